@@ -1,6 +1,10 @@
 # Build helpers shared by every folder.
 
 set(ZELCOR_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports false -Wrestrict positives in std::string concatenation at -O3.
+  list(APPEND ZELCOR_WARNINGS -Wno-restrict)
+endif()
 
 # zelcor_library(<target> <folder> [DEPS <targets>...])
 # One static library from every .cpp of <folder> (relative to the source root).
@@ -31,7 +35,7 @@ function(zelcor_tests name folder)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ZELCOR_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zc_test_support GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZELCOR_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests)
@@ -45,15 +49,22 @@ function(zelcor_bench name source)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 
-# The test doubles: a library, but not part of the product.
-function(zelcor_support_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+# zelcor_support_library(<target> FILES <names without extension>... [DEPS <targets>...])
+# A test double from tests/support: a library for the tests, not part of the product.
+function(zelcor_support_library target)
+  cmake_parse_arguments(ARG "" "" "FILES;DEPS" ${ARGN})
+  set(sources "")
+  foreach(name ${ARG_FILES})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/tests/support/${name}.cpp)
+      list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/${name}.cpp)
+    endif()
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_compile_options(${target} PRIVATE ${ZELCOR_WARNINGS})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_definitions(${target} PUBLIC ZELCOR_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} GTest::gmock GTest::gtest)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
