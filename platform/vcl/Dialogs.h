@@ -1,0 +1,84 @@
+#pragma once
+// The standard dialogs: the plain message, the message dialog with its type
+// and buttons, the error display. Each goes through the installed
+// IUserInterface; the message-box flags and answers are the Windows values the
+// system passes around.
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
+
+#include <string>
+
+// Buttons.
+inline constexpr int MB_OK = 0x0;
+inline constexpr int MB_OKCANCEL = 0x1;
+inline constexpr int MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr int MB_YESNOCANCEL = 0x3;
+inline constexpr int MB_YESNO = 0x4;
+inline constexpr int MB_RETRYCANCEL = 0x5;
+inline constexpr int MB_TYPEMASK = 0xF;
+// Icons.
+inline constexpr int MB_ICONERROR = 0x10;
+inline constexpr int MB_ICONHAND = 0x10;
+inline constexpr int MB_ICONSTOP = 0x10;
+inline constexpr int MB_ICONQUESTION = 0x20;
+inline constexpr int MB_ICONWARNING = 0x30;
+inline constexpr int MB_ICONEXCLAMATION = 0x30;
+inline constexpr int MB_ICONINFORMATION = 0x40;
+inline constexpr int MB_ICONASTERISK = 0x40;
+inline constexpr int MB_ICONMASK = 0xF0;
+// Default button.
+inline constexpr int MB_DEFBUTTON1 = 0x000;
+inline constexpr int MB_DEFBUTTON2 = 0x100;
+inline constexpr int MB_DEFBUTTON3 = 0x200;
+inline constexpr int MB_DEFMASK = 0xF00;
+
+// Answers.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
+using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
+inline constexpr TMsgDlgButtons mbYesNo{mbYes, mbNo};
+inline constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+inline constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
+
+// The message with an OK button.
+void ShowMessage(const std::string& Text);
+
+// A message box of the dialog type's caption ("Предупреждение", "Ошибка",
+// "Информация", "Подтверждение"; the application title for mtCustom) and icon.
+// The buttons become the nearest message-box set: Yes/No/Cancel, Yes/No,
+// Abort/Retry/Ignore, Retry/Cancel, OK/Cancel, else OK (buttons such as
+// mbYesToAll have no message-box form). The answer is the modal result of the
+// button pressed (mrYes is IDYES, and so on).
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+               int HelpCtx = 0);
+
+// The message-box flags MessageDlg shows with.
+int MessageDlgFlags(TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+
+// The application's error display.
+void ShowException(const Exception& E);
