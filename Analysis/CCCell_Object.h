@@ -1,0 +1,193 @@
+#pragma once
+// Cells of a calculation sheet and the cell list with its hashed lookups by
+// identifier (CC_GUID) and by dimensions.
+
+#include "Analysis/CCDimension_Object.h"
+#include "Analysis/CCUtils.h"
+#include "platform/xml/XmlDom.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TCCCells;
+
+// One cell: its amount, formula, calculated value, the as-loaded amount and
+// formula, its identifier and its dimensions. Owns its dimension list (for
+// its whole life, or until SetDimensions replaces it). Owned by the TCCCells
+// it was added to (its Owner); that list hears of every change of the
+// identifier and of the dimensions, so its indexes never go stale.
+class TCCCell : public TCCListItem, private TCCDimensionsObserver {
+public:
+    // A new identifier, no dimensions, empty texts.
+    TCCCell();
+    ~TCCCell() override;
+    std::string ClassName() const override { return "TCCCell"; }
+
+    // From another cell: amount, formula, as-loaded amount and formula,
+    // identifier, dimensions and calculated value.
+    void Assign(const TPersistent* Source) override;
+    std::string Info() const override;
+
+    const std::string& Amount() const { return FAmount; }
+    void SetAmount(const std::string& Value) { FAmount = Value; }
+    const std::string& CC_GUID() const { return FCC_GUID; }
+    void SetCC_GUID(const std::string& Value);
+    const std::string& Formula() const { return FFormula; }
+    void SetFormula(const std::string& Value) { FFormula = Value; }
+    const std::string& VirginFormula() const { return FVirginFormula; }
+    void SetVirginFormula(const std::string& Value) { FVirginFormula = Value; }
+    const std::string& VirginAmount() const { return FVirginAmount; }
+    void SetVirginAmount(const std::string& Value) { FVirginAmount = Value; }
+    const std::string& CalculatedValue() const { return FCalculatedValue; }
+    void SetCalculatedValue(const std::string& Value) { FCalculatedValue = Value; }
+    TCCDimensions& Dimensions() { return *FDimensions; }
+    const TCCDimensions& Dimensions() const { return *FDimensions; }
+    // Takes Value over and frees the list it replaces; null gives an empty list.
+    void SetDimensions(std::unique_ptr<TCCDimensions> Value);
+    TCCCells* Owner() const { return FOwner; }
+
+    void regenGUID();
+
+    // The kind, from the dimensions: a valued "5" dimension makes an
+    // extra-section cell, a valued "6" one a total cell. A cell with both
+    // raises EAssertionFailed from each of these.
+    bool IsExtraSectionCell() const;
+    bool IsTotalCell() const;
+    bool IsMainGroupCell() const;
+    TCellType getCellType() const;
+    // The value of the first valued total dimension, or "-1".
+    std::string getTotalRow() const;
+
+    // A dimension with the same name and the same value.
+    bool IsSimilarDimension(const TCCDimension& ADimension) const;
+    // A similar dimension for each of ADimensions (the cell may have more);
+    // false for an empty ADimensions.
+    bool IsSimilarDimensions(const TCCDimensions& ADimensions) const;
+    // name=value of the column dimensions in key order, as comma text.
+    std::string getColumnCaptions() const;
+
+    // The CELL element without its grid position. Reading accepts the older
+    // CELLDIMENSION, DIMENSIONVALUE, DIMENSION_TEXT and SHEETDIMENSION_NAME
+    // names and is all or nothing: a child node that is not an element raises
+    // EInvalidCast and leaves the cell as it was.
+    void loadFromXML(const XmlElement& XML);
+    void saveToXML(const XmlElement& XML) const;
+
+private:
+    friend class TCCCells;
+    void DimensionsChanged() override;
+
+    std::string FAmount;
+    std::unique_ptr<TCCDimensions> FDimensions;
+    std::string FCC_GUID;
+    std::string FFormula;
+    std::string FVirginFormula;
+    std::string FVirginAmount;
+    std::string FCalculatedValue;
+    TCCCells* FOwner = nullptr;
+};
+
+// The cells (or the cell patterns) of a sheet, keyed "0", "1", ... Owns its
+// cells. Keeps two hashed indexes in step with appends, deletes and
+// identifier changes, and rebuilds them lazily on the next lookup after other
+// changes (a cell's dimensions edited, all identifiers regenerated):
+// identifier to cell (findByGUID), and dimension name/value to cells
+// (getSimilarCellByDimensions). Pointers to cells are
+// invalidated by Delete, Clear, Assign and destruction only.
+class TCCCells : public TCCList {
+public:
+    TCCCells();
+    ~TCCCells() override;
+    std::string ClassName() const override { return "TCCCells"; }
+
+    void Clear() override;
+    void Delete(int32_t Index) override;
+    // Deletes this very cell; a cell of another list is left alone.
+    void Delete(const TCCCell* Cell);
+    // The same count, and for every cell here one in List with the same
+    // identifier, an amount equal by CompareNumberStrings and the same
+    // formula. Two empty lists are equal.
+    bool Equals(const TCCList* List) const override;
+
+    TCCCell* Get(int32_t Index) const { return static_cast<TCCCell*>(TCCList::Get(Index)); }
+    // The first cell in list order with this identifier, or null.
+    TCCCell* findByGUID(std::string_view GUID) const;
+    // A new identifier for every cell.
+    void regenerateGUIDs();
+    // Template: "-" wherever the calculated value differs from the amount;
+    // otherwise the calculated value becomes the amount.
+    void setCalculatedValues(bool Template);
+
+    // Caller-owned results. A copy of the first standard cell of each distinct
+    // set of row (dtRow) or column (dtColumn) dimensions, in list order.
+    std::unique_ptr<TCCCells> getUniqueCells(TDimensionType DimensionType) const;
+    // A copy of each dimension of the standard cells whose value and type no
+    // earlier one had, in order of first appearance.
+    std::unique_ptr<TCCDimensions> getUniqueDimensions() const;
+    // One entry per dimension "name_value", its object (owned by the table) a
+    // list of CC_GUID entries with the cells as objects, in list order.
+    std::unique_ptr<TIndexStringList> getCellsTable() const;
+
+    // The first cell in list order of CellType that IsSimilarDimensions(Dimensions);
+    // null when none or Dimensions is empty.
+    TCCCell* getSimilarCellByDimensions(const TCCDimensions& Dimensions, TCellType CellType) const;
+    // The first similar cell, of any type, through a table of getCellsTable.
+    TCCCell* getSimilarCellByDimensions(const TCCDimensions& Dimensions,
+                                        const TIndexStringList& CellsTable) const;
+
+protected:
+    void Appended(int32_t Index) override;
+    void CheckItem(const TCCListItem* Item) const override;
+
+private:
+    friend class TCCCell;
+
+    struct TKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
+    };
+
+    // The cells under one key, in list order; most keys of the set index have one.
+    struct TCellBucket {
+        TCCCell* First = nullptr;
+        std::vector<TCCCell*> More;
+
+        std::size_t Size() const { return First ? 1 + More.size() : 0; }
+        void Add(TCCCell* Cell);
+        // True when the bucket is empty afterwards.
+        bool Remove(const TCCCell* Cell);
+    };
+
+    void CellGUIDChanged(TCCCell* Cell, const std::string& OldGUID);
+    void CellDimensionsChanged() { FDimensionIndexValid = false; }
+    void InvalidateIndexes();
+    void EnsureGUIDIndex() const;
+    void EnsureDimensionIndex() const;
+    void IndexGUID(int32_t Index) const;
+    void IndexDimensions(int32_t Index) const;
+
+    // Identifier to the first cell in list order that has it.
+    mutable std::unordered_map<std::string, TCCCell*, TKeyHash, std::equal_to<>> FGUIDIndex;
+    mutable bool FGUIDIndexValid = true;
+    mutable bool FGUIDRepeats = false;
+    // Hash of a dimension name/value pair to the cells that have it, and hash
+    // of the set of a cell's distinct pair hashes to the cells with that set,
+    // in list order. Candidates are checked, so hash collisions cost time only.
+    // FMaxPairs bounds the number of distinct pair hashes of any cell from above.
+    mutable std::unordered_map<uint64_t, TCellBucket> FPairIndex;
+    mutable std::unordered_map<uint64_t, TCellBucket> FSetIndex;
+    mutable std::vector<uint64_t> FPairsScratch;
+    mutable std::size_t FMaxPairs = 0;
+    mutable bool FDimensionIndexValid = true;
+};
+
+namespace CCCell_Object {
+
+// A new cell identifier: "Z" and 32 upper-case hexadecimal digits.
+std::string NewCC_GUID();
+
+} // namespace CCCell_Object

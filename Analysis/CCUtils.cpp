@@ -1,0 +1,406 @@
+#include "Analysis/CCUtils.h"
+
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+// ---- TCCList -----------------------------------------------------------------
+
+TCCList::TCCList(TCCListItemClass AListClass) : FListClass(AListClass) {}
+
+TCCList::~TCCList() = default;
+
+void TCCList::CheckIndex(int32_t Index) const {
+    if (Index < 0 || Index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+const std::string& TCCList::Strings(int32_t Index) const {
+    CheckIndex(Index);
+    return FEntries[static_cast<std::size_t>(Index)].Key;
+}
+
+int32_t TCCList::IndexOf(std::string_view Key) const {
+    for (int32_t I = 0; I < Count(); ++I)
+        if (SameText(FEntries[static_cast<std::size_t>(I)].Key, Key))
+            return I;
+    return -1;
+}
+
+TCCListItem* TCCList::Get(int32_t Index) const {
+    if (Index < 0 || Index >= Count())
+        return nullptr;
+    return FEntries[static_cast<std::size_t>(Index)].Item.get();
+}
+
+std::string TCCList::NextKey() const {
+    if (FEntries.empty())
+        return "0";
+    int32_t Last = 0;
+    if (!TryStrToInt(FEntries.back().Key, Last))
+        return "0";
+    // The runtime's integer arithmetic wraps; keep that rather than overflow.
+    return IntToStr(static_cast<int32_t>(static_cast<uint32_t>(Last) + 1u));
+}
+
+int32_t TCCList::Add(std::unique_ptr<TCCListItem> Obj) {
+    return AddObject(std::move(Obj));
+}
+
+int32_t TCCList::AddObject(std::unique_ptr<TCCListItem> Obj) {
+    return AddObject(NextKey(), std::move(Obj));
+}
+
+int32_t TCCList::AddObject(const std::string& S, std::unique_ptr<TCCListItem> AObject) {
+    CheckItem(AObject.get());
+    FEntries.push_back(TEntry{S, std::move(AObject)});
+    const int32_t Index = Count() - 1;
+    Appended(Index);
+    return Index;
+}
+
+std::vector<std::unique_ptr<TCCListItem>> TCCList::CopyItems(const TCCList& Source) const {
+    std::vector<std::unique_ptr<TCCListItem>> Copies;
+    Copies.reserve(static_cast<std::size_t>(Source.Count()));
+    for (const TEntry& Entry : Source.FEntries) {
+        if (!Entry.Item) {
+            Copies.push_back(nullptr);
+            continue;
+        }
+        std::unique_ptr<TCCListItem> Copy = CreateItem();
+        Copy->Assign(Entry.Item.get());
+        Copies.push_back(std::move(Copy));
+    }
+    return Copies;
+}
+
+void TCCList::AddStrings(const TCCList& List) {
+    for (std::unique_ptr<TCCListItem>& Copy : CopyItems(List))
+        Add(std::move(Copy));
+}
+
+void TCCList::EraseEntry(int32_t Index) {
+    CheckIndex(Index);
+    // The entry leaves the list before its item dies, so nothing sees a half-freed entry.
+    std::unique_ptr<TCCListItem> Item = std::move(FEntries[static_cast<std::size_t>(Index)].Item);
+    FEntries.erase(FEntries.begin() + Index);
+}
+
+void TCCList::EraseEntries() {
+    std::vector<TEntry> Old;
+    Old.swap(FEntries);
+}
+
+void TCCList::SetKey(int32_t Index, std::string Key) {
+    CheckIndex(Index);
+    FEntries[static_cast<std::size_t>(Index)].Key = std::move(Key);
+}
+
+void TCCList::Delete(int32_t Index) {
+    EraseEntry(Index);
+}
+
+void TCCList::FreeObjects() {
+    for (TEntry& Entry : FEntries)
+        Entry.Item.reset();
+}
+
+void TCCList::Clear() {
+    FreeObjects();
+    EraseEntries();
+}
+
+void TCCList::Assign(const TPersistent* Source) {
+    const auto* List = dynamic_cast<const TCCList*>(Source);
+    if (!List) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    std::vector<std::unique_ptr<TCCListItem>> Copies = CopyItems(*List);
+    const char Separator = List->FNameValueSeparator;
+    const char Quote = List->FQuoteChar;
+    const char Delim = List->FDelimiter;
+    Clear();
+    FNameValueSeparator = Separator;
+    FQuoteChar = Quote;
+    FDelimiter = Delim;
+    for (std::unique_ptr<TCCListItem>& Copy : Copies)
+        Add(std::move(Copy));
+}
+
+bool TCCList::Equals(const TCCList* List) const {
+    if (!List || List->Count() != Count())
+        return false;
+    for (int32_t I = 0; I < Count(); ++I)
+        if (List->Get(I) != Get(I))
+            return false;
+    return true;
+}
+
+std::string TCCList::Info() const {
+    TStringList Lines;
+    for (const TEntry& Entry : FEntries) {
+        if (!Entry.Item)
+            continue;
+        std::string Text = Entry.Item->Info();
+        std::replace(Text.begin(), Text.end(), '"', '\'');
+        Lines.Add(Text);
+    }
+    return Lines.CommaText();
+}
+
+void TCCList::Appended(int32_t) {}
+
+void TCCList::CheckItem(const TCCListItem*) const {}
+
+// ---- TIndexStringList --------------------------------------------------------
+
+TIndexStringList::TIndexStringList() : TIndexStringList(false) {}
+
+TIndexStringList::TIndexStringList(bool OwnsObjects) : THashedStringList(OwnsObjects) {
+    SetCaseSensitive(true);
+}
+
+void TIndexStringList::InvalidateHashes() {
+    THashedStringList::InvalidateHashes();
+    FStringHashValid = false;
+}
+
+void TIndexStringList::HashAppended(int Index) {
+    THashedStringList::HashAppended(Index);
+    if (FStringHashValid)
+        HashValue(Index);
+}
+
+void TIndexStringList::HashValue(int Index) const {
+    const std::string_view S = Strings(Index);
+    const std::size_t Sep = S.find(NameValueSeparator());
+    if (Sep == std::string_view::npos)
+        return;
+    // A later entry hides an earlier one with the same value.
+    FStringHash.insert_or_assign(HashKey(S.substr(Sep + 1)), Index);
+}
+
+void TIndexStringList::UpdateValueHash() const {
+    FStringHash.clear();
+    FStringHash.reserve(static_cast<std::size_t>(Count()));
+    for (int I = 0; I < Count(); ++I)
+        HashValue(I);
+    FStringHashValid = true;
+}
+
+int TIndexStringList::IndexOfValue(const std::string& Value) const {
+    if (!FStringHashValid)
+        UpdateValueHash();
+    const auto Found = CaseSensitive() ? FStringHash.find(std::string_view(Value))
+                                       : FStringHash.find(HashKey(Value));
+    return Found == FStringHash.end() ? -1 : Found->second;
+}
+
+// ---- TIndexListWithValue, TIndexListWithValueEx ----------------------------
+
+namespace {
+
+// Adds S with Object; the list owns Object only when it kept it (a sorted list
+// may answer with an existing entry instead).
+template <class T>
+int AddOwned(TStringList& List, const std::string& S, std::unique_ptr<T> Object) {
+    const int Index = List.AddObject(S, Object.get());
+    if (Index >= 0 && Index < List.Count() && List.Objects(Index) == Object.get())
+        Object.release();
+    return Index;
+}
+
+// Puts Object at Index and frees what the entry held before.
+void ReplaceOwned(TStringList& List, int Index, std::unique_ptr<TObject> Object) {
+    std::unique_ptr<TObject> Old(List.Objects(Index));
+    List.SetObjects(Index, Object.release());
+}
+
+} // namespace
+
+int TIndexListWithValue::Add(const std::string& S) {
+    return Add(S, std::string());
+}
+
+int TIndexListWithValue::Add(const std::string& S, const std::string& Value) {
+    return AddOwned(*this, S, std::make_unique<TCCHashValue>(Value));
+}
+
+std::string TIndexListWithValue::getStringValue(int index) const {
+    const auto* Holder = dynamic_cast<const TCCHashValue*>(Objects(index));
+    return Holder ? Holder->Value : std::string();
+}
+
+void TIndexListWithValue::setStringValue(int index, const std::string& Value) {
+    if (auto* Holder = dynamic_cast<TCCHashValue*>(Objects(index))) {
+        Holder->Value = Value;
+        return;
+    }
+    ReplaceOwned(*this, index, std::make_unique<TCCHashValue>(Value));
+}
+
+int TIndexListWithValueEx::Add(const std::string& S) {
+    return AddOwned(*this, S, std::make_unique<TStringList>());
+}
+
+int TIndexListWithValueEx::Add(const std::string& S, const std::string& Value) {
+    auto Lines = std::make_unique<TStringList>();
+    Lines->SetText(Value);
+    return AddOwned(*this, S, std::move(Lines));
+}
+
+TStringList* TIndexListWithValueEx::getStringList(int index) const {
+    return dynamic_cast<TStringList*>(Objects(index));
+}
+
+std::string TIndexListWithValueEx::getStringValue(int index) const {
+    const TStringList* Lines = getStringList(index);
+    return Lines ? Lines->Text() : std::string();
+}
+
+void TIndexListWithValueEx::setStringValue(int index, const std::string& Value) {
+    if (TStringList* Lines = getStringList(index)) {
+        Lines->SetText(Value);
+        return;
+    }
+    auto Lines = std::make_unique<TStringList>();
+    Lines->SetText(Value);
+    ReplaceOwned(*this, index, std::move(Lines));
+}
+
+// ---- Routines ----------------------------------------------------------------
+
+namespace CCUtils {
+
+namespace {
+
+constexpr long double kNotANumber = -9223372.5808L;
+constexpr int64_t kScaledNotANumber = -92233725808;
+
+long double ReadAmount(const std::string& S, char DecimalSeparator) {
+    TFloatRec Rec;
+    if (!TextToDecimal(S, DecimalSeparator, Rec))
+        return kNotANumber;
+    if (Rec.Digits.empty())
+        return 0.0L;
+    std::string Text = Rec.Negative ? "-0." : "0.";
+    Text += Rec.Digits;
+    Text += 'e';
+    Text += std::to_string(Rec.Exponent);
+    long double Value = 0;
+    const auto Result = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Result.ec == std::errc::result_out_of_range)
+        return Rec.Exponent < 0 ? 0.0L : kNotANumber;
+    return Result.ec == std::errc() ? Value : kNotANumber;
+}
+
+// Four decimals as an integer, rounded half to even as the FPU rounds by default.
+int64_t ScaledAmount(long double Value) {
+    const long double Product = std::nearbyint(Value * 10000.0L);
+    if (!(Product >= -9223372036854775808.0L && Product <= 9223372036854775807.0L))
+        return kScaledNotANumber;
+    return static_cast<int64_t>(Product);
+}
+
+} // namespace
+
+int32_t CompareNumberStrings(const std::string& A, const std::string& B) {
+    // Texts without either separator read the same under both, so no state is kept.
+    char Separator = ',';
+    if (A.find('.') != std::string::npos || B.find('.') != std::string::npos)
+        Separator = '.';
+    const int64_t ScaledA = ScaledAmount(ReadAmount(A, Separator));
+    const int64_t ScaledB = ScaledAmount(ReadAmount(B, Separator));
+    if (ScaledA < ScaledB)
+        return 1;
+    if (ScaledA > ScaledB)
+        return -1;
+    return 0;
+}
+
+int32_t ColumnLettersToIndex(std::string_view S) {
+    uint32_t Result = 0;
+    for (const char C : S)
+        Result = Result * 26u + (static_cast<uint32_t>(static_cast<unsigned char>(C)) - 64u);
+    return static_cast<int32_t>(Result);
+}
+
+std::string ColumnIndexToLetters(int32_t Index) {
+    std::string Result;
+    while (Index > 0) {
+        int32_t R = Index % 26;
+        Index /= 26;
+        if (R == 0) {
+            R = 26;
+            --Index;
+        }
+        Result.insert(Result.begin(), static_cast<char>('A' + R - 1));
+    }
+    return Result;
+}
+
+std::string SortIDCommaText(const std::string& IDs) {
+    TStringList Entries;
+    Entries.SetCommaText(IDs);
+    std::vector<int32_t> Values;
+    Values.reserve(static_cast<std::size_t>(Entries.Count()));
+    for (int I = 0; I < Entries.Count(); ++I) {
+        const uint64_t Value = static_cast<uint64_t>(StrToInt64Def(Entries.Strings(I), 0));
+        Values.push_back(static_cast<int32_t>(static_cast<uint32_t>(Value)));
+    }
+    const std::size_t Total = Values.size();
+    // Each round picks the smallest value above the previous pick, starting above -1.
+    std::sort(Values.begin(), Values.end());
+    Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+    Values.erase(Values.begin(), std::lower_bound(Values.begin(), Values.end(), 0));
+    Values.resize(Total, std::numeric_limits<int32_t>::max());
+    std::string Result;
+    for (const int32_t Value : Values) {
+        if (!Result.empty())
+            Result += ',';
+        Result += IntToStr(Value);
+    }
+    return Result;
+}
+
+std::string BoolTo01(bool Value) {
+    return Value ? "1" : "0";
+}
+
+bool StrTo01Bool(std::string_view S) {
+    return !(S.empty() || S == "0");
+}
+
+std::string EncodeBase64(const std::string& S) {
+    return ::EncodeBase64(std::string_view(S));
+}
+
+std::string InfoText(const std::string& Base, std::initializer_list<std::string> Lines) {
+    TStringList Text;
+    if (!Base.empty())
+        Text.Add(Base);
+    for (const std::string& Line : Lines)
+        Text.Add(Line);
+    return Text.CommaText();
+}
+
+std::string ObjectIdentity(const void* Object) {
+    return IntToHex(reinterpret_cast<uintptr_t>(Object), 8);
+}
+
+XmlElement ChildAsElement(const XmlNode& Node, const XmlElement& Parent) {
+    if (Node.IsNull() || Node.IsElement())
+        return Node.AsElement();
+    throw EInvalidCast("Interface not supported: " + Node.NodeName() + " inside " + Parent.TagName() +
+                       " is not an element");
+}
+
+} // namespace CCUtils
