@@ -1,0 +1,484 @@
+#include "server/AppServer.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/xml/Xmlutils.h"
+#include "server/Seed.h"
+#include "server/StandardHandlers.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+using RecordStore::TAttributeList;
+using RecordStore::TStoredRecord;
+
+namespace {
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Attribute text for replies put together by hand.
+std::string Quoted(std::string_view value) {
+    std::string out = "\"";
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string WithID(const std::string& what, const std::string& id) {
+    return what + " ID=" + Quoted(id);
+}
+
+// A child element that holds only text (a caption list kept in CDATA, say)
+// is a column of its record: lists show it as an attribute of the same name.
+bool IsTextColumn(const XmlElement& child) {
+    if (child.AttributeCount() != 0 || !child.HasChildNodes())
+        return false;
+    for (XmlNode n = child.FirstChild(); n; n = n.NextSibling()) {
+        const XmlNodeType type = n.NodeType();
+        if (type != XmlNodeType::Text && type != XmlNodeType::CData)
+            return false;
+    }
+    return true;
+}
+
+XmlElement ParseElement(const std::string& text) {
+    const XmlDocument doc = XmlDocument::Create();
+    doc.LoadXML(text);
+    return doc.DocumentElement();
+}
+
+std::string StripDeclaration(const std::string& reply) {
+    if (reply.rfind("<?xml", 0) != 0)
+        return reply;
+    const size_t end = reply.find("?>");
+    return end == std::string::npos ? reply : reply.substr(end + 2);
+}
+
+// The copy a record is stored as: named after its reference, ID and VERSION
+// first, the other attributes and the children as they came.
+XmlElement StoredCopy(const std::string& refName, const XmlElement& record) {
+    const XmlDocument doc = XmlDocument::Create();
+    const XmlElement copy = doc.AppendChild(doc.CreateElement(refName)).AsElement();
+    copy.SetAttribute("ID", record.GetAttribute("ID"));
+    copy.SetAttribute("VERSION", record.GetAttribute("VERSION"));
+    record.ForEachAttribute([&](std::string_view name, std::string_view value) {
+        if (name != "ID" && name != "VERSION")
+            copy.SetAttribute(name, value);
+    });
+    for (XmlNode child = record.FirstChild(); child; child = child.NextSibling())
+        copy.AppendChild(child);
+    return copy;
+}
+
+} // namespace
+
+// One unit of work on the store: rolled back unless committed.
+class TAppServer::TUnit {
+public:
+    explicit TUnit(RecordStore::TRecordStore& Store) : FStore(Store) { FStore.Begin(); }
+    ~TUnit() {
+        if (FDone)
+            return;
+        try {
+            FStore.Rollback();
+        } catch (...) {
+            // Nothing left to do: the transaction ends with the connection's own rollback.
+        }
+    }
+    TUnit(const TUnit&) = delete;
+    TUnit& operator=(const TUnit&) = delete;
+    void Commit() {
+        FDone = true;
+        FStore.Commit();
+    }
+
+private:
+    RecordStore::TRecordStore& FStore;
+    bool FDone = false;
+};
+
+TAppServer::TAppServer(const std::string& DatabasePath)
+    : FStore(std::make_unique<RecordStore::TRecordStore>(DatabasePath.empty() ? FreshDatabasePath()
+                                                                              : DatabasePath)) {
+    StandardHandlers::Register(*this);
+}
+
+TAppServer::~TAppServer() = default;
+
+const std::string& TAppServer::DatabasePath() const {
+    return FStore->Path();
+}
+
+std::string TAppServer::FreshDatabasePath(const std::string& Folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = Folder.empty() ? fs::current_path(ec) : fs::path(Folder);
+    for (int n = 1;; ++n) {
+        const fs::path candidate = folder / ("zelcor-server-" + std::to_string(n) + ".sqlite");
+        if (!fs::exists(candidate, ec))
+            return candidate.string();
+    }
+}
+
+void TAppServer::Fail(int Code, const std::string& Text) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%04d", Code % 10000);
+    throw ENError(Code, std::string(code) + " " + Text);
+}
+
+std::string TAppServer::Describe(const XmlElement& Request) {
+    std::string text = Request.TagName();
+    if (Request.HasAttribute("ref_name"))
+        text += " ref_name=" + Quoted(Request.GetAttribute("ref_name"));
+    if (Request.HasAttribute("action"))
+        text += " action=" + Quoted(Request.GetAttribute("action"));
+    return text;
+}
+
+bool TAppServer::ParseID(const std::string& Text, int64_t& ID) {
+    if (Text.empty() || Text.size() > 18)
+        return false;
+    int64_t value = 0;
+    for (const char c : Text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    ID = value;
+    return true;
+}
+
+void TAppServer::RegisterHandler(const std::string& ElementName, const std::string& Action,
+                                 TRequestHandler Handler) {
+    std::lock_guard lock(FMutex);
+    FHandlers.Add(ElementName, Action, std::move(Handler));
+}
+
+void TAppServer::RegisterSaveRule(const std::string& RefName, TSaveRule Rule) {
+    std::lock_guard lock(FMutex);
+    FHandlers.AddSaveRule(RefName, std::move(Rule));
+}
+
+void TAppServer::RegisterReference(const std::string& RefName) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    FStore->AddReference(RefName);
+    unit.Commit();
+}
+
+bool TAppServer::HasReference(const std::string& RefName) {
+    std::lock_guard lock(FMutex);
+    return FStore->HasReference(RefName);
+}
+
+std::vector<std::string> TAppServer::References() {
+    std::lock_guard lock(FMutex);
+    return FStore->References();
+}
+
+int32_t TAppServer::LoadSeed(const std::string& Path) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    const int32_t added = Seed::LoadSeed(*this, Path);
+    unit.Commit();
+    return added;
+}
+
+std::string TAppServer::Execute(const std::string& RequestXml) {
+    std::lock_guard lock(FMutex);
+    if (IsBlank(RequestXml))
+        Fail(400, "Пустой запрос");
+    const XmlDocument doc = XmlDocument::Create();
+    if (!doc.LoadXML(RequestXml))
+        Fail(400, "Запрос не является документом XML: " + doc.ParseError());
+    TUnit unit(*FStore);
+    std::string reply = Answer(doc.DocumentElement());
+    unit.Commit();
+    return reply;
+}
+
+// Every failure leaves here as ENError with its code.
+std::string TAppServer::Answer(const XmlElement& Request) {
+    try {
+        return Dispatch(Request);
+    } catch (const ENError&) {
+        throw;
+    } catch (const Exception& e) {
+        Fail(500, "Ошибка сервера приложений: " + e.Message() + ": " + Describe(Request));
+    } catch (const std::exception& e) {
+        Fail(500, "Ошибка сервера приложений: " + std::string(e.what()) + ": " + Describe(Request));
+    }
+}
+
+std::string TAppServer::Dispatch(const XmlElement& Request) {
+    const std::string name = Request.TagName();
+    if (name == "TASK")
+        return AnswerTask(Request);
+    if (name == "REFERENCE")
+        return AnswerReference(Request);
+    return AnswerProcessor(Request);
+}
+
+std::string TAppServer::AnswerTask(const XmlElement& Request) {
+    std::string replies;
+    int position = 0;
+    for (XmlElement item = Request.FirstChildElement(); item; item = item.NextSiblingElement()) {
+        ++position;
+        try {
+            replies += StripDeclaration(Answer(item));
+        } catch (const ENError& e) {
+            throw ENError(e.Code(), e.Msg() + " (TASK, запрос " + std::to_string(position) + ")");
+        }
+    }
+    return replies.empty() ? "<TASK/>" : "<TASK>" + replies + "</TASK>";
+}
+
+std::string TAppServer::AnswerReference(const XmlElement& Request) {
+    const std::string refName = Request.GetAttribute("ref_name");
+    const std::string action = Request.GetAttribute("action");
+    if (refName.empty())
+        Fail(400, "В запросе не указан справочник (ref_name): " + Describe(Request));
+
+    const bool known = FStore->HasReference(refName);
+    if (action == "read" || action == "list" || action == "perform" || action == "insert" ||
+        action == "delete") {
+        if (!known)
+            Fail(404, "Неизвестный справочник: " + Describe(Request));
+        if (action == "read")
+            return ReadAction(Request, refName);
+        if (action == "list")
+            return ListAction(Request, refName);
+        if (action == "perform")
+            return PerformAction(Request, refName);
+        if (action == "insert")
+            return InsertAction(Request, refName);
+        return DeleteAction(Request, refName);
+    }
+    if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+        return (*handler)(Request, *this);
+    if (known || FHandlers.HasName(refName))
+        Fail(400, "Неизвестное действие: " + Describe(Request));
+    Fail(404, "Неизвестный справочник: " + Describe(Request));
+}
+
+std::string TAppServer::AnswerProcessor(const XmlElement& Request) {
+    const std::string name = Request.TagName();
+    if (const TRequestHandler* handler = FHandlers.Find(name, Request.GetAttribute("action")))
+        return (*handler)(Request, *this);
+    if (FHandlers.HasName(name))
+        Fail(400, "Неизвестное действие: " + Describe(Request));
+    Fail(404, "Неизвестный запрос: " + Describe(Request));
+}
+
+int64_t TAppServer::RequestID(const XmlElement& Request, const std::string& What) {
+    const std::string text = Request.GetAttribute("ID");
+    int64_t id = 0;
+    if (!ParseID(text, id))
+        Fail(400, "Неверный идентификатор записи: " + WithID(What, text));
+    return id;
+}
+
+std::string TAppServer::ReadAction(const XmlElement& Request, const std::string& RefName) {
+    const std::string what = Describe(Request);
+    const int64_t id = RequestID(Request, what);
+    const std::optional<TStoredRecord> stored = FStore->Read(RefName, id);
+    if (!stored)
+        Fail(404, "Запись не найдена: " + WithID(what, Request.GetAttribute("ID")));
+    return stored->Body;
+}
+
+std::string TAppServer::ListAction(const XmlElement& Request, const std::string& RefName) {
+    TAttributeList filters;
+    Request.ForEachAttribute([&](std::string_view name, std::string_view value) {
+        if (name != "ref_name" && name != "action")
+            filters.emplace_back(name, value);
+    });
+    const std::vector<TStoredRecord> records = FStore->List(RefName, filters, false);
+    std::string reply = "<LIST ref_name=" + Quoted(RefName) + " RECORD_COUNT=\"" +
+                        std::to_string(records.size()) + "\"";
+    if (records.empty())
+        return reply + "/>";
+    reply += '>';
+    for (const TStoredRecord& r : records)
+        reply += r.Head;
+    return reply + "</LIST>";
+}
+
+std::string TAppServer::PerformAction(const XmlElement& Request, const std::string& RefName) {
+    XmlElement record = Request.FirstChildElement(RefName);
+    if (!record)
+        Fail(400, "В запросе нет записи " + RefName + ": " + Describe(Request));
+    // Further attributes of the request are the save's context (the fund and
+    // version of a grant, say): the record takes those it does not carry itself.
+    TAttributeList context;
+    Request.ForEachAttribute([&](std::string_view name, std::string_view value) {
+        if (name != "ref_name" && name != "action" && !record.HasAttribute(name))
+            context.emplace_back(name, value);
+    });
+    if (!context.empty()) {
+        record = Xmlutils::CloneXMLNodeToXMLDoc(record);
+        for (const auto& [name, value] : context)
+            record.SetAttribute(name, value);
+    }
+    return Save(RefName, record, Describe(Request)).Xml();
+}
+
+std::string TAppServer::InsertAction(const XmlElement& Request, const std::string& RefName) {
+    const std::string what = Describe(Request);
+    if (!Request.GetAttribute("ID").empty())
+        Fail(400, "Добавление записи с заданным идентификатором: " +
+                      WithID(what, Request.GetAttribute("ID")));
+    const XmlDocument doc = XmlDocument::Create();
+    const XmlElement record = doc.AppendChild(doc.CreateElement(RefName)).AsElement();
+    Request.ForEachAttribute([&](std::string_view name, std::string_view value) {
+        if (name != "ref_name" && name != "action")
+            record.SetAttribute(name, value);
+    });
+    return Save(RefName, record, what).Xml();
+}
+
+std::string TAppServer::DeleteAction(const XmlElement& Request, const std::string& RefName) {
+    const std::string what = Describe(Request);
+    const int64_t id = RequestID(Request, what);
+    const std::optional<TStoredRecord> stored = FStore->Read(RefName, id);
+    if (!stored)
+        Fail(404, "Запись не найдена: " + WithID(what, Request.GetAttribute("ID")));
+    if (Request.HasAttribute("VERSION") &&
+        Request.GetAttribute("VERSION") != IntToStr(stored->Version))
+        Fail(409, "Запись изменена другим пользователем: " + WithID(what, IntToStr(id)) +
+                      " VERSION=" + Quoted(Request.GetAttribute("VERSION")) + " (текущая версия " +
+                      IntToStr(stored->Version) + ")");
+    FStore->Remove(RefName, id);
+    return "<DELETED ref_name=" + Quoted(RefName) + " ID=\"" + IntToStr(id) + "\"/>";
+}
+
+XmlElement TAppServer::Save(const std::string& RefName, const XmlElement& Record,
+                            const std::string& What) {
+    const std::string idText = Record.GetAttribute("ID");
+    int64_t id = 0;
+    int64_t version = 1;
+    if (!idText.empty()) {
+        if (!ParseID(idText, id))
+            Fail(400, "Неверный идентификатор записи: " + WithID(What, idText));
+        const std::optional<TStoredRecord> stored = FStore->Read(RefName, id);
+        if (!stored)
+            Fail(404, "Запись не найдена: " + WithID(What, idText));
+        if (Record.HasAttribute("VERSION") &&
+            Record.GetAttribute("VERSION") != IntToStr(stored->Version))
+            Fail(409, "Запись изменена другим пользователем: " + WithID(What, idText) +
+                          " VERSION=" + Quoted(Record.GetAttribute("VERSION")) +
+                          " (текущая версия " + IntToStr(stored->Version) + ")");
+        version = stored->Version + 1;
+    }
+
+    const XmlElement copy = StoredCopy(RefName, Record);
+    for (const TSaveRule& rule : FHandlers.SaveRules(RefName))
+        rule(copy, *this);
+
+    if (idText.empty())
+        id = FStore->AllocateID();
+    copy.SetAttribute("ID", IntToStr(id));
+    copy.SetAttribute("ID", IntToStr(id));
+    copy.SetAttribute("VERSION", IntToStr(version));
+    Store(RefName, copy, id, version);
+    return copy;
+}
+
+void TAppServer::Store(const std::string& RefName, const XmlElement& Record, int64_t ID,
+                       int64_t Version) {
+    const XmlElement head = Record.CloneNode(false).AsElement();
+    for (XmlElement child = Record.FirstChildElement(); child; child = child.NextSiblingElement()) {
+        const std::string name = child.TagName();
+        if (IsTextColumn(child) && !head.HasAttribute(name))
+            head.SetAttribute(name, child.Text());
+    }
+    FStore->Put(RefName, TStoredRecord{ID, Version, head.Xml(), Record.Xml()}, head.Attributes());
+}
+
+XmlElement TAppServer::ReadRecord(const std::string& RefName, int64_t ID) {
+    std::lock_guard lock(FMutex);
+    const std::optional<TStoredRecord> stored = FStore->Read(RefName, ID);
+    return stored ? ParseElement(stored->Body) : XmlElement();
+}
+
+std::vector<XmlElement> TAppServer::ListRecords(const std::string& RefName,
+                                                const TAttributeList& Filters, bool WithLines) {
+    std::lock_guard lock(FMutex);
+    std::vector<XmlElement> records;
+    for (const TStoredRecord& r : FStore->List(RefName, Filters, WithLines))
+        records.push_back(ParseElement(WithLines ? r.Body : r.Head));
+    return records;
+}
+
+XmlElement TAppServer::SaveRecord(const std::string& RefName, const XmlElement& Record) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    XmlElement saved =
+        Save(RefName, Record, "REFERENCE ref_name=" + Quoted(RefName) + " action=\"perform\"");
+    unit.Commit();
+    return saved;
+}
+
+bool TAppServer::PutRecord(const std::string& RefName, const XmlElement& Record) {
+    std::lock_guard lock(FMutex);
+    const std::string what = "REFERENCE ref_name=" + Quoted(RefName);
+    int64_t id = 0;
+    if (!ParseID(Record.GetAttribute("ID"), id))
+        Fail(400, "Неверный идентификатор записи: " + WithID(what, Record.GetAttribute("ID")));
+    int64_t version = 1;
+    if (!Record.GetAttribute("VERSION").empty() &&
+        !ParseID(Record.GetAttribute("VERSION"), version))
+        Fail(400, "Неверная версия записи: " + WithID(what, Record.GetAttribute("ID")));
+    if (Record.TagName() != RefName)
+        Fail(400, "Запись " + Record.TagName() +
+                      " не принадлежит справочнику: " + WithID(what, IntToStr(id)));
+    TUnit unit(*FStore);
+    if (FStore->Read(RefName, id))
+        return false;
+    FStore->AddReference(RefName);
+    FStore->ReserveID(id);
+    const XmlElement copy = StoredCopy(RefName, Record);
+    copy.SetAttribute("ID", IntToStr(id));
+    copy.SetAttribute("VERSION", IntToStr(version));
+    Store(RefName, copy, id, version);
+    unit.Commit();
+    return true;
+}
+
+bool TAppServer::DeleteRecord(const std::string& RefName, int64_t ID) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    const bool removed = FStore->Remove(RefName, ID);
+    unit.Commit();
+    return removed;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The embedded application server: answers the library's request texts from
+// records kept in SQLite (server/README.md gives the request shapes).
+//
+// Owns its database connection (RecordStore::TRecordStore) and the registry
+// of handlers and save rules; owned by whoever made it (the host, a test),
+// usually through the shared reference installed as the server channel.
+// Each request runs in one transaction: a failed request leaves the database
+// as it was. Calls are serialised; handlers may call back into the server
+// while their request runs. Nothing invalidates it.
+
+#include "platform/server/Nerror.h"
+#include "platform/server/ServerChannel.h"
+#include "platform/xml/XmlDom.h"
+#include "server/Handlers.h"
+#include "server/RecordStore.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TAppServer : public IServerChannel {
+public:
+    // Opens (or creates) the database at DatabasePath; ":memory:" keeps it in
+    // memory; empty text creates a fresh file in the working folder. Registers
+    // the standard references, handlers and save rules. Failure raises ENError 0500.
+    explicit TAppServer(const std::string& DatabasePath = {});
+    ~TAppServer() override;
+    TAppServer(const TAppServer&) = delete;
+    TAppServer& operator=(const TAppServer&) = delete;
+
+    // One request text in, the reply text out; a refusal raises ENError whose
+    // message starts with the four-digit code.
+    std::string Execute(const std::string& RequestXml) override;
+
+    const std::string& DatabasePath() const;
+    // A path in Folder (the working folder when empty) where no file exists yet.
+    static std::string FreshDatabasePath(const std::string& Folder = {});
+
+    // Answers processor requests <ElementName action="Action" .../> and the
+    // specific actions of the reference ElementName
+    // (<REFERENCE ref_name="ElementName" action="Action" .../>).
+    void RegisterHandler(const std::string& ElementName, const std::string& Action,
+                         TRequestHandler Handler);
+    void RegisterSaveRule(const std::string& RefName, TSaveRule Rule);
+    // Makes a reference known (kept in the database); requests on an unknown one are refused.
+    void RegisterReference(const std::string& RefName);
+    bool HasReference(const std::string& RefName);
+    std::vector<std::string> References();
+
+    // Loads seed records from one XML file or from every *.xml file of a
+    // directory (in name order), all or nothing; see server/README.md.
+    // Records already stored (same reference and ID) are kept as they are.
+    // Returns the number of records added.
+    int32_t LoadSeed(const std::string& Path);
+
+    // Record access for handlers, rules and the seed. Each call is all or
+    // nothing and joins the transaction of the request that is running.
+    // A missing record reads as a null element; a failure of the database
+    // raises Exception (a request turns it into its 0500 refusal).
+    XmlElement ReadRecord(const std::string& RefName, int64_t ID);
+    // Records without their lines unless WithLines, by ID; filters as a list request takes them.
+    std::vector<XmlElement> ListRecords(const std::string& RefName,
+                                        const RecordStore::TAttributeList& Filters = {},
+                                        bool WithLines = false);
+    // Saves as a perform request does (new ID for an empty one, version check
+    // otherwise, save rules) and returns the stored record.
+    XmlElement SaveRecord(const std::string& RefName, const XmlElement& Record);
+    // Stores the record exactly as given (its own ID and VERSION, no rules);
+    // false when a record with its ID is already stored, which is left alone.
+    bool PutRecord(const std::string& RefName, const XmlElement& Record);
+    // False when there was no such record.
+    bool DeleteRecord(const std::string& RefName, int64_t ID);
+
+    // The request as errors name it: element, ref_name, action.
+    static std::string Describe(const XmlElement& Request);
+    // Raises ENError(Code, four-digit code + " " + Text).
+    [[noreturn]] static void Fail(int Code, const std::string& Text);
+    // A decimal record identifier; false for anything else (sign, blanks, empty).
+    static bool ParseID(const std::string& Text, int64_t& ID);
+
+private:
+    class TUnit;
+
+    std::string Answer(const XmlElement& Request);
+    std::string Dispatch(const XmlElement& Request);
+    std::string AnswerTask(const XmlElement& Request);
+    std::string AnswerReference(const XmlElement& Request);
+    std::string AnswerProcessor(const XmlElement& Request);
+    std::string ReadAction(const XmlElement& Request, const std::string& RefName);
+    std::string ListAction(const XmlElement& Request, const std::string& RefName);
+    std::string PerformAction(const XmlElement& Request, const std::string& RefName);
+    std::string InsertAction(const XmlElement& Request, const std::string& RefName);
+    std::string DeleteAction(const XmlElement& Request, const std::string& RefName);
+    int64_t RequestID(const XmlElement& Request, const std::string& What);
+    XmlElement Save(const std::string& RefName, const XmlElement& Record, const std::string& What);
+    void Store(const std::string& RefName, const XmlElement& Record, int64_t ID, int64_t Version);
+
+    std::recursive_mutex FMutex;
+    std::unique_ptr<RecordStore::TRecordStore> FStore;
+    THandlerRegistry FHandlers;
+};

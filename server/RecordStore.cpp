@@ -1,0 +1,329 @@
+#include "server/RecordStore.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/server/Nerror.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace RecordStore {
+
+namespace {
+
+constexpr int SchemaVersion = 1;
+
+const char* const SchemaSql =
+    "CREATE TABLE IF NOT EXISTS zc_meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT "
+    "ROWID;"
+    "INSERT OR IGNORE INTO zc_meta(name, value) VALUES('next_id', 1);"
+    "CREATE TABLE IF NOT EXISTS zc_reference(ref_name TEXT PRIMARY KEY) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS zc_record(ref_name TEXT NOT NULL, id INTEGER NOT NULL,"
+    " version INTEGER NOT NULL, head TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY(ref_name, id));"
+    "CREATE TABLE IF NOT EXISTS zc_attr(ref_name TEXT NOT NULL, id INTEGER NOT NULL,"
+    " name TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(ref_name, id, name)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS zc_attr_by_value ON zc_attr(ref_name, name, value);"
+    "PRAGMA user_version = 1;";
+
+// Slots of the statements kept prepared for the connection's lifetime.
+enum Slot : size_t {
+    sBegin,
+    sRelease,
+    sRollbackTo,
+    sHasReference,
+    sAddReference,
+    sReferences,
+    sRead,
+    sPutRecord,
+    sDeleteAttrs,
+    sPutAttr,
+    sDeleteRecord,
+    sNextId,
+    sSetNextId,
+    sReserveId,
+    SlotCount
+};
+
+// The server turns it into its 0500 refusal naming the request.
+[[noreturn]] void DbFail(sqlite3* db, const std::string& what) {
+    throw Exception("ошибка базы данных (" + what + "): " + std::string(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+// A prepared statement; reset and cleared of its bindings before each use.
+class TStatement {
+public:
+    TStatement(sqlite3* Db, const char* Sql) : FDb(Db) {
+        if (sqlite3_prepare_v2(Db, Sql, -1, &FStmt, nullptr) != SQLITE_OK)
+            DbFail(Db, "prepare");
+    }
+    ~TStatement() { sqlite3_finalize(FStmt); }
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    TStatement& Start() {
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+        return *this;
+    }
+    TStatement& Bind(int Index, std::string_view Text) {
+        // SQLITE_TRANSIENT: the caller's text may go before the step.
+        if (sqlite3_bind_text(FStmt, Index, Text.data(), int(Text.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
+            DbFail(FDb, "bind");
+        return *this;
+    }
+    TStatement& Bind(int Index, int64_t Value) {
+        if (sqlite3_bind_int64(FStmt, Index, Value) != SQLITE_OK)
+            DbFail(FDb, "bind");
+        return *this;
+    }
+    // True while there is a row to read.
+    bool Step() {
+        const int rc = sqlite3_step(FStmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        // Reset at once, so no finished statement keeps a read transaction open.
+        sqlite3_reset(FStmt);
+        if (rc != SQLITE_DONE)
+            DbFail(FDb, "step");
+        return false;
+    }
+    // Ends a statement read before its last row.
+    void Finish() { sqlite3_reset(FStmt); }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    int64_t Int(int Column) const { return sqlite3_column_int64(FStmt, Column); }
+    std::string Text(int Column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Column));
+        return text ? std::string(text, size_t(sqlite3_column_bytes(FStmt, Column)))
+                    : std::string();
+    }
+
+private:
+    sqlite3* FDb;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+TRecordStore::TRecordStore(const std::string& Path) : FPath(Path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(Path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
+        const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw ENError(500, "0500 Не удалось открыть базу данных \"" + Path + "\": " + message);
+    }
+    std::string fault;
+    try {
+        sqlite3_busy_timeout(FDb, 5000);
+        int64_t found = 0;
+        {
+            TStatement version(FDb, "PRAGMA user_version");
+            if (version.Step())
+                found = version.Int(0);
+        }
+        if (found > SchemaVersion)
+            fault = "создана более новой версией сервера";
+        else
+            Exec(SchemaSql);
+    } catch (const Exception&) {
+        fault = sqlite3_errmsg(FDb);
+    }
+    if (!fault.empty()) {
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw ENError(500, "0500 Не удалось открыть базу данных \"" + Path + "\": " + fault);
+    }
+    FStatements.resize(SlotCount);
+}
+
+TRecordStore::~TRecordStore() {
+    FStatements.clear();
+    sqlite3_close(FDb);
+}
+
+void TRecordStore::Exec(const char* Sql) {
+    if (sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        DbFail(FDb, "schema");
+}
+
+TStatement& TRecordStore::Prepared(size_t Slot, const char* Sql) {
+    std::unique_ptr<TStatement>& statement = FStatements[Slot];
+    if (!statement)
+        statement = std::make_unique<TStatement>(FDb, Sql);
+    return statement->Start();
+}
+
+void TRecordStore::Begin() {
+    // Savepoints nest by name; the outermost one opens the transaction.
+    Prepared(sBegin, "SAVEPOINT zc_unit").Run();
+    ++FDepth;
+}
+
+void TRecordStore::Commit() {
+    try {
+        Prepared(sRelease, "RELEASE zc_unit").Run();
+    } catch (const Exception&) {
+        Rollback();
+        throw;
+    }
+    --FDepth;
+}
+
+void TRecordStore::Rollback() {
+    --FDepth;
+    // Errors here leave nothing to undo for the caller; the transaction ends either way.
+    try {
+        Prepared(sRollbackTo, "ROLLBACK TO zc_unit").Run();
+        Prepared(sRelease, "RELEASE zc_unit").Run();
+    } catch (const Exception&) {
+        if (FDepth == 0 && !sqlite3_get_autocommit(FDb))
+            sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+bool TRecordStore::HasReference(std::string_view RefName) {
+    TStatement& s = Prepared(sHasReference, "SELECT 1 FROM zc_reference WHERE ref_name = ?1");
+    const bool found = s.Bind(1, RefName).Step();
+    s.Finish();
+    return found;
+}
+
+void TRecordStore::AddReference(std::string_view RefName) {
+    Prepared(sAddReference, "INSERT OR IGNORE INTO zc_reference(ref_name) VALUES(?1)")
+        .Bind(1, RefName)
+        .Run();
+}
+
+std::vector<std::string> TRecordStore::References() {
+    std::vector<std::string> names;
+    TStatement& s = Prepared(sReferences, "SELECT ref_name FROM zc_reference ORDER BY ref_name");
+    while (s.Step())
+        names.push_back(s.Text(0));
+    return names;
+}
+
+std::optional<TStoredRecord> TRecordStore::Read(std::string_view RefName, int64_t ID) {
+    TStatement& s = Prepared(
+        sRead, "SELECT version, head, body FROM zc_record WHERE ref_name = ?1 AND id = ?2");
+    s.Bind(1, RefName).Bind(2, ID);
+    if (!s.Step())
+        return std::nullopt;
+    TStoredRecord record{ID, s.Int(0), s.Text(1), s.Text(2)};
+    s.Finish();
+    return record;
+}
+
+std::vector<TStoredRecord> TRecordStore::List(std::string_view RefName,
+                                              const TAttributeList& Filters, bool WithBody) {
+    // The text grows by fixed fragments, one per filter; the values are only bound.
+    std::string sql =
+        WithBody ? "SELECT r.id, r.version, r.head, r.body" : "SELECT r.id, r.version, r.head";
+    sql += " FROM zc_record r WHERE r.ref_name = ?";
+    for (const auto& [name, value] : Filters) {
+        if (value.empty())
+            sql += " AND NOT EXISTS (SELECT 1 FROM zc_attr a"
+                   " WHERE a.ref_name = r.ref_name AND a.id = r.id AND a.name = ?)";
+        else
+            // As a set of IDs, so the value index picks the few matching records.
+            sql += " AND r.id IN (SELECT a.id FROM zc_attr a"
+                   " WHERE a.ref_name = ? AND a.name = ? AND a.value = ?)";
+    }
+    sql += " ORDER BY r.id";
+
+    TStatement s(FDb, sql.c_str());
+    int index = 1;
+    s.Bind(index++, RefName);
+    for (const auto& [name, value] : Filters) {
+        if (!value.empty())
+            s.Bind(index++, RefName);
+        s.Bind(index++, name);
+        if (!value.empty())
+            s.Bind(index++, value);
+    }
+    std::vector<TStoredRecord> records;
+    while (s.Step())
+        records.push_back({s.Int(0), s.Int(1), s.Text(2), WithBody ? s.Text(3) : std::string()});
+    return records;
+}
+
+void TRecordStore::Put(std::string_view RefName, const TStoredRecord& Record,
+                       const TAttributeList& Attributes) {
+    Begin();
+    try {
+        Prepared(
+            sPutRecord,
+            "INSERT INTO zc_record(ref_name, id, version, head, body) VALUES(?1, ?2, ?3, ?4, ?5)"
+            " ON CONFLICT(ref_name, id) DO UPDATE SET"
+            " version = excluded.version, head = excluded.head, body = excluded.body")
+            .Bind(1, RefName)
+            .Bind(2, Record.ID)
+            .Bind(3, Record.Version)
+            .Bind(4, Record.Head)
+            .Bind(5, Record.Body)
+            .Run();
+        Prepared(sDeleteAttrs, "DELETE FROM zc_attr WHERE ref_name = ?1 AND id = ?2")
+            .Bind(1, RefName)
+            .Bind(2, Record.ID)
+            .Run();
+        for (const auto& [name, value] : Attributes) {
+            if (value.empty())
+                continue;
+            Prepared(
+                sPutAttr,
+                "INSERT OR REPLACE INTO zc_attr(ref_name, id, name, value) VALUES(?1, ?2, ?3, ?4)")
+                .Bind(1, RefName)
+                .Bind(2, Record.ID)
+                .Bind(3, name)
+                .Bind(4, value)
+                .Run();
+        }
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Commit();
+}
+
+bool TRecordStore::Remove(std::string_view RefName, int64_t ID) {
+    Begin();
+    try {
+        Prepared(sDeleteAttrs, "DELETE FROM zc_attr WHERE ref_name = ?1 AND id = ?2")
+            .Bind(1, RefName)
+            .Bind(2, ID)
+            .Run();
+        Prepared(sDeleteRecord, "DELETE FROM zc_record WHERE ref_name = ?1 AND id = ?2")
+            .Bind(1, RefName)
+            .Bind(2, ID)
+            .Run();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    const bool removed = sqlite3_changes(FDb) > 0;
+    Commit();
+    return removed;
+}
+
+int64_t TRecordStore::AllocateID() {
+    TStatement& next = Prepared(sNextId, "SELECT value FROM zc_meta WHERE name = 'next_id'");
+    if (!next.Step())
+        DbFail(FDb, "next_id");
+    const int64_t id = next.Int(0);
+    next.Finish();
+    Prepared(sSetNextId, "UPDATE zc_meta SET value = ?1 WHERE name = 'next_id'")
+        .Bind(1, id + 1)
+        .Run();
+    return id;
+}
+
+void TRecordStore::ReserveID(int64_t ID) {
+    Prepared(sReserveId, "UPDATE zc_meta SET value = MAX(value, ?1 + 1) WHERE name = 'next_id'")
+        .Bind(1, ID)
+        .Run();
+}
+
+} // namespace RecordStore

@@ -1,0 +1,87 @@
+#pragma once
+// The embedded server's SQLite store: one generic table of records (server
+// reference, ID, VERSION, the record's head and its full XML text) and a
+// name/value table of each record's attributes for equality lookups.
+//
+// Owns its connection and the statements prepared on it; owned by
+// TAppServer. Every statement is prepared once from fixed text and takes
+// request values only through bound parameters. A failure of the database
+// raises Exception naming it. Not thread-safe: the owner serialises calls.
+// Nothing invalidates it; closing happens on destruction.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace RecordStore {
+
+// One stored record. Head is the record element without its lines (as a list
+// answers it); Body is the whole element with its lines (as a read answers it).
+struct TStoredRecord {
+    int64_t ID = 0;
+    int64_t Version = 0;
+    std::string Head;
+    std::string Body;
+};
+
+using TAttributeList = std::vector<std::pair<std::string, std::string>>;
+
+class TStatement;
+
+class TRecordStore {
+public:
+    // Opens or creates the database at Path (":memory:" for one in memory) and
+    // creates the schema when it is missing. Failure raises ENError 0500.
+    explicit TRecordStore(const std::string& Path);
+    ~TRecordStore();
+    TRecordStore(const TRecordStore&) = delete;
+    TRecordStore& operator=(const TRecordStore&) = delete;
+
+    const std::string& Path() const { return FPath; }
+
+    // Nestable units of work: the outermost one is the transaction, inner ones
+    // are savepoints inside it. Every Begin ends in exactly one Commit or Rollback.
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    bool HasReference(std::string_view RefName);
+    void AddReference(std::string_view RefName);
+    // Known reference names, sorted.
+    std::vector<std::string> References();
+
+    std::optional<TStoredRecord> Read(std::string_view RefName, int64_t ID);
+    // Records of RefName whose attributes equal every filter value, by ID. An
+    // empty filter value matches a record without that attribute too.
+    // WithBody false leaves Body empty.
+    std::vector<TStoredRecord> List(std::string_view RefName, const TAttributeList& Filters,
+                                    bool WithBody);
+    // Inserts or replaces the record and its attribute rows. Empty attribute
+    // values are not kept (a missing attribute reads as empty anyway).
+    void Put(std::string_view RefName, const TStoredRecord& Record,
+             const TAttributeList& Attributes);
+    // False when there was no such record.
+    bool Remove(std::string_view RefName, int64_t ID);
+
+    // The next identifier of the database; identifiers never repeat within it.
+    int64_t AllocateID();
+    // Makes sure identifiers allocated later are greater than ID.
+    void ReserveID(int64_t ID);
+
+private:
+    void Exec(const char* Sql);
+    TStatement& Prepared(size_t Slot, const char* Sql);
+
+    std::string FPath;
+    sqlite3* FDb = nullptr;
+    std::vector<std::unique_ptr<TStatement>> FStatements;
+    int FDepth = 0;
+};
+
+} // namespace RecordStore

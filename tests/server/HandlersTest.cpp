@@ -1,0 +1,276 @@
+// Processor requests and specific actions: handlers registered in code, and
+// the standard ones answering from the example seed; save rules.
+
+#include "ServerTestUtils.h"
+
+#include "platform/xml/Xmlutils.h"
+#include "server/AppServer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using server_test::Refusal;
+using server_test::Snapshot;
+
+namespace {
+
+class Handlers : public ::testing::Test {
+protected:
+    void SetUp() override { server.LoadSeed(server_test::ExampleSeedDir()); }
+
+    XmlElement Reply(const std::string& request) {
+        return Xmlutils::LoadFromXML(server.Execute(request));
+    }
+
+    TAppServer server{":memory:"};
+};
+
+TEST_F(Handlers, RegisteredHandlerGetsTheRequestAndReadsThroughTheServer) {
+    server.RegisterHandler("TESTPROC", "echo", [](const XmlElement& request, TAppServer& s) {
+        const XmlElement fund = s.ReadRecord("ZC_FUND", 162);
+        const XmlElement reply = Xmlutils::CreateDocumentWithRoot("TESTPROC");
+        reply.SetAttribute("ASKED", request.GetAttribute("WHAT"));
+        reply.SetAttribute("CAPTION", fund.GetAttribute("CAPTION"));
+        return reply.Xml();
+    });
+    EXPECT_EQ(server.Execute(R"(<TESTPROC action="echo" WHAT="тест"/>)"),
+              R"(<TESTPROC ASKED="тест" CAPTION="Фонд компенсаций"/>)");
+    // The same name answers the reference shape of a specific action.
+    EXPECT_EQ(server.Execute(R"(<REFERENCE ref_name="TESTPROC" action="echo" WHAT="ссылка"/>)"),
+              R"(<TESTPROC ASKED="ссылка" CAPTION="Фонд компенсаций"/>)");
+    // Registering again replaces the handler.
+    server.RegisterHandler("TESTPROC", "echo",
+                           [](const XmlElement&, TAppServer&) { return std::string("<OTHER/>"); });
+    EXPECT_EQ(server.Execute(R"(<TESTPROC action="echo"/>)"), "<OTHER/>");
+}
+
+TEST_F(Handlers, HandlerRepliesJoinATask) {
+    server.RegisterHandler("TESTPROC", "one", [](const XmlElement&, TAppServer&) {
+        return std::string(R"(<?xml version="1.0"?><ONE/>)");
+    });
+    EXPECT_EQ(
+        server
+            .Execute(
+                R"(<TASK><TESTPROC action="one"/><REFERENCE ref_name="ZC_VER" action="list" ID="151"/></TASK>)")
+            .substr(0, 37),
+        R"(<TASK><ONE/><LIST ref_name="ZC_VER" R)");
+}
+
+TEST_F(Handlers, StandardRequestsAnswerFromTheSeed) {
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {"calculation method description",
+         R"(<PLCALCMETHODACTORPROCESSOR action="getinfo" JAVACLASS_NAME="zelcor.calc.CoefficientMethod"/>)",
+         R"(<PLCALCMETHODACTORPROCESSOR><CALCMETHOD_INFO ID="242" VERSION="1" JAVACLASS_NAME="zelcor.calc.CoefficientMethod")"
+         R"( CAPTION="Расчет по коэффициентам" CALCMETHODTYPE="COEF" ALLOW_MANUAL_ROW_OPERATIONS="1"/></PLCALCMETHODACTORPROCESSOR>)"},
+        {"monitoring default",
+         R"(<MONITORING_DATA_PROCESSOR action="get_monitoring_param_default" planinrefkind_id="1"/>)",
+         R"(<MONITORING_DATA_PROCESSOR MONITORING_PARAM_ID="281"/>)"},
+        {"monitoring default of a kind without one",
+         R"(<MONITORING_DATA_PROCESSOR action="get_monitoring_param_default" planinrefkind_id="9"/>)",
+         R"(<MONITORING_DATA_PROCESSOR/>)"},
+        {"monitoring values",
+         R"(<MONITORING_DATA_PROCESSOR action="get_monitoring_param_text_value_list" monitoring_param_id="281"/>)",
+         R"(<MONITORING_DATA_PROCESSOR TEXT_VALUE_LIST="Исполнено,Исполнено частично,Не исполнено"/>)"},
+        {"organisations of an affiliation",
+         R"(<REFERENCE ref_name="PL_DEPTAFFILIATION" action="get_listorgid" PL_DEPTAFFILIATION_ID="302"/>)",
+         R"(<PL_DEPTAFFILIATION LIST_VIEW_ORG_ID="1002,1003"/>)"},
+        {"affiliations of an organisation",
+         R"(<REFERENCE ref_name="PL_DEPTAFFILIATION" action="get_listidbyorg" ORG_ID="1002"/>)",
+         R"(<PL_DEPTAFFILIATION LIST_VIEW_ID="301,302"/>)"},
+        {"fund columns with calculation books",
+         R"(<ZC_FUND action="check_can_clear_control" ZC_FUND_ID="161" ZC_PARAMVALTYPE_ID="1" CALCPARAMS="4,5"/>)",
+         R"(<ZC_FUND USED=""/>)"},
+        {"removing calculation books",
+         R"(<ZC_FUND action="remove_controls_calc_book" ZC_FUND_ID="161" ZC_PARAMVALTYPE_ID="1" CALCPARAMS="4"/>)",
+         R"(<ZC_FUND CALCBOOK_AFFECTED="0"/>)"},
+        {"removing values",
+         R"(<ZC_FUND action="remove_controls_param_values" ZC_FUND_ID="161" ZC_PARAMVALTYPE_ID="1" CALCPARAMS="4"/>)",
+         R"(<ZC_FUND/>)"},
+        {"part sums of a new fund",
+         R"(<ZC_FUND action="check_fund_parts_amounts" ZC_FUND_ID="0" FUND_PART_NUMBER="3"/>)",
+         R"(<ZC_FUND FFP_COUNT="0"/>)"},
+        {"normative in use",
+         R"(<ZC_FFPGRANT action="get_fund_norm_using_state" ZC_FUND="161" LINE_NUMBER="1" DONT_THROW_EXCEPTION="1"/>)",
+         R"(<ZC_FFPGRANT CHECK_RESULT="0"/>)"},
+        {"function dimensions", R"(<FUNCTION FUNC_ID="261" action="getFuncDims"/>)",
+         R"(<FUNCTION FUNC_ID="261" NAME="Значение показателя"><FUNCDIMENSION ORDER="0" NAME="BUDGET" ID="1021" CAPTION="Бюджет"/>)"
+         R"(<FUNCDIMENSION ORDER="1" NAME="YEAR" ID="1014" CAPTION="Год"/></FUNCTION>)"},
+        {"drill-down by the output constant",
+         R"(<FUNCTION action="getDrillDownInfo"><SHEET><CELL><CELL AMOUNT="5"><DIM><DIM NAME="Бюджет" VAL="2"/>)"
+         R"(<DIM NAME="Колонка" TEXT="Итог"/></DIM></CELL></CELL><FUNCTION><FUNCTION NAME="Расчет" FUNC_ID="261")"
+         R"( MAPPINGOUT="&lt;MAP&gt;&lt;OUTCONST CT_DIM=&quot;Колонка&quot; CTDIM_VALUE=&quot;Итог&quot;/&gt;&lt;/MAP&gt;"/>)"
+         R"(</FUNCTION></SHEET></FUNCTION>)",
+         R"(<FUNCTION CLIENTOBJECT="ZC_PARAMVAL" FUNCTIONNAME="Расчет"/>)"},
+        {"drill-down on a cell no function explains",
+         R"(<FUNCTION action="getDrillDownInfo"><SHEET><CELL><CELL><DIM><DIM NAME="Колонка" TEXT="Сумма"/></DIM></CELL></CELL>)"
+         R"(<FUNCTION><FUNCTION NAME="Расчет" FUNC_ID="261" MAPPINGOUT="&lt;MAP/&gt;"/></FUNCTION></SHEET></FUNCTION>)",
+         R"(<FUNCTION CLIENTOBJECT="" FUNCTIONNAME=""/>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(server.Execute(c.request), c.reply);
+    }
+}
+
+TEST_F(Handlers, StandardRequestsRefuseWhatTheyDoNotKnow) {
+    struct Case {
+        const char* name;
+        std::string request;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"unknown calculation method",
+         R"(<PLCALCMETHODACTORPROCESSOR action="getinfo" JAVACLASS_NAME="no.such.Method"/>)", 404},
+        {"no calculation method", R"(<PLCALCMETHODACTORPROCESSOR action="getinfo"/>)", 400},
+        {"calculation methods not yet answered",
+         R"(<PLCALCMETHODACTORPROCESSOR action="calc" JAVACLASS_NAME="x"/>)", 400},
+        {"unknown function", R"(<FUNCTION FUNC_ID="5" action="getFuncDims"/>)", 404},
+        {"function identifier not a number", R"(<FUNCTION FUNC_ID="5;" action="getFuncDims"/>)",
+         400},
+        {"drill-down without a sheet", R"(<FUNCTION action="getDrillDownInfo"/>)", 400},
+        {"unknown fund parts", R"(<ZC_FFPGRANT action="get_fund_parts_xml" ZC_FUND="999"/>)", 404},
+        {"part number out of range",
+         R"(<ZC_FUND action="check_fund_parts_amounts" ZC_FUND_ID="161" FUND_PART_NUMBER="6"/>)",
+         400},
+        {"unknown affiliation",
+         R"(<REFERENCE ref_name="PL_DEPTAFFILIATION" action="get_listorgid" PL_DEPTAFFILIATION_ID="1"/>)",
+         404},
+        {"unknown calculation form", R"(<PL_CALCFORM action="get_calc_form" ID="1"/>)", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ENError e = Refusal(server, c.request);
+        EXPECT_EQ(e.Code(), c.code);
+        EXPECT_NE(e.Msg().find(TAppServer::Describe(Xmlutils::LoadFromXML(c.request))),
+                  std::string::npos)
+            << e.Msg();
+    }
+}
+
+TEST_F(Handlers, FundPartsComeFromTheStoredFund) {
+    const XmlElement reply = Reply(R"(<ZC_FFPGRANT action="get_fund_parts_xml" ZC_FUND="161"/>)");
+    EXPECT_EQ(reply.TagName(), "ZC_FFPGRANT");
+    const XmlElement parts = reply.FirstElementByTagName("ZC_FUND_LINE2");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(Xmlutils::GetChildElements(parts, "ZC_FUND_LINE2").size(), 15u);
+    EXPECT_EQ(Xmlutils::GetChildElements(parts).front().GetAttribute("CONTROL_VALUE"),
+              "Выравнивание бюджетной обеспеченности");
+}
+
+TEST_F(Handlers, PartSumsCountGrantsOfTheFundWithNonZeroSums) {
+    for (const char* amount : {"1500.25", "0", "0.00", ""})
+        server.Execute(
+            std::string(
+                R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="161" ZC_VER_ID="151" PERIOD="0">)") +
+            R"(<ZC_FFPGRANT ID="" PART2_AMT=")" + amount + R"("/></REFERENCE>)");
+    server.Execute(
+        R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="162"><ZC_FFPGRANT ID="" PART2_AMT="7"/></REFERENCE>)");
+    EXPECT_EQ(
+        server.Execute(
+            R"(<ZC_FUND action="check_fund_parts_amounts" ZC_FUND_ID="161" FUND_PART_NUMBER="2"/>)"),
+        R"(<ZC_FUND FFP_COUNT="1"/>)");
+    EXPECT_EQ(
+        server.Execute(
+            R"(<ZC_FUND action="check_fund_parts_amounts" ZC_FUND_ID="161" FUND_PART_NUMBER="1"/>)"),
+        R"(<ZC_FUND FFP_COUNT="0"/>)");
+}
+
+TEST_F(Handlers, SetActualMovesTheFlagWithinTheBudget) {
+    const XmlElement added = Reply(
+        R"(<REFERENCE ref_name="ZC_VER" action="perform">)"
+        R"(<ZC_VER ID="" VERSION="" CAPTION="Уточнение" EXPVER_ID="141" INCVER_ID="142" BUDGET_ID="1"/></REFERENCE>)");
+    EXPECT_EQ(added.GetAttribute("ACTIVE_FLAG"), "0");
+    EXPECT_EQ(added.GetAttribute("EXP_CAPTION"), "Расходы: проект бюджета на 2025 год");
+    const std::string id = added.GetAttribute("ID");
+
+    EXPECT_EQ(Refusal(server, R"(<ZC_VER action="set_actual" ID=")" + id +
+                                  R"(" VERSION="7" BUDGET_ID="1"/>)")
+                  .Code(),
+              409);
+    const XmlElement actual =
+        Reply(R"(<ZC_VER action="set_actual" ID=")" + id + R"(" VERSION="1" BUDGET_ID="1"/>)");
+    EXPECT_EQ(actual.GetAttribute("ACTIVE_FLAG"), "1");
+    EXPECT_EQ(actual.GetAttribute("VERSION"), "2");
+    const XmlElement old = Reply(R"(<REFERENCE ref_name="ZC_VER" action="read" ID="151"/>)");
+    EXPECT_EQ(old.GetAttribute("ACTIVE_FLAG"), "0");
+    EXPECT_EQ(old.GetAttribute("VERSION"), "2");
+    EXPECT_EQ(Reply(R"(<REFERENCE ref_name="ZC_VER" action="list" ACTIVE_FLAG="1"/>)")
+                  .GetAttribute("RECORD_COUNT"),
+              "1");
+}
+
+TEST_F(Handlers, CalcFormComesInsideAWrapper) {
+    server.Execute(
+        R"(<REFERENCE ref_name="PL_CALCFORM" action="perform"><PL_CALCFORM ID="" RES_AMOUNT="10" CALCFORMULA="A+B">)"
+        R"(<PL_CALCFORM_LINE><PL_CALCFORM_LINE MNEMONIC="A" RECORD_VALUE="4"/></PL_CALCFORM_LINE></PL_CALCFORM></REFERENCE>)");
+    const XmlElement reply = Reply(R"(<PL_CALCFORM action="get_calc_form" ID="303"/>)");
+    EXPECT_EQ(reply.TagName(), "PL_CALCFORM");
+    EXPECT_EQ(reply.AttributeCount(), 0);
+    const XmlElement form = reply.FirstElementByTagName("PL_CALCFORM");
+    EXPECT_EQ(form.GetAttribute("CALCFORMULA"), "A+B");
+    EXPECT_EQ(
+        form.FirstElementByTagName("PL_CALCFORM_LINE").FirstChildElement().GetAttribute("MNEMONIC"),
+        "A");
+}
+
+TEST_F(Handlers, InteractingBudgetTakesItsHostBudgetFields) {
+    EXPECT_EQ(
+        server.Execute(R"(<REFERENCE ref_name="ZC_BUDGET" action="insert" ID="" BUDGET_ID="1"/>)"),
+        R"(<ZC_BUDGET ID="303" VERSION="1" BUDGET_ID="1" BUDGET_NAME="Областной бюджет" TERRITORY_ID="21")"
+        R"( BUDGLEVEL_ID="2" BUDG_FINYEAR="2025"/>)");
+    // An unknown host budget leaves the record as sent.
+    EXPECT_EQ(server.Execute(
+                  R"(<REFERENCE ref_name="ZC_BUDGET" action="insert" ID="" BUDGET_ID="9999"/>)"),
+              R"(<ZC_BUDGET ID="304" VERSION="1" BUDGET_ID="9999"/>)");
+}
+
+TEST_F(Handlers, FundNormativesGetLineNumbers) {
+    const XmlElement saved = Reply(
+        R"(<REFERENCE ref_name="ZC_FUND" action="perform"><ZC_FUND ID="161" VERSION="1" CAPTION="Фонд"><ZC_FUND_LINE1>)"
+        R"(<ZC_FUND_LINE1 KD_CODE="1" LINE_NUMBER="4"/><ZC_FUND_LINE1 KD_CODE="2"/><ZC_FUND_LINE1 KD_CODE="3" LINE_NUMBER=""/>)"
+        R"(</ZC_FUND_LINE1></ZC_FUND></REFERENCE>)");
+    std::vector<std::string> numbers;
+    for (const XmlElement& row :
+         Xmlutils::GetChildElements(saved.FirstChildElement("ZC_FUND_LINE1")))
+        numbers.push_back(row.GetAttribute("LINE_NUMBER"));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"4", "5", "6"}));
+}
+
+TEST_F(Handlers, BudgetInAnotherGroupIsRefusedUntilForced) {
+    const std::string save =
+        R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="" CODE="03" CAPTION="Север")"
+        R"( BUDGET_ID="1" UPDATE_GROUP_FORCE="%s"><ZC_BUDGET><ZC_BUDGET BUDGET_ID="3" ID="102"/></ZC_BUDGET>)"
+        R"(</ZC_BUDGGROUP></REFERENCE>)";
+    auto with = [&](const std::string& force) {
+        std::string text = save;
+        text.replace(text.find("%s"), 2, force);
+        return text;
+    };
+    const std::string before = Snapshot(server);
+    const ENError e = Refusal(server, with("0"));
+    EXPECT_EQ(e.Code(), 3022);
+    EXPECT_EQ(e.Msg(), "3022 Бюджет \"Бюджет Верхнеозерского муниципального района\" уже входит в "
+                       "группу \"Муниципальные районы\"");
+    EXPECT_EQ(Snapshot(server), before);
+
+    const XmlElement saved = Reply(with("1"));
+    EXPECT_FALSE(saved.HasAttribute("UPDATE_GROUP_FORCE"));
+    EXPECT_EQ(saved.FirstElementByTagName("ZC_BUDGET").FirstChildElement().GetAttribute("ID"),
+              "102");
+    // The group itself may keep its own members.
+    EXPECT_EQ(
+        Reply(
+            R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="121" VERSION="1" CODE="01")"
+            R"( CAPTION="Районы" BUDGET_ID="1"><ZC_BUDGET><ZC_BUDGET BUDGET_ID="2" ID="101"/></ZC_BUDGET></ZC_BUDGGROUP></REFERENCE>)")
+            .GetAttribute("VERSION"),
+        "2");
+}
+
+} // namespace
