@@ -44,3 +44,16 @@ template <class... Interfaces, class Self> void* OfferInterfaces(Self* Obj, cons
            ...);
     return Result;
 }
+
+// The rest of QueryInterface once the table has answered: Found (the table's
+// answer, null for an interface the object does not offer) goes to *Obj with
+// one reference of Self for the caller.
+inline HRESULT AnswerQuery(IUnknown& Self, void* Found, void** Obj) {
+    if (Obj == nullptr)
+        return E_POINTER;
+    *Obj = Found;
+    if (Found == nullptr)
+        return E_NOINTERFACE;
+    Self.AddRef();
+    return S_OK;
+}

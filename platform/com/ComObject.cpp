@@ -4,6 +4,13 @@
 
 #include <memory>
 
+namespace {
+
+// The count while the destructor runs: far from zero either way.
+constexpr uint32_t DestroyingCount = 1u << 30;
+
+} // namespace
+
 TComObject::TComObject(TComServer& Server) : FServer(Server) {
     FServer.CountObject(true);
 }
@@ -13,13 +20,7 @@ TComObject::~TComObject() {
 }
 
 HRESULT TComObject::QueryInterface(const TGUID& Iid, void** Obj) {
-    if (Obj == nullptr)
-        return E_POINTER;
-    *Obj = GetInterface(Iid);
-    if (*Obj == nullptr)
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+    return AnswerQuery(*this, Obj != nullptr ? GetInterface(Iid) : nullptr, Obj);
 }
 
 uint32_t TComObject::AddRef() {
@@ -29,7 +30,9 @@ uint32_t TComObject::AddRef() {
 uint32_t TComObject::Release() {
     const uint32_t Count = FRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (Count == 0) {
-        // The last reference owned the object.
+        // A destructor that hands the object out (to a notification, say) takes
+        // and drops references again; they must not reach zero a second time.
+        FRefCount.store(DestroyingCount, std::memory_order_relaxed);
         std::unique_ptr<TComObject> Last(this);
     }
     return Count;

@@ -16,13 +16,7 @@ TComObjectFactory::TComObjectFactory(TComServer& Server, TComObjectCreator Creat
 }
 
 HRESULT TComObjectFactory::QueryInterface(const TGUID& Iid, void** Obj) {
-    if (Obj == nullptr)
-        return E_POINTER;
-    *Obj = OfferInterfaces<IUnknown, IClassFactory>(this, Iid);
-    if (*Obj == nullptr)
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+    return AnswerQuery(*this, OfferInterfaces<IUnknown, IClassFactory>(this, Iid), Obj);
 }
 
 uint32_t TComObjectFactory::AddRef() {
@@ -57,7 +51,7 @@ HRESULT TComObjectFactory::LockServer(bool Lock) {
 }
 
 ComPtr<IUnknown> TComObjectFactory::CreateComObject() const {
-    ComPtr<IUnknown> Instance = FCreator();
+    ComPtr<IUnknown> Instance = FCreator ? FCreator() : nullptr;
     if (!Instance)
         throw EOleSysError("the creator of " + FClassName + " made no object", E_UNEXPECTED);
     return Instance;

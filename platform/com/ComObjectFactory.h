@@ -42,7 +42,8 @@ public:
     HRESULT CreateInstance(IUnknown* Outer, const TGUID& Iid, void** Obj) override;
     HRESULT LockServer(bool Lock) override;
 
-    // A new object for use inside the library; throws what the creator throws.
+    // A new object for use inside the library; throws what the creator throws, and
+    // EOleSysError E_UNEXPECTED when there is no creator or it makes no object.
     ComPtr<IUnknown> CreateComObject() const;
 
     TComServer& Server() const noexcept { return FServer; }

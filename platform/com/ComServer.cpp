@@ -30,11 +30,14 @@ std::string TTypeLibraryInfo::VersionText() const {
 TComServer::TComServer() = default;
 
 TComServer::~TComServer() {
+    // Reverse order of adding, as the runtime finalises its units.
     while (!FFactories.empty())
         FFactories.pop_back();
 }
 
 TComObjectFactory& TComServer::AddFactory(std::unique_ptr<TComObjectFactory> Factory) {
+    if (!Factory)
+        throw EInvalidOperation("no class factory to add");
     if (&Factory->Server() != this)
         throw EInvalidOperation("the factory of " + Factory->ClassName() +
                                 " belongs to another server");

@@ -33,8 +33,8 @@ public:
     TComServer& operator=(const TComServer&) = delete;
     ~TComServer();
 
-    // Takes the factory; throws EInvalidOperation when another one serves its class
-    // or it was made for another server.
+    // Takes the factory; throws EInvalidOperation for none, when another one serves
+    // its class or it was made for another server.
     TComObjectFactory& AddFactory(std::unique_ptr<TComObjectFactory> Factory);
     TComObjectFactory* FindFactory(const TGUID& ClassID) const;
     const std::vector<std::unique_ptr<TComObjectFactory>>& Factories() const { return FFactories; }

@@ -323,10 +323,9 @@ void TRegistryFile::WriteKey(const TRegistryKey& Key) {
 }
 
 bool TRegistryFile::DeleteKey(std::string_view Key) {
-    auto It = std::find_if(FSections.begin(), FSections.end(),
-                           [&](const TSection& S) { return SameName(S.Name, Key); });
-    if (It == FSections.end())
+    const TSection* Section = FindSection(Key);
+    if (Section == nullptr)
         return false;
-    FSections.erase(It);
+    FSections.erase(FSections.begin() + (Section - FSections.data()));
     return true;
 }

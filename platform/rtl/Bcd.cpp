@@ -1,5 +1,6 @@
 #include "platform/rtl/Bcd.h"
 
+#include "platform/rtl/DivRound.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -107,7 +108,7 @@ U256 Multiply(uint128 A, uint128 B) {
     Low.MulSmall(uint64_t(B));
     U256 High = U256::From(A);
     High.MulSmall(uint64_t(B >> 64));
-    // High << 64
+    // The high half of B counts 2^64 times.
     High.W[3] = High.W[2];
     High.W[2] = High.W[1];
     High.W[1] = High.W[0];
@@ -144,6 +145,16 @@ int DigitCount(uint128 V) {
 
 uint128 Magnitude(int128 V) {
     return V < 0 ? uint128(0) - uint128(V) : uint128(V);
+}
+
+// The decimal digits of M, "0" for zero.
+std::string DigitsOf(uint128 M) {
+    std::string Digits;
+    do {
+        Digits.push_back(char('0' + int(M % 10)));
+        M /= 10;
+    } while (M > 0);
+    return {Digits.rbegin(), Digits.rend()};
 }
 
 // A magnitude with Scale decimals brought within 38 digits and 38 decimals by
@@ -214,12 +225,7 @@ TFloatRec ToDecimal(const TBcd& V) {
     TFloatRec R;
     if (V.IsZero())
         return R;
-    uint128 M = Magnitude(V.Mantissa());
-    std::string Digits;
-    while (M > 0) {
-        Digits.insert(Digits.begin(), char('0' + int(M % 10)));
-        M /= 10;
-    }
+    std::string Digits = DigitsOf(Magnitude(V.Mantissa()));
     R.Exponent = int(Digits.size()) - V.Scale();
     while (!Digits.empty() && Digits.back() == '0')
         Digits.pop_back();
@@ -322,12 +328,7 @@ TBcd StrToBcd(std::string_view S, const TFormatSettings& Settings) {
 
 std::string BcdToStr(const TBcd& Value, const TFormatSettings& Settings) {
     const TBcd V = StripTrailingZeros(Value);
-    uint128 M = Magnitude(V.Mantissa());
-    std::string Digits;
-    do {
-        Digits.insert(Digits.begin(), char('0' + int(M % 10)));
-        M /= 10;
-    } while (M > 0);
+    std::string Digits = DigitsOf(Magnitude(V.Mantissa()));
     if (int(Digits.size()) <= V.Scale())
         Digits.insert(0, std::size_t(V.Scale() + 1) - Digits.size(), '0');
     if (V.Scale() > 0)
@@ -355,18 +356,13 @@ Currency BcdToCurr(const TBcd& Value) {
     if (Value.Scale() <= 4) {
         const int128 Factor = int128(Pow10(4 - Value.Scale()));
         if (Magnitude(M) > (uint128(INT64_MAX) + 1) / uint128(Factor))
-            throw EOverflow("BCD overflow");
+            Overflow();
         Raw = M * Factor;
     } else {
-        const int128 Divisor = int128(Pow10(Value.Scale() - 4));
-        Raw = M / Divisor;
-        const int128 Rem = M % Divisor;
-        const int128 Twice = Rem < 0 ? -2 * Rem : 2 * Rem;
-        if (Twice > Divisor || (Twice == Divisor && (Raw & 1) != 0))
-            Raw += M < 0 ? -1 : 1;
+        Raw = RtlDetail::DivRoundHalfEven(M, int128(Pow10(Value.Scale() - 4)));
     }
     if (Raw > INT64_MAX || Raw < INT64_MIN)
-        throw EOverflow("BCD overflow");
+        Overflow();
     return Currency::FromRaw(int64_t(Raw));
 }
 
@@ -438,18 +434,12 @@ TBcd NormalizeBcd(const TBcd& Value, int Precision, int Scale) {
     if (Scale >= Value.Scale()) {
         const uint128 Factor = Pow10(Scale - Value.Scale());
         if (Magnitude(M) >= Limit / Factor)
-            throw EOverflow("BCD overflow");
+            Overflow();
         M *= int128(Factor);
     } else {
-        const int128 Divisor = int128(Pow10(Value.Scale() - Scale));
-        int128 Q = M / Divisor;
-        const int128 Rem = M % Divisor;
-        const int128 Twice = Rem < 0 ? -2 * Rem : 2 * Rem;
-        if (Twice > Divisor || (Twice == Divisor && (Q & 1) != 0))
-            Q += M < 0 ? -1 : 1;
-        M = Q;
+        M = RtlDetail::DivRoundHalfEven(M, int128(Pow10(Value.Scale() - Scale)));
     }
     if (Magnitude(M) >= Pow10(Precision))
-        throw EOverflow("BCD overflow");
+        Overflow();
     return TBcd::FromParts(M, Scale, Precision);
 }

@@ -260,17 +260,10 @@ std::string TStrings::ComposeDelimited(char Delim, char Quote, bool Strict) cons
         const std::string& S = Strings(I);
         if (I > 0)
             Result += Delim;
-        if (!NeedsQuotes(S, Delim, Quote, Strict)) {
+        if (NeedsQuotes(S, Delim, Quote, Strict))
+            Result += AnsiQuotedStr(S, Quote);
+        else
             Result += S;
-            continue;
-        }
-        Result += Quote;
-        for (char C : S) {
-            Result += C;
-            if (C == Quote)
-                Result += Quote;
-        }
-        Result += Quote;
     }
     return Result;
 }

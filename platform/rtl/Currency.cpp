@@ -1,5 +1,6 @@
 #include "platform/rtl/Currency.h"
 
+#include "platform/rtl/DivRound.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -18,17 +19,6 @@ int64_t CheckRange(int128 V) {
     if (V > int128(INT64_MAX) || V < int128(INT64_MIN))
         throw EOverflow("Floating point overflow");
     return int64_t(V);
-}
-
-// Num / Den rounded half to even.
-int128 RoundDiv(int128 Num, int128 Den) {
-    int128 Q = Num / Den;
-    const int128 R = Num % Den;
-    const int128 TwiceR = R < 0 ? -2 * R : 2 * R;
-    const int128 AbsDen = Den < 0 ? -Den : Den;
-    if (TwiceR > AbsDen || (TwiceR == AbsDen && (Q & 1) != 0))
-        Q += ((Num < 0) != (Den < 0)) ? -1 : 1;
-    return Q;
 }
 
 // Exact decimal digits to raw ten-thousandths, half to even; false when out of range.
@@ -114,13 +104,15 @@ Currency operator-(Currency A, Currency B) {
 }
 
 Currency operator*(Currency A, Currency B) {
-    return Currency::FromRaw(CheckRange(RoundDiv(int128(A.FRaw) * B.FRaw, Currency::Scale)));
+    return Currency::FromRaw(
+        CheckRange(RtlDetail::DivRoundHalfEven(int128(A.FRaw) * B.FRaw, Currency::Scale)));
 }
 
 Currency operator/(Currency A, Currency B) {
     if (B.FRaw == 0)
         ZeroDivide();
-    return Currency::FromRaw(CheckRange(RoundDiv(int128(A.FRaw) * Currency::Scale, B.FRaw)));
+    return Currency::FromRaw(
+        CheckRange(RtlDetail::DivRoundHalfEven(int128(A.FRaw) * Currency::Scale, B.FRaw)));
 }
 
 Currency Currency::MulInt(Currency A, int64_t N) {
@@ -130,7 +122,7 @@ Currency Currency::MulInt(Currency A, int64_t N) {
 Currency Currency::DivInt(Currency A, int64_t N) {
     if (N == 0)
         ZeroDivide();
-    return FromRaw(CheckRange(RoundDiv(A.FRaw, N)));
+    return FromRaw(CheckRange(RtlDetail::DivRoundHalfEven(A.FRaw, N)));
 }
 
 std::string CurrToStr(Currency Value, const TFormatSettings& Settings) {

@@ -1,6 +1,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Math.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,8 +41,9 @@ struct TParts {
     int64_t MSec;
 };
 
+// Raises EOverflow for a value whose milliseconds do not fit 64 bits (or NaN).
 TParts Split(double V) {
-    const int64_t Total = int64_t(std::nearbyint(std::fabs(V) * double(MSecsPerDay)));
+    const int64_t Total = Round(std::fabs(V) * double(MSecsPerDay));
     TParts P{Total / MSecsPerDay, Total % MSecsPerDay};
     if (V < 0)
         P.Day = -P.Day;
@@ -363,6 +365,18 @@ bool ScanTime(TScanner& Sc, double& Value, const TFormatSettings& FS) {
     return true;
 }
 
+using TScan = bool (*)(TScanner&, double&, const TFormatSettings&);
+
+// S read by Scan with nothing but blanks after; Value untouched on failure.
+bool ScanWhole(std::string_view S, TScan Scan, TDateTime& Value, const TFormatSettings& FS) {
+    TScanner Sc{S};
+    double V;
+    if (!Scan(Sc, V, FS) || !Sc.AtEnd())
+        return false;
+    Value = V;
+    return true;
+}
+
 [[noreturn]] void Invalid(std::string_view S, const char* What) {
     throw EConvertError("'" + std::string(S) + "' is not a valid " + What);
 }
@@ -523,8 +537,10 @@ TDateTime EndOfTheMonth(TDateTime Value) {
 }
 
 int DaysBetween(TDateTime A, TDateTime B) {
-    const int64_t Span = LinearMSec(A) - LinearMSec(B);
-    return int((Span < 0 ? -Span : Span) / MSecsPerDay);
+    // Wide: the two ends may lie at opposite limits of the range.
+    const __int128 Span = __int128(LinearMSec(A)) - LinearMSec(B);
+    const __int128 Days = (Span < 0 ? -Span : Span) / MSecsPerDay;
+    return Days > INT32_MAX ? INT32_MAX : int(Days);
 }
 
 // ---- Text ----
@@ -549,12 +565,7 @@ std::string DateTimeToStr(TDateTime Value, const TFormatSettings& Settings) {
 }
 
 bool TryStrToDate(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
-    TScanner Sc{S};
-    double D;
-    if (!ScanDate(Sc, D, Settings) || !Sc.AtEnd())
-        return false;
-    Value = D;
-    return true;
+    return ScanWhole(S, ScanDate, Value, Settings);
 }
 
 TDateTime StrToDate(std::string_view S, const TFormatSettings& Settings) {
@@ -570,12 +581,7 @@ TDateTime StrToDateDef(std::string_view S, TDateTime Default, const TFormatSetti
 }
 
 bool TryStrToTime(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) {
-    TScanner Sc{S};
-    double T;
-    if (!ScanTime(Sc, T, Settings) || !Sc.AtEnd())
-        return false;
-    Value = T;
-    return true;
+    return ScanWhole(S, ScanTime, Value, Settings);
 }
 
 TDateTime StrToTime(std::string_view S, const TFormatSettings& Settings) {

@@ -3,6 +3,10 @@
 // time of day as the fraction. Before 1899-12-30 the day part is negative and
 // the time still counts forward (-1.25 is 1899-12-29 06:00). Also the process
 // clock, which tests may stop at a chosen moment.
+//
+// Routines that take a moment apart count it in milliseconds: NaN raises
+// EOverflow "Invalid floating point operation", a moment beyond the 64-bit
+// count (about 1E11 days either side) EOverflow "Floating point overflow".
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -63,7 +67,7 @@ int DayOfTheWeek(TDateTime Value);
 TDateTime StartOfTheMonth(TDateTime Value);
 // The last day at 23:59:59.999.
 TDateTime EndOfTheMonth(TDateTime Value);
-// Whole days between the two moments, whichever comes first.
+// Whole days between the two moments, whichever comes first; at most INT32_MAX.
 int DaysBetween(TDateTime A, TDateTime B);
 
 // ---- Text ----

@@ -73,7 +73,9 @@ private:
 };
 
 // Raises the silent abort.
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort() {
+    throw EAbort();
+}
 
 // The runtime's Assert: raises EAssertionFailed when the condition is false.
 #define ZC_ASSERT(cond, message)                                                                   \

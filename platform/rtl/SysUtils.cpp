@@ -1,6 +1,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -62,28 +63,6 @@ char DigitAt(const TFloatRec& R, int Index) {
 
 std::string Repeat(char C, int Count) {
     return Count > 0 ? std::string(std::size_t(Count), C) : "";
-}
-
-int Utf8Length(std::string_view S) {
-    int N = 0;
-    for (unsigned char C : S)
-        if ((C & 0xC0) != 0x80)
-            ++N;
-    return N;
-}
-
-std::string Utf8Left(std::string_view S, int Count) {
-    std::size_t Pos = 0;
-    int N = 0;
-    while (Pos < S.size()) {
-        if ((static_cast<unsigned char>(S[Pos]) & 0xC0) != 0x80) {
-            if (N == Count)
-                break;
-            ++N;
-        }
-        ++Pos;
-    }
-    return std::string(S.substr(0, Pos));
 }
 
 // Integer digits with a separator between groups of three.
@@ -522,6 +501,27 @@ bool ParseInteger(std::string_view S, int Bits, int64_t& Value) {
     throw EConvertError("'" + std::string(S) + "' is not a valid integer value");
 }
 
+// The three forms of each integer width: try, raise, default.
+template <class T> bool TryParseInteger(std::string_view S, T& Value) {
+    int64_t V;
+    if (!ParseInteger(S, int(sizeof(T) * 8), V))
+        return false;
+    Value = T(V);
+    return true;
+}
+
+template <class T> T ParseIntegerOrRaise(std::string_view S) {
+    T V;
+    if (!TryParseInteger(S, V))
+        InvalidInteger(S);
+    return V;
+}
+
+template <class T> T ParseIntegerOr(std::string_view S, T Default) {
+    T V;
+    return TryParseInteger(S, V) ? V : Default;
+}
+
 [[noreturn]] void InvalidFloat(std::string_view S) {
     throw EConvertError("'" + std::string(S) + "' is not a valid floating point value");
 }
@@ -708,7 +708,7 @@ std::string FormatImpl(std::string_view Fmt, const TVarRec* Args, std::size_t Co
         case 'S':
             if (A.Kind() != TVarRec::vtString)
                 FormatError(Fmt);
-            Text = Precision >= 0 ? Utf8Left(A.AsText(), Precision) : std::string(A.AsText());
+            Text = Precision >= 0 ? Utf8Copy(A.AsText(), 0, Precision) : std::string(A.AsText());
             break;
         default:
             FormatError(Fmt);
@@ -746,39 +746,27 @@ std::string IntToHexBits(uint64_t Value, int Digits) {
 }
 
 bool TryStrToInt(std::string_view S, int32_t& Value) {
-    int64_t V;
-    if (!ParseInteger(S, 32, V))
-        return false;
-    Value = int32_t(V);
-    return true;
+    return TryParseInteger(S, Value);
 }
 
 int32_t StrToInt(std::string_view S) {
-    int32_t V;
-    if (!TryStrToInt(S, V))
-        InvalidInteger(S);
-    return V;
+    return ParseIntegerOrRaise<int32_t>(S);
 }
 
 int32_t StrToIntDef(std::string_view S, int32_t Default) {
-    int32_t V;
-    return TryStrToInt(S, V) ? V : Default;
+    return ParseIntegerOr(S, Default);
 }
 
 bool TryStrToInt64(std::string_view S, int64_t& Value) {
-    return ParseInteger(S, 64, Value);
+    return TryParseInteger(S, Value);
 }
 
 int64_t StrToInt64(std::string_view S) {
-    int64_t V;
-    if (!TryStrToInt64(S, V))
-        InvalidInteger(S);
-    return V;
+    return ParseIntegerOrRaise<int64_t>(S);
 }
 
 int64_t StrToInt64Def(std::string_view S, int64_t Default) {
-    int64_t V;
-    return TryStrToInt64(S, V) ? V : Default;
+    return ParseIntegerOr(S, Default);
 }
 
 // ---- Booleans ----

@@ -1,5 +1,6 @@
 #include "platform/rtl/Variant.h"
 
+#include "platform/rtl/DivRound.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -47,6 +48,35 @@ enum TIndex {
 bool IsNumber(std::size_t Index) {
     return Index == ixInt32 || Index == ixInt64 || Index == ixDouble || Index == ixCurrency ||
            Index == ixDate;
+}
+
+// The reading of Empty and the number kinds as a double; false for the others.
+template <class TValue> bool NumberAsDouble(const TValue& Value, double& Out) {
+    switch (Value.index()) {
+    case ixEmpty:
+        Out = 0;
+        return true;
+    case ixBool:
+        Out = std::get<ixBool>(Value) ? -1 : 0;
+        return true;
+    case ixInt32:
+        Out = std::get<ixInt32>(Value);
+        return true;
+    case ixInt64:
+        Out = double(std::get<ixInt64>(Value));
+        return true;
+    case ixDouble:
+        Out = std::get<ixDouble>(Value);
+        return true;
+    case ixDate:
+        Out = std::get<ixDate>(Value).Value;
+        return true;
+    case ixCurrency:
+        Out = std::get<ixCurrency>(Value).ToDouble();
+        return true;
+    default:
+        return false;
+    }
 }
 
 template <class F> auto Guard(TVarType From, TVarType To, F&& Convert) -> decltype(Convert()) {
@@ -111,15 +141,9 @@ int64_t Variant::AsInt64() const {
         return Guard(From, varInt64, [&] { return Round(std::get<ixDouble>(FValue)); });
     case ixDate:
         return Guard(From, varInt64, [&] { return Round(std::get<ixDate>(FValue).Value); });
-    case ixCurrency: {
-        const int64_t Raw = std::get<ixCurrency>(FValue).Raw();
-        int64_t Q = Raw / 10000;
-        const int64_t R = Raw % 10000;
-        const int64_t Twice = R < 0 ? -2 * R : 2 * R;
-        if (Twice > 10000 || (Twice == 10000 && (Q & 1) != 0))
-            Q += Raw < 0 ? -1 : 1;
-        return Q;
-    }
+    case ixCurrency:
+        return int64_t(
+            RtlDetail::DivRoundHalfEven(std::get<ixCurrency>(FValue).Raw(), Currency::Scale));
     case ixString: {
         const std::string& S = std::get<ixString>(FValue);
         int64_t I;
@@ -149,31 +173,12 @@ int32_t Variant::AsInteger() const {
 }
 
 double Variant::AsDouble() const {
-    const TVarType From = VarType();
-    switch (FValue.index()) {
-    case ixEmpty:
-        return 0;
-    case ixBool:
-        return std::get<ixBool>(FValue) ? -1 : 0;
-    case ixInt32:
-        return std::get<ixInt32>(FValue);
-    case ixInt64:
-        return double(std::get<ixInt64>(FValue));
-    case ixDouble:
-        return std::get<ixDouble>(FValue);
-    case ixDate:
-        return std::get<ixDate>(FValue).Value;
-    case ixCurrency:
-        return std::get<ixCurrency>(FValue).ToDouble();
-    case ixString: {
-        double D;
-        if (TryStrToFloat(std::get<ixString>(FValue), D))
-            return D;
-        CannotConvert(From, varDouble);
-    }
-    default:
-        CannotConvert(From, varDouble);
-    }
+    double D;
+    if (NumberAsDouble(FValue, D))
+        return D;
+    if (FValue.index() == ixString && TryStrToFloat(std::get<ixString>(FValue), D))
+        return D;
+    CannotConvert(VarType(), varDouble);
 }
 
 Currency Variant::AsCurrency() const {
@@ -205,31 +210,16 @@ Currency Variant::AsCurrency() const {
 }
 
 bool Variant::AsBoolean() const {
-    const TVarType From = VarType();
-    switch (FValue.index()) {
-    case ixEmpty:
-        return false;
-    case ixBool:
-        return std::get<ixBool>(FValue);
-    case ixInt32:
-        return std::get<ixInt32>(FValue) != 0;
-    case ixInt64:
-        return std::get<ixInt64>(FValue) != 0;
-    case ixDouble:
-        return std::get<ixDouble>(FValue) != 0;
-    case ixDate:
-        return std::get<ixDate>(FValue).Value != 0;
-    case ixCurrency:
-        return std::get<ixCurrency>(FValue).Raw() != 0;
-    case ixString: {
+    if (FValue.index() == ixString) {
         bool B;
         if (TryStrToBool(std::get<ixString>(FValue), B))
             return B;
-        CannotConvert(From, varBoolean);
+        CannotConvert(varString, varBoolean);
     }
-    default:
-        CannotConvert(From, varBoolean);
-    }
+    double D;
+    if (NumberAsDouble(FValue, D))
+        return D != 0;
+    CannotConvert(VarType(), varBoolean);
 }
 
 std::string Variant::AsString() const {
@@ -256,31 +246,13 @@ std::string Variant::AsString() const {
 }
 
 TDateTime Variant::AsDateTime() const {
-    const TVarType From = VarType();
-    switch (FValue.index()) {
-    case ixEmpty:
-        return 0.0;
-    case ixBool:
-        return std::get<ixBool>(FValue) ? -1.0 : 0.0;
-    case ixInt32:
-        return double(std::get<ixInt32>(FValue));
-    case ixInt64:
-        return double(std::get<ixInt64>(FValue));
-    case ixDouble:
-        return std::get<ixDouble>(FValue);
-    case ixDate:
-        return std::get<ixDate>(FValue);
-    case ixCurrency:
-        return std::get<ixCurrency>(FValue).ToDouble();
-    case ixString: {
-        TDateTime D;
-        if (TryStrToDateTime(std::get<ixString>(FValue), D))
-            return D;
-        CannotConvert(From, varDate);
-    }
-    default:
-        CannotConvert(From, varDate);
-    }
+    double D;
+    if (NumberAsDouble(FValue, D))
+        return D;
+    TDateTime T;
+    if (FValue.index() == ixString && TryStrToDateTime(std::get<ixString>(FValue), T))
+        return T;
+    CannotConvert(VarType(), varDate);
 }
 
 std::shared_ptr<IDispatchObject> Variant::AsDispatch() const {
@@ -399,6 +371,20 @@ TVariantRelationship VarCompareValue(const Variant& A, const Variant& B) {
         return vrNotEqual;
     }
 }
+
+namespace {
+
+// Dim (counted from 1) as an index into V's bounds, checked.
+int ArrayDimIndex(const Variant& V, int Dim) {
+    const int Dims = VarArrayDimCount(V);
+    if (Dims == 0)
+        NotAnArray();
+    if (Dim < 1 || Dim > Dims)
+        OutOfBounds();
+    return Dim - 1;
+}
+
+} // namespace
 
 Variant Null() {
     return Variant::MakeNull();
@@ -608,19 +594,11 @@ int VarArrayDimCount(const Variant& V) {
 }
 
 int VarArrayLowBound(const Variant& V, int Dim) {
-    if (V.FValue.index() != ixArray)
-        NotAnArray();
-    const Variant::TArray& A = *std::get<ixArray>(V.FValue);
-    if (Dim < 1 || Dim > A.Dims)
-        OutOfBounds();
-    return A.Low[Dim - 1];
+    const int D = ArrayDimIndex(V, Dim);
+    return std::get<ixArray>(V.FValue)->Low[D];
 }
 
 int VarArrayHighBound(const Variant& V, int Dim) {
-    if (V.FValue.index() != ixArray)
-        NotAnArray();
-    const Variant::TArray& A = *std::get<ixArray>(V.FValue);
-    if (Dim < 1 || Dim > A.Dims)
-        OutOfBounds();
-    return A.High[Dim - 1];
+    const int D = ArrayDimIndex(V, Dim);
+    return std::get<ixArray>(V.FValue)->High[D];
 }

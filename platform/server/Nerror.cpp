@@ -4,8 +4,7 @@ namespace Nerror {
 
 ENError::ENError(std::string Msg) : Exception(std::move(Msg)), FCode(CodeOf(Message())) {}
 
-int ENError::CodeOf(const std::string& Msg)
-{
+int ENError::CodeOf(const std::string& Msg) {
     if (Msg.size() < 4)
         return -1;
     int code = 0;

@@ -25,8 +25,7 @@ public:
 
     // Runs a request as a server job and reports through Done. This default
     // runs it at once; a channel with real jobs may call Done later.
-    virtual void ExecuteJob(const std::string& RequestXml, TServerJobDone Done)
-    {
+    virtual void ExecuteJob(const std::string& RequestXml, TServerJobDone Done) {
         std::string result;
         try {
             result = Execute(RequestXml);

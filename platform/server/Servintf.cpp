@@ -6,19 +6,16 @@ namespace {
 
 // The installation of the process lives here, beside the calls that use it;
 // the host sets it before any request.
-std::shared_ptr<IServerChannel>& InstalledChannel()
-{
+std::shared_ptr<IServerChannel>& InstalledChannel() {
     static std::shared_ptr<IServerChannel> channel;
     return channel;
 }
 
-bool IsBlank(const std::string& text)
-{
+bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-std::string ElementText(const XmlElement& Request)
-{
+std::string ElementText(const XmlElement& Request) {
     if (!Request)
         throw ENError(-1, "Пустой запрос к серверу приложений");
     return Request.Xml();
@@ -26,55 +23,44 @@ std::string ElementText(const XmlElement& Request)
 
 } // namespace
 
-void SetServerChannel(std::shared_ptr<IServerChannel> Channel)
-{
+void SetServerChannel(std::shared_ptr<IServerChannel> Channel) {
     InstalledChannel() = std::move(Channel);
 }
 
-std::shared_ptr<IServerChannel> ServerChannel()
-{
+std::shared_ptr<IServerChannel> ServerChannel() {
     if (!InstalledChannel())
         throw Exception("Нет соединения с сервером приложений");
     return InstalledChannel();
 }
 
-bool HasServerChannel()
-{
+bool HasServerChannel() {
     return InstalledChannel() != nullptr;
 }
 
 ScopedServerChannel::ScopedServerChannel(std::shared_ptr<IServerChannel> Channel)
-    : FPrevious(std::exchange(InstalledChannel(), std::move(Channel)))
-{
-}
+    : FPrevious(std::exchange(InstalledChannel(), std::move(Channel))) {}
 
 // An empty owner with a non-null pointer: the installation does not own the channel.
 ScopedServerChannel::ScopedServerChannel(IServerChannel& Channel)
-    : ScopedServerChannel(std::shared_ptr<IServerChannel>(std::shared_ptr<void>(), &Channel))
-{
-}
+    : ScopedServerChannel(std::shared_ptr<IServerChannel>(std::shared_ptr<void>(), &Channel)) {}
 
-ScopedServerChannel::~ScopedServerChannel()
-{
+ScopedServerChannel::~ScopedServerChannel() {
     InstalledChannel() = std::move(FPrevious);
 }
 
 namespace Servintf {
 
-std::string ExecXML(const XmlElement& Request)
-{
+std::string ExecXML(const XmlElement& Request) {
     return ExecXML(ElementText(Request));
 }
 
-std::string ExecXML(const std::string& RequestText)
-{
+std::string ExecXML(const std::string& RequestText) {
     // Held for the call, so a channel replaced meanwhile finishes its request.
     const std::shared_ptr<IServerChannel> channel = ServerChannel();
     return channel->Execute(RequestText);
 }
 
-XmlDocument ParseResult(const std::string& Reply)
-{
+XmlDocument ParseResult(const std::string& Reply) {
     XmlDocument doc = XmlDocument::Create();
     if (IsBlank(Reply))
         return doc;
@@ -83,8 +69,7 @@ XmlDocument ParseResult(const std::string& Reply)
     return doc;
 }
 
-void ExecJobXML(const XmlElement& Request, TServerJobDone Callback, TObject* OwnerForm, bool Flag)
-{
+void ExecJobXML(const XmlElement& Request, TServerJobDone Callback, TObject* OwnerForm, bool Flag) {
     (void)OwnerForm;
     (void)Flag;
     const std::string text = ElementText(Request);

@@ -780,59 +780,67 @@ pugi::xpath_node_set Evaluate(xml_node context, std::string_view xpath) {
     }
 }
 
+// The nodes xpath selects from context in document order, detached ones left
+// out unless the context is detached itself; visit returns false to stop.
+template <class F>
+void ForEachSelected(const Tree& tree, xml_node context, std::string_view xpath, F&& visit) {
+    const bool contextDetached = tree.IsDetached(context);
+    for (const pugi::xpath_node& found : Evaluate(context, xpath)) {
+        const xml_node n = found.node();
+        if (n && (contextDetached || !tree.IsDetached(n)) && !visit(n))
+            return;
+    }
+}
+
+// The elements below root named name ("*": any), in document order; visit
+// returns false to stop.
+template <class F>
+void ForEachElementByTagName(const Tree& tree, xml_node root, std::string_view name, F&& visit) {
+    const bool any = name == "*";
+    tree.ForEachDescendant(root, [&](xml_node d) {
+        return d.type() != pugi::node_element || !(any || NameIs(d.name(), name)) || visit(d);
+    });
+}
+
 } // namespace
 
 std::vector<XmlNode> XmlNode::SelectNodes(std::string_view xpath) const {
     std::vector<XmlNode> nodes;
-    if (!FNode)
-        return nodes;
-    const xml_node context(FNode);
-    const bool contextDetached = FTree->IsDetached(context);
-    for (const pugi::xpath_node& found : Evaluate(context, xpath)) {
-        const xml_node n = found.node();
-        if (n && (contextDetached || !FTree->IsDetached(n)))
+    if (FNode)
+        ForEachSelected(*FTree, xml_node(FNode), xpath, [&](xml_node n) {
             nodes.push_back(Access::Make<XmlNode>(FTree, n));
-    }
+            return true;
+        });
     return nodes;
 }
 
 XmlNode XmlNode::SelectSingleNode(std::string_view xpath) const {
-    if (!FNode)
-        return {};
-    const xml_node context(FNode);
-    const bool contextDetached = FTree->IsDetached(context);
-    for (const pugi::xpath_node& found : Evaluate(context, xpath)) {
-        const xml_node n = found.node();
-        if (n && (contextDetached || !FTree->IsDetached(n)))
-            return Access::Make<XmlNode>(FTree, n);
-    }
-    return {};
+    XmlNode node;
+    if (FNode)
+        ForEachSelected(*FTree, xml_node(FNode), xpath, [&](xml_node n) {
+            node = Access::Make<XmlNode>(FTree, n);
+            return false;
+        });
+    return node;
 }
 
 std::vector<XmlElement> XmlNode::GetElementsByTagName(std::string_view name) const {
     std::vector<XmlElement> elements;
-    if (!FNode)
-        return elements;
-    const bool any = name == "*";
-    FTree->ForEachDescendant(xml_node(FNode), [&](xml_node d) {
-        if (d.type() == pugi::node_element && (any || NameIs(d.name(), name)))
+    if (FNode)
+        ForEachElementByTagName(*FTree, xml_node(FNode), name, [&](xml_node d) {
             elements.push_back(Access::Make<XmlElement>(FTree, d));
-        return true;
-    });
+            return true;
+        });
     return elements;
 }
 
 XmlElement XmlNode::FirstElementByTagName(std::string_view name) const {
     XmlElement element;
-    if (!FNode)
-        return element;
-    const bool any = name == "*";
-    FTree->ForEachDescendant(xml_node(FNode), [&](xml_node d) {
-        if (d.type() != pugi::node_element || !(any || NameIs(d.name(), name)))
-            return true;
-        element = Access::Make<XmlElement>(FTree, d);
-        return false;
-    });
+    if (FNode)
+        ForEachElementByTagName(*FTree, xml_node(FNode), name, [&](xml_node d) {
+            element = Access::Make<XmlElement>(FTree, d);
+            return false;
+        });
     return element;
 }
 
@@ -968,18 +976,26 @@ void XmlElement::SetDataType(std::string_view dataType) const {
     SetAttribute("dt:dt", dataType);
 }
 
+namespace {
+
+void RequireBase64(const XmlElement& element) {
+    if (element.DataType() != kBase64Type)
+        Fail("The typed value of <" + element.TagName() + "> is not of the data type " +
+             std::string(kBase64Type));
+}
+
+} // namespace
+
 std::vector<uint8_t> XmlElement::NodeTypedValueBytes() const {
     if (!FNode)
         return {};
-    if (DataType() != kBase64Type)
-        Fail("The typed value of <" + TagName() + "> is not of the data type bin.base64");
+    RequireBase64(*this);
     return DecodeBase64(Text());
 }
 
 void XmlElement::SetNodeTypedValueBytes(std::span<const uint8_t> bytes) const {
     RequireNode(FNode, "set the typed value");
-    if (DataType() != kBase64Type)
-        Fail("The typed value of <" + TagName() + "> is not of the data type bin.base64");
+    RequireBase64(*this);
     SetText(EncodeBase64(bytes));
 }
 

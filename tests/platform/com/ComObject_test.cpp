@@ -67,6 +67,28 @@ TEST_F(ComObjectTest, LastReleaseFreesTheObject) {
     EXPECT_TRUE(Destroyed);
 }
 
+// Announces its own end, handing itself out as a COM reference while it goes.
+class TAnnouncer : public TComObject {
+public:
+    TAnnouncer(TComServer& Server, int& Destructions)
+        : TComObject(Server), FDestructions(Destructions) {}
+    ~TAnnouncer() override {
+        ++FDestructions;
+        const ComPtr<IUnknown> Self(static_cast<IUnknown*>(this));
+        EXPECT_TRUE(Self.As<IUnknown>());
+    }
+
+private:
+    int& FDestructions;
+};
+
+TEST_F(ComObjectTest, ReferencesTakenByTheDestructorDoNotFreeTheObjectAgain) {
+    int Destructions = 0;
+    MakeComObject<TAnnouncer>(Server, Destructions).Reset();
+    EXPECT_EQ(Destructions, 1);
+    EXPECT_EQ(Server.ObjectCount(), 0);
+}
+
 TEST_F(ComObjectTest, AddRefAndReleaseReturnTheNewCount) {
     ComPtr<TGreeter> A = MakeComObject<TGreeter>(Server);
     IUnknown* Unknown = A.Get();

@@ -100,6 +100,9 @@ TEST_F(ComServerTest, CreateInstanceFailures) {
     AddFake(NullID, "Null", [] { return ComPtr<IUnknown>(); });
     const TGUID OleID = StaticGUID("{44444444-5555-6666-7777-888888888888}");
     AddFake(OleID, "Ole", []() -> ComPtr<IUnknown> { throw EOleSysError("no", E_INVALIDARG); });
+    const TGUID NoCreatorID = StaticGUID("{55555555-6666-7777-8888-999999999999}");
+    TComObjectFactory& NoCreator = Server.AddFactory(
+        std::make_unique<TComObjectFactory>(Server, TComObjectCreator(), NoCreatorID, "NoCreator"));
 
     TFake* Outer = nullptr;
     ComPtr<TFake> OuterObj = MakeComObject<TFake>(Server);
@@ -118,6 +121,7 @@ TEST_F(ComServerTest, CreateInstanceFailures) {
         {"out of memory", NoMemoryID, nullptr, IFake::IID, E_OUTOFMEMORY},
         {"creator makes nothing", NullID, nullptr, IFake::IID, E_UNEXPECTED},
         {"creator's own code", OleID, nullptr, IFake::IID, E_INVALIDARG},
+        {"no creator", NoCreatorID, nullptr, IFake::IID, E_UNEXPECTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +133,8 @@ TEST_F(ComServerTest, CreateInstanceFailures) {
         EXPECT_EQ(Server.ObjectCount(), 1);
     }
     EXPECT_EQ(ClassObject(FakeClassID)->CreateInstance(nullptr, IFake::IID, nullptr), E_POINTER);
+    // Inside the library the same failure is an exception of the runtime's family.
+    EXPECT_THROW(NoCreator.CreateComObject(), EOleSysError);
 }
 
 TEST_F(ComServerTest, GetClassObjectFindsFactoriesByClassIdentifier) {
@@ -152,6 +158,7 @@ TEST_F(ComServerTest, GetClassObjectFindsFactoriesByClassIdentifier) {
 
 TEST_F(ComServerTest, AddFactoryRefusesDuplicatesAndStrangers) {
     AddFake();
+    EXPECT_THROW(Server.AddFactory(nullptr), EInvalidOperation);
     EXPECT_THROW(AddFake(FakeClassID, "Again"), EInvalidOperation);
     TComServer Other;
     EXPECT_THROW(Server.AddFactory(std::make_unique<TComObjectFactory>(

@@ -2,6 +2,7 @@
 
 #include "platform/com/ComInterfaces.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,16 +41,29 @@ TEST(ComTypes, StaticGUIDReadsAsStringToGUID) {
     struct Case {
         const char* name;
         const char* text;
+        bool valid;
     };
     const Case cases[] = {
-        {"upper case", "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}"},
-        {"lower case", "{e21620f8-660e-4482-933a-2949df9a8fe5}"},
-        {"all zero", "{00000000-0000-0000-0000-000000000000}"},
-        {"all ones", "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}"},
+        {"upper case", "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}", true},
+        {"lower case", "{e21620f8-660e-4482-933a-2949df9a8fe5}", true},
+        {"all zero", "{00000000-0000-0000-0000-000000000000}", true},
+        {"all ones", "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}", true},
+        {"empty", "", false},
+        {"no braces", "7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429", false},
+        {"dash moved", "{7A3E98CDD-A0D-475C-A0AF-EFB7A11D0429}", false},
+        {"not hex", "{7A3E98CG-DA0D-475C-A0AF-EFB7A11D0429}", false},
+        {"not hex in the last group", "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D042X}", false},
+        {"too long", "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D04290}", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(StaticGUID(c.text), StringToGUID(c.text));
+        if (c.valid) {
+            EXPECT_EQ(StaticGUID(c.text), StringToGUID(c.text));
+            continue;
+        }
+        EXPECT_THAT([&] { StaticGUID(c.text); },
+                    testing::ThrowsMessage<EConvertError>("'" + std::string(c.text) +
+                                                          "' is not a valid GUID value"));
     }
 }
 
@@ -58,29 +72,6 @@ TEST(ComTypes, StaticGUIDIsAConstant) {
     static_assert(G.D1 == 1 && G.D2 == 0 && G.D3 == 0 && G.D4[0] == 0xC0 && G.D4[7] == 0x46);
     EXPECT_EQ(G, IClassFactory::IID);
     EXPECT_EQ(GUIDToString(IUnknown::IID), "{00000000-0000-0000-C000-000000000046}");
-}
-
-TEST(ComTypes, StaticGUIDRejectsBadTextAtRunTime) {
-    struct Case {
-        const char* name;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"no braces", "7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429"},
-        {"dash moved", "{7A3E98CDD-A0D-475C-A0AF-EFB7A11D0429}"},
-        {"not hex", "{7A3E98CG-DA0D-475C-A0AF-EFB7A11D0429}"},
-        {"too long", "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D04290}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            (void)StaticGUID(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const EConvertError& E) {
-            EXPECT_EQ(E.Message(), "'" + std::string(c.text) + "' is not a valid GUID value");
-        }
-    }
 }
 
 TEST(ComTypes, OleCheckRaisesOnFailureOnly) {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -78,12 +79,9 @@ TEST(Base64, InvalidTextRaisesAConversionError) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(DecodeBase64(c.text), EConvertError);
     }
-    try {
-        DecodeBase64("Zm9v!");
-        ADD_FAILURE() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "Invalid character in base64 text at position 4");
-    }
+    EXPECT_THAT(
+        [&] { DecodeBase64("Zm9v!"); },
+        testing::ThrowsMessage<EConvertError>("Invalid character in base64 text at position 4"));
 }
 
 TEST(Base64, RandomBytesRoundTrip) {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,12 +57,9 @@ TEST_F(BcdTest, RejectedText) {
         SCOPED_TRACE(text);
         TBcd b;
         EXPECT_FALSE(TryStrToBcd(text, b));
-        try {
-            StrToBcd(text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid BCD value");
-        }
+        EXPECT_THAT([&] { StrToBcd(text); },
+                    testing::ThrowsMessage<EConvertError>(std::string("'") + text +
+                                                          "' is not a valid BCD value"));
     }
 }
 

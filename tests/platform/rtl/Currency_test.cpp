@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,13 +102,9 @@ TEST_F(CurrencyTest, RejectedText) {
         EXPECT_FALSE(TryStrToCurr(c.text, v));
         EXPECT_EQ(v.Raw(), 77) << "left unchanged";
         EXPECT_EQ(StrToCurrDef(c.text, Currency(5)), Currency(5));
-        try {
-            StrToCurr(c.text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(),
-                      std::string("'") + c.text + "' is not a valid floating point value");
-        }
+        EXPECT_THAT([&] { StrToCurr(c.text); },
+                    testing::ThrowsMessage<EConvertError>(std::string("'") + c.text +
+                                                          "' is not a valid floating point value"));
     }
 }
 

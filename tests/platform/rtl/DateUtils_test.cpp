@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,12 +53,8 @@ TEST_F(DateUtilsTest, BadDates) {
         TDateTime dt = 5.0;
         EXPECT_FALSE(TryEncodeDate(c.y, c.m, c.d, dt));
         EXPECT_EQ(dt.Value, 5.0);
-        try {
-            EncodeDate(c.y, c.m, c.d);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "Invalid argument to date encode");
-        }
+        EXPECT_THAT([&] { EncodeDate(c.y, c.m, c.d); },
+                    testing::ThrowsMessage<EConvertError>("Invalid argument to date encode"));
     }
     TDateTime leap;
     EXPECT_TRUE(TryEncodeDate(2024, 2, 29, leap));
@@ -112,6 +109,34 @@ TEST_F(DateUtilsTest, BeforeTheEpochTheTimeCountsForward) {
     EXPECT_EQ(IncDay(1.25, -3).Value, -2.25);
     EXPECT_EQ(DaysBetween(-1.25, 1.25), 2);
     EXPECT_EQ(DaysBetween(-1.25, 0.2), 0); // 06:00 the day before to 04:48: under a day
+}
+
+TEST_F(DateUtilsTest, ValuesBeyondTheMillisecondRangeRaise) {
+    struct Case {
+        const char* name;
+        double value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not a number", std::nan(""), "Invalid floating point operation"},
+        {"infinity", INFINITY, "Floating point overflow"},
+        {"far future", 1e300, "Floating point overflow"},
+        {"far past", -2e11, "Floating point overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int y, m, d;
+        EXPECT_THAT([&] { DecodeDate(c.value, y, m, d); },
+                    testing::ThrowsMessage<EOverflow>(c.message));
+        EXPECT_THAT([&] { FormatDateTime("dd.mm.yyyy hh:nn", c.value); },
+                    testing::ThrowsMessage<EOverflow>(c.message));
+        EXPECT_THROW(DayOfWeek(c.value), EOverflow);
+        EXPECT_THROW(DaysBetween(c.value, 0), EOverflow);
+    }
+    // The widest moments that still count in milliseconds, at opposite ends.
+    EXPECT_EQ(DaysBetween(1e11, -1e11), INT32_MAX);
+    EXPECT_EQ(DaysBetween(3e9, 0), INT32_MAX);
+    EXPECT_EQ(DaysBetween(2e9, -1e8), 2100000000);
 }
 
 TEST_F(DateUtilsTest, IncMonthClampsTheDay) {
@@ -265,12 +290,9 @@ TEST_F(DateUtilsTest, StrToDateRejects) {
         EXPECT_FALSE(TryStrToDate(text, dt));
         EXPECT_EQ(dt.Value, 7.0);
         EXPECT_EQ(StrToDateDef(text, 3.0).Value, 3.0);
-        try {
-            StrToDate(text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid date");
-        }
+        EXPECT_THAT([&] { StrToDate(text); },
+                    testing::ThrowsMessage<EConvertError>(std::string("'") + text +
+                                                          "' is not a valid date"));
     }
 }
 
@@ -304,18 +326,11 @@ TEST_F(DateUtilsTest, TimesAndDateTimesFromText) {
         TDateTime t;
         EXPECT_FALSE(TryStrToTime(text, t));
     }
-    try {
-        StrToTime("25:00");
-        ADD_FAILURE() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'25:00' is not a valid time");
-    }
-    try {
-        StrToDateTime("05.03.2024 ночь");
-        ADD_FAILURE() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'05.03.2024 ночь' is not a valid date and time");
-    }
+    EXPECT_THAT([&] { StrToTime("25:00"); },
+                testing::ThrowsMessage<EConvertError>("'25:00' is not a valid time"));
+    EXPECT_THAT(
+        [&] { StrToDateTime("05.03.2024 ночь"); },
+        testing::ThrowsMessage<EConvertError>("'05.03.2024 ночь' is not a valid date and time"));
     EXPECT_EQ(StrToDateTimeDef("x", 2.0).Value, 2.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,12 +42,9 @@ TEST(GuidTest, RejectsBadText) {
         g.D1 = 7;
         EXPECT_FALSE(TryStringToGUID(text, g));
         EXPECT_EQ(g.D1, 7u);
-        try {
-            StringToGUID(text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid GUID value");
-        }
+        EXPECT_THAT([&] { StringToGUID(text); },
+                    testing::ThrowsMessage<EConvertError>(std::string("'") + text +
+                                                          "' is not a valid GUID value"));
     }
 }
 

@@ -471,12 +471,7 @@ TEST(StringListEdit, IndexErrorsNameTheIndex) {
         SCOPED_TRACE(c.name);
         TStringList list;
         Fill(list, {"a", "b", "c"});
-        try {
-            c.op(list);
-            ADD_FAILURE() << "no error";
-        } catch (const EListError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_THAT([&] { c.op(list); }, testing::ThrowsMessage<EListError>(c.message));
         EXPECT_EQ(EntriesOf(list), (Entries{"a", "b", "c"}));
     }
 }
@@ -738,12 +733,7 @@ TEST(List, IndexErrors) {
         TList list;
         list.Add(nullptr);
         list.Add(nullptr);
-        try {
-            c.op(list);
-            ADD_FAILURE() << "no error";
-        } catch (const EListError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_THAT([&] { c.op(list); }, testing::ThrowsMessage<EListError>(c.message));
     }
 }
 

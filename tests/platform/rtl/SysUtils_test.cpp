@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,12 +72,9 @@ TEST_F(SysUtilsTest, StrToIntRejects) {
         EXPECT_FALSE(TryStrToInt(text, v));
         EXPECT_EQ(v, 5);
         EXPECT_EQ(StrToIntDef(text, -99), -99);
-        try {
-            StrToInt(text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), std::string("'") + text + "' is not a valid integer value");
-        }
+        EXPECT_THAT([&] { StrToInt(text); },
+                    testing::ThrowsMessage<EConvertError>(std::string("'") + text +
+                                                          "' is not a valid integer value"));
     }
 }
 
@@ -125,12 +123,8 @@ TEST_F(SysUtilsTest, Booleans) {
     }
     EXPECT_FALSE(StrToBoolDef("yes", false));
     EXPECT_TRUE(StrToBoolDef("", true));
-    try {
-        StrToBool("да");
-        ADD_FAILURE() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'да' is not a valid boolean value");
-    }
+    EXPECT_THAT([&] { StrToBool("да"); },
+                testing::ThrowsMessage<EConvertError>("'да' is not a valid boolean value"));
 }
 
 // ---- Floating point text ----
@@ -259,13 +253,9 @@ TEST_F(SysUtilsTest, StrToFloatRejects) {
         EXPECT_FALSE(TryStrToFloat(text, v));
         EXPECT_EQ(v, 7);
         EXPECT_EQ(StrToFloatDef(text, -1), -1);
-        try {
-            StrToFloat(text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(),
-                      std::string("'") + text + "' is not a valid floating point value");
-        }
+        EXPECT_THAT([&] { StrToFloat(text); },
+                    testing::ThrowsMessage<EConvertError>(std::string("'") + text +
+                                                          "' is not a valid floating point value"));
     }
 }
 
@@ -459,13 +449,9 @@ TEST_F(SysUtilsTest, FormatRejects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fmt);
-        try {
-            Format(c.fmt, c.args);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(),
-                      std::string("Format '") + c.fmt + "' invalid or incompatible with argument");
-        }
+        EXPECT_THAT([&] { Format(c.fmt, c.args); }, testing::ThrowsMessage<EConvertError>(
+                                                        std::string("Format '") + c.fmt +
+                                                        "' invalid or incompatible with argument"));
     }
 }
 

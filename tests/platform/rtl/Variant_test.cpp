@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +123,30 @@ TEST_F(VariantTest, NumericConversions) {
     EXPECT_EQ(Variant("05.03.2024").AsDateTime().Value, EncodeDate(2024, 3, 5).Value);
     EXPECT_EQ(Variant(45356).AsDateTime().Value, 45356.0);
     EXPECT_EQ(Variant(TDateTime(45356.75)).AsDouble(), 45356.75);
+}
+
+TEST_F(VariantTest, NumberKindsReadAlikeAsDoubleDateAndBoolean) {
+    struct Case {
+        const char* name;
+        Variant value;
+        double number;
+    };
+    const Case cases[] = {
+        {"empty", Variant(), 0},
+        {"true", Variant(true), -1},
+        {"false", Variant(false), 0},
+        {"integer", Variant(-7), -7},
+        {"int64", Variant(int64_t(1) << 40), 1099511627776.0},
+        {"double", Variant(0.25), 0.25},
+        {"smallest currency", Variant(Currency::FromRaw(1)), 0.0001},
+        {"date", Variant(TDateTime(45356.75)), 45356.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.AsDouble(), c.number);
+        EXPECT_EQ(c.value.AsDateTime().Value, c.number);
+        EXPECT_EQ(c.value.AsBoolean(), c.number != 0);
+    }
 }
 
 TEST_F(VariantTest, ConversionsFollowTheSettings) {
@@ -249,12 +274,8 @@ TEST_F(VariantTest, OneDimensionalArrays) {
     EXPECT_THROW(a.GetElement(0), EVariantError);
     EXPECT_THROW(a.GetElement(4), EVariantError);
     EXPECT_THROW(a.GetElement(1, 1), EVariantError);
-    try {
-        a.SetElement(4, 1);
-        ADD_FAILURE() << "no exception";
-    } catch (const EVariantError& e) {
-        EXPECT_EQ(e.Message(), "Variant or safe array index out of bounds");
-    }
+    EXPECT_THAT([&] { a.SetElement(4, 1); },
+                testing::ThrowsMessage<EVariantError>("Variant or safe array index out of bounds"));
     const Variant list = VarArrayOf({1, "два", 3.0});
     EXPECT_EQ(VarArrayLowBound(list, 1), 0);
     EXPECT_EQ(VarArrayHighBound(list, 1), 2);
@@ -304,12 +325,8 @@ TEST_F(VariantTest, TypedArrays) {
 
 TEST_F(VariantTest, ArrayMisuse) {
     EXPECT_EQ(VarArrayDimCount(Variant(1)), 0);
-    try {
-        VarArrayLowBound(Variant(1), 1);
-        ADD_FAILURE() << "no exception";
-    } catch (const EVariantError& e) {
-        EXPECT_EQ(e.Message(), "Variant is not an array");
-    }
+    EXPECT_THAT([&] { VarArrayLowBound(Variant(1), 1); },
+                testing::ThrowsMessage<EVariantError>("Variant is not an array"));
     EXPECT_THROW(Variant(1).GetElement(0), EVariantError);
     EXPECT_THROW(VarArrayCreate({0}), EVariantError);
     EXPECT_THROW(VarArrayCreate({0, 1, 0, 1, 0, 1}), EVariantError);

@@ -230,12 +230,8 @@ TEST(XmlNavigation, AsElementOnOtherKindsRaisesTheInterfaceError) {
     for (const XmlNode& n : doc.DocumentElement().ChildNodes()) {
         SCOPED_TRACE(n.NodeName());
         EXPECT_FALSE(n.IsElement());
-        try {
-            n.AsElement();
-            ADD_FAILURE() << "no exception";
-        } catch (const EInvalidCast& e) {
-            EXPECT_EQ(e.Message(), "Interface not supported");
-        }
+        EXPECT_THAT([&] { n.AsElement(); },
+                    testing::ThrowsMessage<EInvalidCast>("Interface not supported"));
     }
     EXPECT_THROW(doc.AsElement(), EInvalidCast);
     EXPECT_EQ(doc.FirstChild().AsElement().TagName(), "A");

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(ENError, CodeIsReadFromTheFirstFourDigits)
-{
+TEST(ENError, CodeIsReadFromTheFirstFourDigits) {
     struct Case {
         const char* name;
         std::string msg;
@@ -36,15 +35,13 @@ TEST(ENError, CodeIsReadFromTheFirstFourDigits)
     }
 }
 
-TEST(ENError, GivenCodeIsKeptWhateverTheText)
-{
+TEST(ENError, GivenCodeIsKeptWhateverTheText) {
     const ENError e(-1, "3059 Бюджет уже входит в группу");
     EXPECT_EQ(e.Code(), -1);
     EXPECT_EQ(e.Msg(), "3059 Бюджет уже входит в группу");
 }
 
-TEST(ENError, IsCaughtAsTheRuntimeException)
-{
+TEST(ENError, IsCaughtAsTheRuntimeException) {
     try {
         throw Nerror::ENError(3022, "3022 Нет прав");
     } catch (const Exception& e) {

@@ -10,8 +10,7 @@
 
 namespace {
 
-XmlElement NewRequest(const char* name)
-{
+XmlElement NewRequest(const char* name) {
     XmlDocument doc = XmlDocument::Create();
     XmlElement root = doc.CreateElement(name);
     doc.AppendChild(root);
@@ -24,8 +23,7 @@ struct JobOutcome {
     std::string Result;
     std::optional<ENError> Error;
 
-    TServerJobDone Callback()
-    {
+    TServerJobDone Callback() {
         return [this](const std::string& Result_, const ENError* Error_) {
             ++Calls;
             Result = Result_;
@@ -39,8 +37,7 @@ struct JobOutcome {
 class DeferringChannel : public IServerChannel {
 public:
     std::string Execute(const std::string&) override { return {}; }
-    void ExecuteJob(const std::string& RequestXml, TServerJobDone Done) override
-    {
+    void ExecuteJob(const std::string& RequestXml, TServerJobDone Done) override {
         Sent.push_back(RequestXml);
         Pending = std::move(Done);
     }
@@ -48,8 +45,7 @@ public:
     TServerJobDone Pending;
 };
 
-TEST(ExecXML, SendsTheElementTextExactly)
-{
+TEST(ExecXML, SendsTheElementTextExactly) {
     ScriptedServer server;
     server.On().Reply("<ROOT/>");
 
@@ -63,13 +59,13 @@ TEST(ExecXML, SendsTheElementTextExactly)
     Servintf::ExecXML(request);
 
     EXPECT_EQ(server.LastRequest(), request.Xml());
-    EXPECT_EQ(server.LastRequest(),
-              R"(<REFERENCE ref_name="ZC_FUND" action="update" ID="" )"
-              R"(CAPTION="Фонд &quot;Север&quot; &amp; &lt;Юг&gt;"><ZC_FUND_LINE AMOUNT="1.5"/></REFERENCE>)");
+    EXPECT_EQ(
+        server.LastRequest(),
+        R"(<REFERENCE ref_name="ZC_FUND" action="update" ID="" )"
+        R"(CAPTION="Фонд &quot;Север&quot; &amp; &lt;Юг&gt;"><ZC_FUND_LINE AMOUNT="1.5"/></REFERENCE>)");
 }
 
-TEST(ExecXML, SendsOnlyTheGivenElementOfItsDocument)
-{
+TEST(ExecXML, SendsOnlyTheGivenElementOfItsDocument) {
     ScriptedServer server;
     server.On().Reply("<ROOT/>");
     XmlElement task = NewRequest("TASK");
@@ -82,8 +78,7 @@ TEST(ExecXML, SendsOnlyTheGivenElementOfItsDocument)
     server.ExpectRequests({R"(<REFERENCE ref_name="ZC_BUDGET" action="read"/>)"});
 }
 
-TEST(ExecXML, SendsTextAsItIsAndReturnsTheReplyAsItIs)
-{
+TEST(ExecXML, SendsTextAsItIsAndReturnsTheReplyAsItIs) {
     ScriptedServer server;
     const std::string reply = "<ROOT>\r\n  <ZC_FUND ID=\"1\" CAPTION=\"Фонд\"/>\r\n</ROOT>";
     server.On().Reply(reply);
@@ -93,8 +88,7 @@ TEST(ExecXML, SendsTextAsItIsAndReturnsTheReplyAsItIs)
     server.ExpectRequests({text});
 }
 
-TEST(ExecXML, ErrorAnswerRaisesTheServerMessage)
-{
+TEST(ExecXML, ErrorAnswerRaisesTheServerMessage) {
     ScriptedServer server;
     server.On().Fail("3054<ERROR><MESSAGE>Запись уже есть</MESSAGE></ERROR>");
     try {
@@ -106,16 +100,14 @@ TEST(ExecXML, ErrorAnswerRaisesTheServerMessage)
     }
 }
 
-TEST(ExecXML, NullElementIsRefusedBeforeSending)
-{
+TEST(ExecXML, NullElementIsRefusedBeforeSending) {
     ScriptedServer server;
     server.On().Reply("<ROOT/>");
     EXPECT_THROW(Servintf::ExecXML(XmlElement()), ENError);
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
-TEST(ServerChannel, WithoutChannelEveryCallFailsClearly)
-{
+TEST(ServerChannel, WithoutChannelEveryCallFailsClearly) {
     ASSERT_FALSE(HasServerChannel());
     const auto expectNoConnection = [](const char* name, auto call) {
         SCOPED_TRACE(name);
@@ -132,12 +124,12 @@ TEST(ServerChannel, WithoutChannelEveryCallFailsClearly)
     expectNoConnection("ExecXML element", [] { Servintf::ExecXML(NewRequest("REFERENCE")); });
     expectNoConnection("ExecXML text", [] { Servintf::ExecXML(std::string("<REFERENCE/>")); });
     expectNoConnection("ExecJobXML", [] {
-        Servintf::ExecJobXML(NewRequest("REP"), [](const std::string&, const ENError*) {}, nullptr, true);
+        Servintf::ExecJobXML(
+            NewRequest("REP"), [](const std::string&, const ENError*) {}, nullptr, true);
     });
 }
 
-TEST(ServerChannel, ScopedGuardsNestAndRestore)
-{
+TEST(ServerChannel, ScopedGuardsNestAndRestore) {
     auto outer = std::make_shared<DeferringChannel>();
     {
         ScopedServerChannel outerGuard(outer);
@@ -151,16 +143,17 @@ TEST(ServerChannel, ScopedGuardsNestAndRestore)
     EXPECT_FALSE(HasServerChannel());
 }
 
-TEST(ParseResult, GoodReplyGivesItsRootAsDocumentElement)
-{
+TEST(ParseResult, GoodReplyGivesItsRootAsDocumentElement) {
     struct Case {
         const char* name;
         std::string reply;
     };
     const Case cases[] = {
         {"plain", R"(<ROOT><ZC_FUND ID="7" CAPTION="Фонд поддержки"/></ROOT>)"},
-        {"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><ZC_FUND ID=\"7\" CAPTION=\"Фонд поддержки\"/></ROOT>"},
-        {"indented", "\r\n<ROOT>\r\n  <ZC_FUND ID=\"7\" CAPTION=\"Фонд поддержки\"/>\r\n</ROOT>\r\n"},
+        {"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><ZC_FUND ID=\"7\" "
+                        "CAPTION=\"Фонд поддержки\"/></ROOT>"},
+        {"indented",
+         "\r\n<ROOT>\r\n  <ZC_FUND ID=\"7\" CAPTION=\"Фонд поддержки\"/>\r\n</ROOT>\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,8 +166,7 @@ TEST(ParseResult, GoodReplyGivesItsRootAsDocumentElement)
     }
 }
 
-TEST(ParseResult, EmptyReplyGivesNoDocumentElement)
-{
+TEST(ParseResult, EmptyReplyGivesNoDocumentElement) {
     for (const std::string reply : {"", " ", "\r\n\t"}) {
         SCOPED_TRACE("[" + reply + "]");
         const XmlDocument doc = Servintf::ParseResult(reply);
@@ -183,8 +175,7 @@ TEST(ParseResult, EmptyReplyGivesNoDocumentElement)
     }
 }
 
-TEST(ParseResult, ReplyThatIsNotXmlRaisesWithCodeMinusOne)
-{
+TEST(ParseResult, ReplyThatIsNotXmlRaisesWithCodeMinusOne) {
     struct Case {
         const char* name;
         std::string reply;
@@ -204,13 +195,13 @@ TEST(ParseResult, ReplyThatIsNotXmlRaisesWithCodeMinusOne)
             ADD_FAILURE() << "no error raised";
         } catch (const ENError& e) {
             EXPECT_EQ(e.Code(), -1);
-            EXPECT_EQ(e.Msg().rfind("Ответ сервера приложений не является XML: ", 0), 0u) << e.Msg();
+            EXPECT_EQ(e.Msg().rfind("Ответ сервера приложений не является XML: ", 0), 0u)
+                << e.Msg();
         }
     }
 }
 
-TEST(ExecJobXML, AnswerReachesTheCallback)
-{
+TEST(ExecJobXML, AnswerReachesTheCallback) {
     ScriptedServer server;
     server.On().Name("REP_CUSTOMCALC").Action("print").Reply("<CALCTABLE/>");
     XmlElement request = NewRequest("REP_CUSTOMCALC");
@@ -225,8 +216,7 @@ TEST(ExecJobXML, AnswerReachesTheCallback)
     server.ExpectRequests({R"(<REP_CUSTOMCALC action="print"/>)"});
 }
 
-TEST(ExecJobXML, ErrorReachesTheCallback)
-{
+TEST(ExecJobXML, ErrorReachesTheCallback) {
     ScriptedServer server;
     server.On().Fail(3020, "3020 Нет данных для печати");
     JobOutcome outcome;
@@ -240,8 +230,7 @@ TEST(ExecJobXML, ErrorReachesTheCallback)
     EXPECT_EQ(outcome.Error->Msg(), "3020 Нет данных для печати");
 }
 
-TEST(ExecJobXML, ErrorRaisedAgainByTheCallbackReachesTheCaller)
-{
+TEST(ExecJobXML, ErrorRaisedAgainByTheCallbackReachesTheCaller) {
     struct Case {
         const char* name;
         bool failing;
@@ -265,15 +254,13 @@ TEST(ExecJobXML, ErrorRaisedAgainByTheCallbackReachesTheCaller)
     }
 }
 
-TEST(ExecJobXML, WithoutCallbackAnErrorIsRaised)
-{
+TEST(ExecJobXML, WithoutCallbackAnErrorIsRaised) {
     ScriptedServer server;
     server.On().Fail("3020 Нет данных");
     EXPECT_THROW(Servintf::ExecJobXML(NewRequest("REP"), nullptr, nullptr, true), ENError);
 }
 
-TEST(ExecJobXML, GoesThroughTheChannelsJobCall)
-{
+TEST(ExecJobXML, GoesThroughTheChannelsJobCall) {
     auto channel = std::make_shared<DeferringChannel>();
     ScopedServerChannel guard(channel);
     JobOutcome outcome;
