@@ -1,0 +1,438 @@
+#include "platform/db/DBCtrls.h"
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace {
+
+template <class F> struct TFinally {
+    F Action;
+    ~TFinally() { Action(); }
+};
+template <class F> TFinally(F) -> TFinally<F>;
+
+void Call(const std::function<void()>& Event) {
+    if (Event)
+        Event();
+}
+
+// The ";"-separated texts of a ValueChecked / ValueUnchecked list.
+std::vector<std::string> SplitValues(const std::string& Values) {
+    std::vector<std::string> Result;
+    size_t Start = 0;
+    for (;;) {
+        const size_t Semi = Values.find(';', Start);
+        Result.push_back(Values.substr(Start, Semi == std::string::npos ? Semi : Semi - Start));
+        if (Semi == std::string::npos)
+            return Result;
+        Start = Semi + 1;
+    }
+}
+
+bool ValueMatch(const std::string& Values, const std::string& Value) {
+    for (const std::string& V : SplitValues(Values))
+        if (AnsiSameText(V, Value))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- TFieldDataLink ----
+
+void TFieldDataLink::SetFieldName(const std::string& Value) {
+    if (Value == FFieldName)
+        return;
+    FFieldName = Value;
+    DataChange();
+}
+
+TField* TFieldDataLink::Field() const {
+    TDataSet* Set = DataSet();
+    if (Set == nullptr || FFieldName.empty())
+        return nullptr;
+    return Set->FindField(FFieldName);
+}
+
+bool TFieldDataLink::CanModify() const {
+    TField* F = Field();
+    if (ReadOnly() || F == nullptr || F->ReadOnly() || !Active())
+        return false;
+    return F->FieldKind() == fkData || F->FieldKind() == fkLookup;
+}
+
+void TFieldDataLink::Reset() {
+    DataChange();
+}
+
+void TFieldDataLink::DataChange() {
+    FModified = false;
+    Call(OnDataChange);
+}
+
+void TFieldDataLink::ActiveChanged() {
+    Call(OnActiveChange);
+    DataChange();
+}
+
+void TFieldDataLink::EditingChanged() {
+    Call(OnEditingChange);
+}
+
+void TFieldDataLink::LayoutChanged() {
+    DataChange();
+}
+
+void TFieldDataLink::RecordChanged(TField* Changed) {
+    if (Changed == nullptr || Changed == Field())
+        DataChange();
+}
+
+void TFieldDataLink::UpdateData() {
+    if (!FModified)
+        return;
+    Call(OnUpdateData);
+    FModified = false;
+}
+
+void TFieldDataLink::FocusControl(TField* Changed) {
+    if (Changed != nullptr && Changed == Field())
+        Call(OnFocusControl);
+}
+
+// ---- TDBEditControl ----
+
+template <class Base>
+TDBEditControl<Base>::TDBEditControl(TComponent* AOwner)
+    : Base(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this] { DataChange(); };
+    FDataLink->OnEditingChange = [this] { UpdateReadOnly(); };
+    FDataLink->OnActiveChange = [this] { UpdateReadOnly(); };
+    FDataLink->OnUpdateData = [this] {
+        if (TField* F = Field())
+            SaveToField(F);
+    };
+    FDataLink->OnFocusControl = [this] {
+        if (this->CanFocus())
+            this->SetFocus();
+    };
+    UpdateReadOnly();
+}
+
+template <class Base> TDBEditControl<Base>::~TDBEditControl() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnEditingChange = nullptr;
+    FDataLink->OnActiveChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+}
+
+template <class Base> void TDBEditControl<Base>::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+template <class Base> void TDBEditControl<Base>::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+    DataChange();
+}
+
+template <class Base> void TDBEditControl<Base>::SetReadOnly(bool Value) {
+    FOwnReadOnly = Value;
+    FDataLink->SetReadOnly(Value);
+    UpdateReadOnly();
+}
+
+template <class Base> void TDBEditControl<Base>::SetMaxLength(int Value) {
+    FOwnMaxLength = Value < 0 ? 0 : Value;
+    DataChange();
+}
+
+template <class Base> void TDBEditControl<Base>::UpdateReadOnly() {
+    Base::SetReadOnly(FOwnReadOnly || !FDataLink->CanModify());
+}
+
+template <class Base> void TDBEditControl<Base>::DataChange() {
+    TField* F = Field();
+    int MaxLength = FOwnMaxLength;
+    if (MaxLength == 0 && dynamic_cast<TStringField*>(F) != nullptr)
+        MaxLength = F->Size();
+    Base::SetMaxLength(MaxLength);
+    FLoading = true;
+    TFinally Done{[this] { FLoading = false; }};
+    LoadFromField(F, this->Focused());
+    UpdateReadOnly();
+}
+
+template <class Base> void TDBEditControl<Base>::LoadFromField(TField* F, bool Editing) {
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
+        Base::SetText(std::string());
+        return;
+    }
+    Base::SetText(Editing ? F->Text() : F->DisplayText());
+}
+
+template <class Base> void TDBEditControl<Base>::SaveToField(TField* F) {
+    F->SetText(this->Text());
+}
+
+template <class Base> bool TDBEditControl<Base>::ReadOnly() const {
+    return FOwnReadOnly || !FDataLink->CanModify();
+}
+
+template <class Base> bool TDBEditControl<Base>::TypeByUser(const std::string& Value) {
+    UpdateReadOnly();
+    return Base::TypeByUser(Value);
+}
+
+template <class Base> bool TDBEditControl<Base>::AcceptTyped(const std::string& Value) {
+    if (!FDataLink->Edit())
+        return false;
+    return Base::AcceptTyped(Value);
+}
+
+template <class Base> void TDBEditControl<Base>::Change() {
+    if (!FLoading)
+        FDataLink->Modified();
+    Base::Change();
+}
+
+template <class Base> void TDBEditControl<Base>::DoEnter() {
+    Base::DoEnter();
+    if (!FDataLink->IsModified())
+        DataChange();
+}
+
+template <class Base> void TDBEditControl<Base>::DoExit() {
+    if (FDataLink->IsModified()) {
+        try {
+            FDataLink->UpdateRecord();
+        } catch (...) {
+            this->SelectAll();
+            throw;
+        }
+    }
+    Base::DoExit();
+    if (!FDataLink->IsModified())
+        DataChange();
+}
+
+template class TDBEditControl<TCustomEdit>;
+template class TDBEditControl<TCustomMemo>;
+template class TDBEditControl<TTzNumEdit>;
+
+// ---- TDBDateEdit ----
+
+TDateTime TDBDateEdit::Date() const {
+    TDateTime Value;
+    if (TryStrToDate(Trim(Text()), Value))
+        return Value;
+    return TDateTime();
+}
+
+void TDBDateEdit::SetDate(TDateTime Value) {
+    SetText(double(Value) == 0 ? std::string() : DateToStr(Value));
+}
+
+void TDBDateEdit::LoadFromField(TField* F, bool) {
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active() || F->IsNull()) {
+        TCustomEdit::SetText(std::string());
+        return;
+    }
+    TCustomEdit::SetText(DateToStr(F->AsDateTime()));
+}
+
+void TDBDateEdit::SaveToField(TField* F) {
+    const std::string S = Trim(Text());
+    if (S.empty()) {
+        F->Clear();
+        return;
+    }
+    F->SetAsDateTime(StrToDate(S));
+}
+
+// ---- TTzDBNumEdit ----
+
+void TTzDBNumEdit::LoadFromField(TField* F, bool) {
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active() || F->IsNull()) {
+        SetValue(Currency());
+        return;
+    }
+    SetValue(F->AsCurrency());
+}
+
+void TTzDBNumEdit::SaveToField(TField* F) {
+    F->SetAsCurrency(Value());
+}
+
+// ---- TDBCheckBox ----
+
+TDBCheckBox::TDBCheckBox(TComponent* AOwner)
+    : TCustomCheckBox(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this] { DataChange(); };
+    FDataLink->OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBCheckBox::~TDBCheckBox() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+}
+
+void TDBCheckBox::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+void TDBCheckBox::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+}
+
+void TDBCheckBox::SetValueChecked(const std::string& Value) {
+    FValueChecked = Value;
+    DataChange();
+}
+
+void TDBCheckBox::SetValueUnchecked(const std::string& Value) {
+    FValueUnchecked = Value;
+    DataChange();
+}
+
+void TDBCheckBox::DataChange() {
+    TField* F = Field();
+    const TCheckBoxState Other = AllowGrayed() ? cbGrayed : cbUnchecked;
+    TCheckBoxState State = Other;
+    if (F != nullptr && F->DataSet() != nullptr && F->DataSet()->Active() && !F->IsNull()) {
+        if (dynamic_cast<TBooleanField*>(F) != nullptr)
+            State = F->AsBoolean() ? cbChecked : cbUnchecked;
+        else if (ValueMatch(FValueChecked, F->AsString()))
+            State = cbChecked;
+        else if (ValueMatch(FValueUnchecked, F->AsString()))
+            State = cbUnchecked;
+    }
+    SetState(State);
+}
+
+void TDBCheckBox::UpdateData() {
+    TField* F = Field();
+    if (F == nullptr)
+        return;
+    if (State() == cbGrayed) {
+        F->Clear();
+        return;
+    }
+    if (dynamic_cast<TBooleanField*>(F) != nullptr) {
+        F->SetAsBoolean(Checked());
+        return;
+    }
+    F->SetAsString(SplitValues(Checked() ? FValueChecked : FValueUnchecked).front());
+}
+
+void TDBCheckBox::UserClick() {
+    if (FReadOnly || !FDataLink->CanModify() || !FDataLink->Edit())
+        return;
+    TCustomCheckBox::UserClick();
+    FDataLink->Modified();
+}
+
+void TDBCheckBox::DoExit() {
+    FDataLink->UpdateRecord();
+    TCustomCheckBox::DoExit();
+}
+
+// ---- TDBComboBox ----
+
+TDBComboBox::TDBComboBox(TComponent* AOwner)
+    : TCustomComboBox(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this] { DataChange(); };
+    FDataLink->OnUpdateData = [this] {
+        if (TField* F = Field())
+            F->SetText(Text());
+    };
+}
+
+TDBComboBox::~TDBComboBox() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+}
+
+void TDBComboBox::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+void TDBComboBox::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+}
+
+void TDBComboBox::DataChange() {
+    FLoading = true;
+    TFinally Done{[this] { FLoading = false; }};
+    TField* F = Field();
+    const bool Shown = F != nullptr && F->DataSet() != nullptr && F->DataSet()->Active();
+    const std::string Value = Shown ? F->Text() : std::string();
+    if (Style() == csDropDownList) {
+        SetItemIndex(Items()->IndexOf(Value));
+        return;
+    }
+    SetText(Value);
+}
+
+void TDBComboBox::UserChanged() {
+    if (FLoading)
+        return;
+    // Going into edit state shows the record again: the user's choice comes back after it.
+    const int Index = ItemIndex();
+    const std::string Chosen = Text();
+    if (FReadOnly || !FDataLink->CanModify() || !FDataLink->Edit()) {
+        FDataLink->Reset();
+        return;
+    }
+    FLoading = true;
+    TFinally Done{[this] { FLoading = false; }};
+    if (Style() == csDropDownList)
+        SetItemIndex(Index);
+    else
+        SetText(Chosen);
+    FDataLink->Modified();
+}
+
+void TDBComboBox::Change() {
+    UserChanged();
+    TCustomComboBox::Change();
+}
+
+void TDBComboBox::Select() {
+    UserChanged();
+    TCustomComboBox::Select();
+}
+
+void TDBComboBox::DoExit() {
+    FDataLink->UpdateRecord();
+    TCustomComboBox::DoExit();
+}
+
+// ---- TTzFieldLabel ----
+
+TTzFieldLabel::TTzFieldLabel(TComponent* AOwner)
+    : TCustomLabel(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->OnDataChange = [this] { TakeLabel(); };
+}
+
+TTzFieldLabel::~TTzFieldLabel() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+}
+
+void TTzFieldLabel::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    TakeLabel();
+}
+
+void TTzFieldLabel::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+    TakeLabel();
+}
+
+void TTzFieldLabel::TakeLabel() {
+    if (TField* F = Field())
+        SetCaption(F->DisplayLabel());
+}
