@@ -1,0 +1,46 @@
+#pragma once
+// Small helpers of the client framework: buttons inside edit boxes, the
+// text-by-condition choice.
+
+#include "platform/vcl/Controls.h"
+
+#include <string>
+
+// A small button inside an edit box. Owned and parented by its edit box; the
+// edit's buttons are listed in the order they were added.
+class TEditButton : public TGraphicControl {
+public:
+    explicit TEditButton(TComponent* AOwner) : TGraphicControl(AOwner) {}
+    std::string ClassName() const override { return "TEditButton"; }
+
+    // The look chosen when the button was added (0: the ellipsis).
+    int GlyphKind() const { return FGlyphKind; }
+    void SetGlyphKind(int Value) { FGlyphKind = Value; }
+    // Images of the host's image list: the normal one and the one under the mouse.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value) { FImageIndex = Value; }
+    int HotImageIndex() const { return FHotImageIndex; }
+    void SetHotImageIndex(int Value) { FHotImageIndex = Value; }
+
+private:
+    int FGlyphKind = 0;
+    int FImageIndex = -1;
+    int FHotImageIndex = -1;
+};
+
+namespace Client_utils {
+
+// Adds a button to the right end of Edit and returns it.
+TEditButton* AddButtonToEditExt(TWinControl* Edit, int GlyphKind, TNotifyEvent OnClick = nullptr);
+// The Index-th button added to Edit (from 0), or null.
+TEditButton* GetButtonEdit(TWinControl* Edit, int Index);
+// The edit box a button was added to, or null.
+TWinControl* GetButtonEditEditor(TControl* Button);
+int ButtonEditCount(TWinControl* Edit);
+
+inline std::string IfThen(bool Condition, const std::string& TrueText,
+                          const std::string& FalseText = std::string()) {
+    return Condition ? TrueText : FalseText;
+}
+
+} // namespace Client_utils

@@ -1,0 +1,244 @@
+#include "platform/host/Stditemstreeform.h"
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/server/Servintf.h"
+#include "platform/xml/Xmlutils.h"
+
+#include <map>
+
+namespace {
+
+constexpr int StateUnchecked = 1;
+constexpr int StateChecked = 2;
+
+} // namespace
+
+TStdItemsTreeReferenceForm::TStdItemsTreeReferenceForm(TComponent* AOwner) : TStdListForm(AOwner) {
+    Grid->SetVisible(false);
+    TreeView = NewControl<TTreeView>(this);
+    TreeView->SetName("TreeView");
+    TreeView->SetParent(this);
+    TreeView->SetAlign(alClient);
+    TreeView->SetReadOnly(true);
+    TreeView->SetHideSelection(false);
+    TreeView->OnCreateNodeClass = [](TCustomTreeView*, TTreeNodeClass& NodeClass) {
+        NodeClass = NodeClassOf<TStdRefTreeNode>;
+    };
+    TreeView->OnChange = [this](TObject*, TTreeNode* Node) {
+        auto* Ref = dynamic_cast<TStdRefTreeNode*>(Node);
+        if (Ref != nullptr && Ref->ID() >= 0 && cds->Active())
+            cds->Locate("ID", Variant(Ref->ID()));
+        ActionList->UpdateAll();
+    };
+    TreeView->OnDblClick = [this](TObject* S) { TreeViewDblClick(S); };
+
+    NewUpperAction = NewComponent<TAction>(this);
+    NewUpperAction->SetName("NewUpperAction");
+    NewUpperAction->SetCaption("Добавить на верхний уровень");
+    NewUpperAction->SetHint("Добавить на верхний уровень");
+    NewUpperAction->SetActionList(ActionList);
+    NewUpperAction->OnExecute = [this](TObject* S) { NewUpperActionExecute(S); };
+    NewUpperAction->OnUpdate = [this](TObject* S) { NewActionUpdate(S); };
+    SelectAction->OnUpdate = [this](TObject* S) { OKActionUpdate(S); };
+}
+
+TStdItemsTreeReferenceForm::~TStdItemsTreeReferenceForm() {
+    DoDestroy();
+    // The tree's nodes go with the components; they must not reach this form then.
+    TreeView->OnChange = nullptr;
+    TreeView->OnDblClick = nullptr;
+}
+
+void TStdItemsTreeReferenceForm::Init(const std::string& AEditorName, IClientObject* AObj,
+                                      bool AIsReference, const std::string& AEditParams) {
+    TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
+}
+
+void TStdItemsTreeReferenceForm::RefreshList(bool AFromFirst) {
+    TStdListForm::RefreshList(AFromFirst);
+    const int64_t Keep = AFromFirst ? 0 : CurrentID();
+    BuildTree();
+    if (TStdRefTreeNode* Node = FindNode(Keep); Node != nullptr && Keep > 0)
+        TreeView->SetSelected(Node);
+}
+
+void TStdItemsTreeReferenceForm::RefreshTree() {
+    RefreshList(false);
+}
+
+void TStdItemsTreeReferenceForm::BuildTree() {
+    TTreeNodes* Items = TreeView->Items();
+    Items->BeginUpdate();
+    Items->Clear();
+    auto* Root = dynamic_cast<TStdRefTreeNode*>(Items->AddChild(nullptr, Caption()));
+    Root->SetID(-1);
+    TField* IDField = cds->Active() ? cds->FindField("ID") : nullptr;
+    TField* CaptionField = cds->Active() ? cds->FindField("CAPTION") : nullptr;
+    TField* ParentField = cds->Active() ? cds->FindField("PARENT_ID") : nullptr;
+    if (IDField != nullptr && CaptionField != nullptr) {
+        std::map<int64_t, TStdRefTreeNode*> ByID;
+        std::vector<std::pair<TStdRefTreeNode*, int64_t>> Parents;
+        const TBookmark Current = cds->GetBookmark();
+        cds->DisableControls();
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            auto* Node = dynamic_cast<TStdRefTreeNode*>(Items->AddChild(Root, CaptionField->AsString()));
+            Node->SetID(IDField->IsNull() ? -1 : IDField->AsLargeInt());
+            if (RefMultiSelect())
+                Node->SetStateIndex(StateUnchecked);
+            ByID[Node->ID()] = Node;
+            const bool HasParent = ParentField != nullptr && !ParentField->IsNull();
+            Parents.emplace_back(Node, HasParent ? ParentField->AsLargeInt() : -1);
+        }
+        if (cds->BookmarkValid(Current))
+            cds->GotoBookmark(Current);
+        cds->EnableControls();
+        // Children listed before their parents still end up under them.
+        for (auto& [Node, ParentID] : Parents) {
+            auto It = ByID.find(ParentID);
+            if (It != ByID.end() && It->second != Node)
+                Node->MoveTo(It->second, naAddChild);
+        }
+    }
+    TreeView->FullExpand();
+    Items->EndUpdate();
+}
+
+TStdRefTreeNode* TStdItemsTreeReferenceForm::FindNode(int64_t ID) const {
+    TTreeNodes* Items = TreeView->Items();
+    for (int I = 0; I < Items->Count(); ++I)
+        if (auto* Node = dynamic_cast<TStdRefTreeNode*>(Items->Item(I)); Node != nullptr && Node->ID() == ID)
+            return Node;
+    return nullptr;
+}
+
+TStdRefTreeNode* TStdItemsTreeReferenceForm::SelectedNode() const {
+    return dynamic_cast<TStdRefTreeNode*>(TreeView->Selected());
+}
+
+int64_t TStdItemsTreeReferenceForm::CurrentID() const {
+    TStdRefTreeNode* Node = SelectedNode();
+    return Node != nullptr ? Node->ID() : 0;
+}
+
+bool TStdItemsTreeReferenceForm::NodeChecked(const TTreeNode* Node) const {
+    return Node != nullptr && Node->StateIndex() == StateChecked;
+}
+
+std::vector<TStdRefTreeNode*> TStdItemsTreeReferenceForm::CheckedNodes() const {
+    std::vector<TStdRefTreeNode*> Result;
+    TTreeNodes* Items = TreeView->Items();
+    for (int I = 0; I < Items->Count(); ++I)
+        if (auto* Node = dynamic_cast<TStdRefTreeNode*>(Items->Item(I)); NodeChecked(Node) && Node->ID() >= 0)
+            Result.push_back(Node);
+    return Result;
+}
+
+std::vector<TBookmark> TStdItemsTreeReferenceForm::ChosenRecords() {
+    std::vector<TStdRefTreeNode*> Nodes;
+    if (RefMultiSelect())
+        Nodes = CheckedNodes();
+    if (Nodes.empty() && SelectedNode() != nullptr)
+        Nodes.push_back(SelectedNode());
+    std::vector<TBookmark> Rows;
+    const TBookmark Current = cds->GetBookmark();
+    for (TStdRefTreeNode* Node : Nodes)
+        if (Node->ID() >= 0 && cds->Locate("ID", Variant(Node->ID())))
+            Rows.push_back(cds->GetBookmark());
+    if (cds->BookmarkValid(Current))
+        cds->GotoBookmark(Current);
+    return Rows;
+}
+
+void TStdItemsTreeReferenceForm::SelectRows(const std::string& IDs) {
+    TStringList List;
+    List.SetCommaText(IDs);
+    TTreeNodes* Items = TreeView->Items();
+    for (int I = 0; I < Items->Count(); ++I) {
+        auto* Node = dynamic_cast<TStdRefTreeNode*>(Items->Item(I));
+        if (Node == nullptr || Node->ID() < 0 || !RefMultiSelect())
+            continue;
+        Node->SetStateIndex(List.IndexOf(IntToStr(Node->ID())) >= 0 ? StateChecked : StateUnchecked);
+    }
+}
+
+std::string TStdItemsTreeReferenceForm::GetSelectedRows() {
+    TStringList IDs;
+    for (TStdRefTreeNode* Node : CheckedNodes())
+        IDs.Add(IntToStr(Node->ID()));
+    return IDs.CommaText();
+}
+
+std::string TStdItemsTreeReferenceForm::NewDocumentXML() {
+    if (FNewParentID <= 0)
+        return std::string();
+    XmlElement Record = Xmlutils::CreateDocumentWithRoot(EditorName());
+    Record.SetAttribute("PARENT_ID", IntToStr(FNewParentID));
+    Record.SetAttribute("DocAction", "Insert");
+    return Record.Xml();
+}
+
+void TStdItemsTreeReferenceForm::NewActionExecute(TObject* Sender) {
+    FNewParentID = CurrentID();
+    TStdListForm::NewActionExecute(Sender);
+}
+
+void TStdItemsTreeReferenceForm::NewUpperActionExecute(TObject* Sender) {
+    FNewParentID = 0;
+    TStdListForm::NewActionExecute(Sender);
+}
+
+void TStdItemsTreeReferenceForm::EditActionUpdate(TObject* Sender) {
+    TStdListForm::EditActionUpdate(Sender);
+    if (SelectedNode() == nullptr || CurrentID() < 0)
+        EditAction->SetEnabled(false);
+}
+
+void TStdItemsTreeReferenceForm::DeleteActionUpdate(TObject* Sender) {
+    TStdListForm::DeleteActionUpdate(Sender);
+    if (SelectedNode() == nullptr || CurrentID() < 0)
+        DeleteAction->SetEnabled(false);
+}
+
+void TStdItemsTreeReferenceForm::OKActionUpdate(TObject*) {
+    const bool Chosen = SelectedNode() != nullptr || !CheckedNodes().empty();
+    SelectAction->SetEnabled(IsReference() && cds->Active() && Chosen);
+}
+
+void TStdItemsTreeReferenceForm::TreeViewBeforeClickCheck(TObject*, TTreeNode*, bool&) {}
+
+void TStdItemsTreeReferenceForm::ToggleCheckByUser(TTreeNode* Node) {
+    if (Node == nullptr || !RefMultiSelect())
+        return;
+    bool AllowCheck = true;
+    TreeViewBeforeClickCheck(TreeView, Node, AllowCheck);
+    if (!AllowCheck)
+        return;
+    Node->SetStateIndex(NodeChecked(Node) ? StateUnchecked : StateChecked);
+    ActionList->UpdateAll();
+}
+
+void TStdItemsTreeReferenceForm::TreeViewDblClick(TObject*) {
+    if (IsReference())
+        SelectAction->Execute();
+    else
+        EditAction->Execute();
+}
+
+void TStdItemsTreeReferenceForm::TreeViewDragDrop(TObject*, TTreeNode* Dragged, TTreeNode* Target) {
+    auto* Node = dynamic_cast<TStdRefTreeNode*>(Dragged);
+    auto* To = dynamic_cast<TStdRefTreeNode*>(Target);
+    if (Node == nullptr || Node->ID() < 0 || Node == To || (To != nullptr && To->HasAsParent(Node)))
+        return;
+    if (!cds->Active() || !cds->Locate("ID", Variant(Node->ID())))
+        return;
+    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
+    Request.SetAttribute("ref_name", EditorName());
+    Request.SetAttribute("action", "perform");
+    XmlElement Record = Request.AppendElement(EditorName());
+    DataStore()->GetXMLRow(cds->GetCurrentRecordIndex(), Record);
+    Record.SetAttribute("PARENT_ID", To != nullptr && To->ID() > 0 ? IntToStr(To->ID()) : std::string());
+    Servintf::ExecXML(Request);
+    RefreshTree();
+}

@@ -1,0 +1,73 @@
+#include "platform/host/Client_utils.h"
+
+#include "platform/host/Stdtreenodes.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "support/ScriptedUser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ClientUtils, ButtonsAddedToAnEditAreFoundInOrder) {
+    ScriptedUser User;
+    auto Form = MakeForm<TForm>();
+    auto* Edit = NewControl<TEdit>(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(0, 0, 120, 21);
+    int Calc = 0;
+    int Deleted = 0;
+    TEditButton* First = Client_utils::AddButtonToEditExt(Edit, 0, [&](TObject*) { ++Calc; });
+    TEditButton* Second = Client_utils::AddButtonToEditExt(Edit, 0, [&](TObject*) { ++Deleted; });
+    Second->SetHint("Удалить расчетную форму");
+
+    EXPECT_EQ(Client_utils::GetButtonEdit(Edit, 0), First);
+    EXPECT_EQ(Client_utils::GetButtonEdit(Edit, 1), Second);
+    EXPECT_EQ(Client_utils::GetButtonEdit(Edit, 2), nullptr);
+    EXPECT_EQ(Client_utils::GetButtonEdit(Edit, -1), nullptr);
+    EXPECT_EQ(Client_utils::GetButtonEdit(nullptr, 0), nullptr);
+    EXPECT_EQ(Client_utils::GetButtonEditEditor(Second), Edit);
+    EXPECT_EQ(Client_utils::GetButtonEditEditor(Edit), nullptr);
+    EXPECT_LT(Second->Left(), First->Left()) << "later buttons stand left of earlier ones";
+
+    Form->Show();
+    ScriptedUser::Press(*First);
+    ScriptedUser::Press(*Second);
+    EXPECT_EQ(Calc, 1);
+    EXPECT_EQ(Deleted, 1);
+}
+
+TEST(ClientUtils, IfThenChoosesTheText) {
+    EXPECT_EQ(Client_utils::IfThen(true, "Да", "Нет"), "Да");
+    EXPECT_EQ(Client_utils::IfThen(false, "Да", "Нет"), "Нет");
+    EXPECT_EQ(Client_utils::IfThen(false, "Да"), "");
+}
+
+TEST(HostTreeNodes, NodesOfTheHostsClassesKeepTheirRecord) {
+    auto Form = MakeForm<TForm>();
+    auto* Tree = NewControl<TTreeView>(Form.get());
+    Tree->OnCreateNodeClass = [](TCustomTreeView*, TTreeNodeClass& NodeClass) {
+        NodeClass = NodeClassOf<TStdTreeNode>;
+    };
+    auto* Node = dynamic_cast<TStdTreeNode*>(Tree->Items()->AddChild(nullptr, "Фонд"));
+    ASSERT_NE(Node, nullptr);
+    EXPECT_EQ(Node->ID(), -1);
+    EXPECT_EQ(Node->Version(), -1);
+    Node->SetID(5);
+    Node->SetTypeName("ZC_FUND");
+    Node->SetVersion(3);
+    EXPECT_EQ(Node->ID(), 5);
+    EXPECT_EQ(Node->TypeName(), "ZC_FUND");
+    EXPECT_EQ(Node->Version(), 3);
+
+    Tree->OnCreateNodeClass = [](TCustomTreeView*, TTreeNodeClass& NodeClass) {
+        NodeClass = NodeClassOf<TStdRefTreeNode>;
+    };
+    auto* Ref = dynamic_cast<TStdRefTreeNode*>(Tree->Items()->AddChild(Node, "Часть"));
+    ASSERT_NE(Ref, nullptr);
+    Ref->SetID(7);
+    EXPECT_EQ(Ref->ID(), 7);
+    EXPECT_EQ(Ref->Parent(), Node);
+}
+
+} // namespace

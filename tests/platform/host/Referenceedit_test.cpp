@@ -1,0 +1,195 @@
+#include "platform/host/Referenceedit.h"
+
+#include "HostSample.h"
+#include "platform/xml/Xmlutils.h"
+#include "support/ScriptedServer.h"
+#include "support/ScriptedUser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace HostSample;
+using ::testing::ElementsAre;
+
+// A form with a fund picker edit and a record field picked the same way.
+class TEditorForm : public TStdCustomForm {
+public:
+    explicit TEditorForm(TComponent* AOwner) : TStdCustomForm(AOwner) {
+        SetName("frmEditor");
+        edtFund = NewControl<TReferenceEdit>(this);
+        edtFund->SetName("edtFund");
+        edtFund->SetParent(this);
+        nds = NewComponent<TNDataStore>(this);
+        nds->AddFieldDef("ZC_FUND_ID", ftLargeint);
+        nds->SetActive(true);
+        nds->AddRow({"3"});
+        cds = NewComponent<TNDataSet>(this);
+        cds->SetDataStore(nds);
+        cds->Open();
+        ds = NewComponent<TDataSource>(this);
+        ds->SetDataSet(cds);
+        edtRecordFund = NewControl<TDBReferenceEdit>(this);
+        edtRecordFund->SetName("edtRecordFund");
+        edtRecordFund->SetParent(this);
+    }
+    std::string ClassName() const override { return "TEditorForm"; }
+
+    TReferenceEdit* edtFund;
+    TNDataStore* nds;
+    TNDataSet* cds;
+    TDataSource* ds;
+    TDBReferenceEdit* edtRecordFund;
+};
+
+class TEditorModule : public TClientObject {
+protected:
+    void InternalInit() override {
+        TClientObject::InternalInit();
+        auto* F = CreateForm<TEditorForm>();
+        F->edtFund->SetRefParams(this, "ZC_FUND", "ID", "CAPTION", "MULTISELECT=1");
+        F->edtRecordFund->SetRefParams(this, "ZC_FUND", "ID", "CAPTION");
+        F->edtRecordFund->SetDataSource(F->ds);
+        F->edtRecordFund->SetDataField("ZC_FUND_ID");
+    }
+};
+
+class ReferenceEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlanningDM().ndsZCFund->PutXMLData(Xmlutils::LoadFromXML(FundsXML));
+        Kernel.RegisterClass("ZC_FUND", [] { return ComPtr<IClientObject>(MakeComObject<TSampleFundReference>()); },
+                             kkReference);
+        Kernel.RegisterClass("EDITOR", [] { return ComPtr<IClientObject>(MakeComObject<TEditorModule>()); });
+        Editor = Kernel.CreateTopLevelObject("EDITOR", "");
+        Editor->Show();
+        F = FormOf<TEditorForm>(Editor.Get());
+        F->edtFund->OnChange = [this](TObject*) { Events.push_back("change " + F->edtFund->ValueText()); };
+        F->edtFund->OnClick = [this](TObject*) { Events.push_back("click"); };
+        F->edtFund->OnCloseOK = [this](TObject*) { Events.push_back("closeOK"); };
+    }
+    void TearDown() override {
+        Editor = nullptr;
+        Kernel.Clear();
+        PlanningDM().ndsZCFund->Clear();
+    }
+
+    // The list form of the edit's picker, shown by the edit button.
+    TSampleFundListForm* Picker(TCustomReferenceEdit& Edit) {
+        return FormOf<TSampleFundListForm>(Editor->Get_Children(Edit.ChildName()).Get());
+    }
+
+    ScriptedServer Server;
+    ScriptedUser User;
+    TKernel Kernel;
+    ComPtr<IClientObject> Editor;
+    TEditorForm* F = nullptr;
+    std::vector<std::string> Events;
+};
+
+TEST_F(ReferenceEditTest, EditButtonOpensThePickerAndTheChoiceComesBack) {
+    F->edtFund->EditButtonClickByUser();
+    TSampleFundListForm* List = Picker(*F->edtFund);
+    ASSERT_NE(List, nullptr);
+    ASSERT_TRUE(List->Visible());
+    EXPECT_EQ(List->GetFormParamValue("MULTISELECT"), "1");
+    ASSERT_TRUE(List->cds->Locate("ID", Variant(2)));
+    List->Grid->SelectedRows().SetCurrentRowSelected(true);
+    ASSERT_TRUE(List->cds->Locate("ID", Variant(3)));
+    List->Grid->SelectedRows().SetCurrentRowSelected(true);
+    ASSERT_TRUE(ScriptedUser::Press(*List->btnSelect));
+
+    EXPECT_EQ(F->edtFund->ValueText(), "2,3");
+    EXPECT_EQ(F->edtFund->Text(), "\"Дорожный фонд\",\"Фонд объектов\"");
+    EXPECT_THAT(Events, ElementsAre("change 2,3", "click", "closeOK"));
+}
+
+TEST_F(ReferenceEditTest, ValueSetInCodeShowsTheRecordsText) {
+    struct Case {
+        const char* Name;
+        Variant Value;
+        std::string Text;
+        std::string ValueText;
+    };
+    const std::vector<Case> Cases = {
+        {"one identifier", Variant("2"), "Дорожный фонд", "2"},
+        {"an integer", Variant(int64_t(1)), "Фонд поддержки", "1"},
+        {"several", Variant("1,3"), "\"Фонд поддержки\",\"Фонд объектов\"", "1,3"},
+        {"unknown", Variant("77"), "", "77"},
+        {"null", Variant::MakeNull(), "", ""},
+        {"empty text is no value", Variant(""), "", ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        F->edtFund->SetValue(C.Value);
+        EXPECT_EQ(F->edtFund->Text(), C.Text);
+        EXPECT_EQ(F->edtFund->ValueText(), C.ValueText);
+        EXPECT_EQ(F->edtFund->IsEmpty(), C.ValueText.empty());
+    }
+    EXPECT_TRUE(VarIsNull(F->edtFund->Value()));
+    EXPECT_EQ(Server.RequestCount(), 0u);
+}
+
+TEST_F(ReferenceEditTest, CancelledPickerKeepsTheValueAndReleasesTheChild) {
+    F->edtFund->SetIntValue(1);
+    Events.clear();
+    F->edtFund->EditButtonClickByUser();
+    TSampleFundListForm* List = Picker(*F->edtFund);
+    ASSERT_NE(List, nullptr);
+    ASSERT_TRUE(ScriptedUser::Press(*List->btnCancel));
+    EXPECT_EQ(F->edtFund->ValueText(), "1");
+    EXPECT_TRUE(Events.empty());
+    EXPECT_FALSE(Editor->Get_Children(F->edtFund->ChildName()));
+}
+
+TEST_F(ReferenceEditTest, ReadOnlyEditOpensNothing) {
+    F->edtFund->SetReadOnly(true);
+    F->edtFund->EditButtonClick();
+    EXPECT_FALSE(Editor->Get_Children(F->edtFund->ChildName()));
+}
+
+TEST_F(ReferenceEditTest, RefToEditMayChangeTheValueOnItsWayIn) {
+    std::vector<std::string> Seen;
+    F->edtFund->OnRefToEdit = [&](TObject*, Variant& LookupResult, bool ToReference) {
+        Seen.push_back(VarToStr(LookupResult) + (ToReference ? " to" : " from"));
+        if (!ToReference && !VarIsNull(LookupResult))
+            LookupResult = Variant("<" + VarToStr(LookupResult) + ">");
+    };
+    F->edtFund->EditButtonClickByUser();
+    TSampleFundListForm* List = Picker(*F->edtFund);
+    ASSERT_TRUE(List->cds->Locate("ID", Variant(1)));
+    ASSERT_TRUE(ScriptedUser::Press(*List->btnSelect));
+    EXPECT_THAT(Seen, ElementsAre(" to", "1 from"));
+    EXPECT_EQ(F->edtFund->ValueText(), "<1>");
+}
+
+TEST_F(ReferenceEditTest, DataAwareEditFollowsItsFieldAndWritesTheChoice) {
+    TDBReferenceEdit& Edit = *F->edtRecordFund;
+    EXPECT_EQ(Edit.ValueText(), "3");
+    EXPECT_EQ(Edit.Text(), "Фонд объектов");
+
+    F->cds->Edit();
+    F->cds->FieldByName("ZC_FUND_ID")->SetAsString("2");
+    EXPECT_EQ(Edit.Text(), "Дорожный фонд");
+    F->cds->Post();
+
+    Edit.EditButtonClickByUser();
+    TSampleFundListForm* List = Picker(Edit);
+    ASSERT_NE(List, nullptr);
+    ASSERT_TRUE(List->cds->Locate("ID", Variant(1)));
+    ASSERT_TRUE(ScriptedUser::Press(*List->btnSelect));
+    EXPECT_EQ(F->cds->State(), dsEdit);
+    EXPECT_EQ(F->cds->FieldByName("ZC_FUND_ID")->AsString(), "1");
+    EXPECT_EQ(Edit.Text(), "Фонд поддержки");
+}
+
+TEST_F(ReferenceEditTest, OtherChildrensEventsAreNotTheEdits) {
+    ComPtr<IReference> Other = Kernel.CreateChildObject("ZC_FUND", Editor.Get(), "other", "");
+    bool Handled = false;
+    Editor->NotifyEvent(Other.Get(), hecResult, Variant(), Handled);
+    EXPECT_FALSE(Handled);
+    EXPECT_TRUE(F->edtFund->IsEmpty());
+}
+
+} // namespace
