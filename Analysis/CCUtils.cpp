@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Menus.h"
 
 #include <algorithm>
 #include <charconv>
@@ -401,6 +402,57 @@ XmlElement ChildAsElement(const XmlNode& Node, const XmlElement& Parent) {
         return Node.AsElement();
     throw EInvalidCast("Interface not supported: " + Node.NodeName() + " inside " + Parent.TagName() +
                        " is not an element");
+}
+
+namespace {
+
+// Owned by the parent item it is added to.
+TMenuItem* AddMenuItem(TMenuItem* Parent, const std::string& Caption, const std::string& Hint,
+                       const TNotifyEvent& OnClick) {
+    auto* Item = NewComponent<TMenuItem>(nullptr);
+    Parent->Add(Item);
+    Item->SetCaption(Caption);
+    Item->SetHint(Hint);
+    Item->OnClick = OnClick;
+    return Item;
+}
+
+void AddMenuLine(TMenuItem* Parent) {
+    Parent->Add(NewLine());
+}
+
+void AddTemplateItems(TMenuItem* Parent, const TStringList& Templates, const std::string& Kind,
+                      const TNotifyEvent& OnClick) {
+    for (int I = 0; I < Templates.Count(); ++I)
+        if (Templates.Names(I) == Kind) {
+            const std::string Name = Templates.ValueFromIndex(I);
+            AddMenuItem(Parent, Name, Name, OnClick);
+        }
+}
+
+} // namespace
+
+void FillCalcTemplatesMenu(TPopupMenu* Menu, const std::string& Templates, bool AllTemplatesItem,
+                           const TNotifyEvent& OnClick) {
+    TMenuItem* Items = Menu->Items();
+    Items->Clear();
+    TStringList Entries;
+    Entries.SetCommaText(Templates);
+
+    const std::string Current = Entries.Values("2");
+    if (!Current.empty()) {
+        AddMenuItem(Items, Current, "", OnClick)->SetDefault(true);
+        AddMenuLine(Items);
+    }
+    AddTemplateItems(Items, Entries, "1", OnClick);
+    if (AllTemplatesItem) {
+        AddMenuLine(Items);
+        const std::string AllTemplates = "Шаблоны расчетных таблиц";
+        AddMenuItem(Items, AllTemplates, AllTemplates, OnClick)->SetTag(-1);
+    } else if (Entries.IndexOfName("0") >= 0) {
+        AddMenuLine(Items);
+        AddTemplateItems(Items, Entries, "0", OnClick);
+    }
 }
 
 } // namespace CCUtils

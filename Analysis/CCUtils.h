@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TPopupMenu;
+
 enum TDimensionType : int32_t { dtRow, dtColumn };
 enum TCellType : int32_t { ctStandart, ctTotal, ctExtraSection };
 enum TMappingType : int32_t { mtInput, mtOutput };
@@ -245,5 +247,16 @@ std::string ObjectIdentity(const void* Object);
 // "Interface not supported: ..." naming the node and Parent's tag when it is
 // another kind of node (a comment, a text).
 XmlElement ChildAsElement(const XmlNode& Node, const XmlElement& Parent);
+
+// Rebuilds Menu's items from Templates, comma text of kind=name entries
+// (kind "2" the current document's table, "1" the standard templates, "0"
+// the others): the kind "2" entry as the default item and a separator, then
+// the kind "1" entries in order; then either a separator and the item
+// "Шаблоны расчетных таблиц" (Tag -1) when AllTemplatesItem, or a separator
+// and the kind "0" entries when there are any. A template item carries its
+// name as caption and hint (the current table's hint is empty) and Tag 0;
+// every item but the separators gets OnClick. The items are Menu's.
+void FillCalcTemplatesMenu(TPopupMenu* Menu, const std::string& Templates, bool AllTemplatesItem,
+                           const TNotifyEvent& OnClick);
 
 } // namespace CCUtils
