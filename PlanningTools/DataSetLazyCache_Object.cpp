@@ -1,0 +1,99 @@
+#include "PlanningTools/DataSetLazyCache_Object.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+
+TDataSetLazyCache::TDataSetLazyCache(TNDBGrid* AGrid) {
+    SetDefaults();
+    if (AGrid == nullptr)
+        return;
+    FMainIndex.SetDelimitedText(AGrid->GetMainIndex());
+    FDataSet = dynamic_cast<TNDataSet*>(AGrid->DataSet());
+}
+
+TDataSetLazyCache::TDataSetLazyCache(TNDataSet* ADataSet, const std::string& AMainIndex) {
+    SetDefaults();
+    FMainIndex.SetDelimitedText(AMainIndex);
+    FDataSet = ADataSet;
+}
+
+TDataSetLazyCache::TDataSetLazyCache(TNDataSet* ADataSet) {
+    SetDefaults();
+    FDataSet = ADataSet;
+    if (FDataSet != nullptr)
+        FMainIndex.SetDelimitedText(FDataSet->IndexFields());
+}
+
+TDataSetLazyCache::~TDataSetLazyCache() = default;
+
+void TDataSetLazyCache::SetDefaults() {
+    FMainIndex.Clear();
+    FMainIndex.SetDelimiter(';');
+    FDataSet = nullptr;
+    FCalcFieldsDisabled = false;
+    FFieldKinds = TFieldKinds{fkCalculated};
+    FRestoreWhenCalcDisabled = true;
+    FInited = true;
+}
+
+void TDataSetLazyCache::CheckInited() const {
+    ZC_ASSERT(FInited, "TDataSetLazyCache must be initialized");
+}
+
+void TDataSetLazyCache::DisableCalcFields() {
+    CheckInited();
+    FCalcFieldsDisabled = true;
+}
+
+void TDataSetLazyCache::EnableCalcFields() {
+    CheckInited();
+    FCalcFieldsDisabled = false;
+}
+
+std::string TDataSetLazyCache::RecordKey() const {
+    TStringList Values;
+    Values.SetDelimiter(';');
+    for (int I = 0; I < FMainIndex.Count(); ++I)
+        Values.Add(FDataSet->FieldByName(FMainIndex[I])->AsString());
+    return FoldCase(Values.DelimitedText());
+}
+
+void TDataSetLazyCache::SaveDataSetValues() {
+    CheckInited();
+    if (FDataSet == nullptr)
+        return;
+    const std::string Key = RecordKey();
+    std::unique_ptr<TCachedValues>& Entry = FCache[Key];
+    if (Entry == nullptr)
+        Entry = std::make_unique<TCachedValues>();
+    else
+        Entry->clear();
+    const TFields& Fields = FDataSet->Fields();
+    for (int I = 0; I < Fields.Count(); ++I) {
+        TField* Field = Fields[I];
+        if (FFieldKinds.Contains(Field->FieldKind()))
+            Entry->push_back({Field, I, Field->FieldName(), Field->AsString()});
+    }
+}
+
+TField* TDataSetLazyCache::LiveField(const TCachedValue& Value) const {
+    const TFields& Fields = FDataSet->Fields();
+    if (Value.FieldIndex < Fields.Count() && Fields[Value.FieldIndex] == Value.Field)
+        return Value.Field;
+    return Fields.FindField(Value.FieldName);
+}
+
+bool TDataSetLazyCache::RestoreDataSetValues() {
+    CheckInited();
+    if (FRestoreWhenCalcDisabled && !FCalcFieldsDisabled)
+        return false;
+    if (FDataSet == nullptr)
+        return false;
+    const auto Found = FCache.find(RecordKey());
+    if (Found == FCache.end())
+        return false;
+    for (const TCachedValue& Value : *Found->second)
+        if (TField* Field = LiveField(Value))
+            Field->SetAsString(Value.Text);
+    return true;
+}
