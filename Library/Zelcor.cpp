@@ -4,12 +4,37 @@
 //
 // DllRegisterServer / DllUnregisterServer write to the registry file named by the
 // environment variable ZELCOR_REGISTRY; see platform/com/RegistryFile.h.
+//
+// The library holds its own copy of the platform; the host installs its services
+// in it through the host-services class object (Library/ZelcorHost.h).
 
+#include "Library/ZelcorHost.h"
+
+#include "Analysis/CCDimension_Captions.h"
 #include "Planning/ZelcorClasses.h"
+#include "References/ZelcorReferences.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/DllEntryPoints.h"
+#include "platform/host/Clientobject.h"
+#include "platform/host/Stdlistform.h"
+#include "platform/sys/Analysis_dm.h"
+#include "platform/sys/Client_dm.h"
+#include "platform/sys/Expense_dm.h"
+#include "platform/sys/Gridlayout.h"
+#include "platform/sys/Planning_dm.h"
+#include "platform/sys/Std_dm.h"
+#include "platform/sys/Sys_dm.h"
+#include "platform/sys/UserSettings.h"
+#include "platform/vcl/Forms.h"
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #define ZELCOR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -29,10 +54,25 @@ namespace {
 // call here.
 void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
+    ZelcorReferences::RegisterReferencesClasses(Registry);
+}
+
+// In-process the host fills its data modules; here they are the library's copies,
+// which only the library can reach, so they read their stores through the host's
+// server channel. Dimension captions come from those modules, grid layouts go to
+// the settings the host names.
+void InstallHostRoads() {
+    const auto Load = [](TNDataStore* Store) { Stdlistform::LoadDataStore(Store); };
+    for (TRefDataModule* Module : std::initializer_list<TRefDataModule*>{
+             &SysDM(), &PlanningDM(), &AnalysisDM(), &ClientDM(), &ExpenseDM(), &StdDM()})
+        Module->SetRefetchHandler(Load);
+    CCDimension_Captions::InstallHostLookups();
+    InstallUserSettingsGridLayout();
 }
 
 HRESULT LoadLibraryClasses() {
     try {
+        InstallHostRoads();
         ZelcorClasses::TClassRegistry& Registry = ZelcorClasses::ClassRegistry();
         RegisterClasses(Registry);
         Registry.CreateFactories(ComServer());
@@ -46,6 +86,57 @@ HRESULT LoadLibraryClasses() {
 
 // Made while the library loads, before the host can call in.
 const HRESULT LoadResult = LoadLibraryClasses();
+
+// A failure inside the library reaches the host as a code, never as an exception.
+template <class F> HRESULT Guarded(F&& Call) {
+    try {
+        Call();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// The host-services class object: lives as long as the library, so references
+// are not counted and it does not keep the library loaded.
+class THostServices final : public IZelcorHostServices {
+public:
+    HRESULT QueryInterface(const TGUID& Iid, void** Obj) override {
+        return AnswerQuery(*this, OfferInterfaces<IUnknown, IZelcorHostServices>(this, Iid), Obj);
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+
+    HRESULT SetServerChannel(std::shared_ptr<IServerChannel> Channel) override {
+        return Guarded([&] { ::SetServerChannel(std::move(Channel)); });
+    }
+    HRESULT SetUserInterface(std::shared_ptr<IUserInterface> UI) override {
+        return Guarded([&] { ::SetUserInterface(std::move(UI)); });
+    }
+    HRESULT SetSettingsFile(const std::string& Path) override {
+        return Guarded([&] { UserSettings().SetSettingsFile(Path); });
+    }
+    HRESULT ProcessMessages() override {
+        return Guarded([] {
+            Clientobject::ProcessReleased();
+            Application()->ProcessMessages();
+        });
+    }
+    std::vector<std::string> FormCaptions() override {
+        std::vector<std::string> Captions;
+        try {
+            for (int I = 0; I < Screen()->FormCount(); ++I)
+                Captions.push_back(Screen()->Forms(I)->Caption());
+        } catch (...) {
+            Captions.clear();
+        }
+        return Captions;
+    }
+};
+
+THostServices HostServices;
 
 HRESULT UpdateRegistry(bool Register) {
     if (Failed(LoadResult))
@@ -68,6 +159,8 @@ HRESULT DllGetClassObject(const TGUID* ClassID, const TGUID* Iid, void** Obj) {
         return E_POINTER;
     if (Failed(LoadResult))
         return LoadResult;
+    if (*ClassID == CLSID_ZelcorHostServices)
+        return HostServices.QueryInterface(*Iid, Obj);
     return ComServer().GetClassObject(*ClassID, *Iid, Obj);
 }
 

@@ -1,23 +1,41 @@
-// Loads the built libzelcor.so the way the host does: dlopen, then the four entry points.
+// Loads the built libzelcor.so the way the host does: dlopen, then the four entry
+// points. The test plays the host: it hands the library its server, user and
+// settings, and makes objects through its own kernel.
 
+#include "Library/ZelcorHost.h"
+#include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
 #include "platform/com/RegistryFile.h"
+#include "platform/host/Clientobj.h"
+#include "platform/host/Clientobject.h"
+#include "platform/host/Kernel.h"
+#include "platform/rtl/Exceptions.h"
+#include "support/ScriptedServer.h"
+#include "support/ScriptedUser.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
 const std::string LibID = "{522DBF70-96D9-4632-B6FF-E3EF2E7EE36B}";
 constexpr TGUID FundModuleID = StaticGUID("{7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}");
+constexpr TGUID FundReferenceID = StaticGUID("{E21620F8-660E-4482-933A-2949DF9A8FE5}");
 constexpr TGUID ClasslessID =
     StaticGUID("{1C271780-A9A1-49D5-ACBB-C41B44613566}"); // ARMDirectorReference
 
@@ -58,6 +76,25 @@ protected:
     void TearDown() override {
         ::unsetenv(RegistryFileVariable);
         std::filesystem::remove_all(Dir);
+    }
+
+    // A new object of the class as the host makes one: the class object, then an
+    // instance as IClientObject, not yet initialised.
+    static ComPtr<IClientObject> NewObject(const TGUID& ClassID) {
+        void* P = nullptr;
+        if (Failed(GetClassObject(&ClassID, &IClassFactory::IID, &P)))
+            throw Exception("класс не обслуживается: " + GUIDToString(ClassID));
+        ComPtr<IClassFactory> Factory = AttachComPtr<IClassFactory>(P);
+        if (Failed(Factory->CreateInstance(nullptr, IClientObject::IID, &P)))
+            throw Exception("объект не создан: " + GUIDToString(ClassID));
+        return AttachComPtr<IClientObject>(P);
+    }
+    static IZelcorHostServices* HostServices() {
+        void* P = nullptr;
+        if (Failed(GetClassObject(&CLSID_ZelcorHostServices, &IZelcorHostServices::IID, &P)))
+            return nullptr;
+        // Its references are not counted: it lives as long as the library.
+        return static_cast<IZelcorHostServices*>(P);
     }
 
     static inline void* Handle = nullptr;
@@ -115,6 +152,37 @@ TEST_F(LibraryTest, RegisterWritesTheTypeLibraryAndUnregisterRestoresTheFile) {
     EXPECT_EQ(ReadFile(Registry), Original);
 }
 
+TEST_F(LibraryTest, RegisterListsTheFundClasses) {
+    const std::string Empty = TRegistryFile().Text();
+    std::ofstream(Registry, std::ios::binary) << Empty;
+    ASSERT_EQ(RegisterServer(), S_OK);
+    const TRegistryFile File = TRegistryFile::LoadFromFile(Registry.string());
+    const std::string Library = std::filesystem::canonical(ZELCOR_LIBRARY_PATH).string();
+    struct Case {
+        const char* CoClass;
+        const char* ClassID;
+    };
+    const Case cases[] = {
+        {"ZCFundModule", "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}"},
+        {"ZCFundReference", "{E21620F8-660E-4482-933A-2949DF9A8FE5}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.CoClass);
+        const std::string Key = std::string("HKEY_CLASSES_ROOT\\CLSID\\") + c.ClassID;
+        EXPECT_EQ(File.ReadString(Key + "\\InprocServer32", ""), Library);
+        EXPECT_EQ(File.ReadString(Key + "\\ProgID", ""), std::string("Zelcor.") + c.CoClass);
+        EXPECT_EQ(File.ReadString(Key + "\\TypeLib", ""), LibID);
+        EXPECT_EQ(
+            File.ReadString(std::string("HKEY_CLASSES_ROOT\\Zelcor.") + c.CoClass + "\\Clsid", ""),
+            c.ClassID);
+    }
+    // The host-services class object is the library's own, never registered.
+    for (const std::string& Key : File.KeyNames())
+        EXPECT_EQ(Key.find(GUIDToString(CLSID_ZelcorHostServices)), std::string::npos) << Key;
+    ASSERT_EQ(UnregisterServer(), S_OK);
+    EXPECT_EQ(ReadFile(Registry), Empty);
+}
+
 TEST_F(LibraryTest, RegisteringWithoutARegistryFileFailsQuietly) {
     ::unsetenv(RegistryFileVariable);
     ::testing::internal::CaptureStderr();
@@ -139,8 +207,6 @@ TEST_F(LibraryTest, ClassObjectsOfUnservedClassesAreNotAvailable) {
         TGUID clsid;
     };
     const Case cases[] = {
-        // The funds area is not built yet, so its module is not served.
-        {"fund module", FundModuleID},
         {"classless coclass", ClasslessID},
         {"unknown class", GUID_NULL},
     };
@@ -150,6 +216,197 @@ TEST_F(LibraryTest, ClassObjectsOfUnservedClassesAreNotAvailable) {
         EXPECT_EQ(GetClassObject(&c.clsid, &IClassFactory::IID, &Obj), CLASS_E_CLASSNOTAVAILABLE);
         EXPECT_EQ(Obj, nullptr);
     }
+}
+
+TEST_F(LibraryTest, ServedClassesYieldObjectsOfTheirKind) {
+    using namespace ZelcorClasses;
+    std::set<std::string> Served;
+    for (const TZelcorClassInfo& Class : Classes()) {
+        SCOPED_TRACE(std::string(Class.ClassName));
+        void* P = nullptr;
+        const HRESULT Result = GetClassObject(&Class.ClassID, &IClassFactory::IID, &P);
+        if (Result == CLASS_E_CLASSNOTAVAILABLE)
+            continue;
+        ASSERT_EQ(Result, S_OK);
+        Served.insert(std::string(Class.ClassName));
+        ComPtr<IClassFactory> Factory = AttachComPtr<IClassFactory>(P);
+        const TGUID& Default = DefaultInterface(Class.Kind);
+        ASSERT_EQ(Factory->CreateInstance(nullptr, Default, &P), S_OK);
+        // Released through the interface it was handed out as.
+        ComPtr<IUnknown> Obj;
+        if (Default == IID_IClientObject)
+            Obj = AttachComPtr<IClientObject>(P);
+        else if (Default == IID_IReference)
+            Obj = AttachComPtr<IReference>(P);
+        else
+            Obj = AttachComPtr<IDocument>(P);
+        // Every object is a client object; none offers another kind's interface.
+        EXPECT_TRUE(Obj.As<IClientObject>());
+        for (const TGUID& Other : {IID_IReference, IID_IDocument}) {
+            if (Other == Default)
+                continue;
+            void* Q = reinterpret_cast<void*>(1);
+            EXPECT_EQ(Obj->QueryInterface(Other, &Q), E_NOINTERFACE);
+            EXPECT_EQ(Q, nullptr);
+        }
+    }
+    EXPECT_TRUE(Served.contains("TZCFundModule"));
+    EXPECT_TRUE(Served.contains("TZCFundReference"));
+    for (const TCoClassInfo& CoClass : ClasslessCoClasses()) {
+        SCOPED_TRACE(std::string(CoClass.CoClassName));
+        void* P = reinterpret_cast<void*>(1);
+        EXPECT_EQ(GetClassObject(&CoClass.ClassID, &IClassFactory::IID, &P),
+                  CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(P, nullptr);
+    }
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+TEST_F(LibraryTest, HostServicesAreAClassObjectOfTheLibrary) {
+    IZelcorHostServices* Services = HostServices();
+    ASSERT_NE(Services, nullptr);
+    void* P = reinterpret_cast<void*>(1);
+    EXPECT_EQ(GetClassObject(&CLSID_ZelcorHostServices, &IClassFactory::IID, &P), E_NOINTERFACE);
+    EXPECT_EQ(P, nullptr) << "it makes no objects";
+    ComPtr<IZelcorHostServices> Held(Services);
+    EXPECT_EQ(CanUnloadNow(), S_OK) << "holding it does not keep the library";
+    EXPECT_THAT(Services->FormCaptions(), IsEmpty());
+    EXPECT_EQ(Services->ProcessMessages(), S_OK);
+}
+
+// A host's session: its services handed to the library, the fund module made
+// by class identifier and set up by the host's kernel, shown, closed, released.
+class HostSessionTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        Services = HostServices();
+        ASSERT_NE(Services, nullptr);
+        Kernel.RegisterClass("ZCFundModule", [] { return NewObject(FundModuleID); });
+        Kernel.RegisterClass("ZCFundReference", [] { return NewObject(FundReferenceID); });
+    }
+    void TearDown() override {
+        Kernel.Clear();
+        if (Services != nullptr) {
+            EXPECT_EQ(Services->ProcessMessages(), S_OK);
+            EXPECT_EQ(Services->SetServerChannel(nullptr), S_OK);
+            EXPECT_EQ(Services->SetUserInterface(nullptr), S_OK);
+            EXPECT_EQ(Services->SetSettingsFile(""), S_OK);
+        }
+        LibraryTest::TearDown();
+    }
+    // The host's own services, lent to the library for the session.
+    void InstallHostServices() {
+        ASSERT_EQ(Services->SetServerChannel(
+                      std::shared_ptr<IServerChannel>(&Server, [](IServerChannel*) {})),
+                  S_OK);
+        ASSERT_EQ(Services->SetUserInterface(
+                      std::shared_ptr<IUserInterface>(&User, [](IUserInterface*) {})),
+                  S_OK);
+        ASSERT_EQ(Services->SetSettingsFile((Dir / "settings.txt").string()), S_OK);
+    }
+
+    ScriptedServer Server;
+    ScriptedUser User;
+    TKernel Kernel;
+    IZelcorHostServices* Services = nullptr;
+};
+
+TEST_F(HostSessionTest, InitialisedFundModuleOpensTheFundList) {
+    const std::string Original = "ZELCOR REGISTRY 1\n"
+                                 "; the host's own classes\n"
+                                 "[HKEY_CLASSES_ROOT\\ZcHost.Main\\Clsid]\n"
+                                 "@=\"{0A0B0C0D-1111-2222-3333-444455556666}\"\n";
+    std::ofstream(Registry, std::ios::binary) << Original;
+    ASSERT_EQ(RegisterServer(), S_OK);
+    EXPECT_TRUE(TRegistryFile::LoadFromFile(Registry.string())
+                    .KeyExists("HKEY_CLASSES_ROOT\\CLSID\\" + GUIDToString(FundModuleID)));
+    InstallHostServices();
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_FUND")
+        .Action("list")
+        .ReplyFixture("References/fund_list.xml");
+
+    ComPtr<IClientObject> Module = Kernel.CreateTopLevelObject("ZCFundModule", "");
+    EXPECT_EQ(Module->ClassName(), "ZCFundModule");
+    EXPECT_EQ(&Module->Kernel(), static_cast<IKernel*>(&Kernel))
+        << "its children come from the host";
+    EXPECT_THAT(Services->FormCaptions(), ElementsAre("Фонды"));
+    EXPECT_EQ(CanUnloadNow(), S_FALSE);
+
+    Module->Show();
+    Server.ExpectRequests({R"(<REFERENCE ref_name="ZC_FUND" action="list"/>)"});
+    EXPECT_THAT(User.WaitCursorChanges(), ElementsAre(true, false))
+        << "the library's user is the host's";
+    Module->Close(false);
+    EXPECT_NE(ReadFile(Dir / "settings.txt").find("[frmZCFundList]"), std::string::npos)
+        << "the form keeps its parameters in the host's settings file";
+
+    Kernel.CloseTopLevelObject(Module.Get());
+    Module = nullptr;
+    // The host's idle step, then the library's.
+    Clientobject::ProcessReleased();
+    EXPECT_EQ(Services->ProcessMessages(), S_OK);
+    EXPECT_THAT(Services->FormCaptions(), IsEmpty()) << "the form went with its object";
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+    ASSERT_EQ(UnregisterServer(), S_OK);
+    EXPECT_EQ(ReadFile(Registry), Original);
+}
+
+TEST_F(HostSessionTest, FundPickerRunsModallyWithTheHostsUser) {
+    InstallHostServices();
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_FUND")
+        .Action("list")
+        .ReplyFixture("References/fund_list.xml");
+    ComPtr<IReference> Ref =
+        Kernel.CreateChildObject("ZCFundReference", nullptr, "", "MULTISELECT=1");
+    ASSERT_TRUE(Ref);
+    User.AnswerModal("TfrmZCFundList", [](TCustomForm& Form) {
+        EXPECT_EQ(Form.Caption(), "Фонды");
+        return int(mrCancel);
+    });
+    EXPECT_FALSE(Ref->Select());
+    EXPECT_EQ(User.PendingAnswers(), 0);
+    EXPECT_TRUE(VarIsNull(Ref->Get_FieldValues("ID")));
+    Ref = nullptr;
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+TEST_F(HostSessionTest, ChildLetGoInsideTheLibraryGoesAtTheHostsIdleStep) {
+    // A library form opens its pickers through the host's kernel, as children of its object.
+    ComPtr<IClientObject> Module = Kernel.CreateTopLevelObject("ZCFundModule", "");
+    ComPtr<IReference> Ref =
+        Kernel.CreateChildObject("ZCFundReference", Module.Get(), "fund_ref", "");
+    ASSERT_TRUE(Ref);
+    EXPECT_EQ(Module->Get_Children("fund_ref").Get(), static_cast<IClientObject*>(Ref.Get()));
+    EXPECT_EQ(Ref->Owner(), Module.Get());
+    Ref = nullptr;
+    Module->Set_Children("fund_ref", nullptr);
+    Kernel.CloseTopLevelObject(Module.Get());
+    Module = nullptr;
+    Clientobject::ProcessReleased();
+    EXPECT_EQ(CanUnloadNow(), S_FALSE) << "the released picker waits inside the library";
+    EXPECT_EQ(Services->ProcessMessages(), S_OK);
+    EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+TEST_F(HostSessionTest, ServicesOfTheHostAreNotTheLibrarysUntilHandedOver) {
+    // The host's scripted server is installed in the host only.
+    ComPtr<IClientObject> Module = Kernel.CreateTopLevelObject("ZCFundModule", "");
+    try {
+        Module->Show();
+        ADD_FAILURE() << "the list was read without a server";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Нет соединения с сервером приложений");
+    }
+    EXPECT_EQ(Server.RequestCount(), 0u);
+    Kernel.CloseTopLevelObject(Module.Get());
+    Module = nullptr;
+    Clientobject::ProcessReleased();
+    EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
 TEST_F(LibraryTest, NullArgumentsAreRefused) {
