@@ -326,6 +326,15 @@ bool TRegistryFile::DeleteKey(std::string_view Key) {
     const TSection* Section = FindSection(Key);
     if (Section == nullptr)
         return false;
-    FSections.erase(FSections.begin() + (Section - FSections.data()));
+    const std::size_t Index = std::size_t(Section - FSections.data());
+    // The lines before a key may hold the file's own comments, not only the blank
+    // line WriteKey puts there: they stay where the key was.
+    std::vector<std::string> Kept = std::move(FSections[Index].Leading);
+    if (!Kept.empty() && TrimBlanks(WithoutCR(Kept.back())).empty())
+        Kept.pop_back();
+    std::vector<std::string>& Next =
+        Index + 1 < FSections.size() ? FSections[Index + 1].Leading : FTrailer;
+    Next.insert(Next.begin(), Kept.begin(), Kept.end());
+    FSections.erase(FSections.begin() + std::ptrdiff_t(Index));
     return true;
 }

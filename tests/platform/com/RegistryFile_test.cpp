@@ -146,6 +146,26 @@ TEST(RegistryFile, WriteThenDeleteGivesTheTextBack) {
     }
 }
 
+// Register and unregister run in two processes: the file is read again between them.
+TEST(RegistryFile, WriteSaveReadDeleteKeepsTheFilesComments) {
+    const std::string cases[] = {
+        Header + "; a comment of the file's own\n",
+        Header + "; first\n\n; second\n",
+        Header + "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n; after A\n",
+        Header + "; before A\n[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        TRegistryFile Written = TRegistryFile::Parse(text);
+        Written.WriteKey(ClassKey());
+        Written.WriteKey({"HKEY_CLASSES_ROOT\\Zelcor.ZCFundModule", {{"", "ZCFundModule"}}});
+        TRegistryFile Reread = TRegistryFile::Parse(Written.Text());
+        EXPECT_TRUE(Reread.DeleteKey(ClassKey().Name));
+        EXPECT_TRUE(Reread.DeleteKey("HKEY_CLASSES_ROOT\\Zelcor.ZCFundModule"));
+        EXPECT_EQ(Reread.Text(), text);
+    }
+}
+
 TEST(RegistryFile, NewKeysFollowAnEmptyLine) {
     TRegistryFile File;
     File.WriteKey(ClassKey());
