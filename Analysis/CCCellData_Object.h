@@ -1,0 +1,224 @@
+#pragma once
+// The calculation sheet: the whole object model of one sheet and the
+// operations that keep it in shape. The class is implemented across several
+// files named CCCellData_*.cpp, one per group of operations.
+
+#include "Analysis/CCCalcSheetCoord_Object.h"
+#include "Analysis/CCCellProperty_Object.h"
+#include "Analysis/CCCellRelations_Object.h"
+#include "Analysis/CCCell_Object.h"
+#include "Analysis/CCDimension_Object.h"
+#include "Analysis/CCFact_Object.h"
+#include "Analysis/CCFooterRelations_Object.h"
+#include "Analysis/CCFunction_Object.h"
+#include "Analysis/CCProperty_Object.h"
+#include "Analysis/CCRelation_Object.h"
+#include "Analysis/CCUtils.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/System.h"
+#include "platform/xml/XmlDom.h"
+
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TNDBGrid;
+struct IClientObject;
+
+// Owns every list of the sheet: cells, cell patterns, sheet dimensions,
+// functions, relations, fact tables, format rules and bindings, the three
+// coordinate lists, the as-loaded values and the dependency, footer and
+// extra-section indexes. Refers to, never owns, its two grids and its
+// document's client object, which their owners attach and outlive it by.
+// Owned by its creator.
+//
+// Relations, format bindings and the extra-section index point at cells:
+// replacing the cell (or pattern) list through its setter drops the entries
+// that name cells of the list it frees, and other editing keeps them valid.
+// The dependency and footer indexes hold identifiers and go stale, not
+// dangling, when formulas or totals change without a sync.
+class TCCCellData : public TPersistent {
+public:
+    // Every list empty; AObj is kept, not counted.
+    explicit TCCCellData(IClientObject* AObj = nullptr);
+    TCCCellData(const TCCCellData&) = delete;
+    TCCCellData& operator=(const TCCCellData&) = delete;
+    ~TCCCellData() override;
+    std::string ClassName() const override { return "TCCCellData"; }
+
+    // ---- Properties. A list setter takes the list over and frees the one it
+    // replaces; null gives an empty list.
+    TCCCells& Cells() { return *FCells; }
+    const TCCCells& Cells() const { return *FCells; }
+    void SetCells(std::unique_ptr<TCCCells> Value);
+    TCCCells& CellPatterns() { return *FCellPatterns; }
+    const TCCCells& CellPatterns() const { return *FCellPatterns; }
+    void SetCellPatterns(std::unique_ptr<TCCCells> Value);
+    TCCDimensions& SheetDimensions() { return *FSheetDimensions; }
+    const TCCDimensions& SheetDimensions() const { return *FSheetDimensions; }
+    void SetSheetDimensions(std::unique_ptr<TCCDimensions> Value);
+    TCCFunctions& Functions() { return *FFunctions; }
+    const TCCFunctions& Functions() const { return *FFunctions; }
+    void SetFunctions(std::unique_ptr<TCCFunctions> Value);
+    TCCRelations& Relations() { return *FRelations; }
+    const TCCRelations& Relations() const { return *FRelations; }
+    void SetRelations(std::unique_ptr<TCCRelations> Value);
+    TCCProperties& Properties() { return *FProperties; }
+    const TCCProperties& Properties() const { return *FProperties; }
+    void SetProperties(std::unique_ptr<TCCProperties> Value);
+    TCCCellProperties& CellProperties() { return *FCellProperties; }
+    const TCCCellProperties& CellProperties() const { return *FCellProperties; }
+    void SetCellProperties(std::unique_ptr<TCCCellProperties> Value);
+    TCCFacts& Facts() { return *FFacts; }
+    const TCCFacts& Facts() const { return *FFacts; }
+    void SetFacts(std::unique_ptr<TCCFacts> Value);
+    TCCHeaderCoords& HeaderCoords() { return *FHeaderCoords; }
+    const TCCHeaderCoords& HeaderCoords() const { return *FHeaderCoords; }
+    TCCAmountCoords& AmountCoords() { return *FAmountCoords; }
+    const TCCAmountCoords& AmountCoords() const { return *FAmountCoords; }
+    TCCParamsCoords& ParamsCoords() { return *FParamsCoords; }
+    const TCCParamsCoords& ParamsCoords() const { return *FParamsCoords; }
+    const TCCCellRelations& CellRelations() const { return *FCellRelations; }
+    const TCCFooterRelations& FooterCellsRelations() const { return *FFooterCellsRelations; }
+
+    const std::string& Version() const { return FVersion; }
+    void SetVersion(const std::string& Value) { FVersion = Value; }
+    const std::string& IsTemplate() const { return FIsTemplate; }
+    void SetIsTemplate(const std::string& Value) { FIsTemplate = Value; }
+    const std::string& ParentTemplate() const { return FParentTemplate; }
+    void SetParentTemplate(const std::string& Value) { FParentTemplate = Value; }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    const std::string& CaptionRule() const { return FCaptionRule; }
+    void SetCaptionRule(const std::string& Value) { FCaptionRule = Value; }
+    bool Deleted() const { return FDeleted; }
+    void SetDeleted(bool Value) { FDeleted = Value; }
+    const std::string& Caption() const { return FCaption; }
+    // Also sets AutoCaption.
+    void SetCaption(const std::string& Value);
+    bool AutoCaption() const { return FAutoCaption; }
+    const std::string& FrameworkRows() const { return FFrameworkRows; }
+    void SetFrameworkRows(const std::string& Value) { FFrameworkRows = Value; }
+    bool IsExtraSectionOnly() const { return FIsExtraSectionOnly; }
+
+    TNDBGrid* Grid() const { return FGrid; }
+    void SetGrid(TNDBGrid* Value) { FGrid = Value; }
+    TNDBGrid* GridExtraSection() const { return FGridExtraSection; }
+    void SetGridExtraSection(TNDBGrid* Value) { FGridExtraSection = Value; }
+    IClientObject* DocumentClientObject() const { return FDocumentClientObject; }
+    void SetDocumentClientObject(IClientObject* Value) { FDocumentClientObject = Value; }
+
+    // ---- The sheet's dimensions in its cells.
+
+    // Gives every cell of Cells (null: the sheet's) each row dimension of the
+    // sheet and refreshes the column dimensions it has: identifier, type,
+    // caption, order and flags from the sheet dimension, the value the cell's
+    // own. A row dimension the cell lacks gets an empty value for
+    // PatternCells, else the sheet dimension's. Nothing without sheet dimensions.
+    void syncDimensions(TCCCells* Cells, bool PatternCells);
+    // Caller-owned: a copy of the dimensions of the cell of type ctype that the
+    // relations place in the grid field name on the data row value ("DATA_ID");
+    // empty when there is none.
+    std::unique_ptr<TCCDimensions> getDimensionsByFieldName(TCellType ctype, const std::string& name,
+                                                            const std::string& value) const;
+
+    // ---- Formula notation (CCFormula_Notation).
+
+    // The token list of Formula: comma text of position=token, positions in
+    // code points from 1.
+    static std::string getFormulaParams(const std::string& Formula);
+    static TCellType getMnemonicType(const std::string& Mnemonic);
+    static void getMnemonicParams(const std::string& Mnemonica, std::string& m_footer, std::string& m_row);
+
+    // ---- Format bindings.
+
+    // Rebuilds the bindings for Cells (null: the sheet's); bindings of other
+    // cells are dropped. Rules are applied order by order (ascending number),
+    // in list order within one: a rule of order "0" binds every cell, any
+    // other the cells that carry all of its dimension values that occur at
+    // all (a rule none of whose values occurs binds nothing). A later rule
+    // replaces font, format and alignments; custom parameters accumulate,
+    // the later value winning.
+    void syncCellProperties(TCCCells* Cells = nullptr);
+
+    // ---- Sheet editing. A null Cells means the sheet's cells.
+
+    // Adds a cell for every missing pair of a row set and a column set of
+    // the main-group cells (column dimensions first); sets IsExtraSectionOnly.
+    void syncCells(TCCCells* Cells = nullptr);
+    // Copies the patterns' formulas into the cells marked "-" as calculated
+    // value, each pattern reference resolved to the cell of that pattern in
+    // the same row (else the pattern's extra cell, else the first row's);
+    // "ABSOLUTE_LINK" = "1" in a later row's binding links to the first row's cell.
+    void syncCellPatterns(TCCCells* Cells = nullptr);
+    // The dependency index: a full rebuild over Cells, or the update after one cell's formula changed.
+    void syncCellRelations(const TCCCells* Cells = nullptr);
+    void syncCellRelations(const TCCCell& Cell);
+
+    // A user column: a column dimension Name (TCCException 1001 when the
+    // sheet has a dimension so named), given with an empty value to every
+    // cell, and one new cell per row with the value Value and the calculated
+    // value CalculatedValue. The result is the sheet's new dimension.
+    TCCDimension* createUserDimension(const std::string& Name, const std::string& Value,
+                                      const std::string& CalculatedValue);
+    // One column per name=value entry, with new cells made from the rows of
+    // the cells (of the cell patterns when there is no main-group cell). A
+    // name the sheet has raises Exception with the text of code 1001.
+    void createUserDimensions(const TStrings& NameValues);
+    // Removes the sheet dimension Name and, from every cell and pattern, the
+    // dimensions Name with the value Value or an empty one; the cells stay.
+    void deleteUserDimension(const std::string& Name, const std::string& Value);
+    // Gives the first dimension Name of each list the value NewValue when its
+    // value is OldValue (any value with IgnoreOldValue): in the cells, the
+    // sheet dimensions, the format rules, the amount coordinates and the
+    // output constants of every function.
+    void changeDimensionValue(const std::string& Name, const std::string& NewValue,
+                              const std::string& OldValue, bool IgnoreOldValue);
+    // Captions: name=mapping entries, the mapping comma text of old=new
+    // pairs. A cell is renamed when it has every named dimension and the one
+    // of the last entry holds one of that entry's old values; format rules
+    // always.
+    void changeDimensionValue(const TStrings& Captions);
+
+private:
+    TCCCells& CellsOrOwn(TCCCells* Cells) { return Cells ? *Cells : *FCells; }
+    // Drops the relations, bindings and extra-section entries that name a cell of List.
+    void ForgetCellsOf(const TCCCells& List);
+    // Appends to each cell of Cells a copy of each of Dimensions with an empty value.
+    void addDimensionsToCells(TCCCells& Cells, const std::vector<const TCCDimension*>& Dimensions);
+    // The record number after the highest of the sheet dimensions (at least 1).
+    int32_t NextRecordNumber() const;
+
+    XmlElement FXMLData;
+    std::string FVersion;
+    std::unique_ptr<TCCCells> FCells;
+    std::unique_ptr<TCCDimensions> FSheetDimensions;
+    TNDBGrid* FGrid = nullptr;
+    std::string FIsTemplate;
+    std::string FBudgetID;
+    std::string FName;
+    bool FDeleted = false;
+    std::unique_ptr<TCCFunctions> FFunctions;
+    std::unique_ptr<TCCRelations> FRelations;
+    std::unique_ptr<TIndexStringList> FVirginCells;
+    std::unique_ptr<TCCFacts> FFacts;
+    std::unique_ptr<TCCCellProperties> FCellProperties;
+    std::unique_ptr<TCCProperties> FProperties;
+    IClientObject* FDocumentClientObject = nullptr;
+    std::string FCaptionRule;
+    std::string FCaption;
+    std::string FParentTemplate;
+    std::unique_ptr<TCCCells> FCellPatterns;
+    TNDBGrid* FGridExtraSection = nullptr;
+    std::unique_ptr<TCCHeaderCoords> FHeaderCoords;
+    std::unique_ptr<TCCAmountCoords> FAmountCoords;
+    std::unique_ptr<TCCParamsCoords> FParamsCoords;
+    bool FAutoCaption = false;
+    std::string FFrameworkRows;
+    std::unique_ptr<TCCCellRelations> FCellRelations;
+    std::unique_ptr<TCCFooterRelations> FFooterCellsRelations;
+    // Parameter name to its extra-section cell (the entry's object, not owned).
+    std::unique_ptr<TIndexStringList> FExtraSectionHash;
+    bool FIsExtraSectionOnly = false;
+};
