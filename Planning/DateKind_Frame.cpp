@@ -1,5 +1,6 @@
 #include "Planning/DateKind_Frame.h"
 
+#include "Planning/PlanningDetail.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/StrUtils.h"
@@ -12,17 +13,7 @@ namespace {
 // How far the year may be stepped from the working year.
 constexpr int YearSpan = 5;
 
-class TFlagScope {
-public:
-    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FOld(Flag) { FFlag = Value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
+using PlanningDetail::TFlagScope;
 
 int Half(int Value) {
     return static_cast<int>(Round(Value / 2.0));

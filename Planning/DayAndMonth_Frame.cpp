@@ -1,5 +1,6 @@
 #include "Planning/DayAndMonth_Frame.h"
 
+#include "Planning/PlanningDetail.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <array>
@@ -21,18 +22,7 @@ bool IsIn(int Kind, std::initializer_list<int> Kinds) {
     return false;
 }
 
-// Sets a flag for a scope and puts the old value back at its end.
-class TFlagScope {
-public:
-    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FOld(Flag) { FFlag = Value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
+using PlanningDetail::TFlagScope;
 
 TComboBox* NewList(TWinControl* Parent, const std::string& Name, int Left,
                    std::initializer_list<const char*> Items) {
@@ -46,6 +36,24 @@ TComboBox* NewList(TWinControl* Parent, const std::string& Name, int Left,
     for (const char* Item : Items)
         Box->Items()->Add(Item);
     return Box;
+}
+
+TAction* NewAction(TComponent* Owner, TActionList* List, const std::string& Name,
+                   const std::string& Caption, const std::string& Hint) {
+    auto* Action = NewComponent<TAction>(Owner);
+    Action->SetName(Name);
+    Action->SetActionList(List);
+    Action->SetCaption(Caption);
+    Action->SetHint(Hint);
+    return Action;
+}
+
+// An item at the end of Menu.
+TMenuItem* NewItem(TComponent* Owner, TPopupMenu* Menu, const std::string& Name) {
+    auto* Item = NewComponent<TMenuItem>(Owner);
+    Item->SetName(Name);
+    Menu->Items()->Add(Item);
+    return Item;
 }
 
 } // namespace
@@ -70,34 +78,18 @@ TfrDayAndMonth::TfrDayAndMonth(TComponent* AOwner) : TStdFrame(AOwner) {
     ActionList1 = NewComponent<TActionList>(this);
     ActionList1->SetName("ActionList1");
 
-    actSetCurDate = NewComponent<TAction>(this);
-    actSetCurDate->SetName("actSetCurDate");
-    actSetCurDate->SetActionList(ActionList1);
-    actSetCurDate->SetCaption("Указать текущую дату");
-    actSetCurDate->SetHint("Проставить сегодняшнюю дату");
+    actSetCurDate = NewAction(this, ActionList1, "actSetCurDate", "Указать текущую дату",
+                              "Проставить сегодняшнюю дату");
     actSetCurDate->OnExecute = [this](TObject* Sender) { actSetCurDateExecute(Sender); };
-
-    N1 = NewComponent<TMenuItem>(this);
-    N1->SetName("N1");
+    N1 = NewItem(this, mnuPopup, "N1");
     N1->SetAction(actSetCurDate);
-    mnuPopup->Items()->Add(N1);
 
-    actRemoveDate = NewComponent<TAction>(this);
-    actRemoveDate->SetName("actRemoveDate");
-    actRemoveDate->SetActionList(ActionList1);
-    actRemoveDate->SetCaption("Очистить");
-    actRemoveDate->SetHint("Очистить");
+    actRemoveDate = NewAction(this, ActionList1, "actRemoveDate", "Очистить", "Очистить");
     actRemoveDate->OnExecute = [this](TObject* Sender) { actRemoveDateExecute(Sender); };
-
-    N2 = NewComponent<TMenuItem>(this);
-    N2->SetName("N2");
+    N2 = NewItem(this, mnuPopup, "N2");
     N2->SetCaption(cLineCaption);
-    mnuPopup->Items()->Add(N2);
-
-    N3 = NewComponent<TMenuItem>(this);
-    N3->SetName("N3");
+    N3 = NewItem(this, mnuPopup, "N3");
     N3->SetAction(actRemoveDate);
-    mnuPopup->Items()->Add(N3);
 
     edtQuart =
         NewList(this, "edtQuart", 32, {"", "1 квартал", "2 квартал", "3 квартал", "4 квартал"});

@@ -9,13 +9,13 @@
 #include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/xml/Xmlutils.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -210,42 +210,24 @@ bool CanRewriteInPlace(const TStrings& Lines) {
     return true;
 }
 
-class TStringsUpdate {
+// Begin on construction and End when the scope ends, also by an exception:
+// an update bracket of a list, a tree or a data set's controls.
+template <class T, void (T::*Begin)(), void (T::*End)()> class TBracket {
 public:
-    explicit TStringsUpdate(TStrings& List) : FList(List) { FList.BeginUpdate(); }
-    ~TStringsUpdate() { FList.EndUpdate(); }
-    TStringsUpdate(const TStringsUpdate&) = delete;
-    TStringsUpdate& operator=(const TStringsUpdate&) = delete;
+    explicit TBracket(T& Object) : FObject(Object) { (FObject.*Begin)(); }
+    ~TBracket() { (FObject.*End)(); }
+    TBracket(const TBracket&) = delete;
+    TBracket& operator=(const TBracket&) = delete;
 
 private:
-    TStrings& FList;
+    T& FObject;
 };
+
+using TStringsUpdate = TBracket<TStrings, &TStrings::BeginUpdate, &TStrings::EndUpdate>;
+using TControlsDisabled = TBracket<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls>;
+using TTreeUpdate = TBracket<TTreeNodes, &TTreeNodes::BeginUpdate, &TTreeNodes::EndUpdate>;
 
 // ---- Trees ----
-
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet& DataSet) : FDataSet(DataSet) {
-        FDataSet.DisableControls();
-    }
-    ~TControlsDisabled() { FDataSet.EnableControls(); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet& FDataSet;
-};
-
-class TTreeUpdate {
-public:
-    explicit TTreeUpdate(TTreeNodes& Nodes) : FNodes(Nodes) { FNodes.BeginUpdate(); }
-    ~TTreeUpdate() { FNodes.EndUpdate(); }
-    TTreeUpdate(const TTreeUpdate&) = delete;
-    TTreeUpdate& operator=(const TTreeUpdate&) = delete;
-
-private:
-    TTreeNodes& FNodes;
-};
 
 // The last child of Parent (top level for null), carrying the record's keys
 // in the host's node classes.
@@ -278,14 +260,6 @@ std::vector<std::string> SplitFieldNames(const std::string& Names) {
         Start = End + 1;
     }
     return Result;
-}
-
-std::string HostExecutableFolder() {
-    std::error_code Error;
-    const std::filesystem::path Program = std::filesystem::read_symlink("/proc/self/exe", Error);
-    if (Error)
-        return std::string();
-    return Program.parent_path().string() + "/";
 }
 
 // The reply root's attribute ResultName to a "PL_DEPTAFFILIATION" lookup.
@@ -577,7 +551,8 @@ std::string GetKBKFieldNameParam(int Kind) {
 }
 
 const std::string& ImportSettingsFileName() {
-    static const std::string FileName = HostExecutableFolder() + "Lumo2Imp.ini";
+    static const std::string FileName =
+        (std::filesystem::path(Application()->ExeName()).parent_path() / "Lumo2Imp.ini").string();
     return FileName;
 }
 

@@ -182,8 +182,9 @@ int GetPlanningKind(const std::string& KindName);
 // 1 "INCOME_FIELDNAME_KBK", 2 "EXPENSE_FIELDNAME_KBK", 3 "SOURCE_FIELDNAME_KBK", else empty.
 std::string GetKBKFieldNameParam(int Kind);
 
-// The settings file of the source-data import: the host executable's folder
-// followed by "Lumo2Imp.ini". Fixed when first asked.
+// The settings file of the source-data import: "Lumo2Imp.ini" in the folder
+// of the host program (Application()->ExeName()). Fixed when first asked, so
+// the host names itself before.
 const std::string& ImportSettingsFileName();
 
 // ---- Read-only controls ----

@@ -291,14 +291,17 @@ void AddCalcFormButtons(TWinControl* Edit, TNotifyEvent OnCalcClick, TNotifyEven
         Delete->OnClick = std::move(OnDeleteClick);
         Delete->SetHint("Удалить расчетную форму");
         Delete->SetImageIndex(20);
+        Delete->SetDisabledImageIndex(21);
     }
 }
 
 void SetCalcFormButtonState(TControl* Button, bool Calculated) {
     if (Button == nullptr)
         return;
-    if (auto* EditButton = dynamic_cast<TEditButton*>(Button))
+    if (auto* EditButton = dynamic_cast<TEditButton*>(Button)) {
         EditButton->SetImageIndex(Calculated ? 16 : 18);
+        EditButton->SetDisabledImageIndex(Calculated ? 17 : 19);
+    }
     Button->SetHint(Calculated ? "Расчетная форма (расчитано)" : "Расчетная форма");
     Button->SetTag(Calculated ? 1 : 0);
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-// The picker's result event goes to the forms of the host object, and this
-// dialog is not one of them: the edit asks its picker modally and takes the
-// choice itself.
+// The edit asks its picker modally and takes the choice itself: the user
+// works the picker within the dialog's own turn, so the choice is in the edit
+// when the edit button's click returns.
 class TModalReferenceEdit : public TReferenceEdit {
 public:
     explicit TModalReferenceEdit(TComponent* AOwner) : TReferenceEdit(AOwner) {}

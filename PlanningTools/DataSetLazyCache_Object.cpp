@@ -78,7 +78,10 @@ void TDataSetLazyCache::SaveDataSetValues() {
 
 TField* TDataSetLazyCache::LiveField(const TCachedValue& Value) const {
     const TFields& Fields = FDataSet->Fields();
-    if (Value.FieldIndex < Fields.Count() && Fields[Value.FieldIndex] == Value.Field)
+    // The same address at the same place may be another field made since
+    // (or the field renamed): only the name tells.
+    if (Value.FieldIndex < Fields.Count() && Fields[Value.FieldIndex] == Value.Field &&
+        SameText(Value.Field->FieldName(), Value.FieldName))
         return Value.Field;
     return Fields.FindField(Value.FieldName);
 }

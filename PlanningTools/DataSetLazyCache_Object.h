@@ -54,9 +54,10 @@ public:
     bool RestoreDataSetValues();
 
 private:
-    // One cached value. The field is remembered with its position so that a
-    // field freed since (the data set reopened with new fields) is never
-    // touched: the value then goes to the field of that name, if any.
+    // One cached value. The field is remembered with its position and name
+    // so that a field freed or renamed since (the data set reopened with new
+    // fields) is never taken for it: the value then goes to the field of that
+    // name, if any.
     struct TCachedValue {
         TField* Field;
         int FieldIndex;

@@ -1,5 +1,6 @@
 #include "platform/db/DB.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/db/Nstringutils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
@@ -11,16 +12,7 @@
 
 namespace {
 
-// Stored numbers always use '.'.
-const TFormatSettings& PointSettings() {
-    static const TFormatSettings Settings = [] {
-        TFormatSettings S = RussianFormatSettings();
-        S.DecimalSeparator = '.';
-        S.ThousandSeparator.clear();
-        return S;
-    }();
-    return Settings;
-}
+using DbDetail::PointSettings;
 
 const TFieldData& NullData() {
     static const TFieldData Data;
@@ -246,13 +238,7 @@ void TField::SetFieldKind(TFieldKind Value) {
 }
 
 void TField::SetLookupDataSet(TDataSet* Value) {
-    if (Value == FLookupDataSet)
-        return;
-    if (FLookupDataSet != nullptr)
-        RemoveFreeNotification(FLookupDataSet);
-    FLookupDataSet = Value;
-    if (Value != nullptr)
-        Value->FreeNotification(this);
+    SetFreeNotified(FLookupDataSet, Value);
 }
 
 void TField::Notification(TComponent* AComponent, TOperation Operation) {
@@ -1300,7 +1286,7 @@ TField* NewFieldOfType(TComponent* AOwner, TFieldType DataType) {
 
 TField* TFields::Fields(int Index) const {
     if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        DbDetail::ListIndexError(Index);
     return FList[static_cast<size_t>(Index)];
 }
 

@@ -875,6 +875,10 @@ private:
 
     void BeginInsertAppend(bool Append);
     void DropInsertPlaceholder();
+    // Forgets the edit buffer: no longer editing, nothing modified.
+    void ClearEditBuffer();
+    // After a post or a delete: browsing again, on a record unless none is left.
+    void SettleInBrowse();
     void CheckRequiredFields();
     void SetState(TDataSetState Value);
     void DoEvent(const TDataSetNotifyEvent& Event) {

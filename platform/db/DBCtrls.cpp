@@ -1,15 +1,12 @@
 #include "platform/db/DBCtrls.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
 
-template <class F> struct TFinally {
-    F Action;
-    ~TFinally() { Action(); }
-};
-template <class F> TFinally(F) -> TFinally<F>;
+using DbDetail::TRestore;
 
 void Call(const std::function<void()>& Event) {
     if (Event)
@@ -158,7 +155,7 @@ template <class Base> void TDBEditControl<Base>::DataChange() {
         MaxLength = F->Size();
     Base::SetMaxLength(MaxLength);
     FLoading = true;
-    TFinally Done{[this] { FLoading = false; }};
+    TRestore Done([this] { FLoading = false; });
     LoadFromField(F, this->Focused());
     UpdateReadOnly();
 }
@@ -365,7 +362,7 @@ void TDBComboBox::SetDataField(const std::string& Value) {
 
 void TDBComboBox::DataChange() {
     FLoading = true;
-    TFinally Done{[this] { FLoading = false; }};
+    TRestore Done([this] { FLoading = false; });
     TField* F = Field();
     const bool Shown = F != nullptr && F->DataSet() != nullptr && F->DataSet()->Active();
     const std::string Value = Shown ? F->Text() : std::string();
@@ -387,7 +384,7 @@ void TDBComboBox::UserChanged() {
         return;
     }
     FLoading = true;
-    TFinally Done{[this] { FLoading = false; }};
+    TRestore Done([this] { FLoading = false; });
     if (Style() == csDropDownList)
         SetItemIndex(Index);
     else

@@ -1,5 +1,6 @@
 #include "platform/db/DBGridEh.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/db/NDataSet.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -24,12 +25,7 @@ std::vector<std::string> SplitTitle(const std::string& Caption) {
     }
 }
 
-// Runs the cleanup at the end of the scope, also when an exception passes.
-template <class F> struct TFinally {
-    F Action;
-    ~TFinally() { Action(); }
-};
-template <class F> TFinally(F) -> TFinally<F>;
+using DbDetail::TRestore;
 
 std::string FormatNumber(const TBcd& Value, const std::string& Format) {
     return Format.empty() ? BcdToStr(Value) : FormatBcd(Format, Value);
@@ -202,7 +198,7 @@ void TColumnEh::SetKeyList(const std::string& Checked, const std::string& Unchec
 
 TColumnFooterEh* TColumnEh::Footers(int Row) {
     if (Row < 0)
-        throw EListError("List index out of bounds (" + std::to_string(Row) + ")");
+        DbDetail::ListIndexError(Row);
     while (FooterCount() <= Row)
         FFooters.push_back(std::make_unique<TColumnFooterEh>(this));
     return FFooters[static_cast<size_t>(Row)].get();
@@ -242,7 +238,7 @@ void TDBGridColumnsEh::EnsureDefault() const {
     if (FState != csDefault || FDefaultValid || FBuilding)
         return;
     FBuilding = true;
-    TFinally Done{[this] { FBuilding = false; }};
+    TRestore Done([this] { FBuilding = false; });
     FItems.clear();
     if (TDataSet* DataSet = FGrid->DataSet()) {
         for (TField* Field : DataSet->Fields()) {
@@ -266,7 +262,7 @@ int TDBGridColumnsEh::Count() const {
 TColumnEh* TDBGridColumnsEh::Items(int Index) const {
     EnsureDefault();
     if (Index < 0 || Index >= static_cast<int>(FItems.size()))
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        DbDetail::ListIndexError(Index);
     return FItems[static_cast<size_t>(Index)].get();
 }
 
@@ -377,7 +373,7 @@ int TBMListEh::Count() const {
 
 TBookmark TBMListEh::Items(int Index) const {
     if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        DbDetail::ListIndexError(Index);
     return FItems[static_cast<size_t>(Index)];
 }
 
@@ -445,7 +441,7 @@ void TBMListEh::SelectAll() {
     if (DataSet == nullptr || !DataSet->Active() || DataSet->IsEmpty())
         return;
     DataSet->DisableControls();
-    TFinally Enable{[DataSet] { DataSet->EnableControls(); }};
+    TRestore Enable([DataSet] { DataSet->EnableControls(); });
     const TBookmark Saved = DataSet->GetBookmark();
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
         FItems.push_back(DataSet->GetBookmark());
@@ -614,7 +610,7 @@ void TDBGridEh::ComputeFooter(const TColumnFooterEh* Footer) const {
                 Footer->FSum = NSet->GetSumAmountBCD(Field->FieldName());
             } else if (!Set->IsEmpty()) {
                 Set->DisableControls();
-                TFinally Enable{[Set] { Set->EnableControls(); }};
+                TRestore Enable([Set] { Set->EnableControls(); });
                 const TBookmark Saved = Set->GetBookmark();
                 TBcd Sum;
                 for (Set->First(); !Set->Eof(); Set->Next())

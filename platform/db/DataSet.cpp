@@ -1,10 +1,14 @@
 #include "platform/db/DB.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 
 namespace {
+
+using DbDetail::SplitNames;
+using DbDetail::TRestore;
 
 const TFieldData& NullFieldData() {
     static const TFieldData Data;
@@ -29,34 +33,6 @@ bool IsTextType(TFieldType DataType) {
     default:
         return false;
     }
-}
-
-// Runs on scope exit: puts temporary state back whatever happens.
-template <class F> class TRestore {
-public:
-    explicit TRestore(F Action) : FAction(std::move(Action)) {}
-    ~TRestore() { FAction(); }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-private:
-    F FAction;
-};
-
-// The ";"-separated names of a list, blanks around each dropped, empties skipped.
-std::vector<std::string> SplitNames(const std::string& Names) {
-    std::vector<std::string> Result;
-    std::size_t Start = 0;
-    while (Start <= Names.size()) {
-        std::size_t End = Names.find(';', Start);
-        if (End == std::string::npos)
-            End = Names.size();
-        std::string Name = Trim(std::string_view(Names).substr(Start, End - Start));
-        if (!Name.empty())
-            Result.push_back(std::move(Name));
-        Start = End + 1;
-    }
-    return Result;
 }
 
 } // namespace
@@ -138,10 +114,7 @@ void TDataSet::SetActive(bool Value) {
 void TDataSet::CloseQuietly() {
     if (FState == dsInactive)
         return;
-    FEditActive = false;
-    FEditBuffer.clear();
-    FEditId = -1;
-    FModified = false;
+    ClearEditBuffer();
     SetState(dsInactive);
     InternalClose();
     if (FDefaultFields)
@@ -709,8 +682,7 @@ void TDataSet::BeginInsertAppend(bool AtEnd) {
         RecalcCurrent();
         DoEvent(OnNewRecord);
     } catch (...) {
-        FEditActive = false;
-        FEditBuffer.clear();
+        ClearEditBuffer();
         DropInsertPlaceholder();
         SetState(dsBrowse);
         RecalcCurrent();
@@ -733,6 +705,21 @@ void TDataSet::DropInsertPlaceholder() {
         FBof = FEof = true;
     else
         FBof = FEof = false;
+}
+
+void TDataSet::ClearEditBuffer() {
+    FEditActive = false;
+    FEditBuffer.clear();
+    FEditId = -1;
+    FModified = false;
+}
+
+void TDataSet::SettleInBrowse() {
+    SetState(dsBrowse);
+    EnsureView();
+    if (!FView.empty())
+        FBof = FEof = false;
+    DataEvent(deDataSetChange);
 }
 
 void TDataSet::Edit() {
@@ -796,10 +783,7 @@ void TDataSet::Post() {
     }
     // The view, mended or read again, holds the posted record (or its
     // neighbour when the filter hides it) and no placeholder.
-    FEditActive = false;
-    FEditBuffer.clear();
-    FEditId = -1;
-    FModified = false;
+    ClearEditBuffer();
     if (FViewValid) {
         if (FPostedPos >= 0)
             SetCurrent(FPostedPos);
@@ -807,11 +791,7 @@ void TDataSet::Post() {
             SetCurrentOrNeighbour(FCurId);
         RecalcCurrent();
     }
-    SetState(dsBrowse);
-    EnsureView();
-    if (!FView.empty())
-        FBof = FEof = false;
-    DataEvent(deDataSetChange);
+    SettleInBrowse();
     DoEvent(AfterPost);
 }
 
@@ -822,10 +802,7 @@ void TDataSet::Cancel() {
     DoEvent(BeforeCancel);
     EnsureView();
     const bool WasInsert = FEditId < 0;
-    FEditActive = false;
-    FEditBuffer.clear();
-    FEditId = -1;
-    FModified = false;
+    ClearEditBuffer();
     if (WasInsert)
         DropInsertPlaceholder();
     SetState(dsBrowse);
@@ -855,17 +832,10 @@ void TDataSet::Delete() {
         TRestore Restore([&] { FPosting = false; });
         InternalDelete(Id);
     }
-    FEditActive = false;
-    FEditBuffer.clear();
-    FEditId = -1;
-    FModified = false;
+    ClearEditBuffer();
     if (FViewValid)
         RecalcCurrent();
-    SetState(dsBrowse);
-    EnsureView();
-    if (!FView.empty())
-        FBof = FEof = false;
-    DataEvent(deDataSetChange);
+    SettleInBrowse();
     DoEvent(AfterDelete);
     DoAfterScroll();
 }

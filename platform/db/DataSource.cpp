@@ -1,5 +1,7 @@
 #include "platform/db/DB.h"
 
+#include "platform/db/DbDetail.h"
+
 #include <algorithm>
 
 // ---- TDataLink ----
@@ -32,10 +34,7 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
     FUpdating = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } Reset{FUpdating};
+    DbDetail::TRestore Reset([this] { FUpdating = false; });
     UpdateData();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/NDBGrid.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -77,10 +78,7 @@ bool TNDBGrid::RestoreColumnsLayout(const std::string& Key) {
     };
     std::vector<TEntry> Placed;
     Columns().BeginUpdate();
-    struct TEnd {
-        TDBGridColumnsEh& Columns;
-        ~TEnd() { Columns.EndUpdate(); }
-    } End{Columns()};
+    DbDetail::TRestore End([this] { Columns().EndUpdate(); });
     for (int I = 0; I < Entries.Count(); ++I) {
         TColumnEh* Column = ColumnByNameWithoutException(Entries.Names(I));
         if (Column == nullptr)

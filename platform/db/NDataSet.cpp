@@ -1,5 +1,6 @@
 #include "platform/db/NDataSet.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -8,30 +9,8 @@
 
 namespace {
 
-const TFormatSettings& PointSettings() {
-    static const TFormatSettings Settings = [] {
-        TFormatSettings S = RussianFormatSettings();
-        S.DecimalSeparator = '.';
-        S.ThousandSeparator.clear();
-        return S;
-    }();
-    return Settings;
-}
-
-std::vector<std::string> SplitNames(std::string_view Names) {
-    std::vector<std::string> Result;
-    std::size_t Start = 0;
-    while (Start <= Names.size()) {
-        std::size_t End = Names.find(';', Start);
-        if (End == std::string_view::npos)
-            End = Names.size();
-        std::string Name = Trim(Names.substr(Start, End - Start));
-        if (!Name.empty())
-            Result.push_back(std::move(Name));
-        Start = End + 1;
-    }
-    return Result;
-}
+using DbDetail::PointSettings;
+using DbDetail::SplitNames;
 
 // How the values of one sort field compare.
 enum class TSortKind { Number, Text, Raw };

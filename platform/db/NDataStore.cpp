@@ -1,5 +1,6 @@
 #include "platform/db/NDataStore.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/db/Nstringutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -11,34 +12,8 @@
 
 namespace {
 
-const TFormatSettings& PointSettings() {
-    static const TFormatSettings Settings = [] {
-        TFormatSettings S = RussianFormatSettings();
-        S.DecimalSeparator = '.';
-        S.ThousandSeparator.clear();
-        return S;
-    }();
-    return Settings;
-}
-
-[[noreturn]] void IndexError(int Index) {
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
-std::vector<std::string> SplitNames(std::string_view Names) {
-    std::vector<std::string> Result;
-    std::size_t Start = 0;
-    while (Start <= Names.size()) {
-        std::size_t End = Names.find(';', Start);
-        if (End == std::string_view::npos)
-            End = Names.size();
-        std::string Name = Trim(Names.substr(Start, End - Start));
-        if (!Name.empty())
-            Result.push_back(std::move(Name));
-        Start = End + 1;
-    }
-    return Result;
-}
+using DbDetail::PointSettings;
+using DbDetail::SplitNames;
 
 // ---- Index keys ----
 // A row's key is one byte string per index field, joined, that compares as
@@ -225,7 +200,7 @@ TNFieldDef* TNFieldDefs::Add(const std::string& Name, TFieldType DataType, int S
 
 TNFieldDef* TNFieldDefs::Items(int Index) const {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        DbDetail::ListIndexError(Index);
     return FItems[static_cast<size_t>(Index)].get();
 }
 
@@ -247,7 +222,7 @@ TNFieldDef* TNFieldDefs::Find(std::string_view Name) const {
 
 void TNFieldDefs::Delete(int Index) {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        DbDetail::ListIndexError(Index);
     FItems.erase(FItems.begin() + Index);
     FIndexValid = false;
     FStore->StructureChanged(FHead, -1, Index);
@@ -366,7 +341,7 @@ int TNIndexDef::Count() const {
 int TNIndexDef::Get(int Pos) const {
     EnsureBuilt();
     if (Pos < 0 || Pos >= static_cast<int>(FOrder.size()))
-        IndexError(Pos);
+        DbDetail::ListIndexError(Pos);
     return FOrder[static_cast<size_t>(Pos)];
 }
 
@@ -400,7 +375,7 @@ TNIndexDef* TNIndexDefs::Add(const std::string& Name, const std::string& Fields,
 
 TNIndexDef* TNIndexDefs::Items(int Index) const {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        DbDetail::ListIndexError(Index);
     return FItems[static_cast<size_t>(Index)].get();
 }
 
@@ -425,7 +400,7 @@ TNIndexDef* TNIndexDefs::FindKey(std::string_view Fields) const {
 
 void TNIndexDefs::Delete(int Index) {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        DbDetail::ListIndexError(Index);
     FItems.erase(FItems.begin() + Index);
 }
 
@@ -604,12 +579,12 @@ void TNDataStore::Clear() {
 
 void TNDataStore::CheckRow(int Row) const {
     if (Row < 0 || Row >= GetRecordCount())
-        IndexError(Row);
+        DbDetail::ListIndexError(Row);
 }
 
 void TNDataStore::CheckField(int FieldIndex) const {
     if (FieldIndex < 0 || FieldIndex >= FFieldDefs.Count())
-        IndexError(FieldIndex);
+        DbDetail::ListIndexError(FieldIndex);
 }
 
 int64_t TNDataStore::GetRowID(int Row) const {

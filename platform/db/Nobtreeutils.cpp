@@ -1,5 +1,6 @@
 #include "platform/db/Nobtreeutils.h"
 
+#include "platform/db/DbDetail.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <unordered_map>
@@ -69,10 +70,7 @@ void BuildTree(TCustomTreeView* Tree, const TNDataStore* Store, const std::strin
 
     TTreeNodes* Nodes = Tree->Items();
     Nodes->BeginUpdate();
-    struct TEnd {
-        TTreeNodes* Nodes;
-        ~TEnd() { Nodes->EndUpdate(); }
-    } End{Nodes};
+    DbDetail::TRestore End([Nodes] { Nodes->EndUpdate(); });
     Nodes->Clear();
     std::vector<bool> Placed(static_cast<size_t>(Count), false);
     // Depth first, parents before children; rows on a cycle of parents are never reached.

@@ -16,16 +16,20 @@ public:
     // The look chosen when the button was added (0: the ellipsis).
     int GlyphKind() const { return FGlyphKind; }
     void SetGlyphKind(int Value) { FGlyphKind = Value; }
-    // Images of the host's image list: the normal one and the one under the mouse.
+    // Images of the host's image list: the normal one, the one under the
+    // mouse and the one shown while the button is disabled (-1: none).
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value) { FImageIndex = Value; }
     int HotImageIndex() const { return FHotImageIndex; }
     void SetHotImageIndex(int Value) { FHotImageIndex = Value; }
+    int DisabledImageIndex() const { return FDisabledImageIndex; }
+    void SetDisabledImageIndex(int Value) { FDisabledImageIndex = Value; }
 
 private:
     int FGlyphKind = 0;
     int FImageIndex = -1;
     int FHotImageIndex = -1;
+    int FDisabledImageIndex = -1;
 };
 
 namespace Client_utils {

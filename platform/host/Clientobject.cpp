@@ -143,8 +143,41 @@ void TClientObject::Close(bool AReleaseName) {
         FOwner->Set_Children(FName, nullptr);
 }
 
+namespace {
+
+// The framework forms running modally under Obj other than Own, the one
+// made last first: dialogs made for the object (not as its form) open
+// pickers under it too, and a nested dialog is the one at work.
+std::vector<TStdCustomForm*> ModalFormsUnder(const IClientObject* Obj, const TCustomForm* Own) {
+    std::vector<TStdCustomForm*> Found;
+    for (int I = Screen()->FormCount() - 1; I >= 0; --I) {
+        auto* F = dynamic_cast<TStdCustomForm*>(Screen()->Forms(I));
+        if (F != nullptr && F != Own && F->IsModal() && F->GetObj() == Obj)
+            Found.push_back(F);
+    }
+    return Found;
+}
+
+bool StillExists(const TCustomForm* Form) {
+    for (int I = 0; I < Screen()->FormCount(); ++I)
+        if (Screen()->Forms(I) == Form)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TClientObject::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                                 bool& Handled) {
+    // While a dialog runs modally the user cannot reach the object's form, so
+    // what arrives was opened from the dialog.
+    for (TStdCustomForm* Dialog : ModalFormsUnder(this, FForm.get())) {
+        // An earlier handler may have ended the dialog.
+        if (StillExists(Dialog))
+            Dialog->NotifyEvent(Sender, EventCode, Data, Handled);
+        if (Handled)
+            return;
+    }
     if (auto* F = dynamic_cast<TStdCustomForm*>(FForm.get()))
         F->NotifyEvent(Sender, EventCode, Data, Handled);
 }

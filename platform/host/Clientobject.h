@@ -39,7 +39,9 @@ public:
     // Shows the form (nothing without one).
     void Show() override;
     void Close(bool AReleaseName) override;
-    // Passes the event to the form.
+    // Passes the event to the framework forms running modally with this
+    // object as their GetObj() (dialogs made for the object, not its form),
+    // the one made last first, then, unless one handled it, to the form.
     void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                      bool& Handled) override;
     std::string Name() override { return FName; }

@@ -106,25 +106,27 @@ void TKernel::SetUpChild(const ComPtr<IClientObject>& Obj, const std::string& Cl
     Obj->SetOwner(Owner);
 }
 
-ComPtr<IReference> TKernel::CreateChildObject(const std::string& ClassName, IClientObject* Owner,
-                                              const std::string& ChildName,
-                                              const std::string& Params) {
+template <class I>
+ComPtr<I> TKernel::CreateChildAs(TKernelClassKind Kind, const std::string& ClassName,
+                                 IClientObject* Owner, const std::string& ChildName,
+                                 const std::string& Params) {
     Clientobject::ProcessReleased();
-    ComPtr<IClientObject> Obj = NewObject(ClassName, kkReference);
-    ComPtr<IReference> Result = Obj.As<IReference>();
+    ComPtr<IClientObject> Obj = NewObject(ClassName, Kind);
+    ComPtr<I> Result = Obj.template As<I>();
     if (Result)
         SetUpChild(Obj, ClassName, Owner, ChildName, Params);
     return Result;
 }
 
+ComPtr<IReference> TKernel::CreateChildObject(const std::string& ClassName, IClientObject* Owner,
+                                              const std::string& ChildName,
+                                              const std::string& Params) {
+    return CreateChildAs<IReference>(kkReference, ClassName, Owner, ChildName, Params);
+}
+
 ComPtr<IDocument> TKernel::CreateObject(const std::string& ClassName, IClientObject* Owner,
                                         const std::string& ChildName, const std::string& Params) {
-    Clientobject::ProcessReleased();
-    ComPtr<IClientObject> Obj = NewObject(ClassName, kkDocument);
-    ComPtr<IDocument> Result = Obj.As<IDocument>();
-    if (Result)
-        SetUpChild(Obj, ClassName, Owner, ChildName, Params);
-    return Result;
+    return CreateChildAs<IDocument>(kkDocument, ClassName, Owner, ChildName, Params);
 }
 
 ComPtr<IClientObject> TKernel::CreateTopLevelObject(const std::string& ClassName,

@@ -74,6 +74,11 @@ private:
     // Initialised and registered in Owner's children.
     void SetUpChild(const ComPtr<IClientObject>& Obj, const std::string& ClassName,
                     IClientObject* Owner, const std::string& ChildName, const std::string& Params);
+    // A new child of the class made for Kind and set up when it offers I; null otherwise.
+    template <class I>
+    ComPtr<I> CreateChildAs(TKernelClassKind Kind, const std::string& ClassName,
+                            IClientObject* Owner, const std::string& ChildName,
+                            const std::string& Params);
 
     TComServer* FServer;
     std::vector<TRegistration> FRegistrations;

@@ -1,5 +1,6 @@
 #include "platform/host/Listframe.h"
 
+#include "platform/host/HostDetail.h"
 #include "platform/host/Stdlistform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -8,33 +9,15 @@
 #include <algorithm>
 
 TAction* Tfr_List::NewFrameAction(const std::string& Name, const std::string& Caption) {
-    auto* Action = NewComponent<TAction>(this);
-    Action->SetName(Name);
-    Action->SetCaption(Caption);
-    Action->SetHint(Caption);
-    Action->SetActionList(Actions);
+    TAction* Action = HostDetail::NewListedAction(this, Actions, Name, Caption);
     Action->OnUpdate = [this](TObject*) { CheckActionsEnable(); };
     return Action;
 }
 
-TToolButton* Tfr_List::NewToolButton(const std::string& Name, TAction* Action) {
-    auto* Button = NewControl<TToolButton>(this);
-    Button->SetName(Name);
-    Button->SetParent(ToolBar);
-    Button->SetAction(Action);
-    return Button;
-}
-
 Tfr_List::Tfr_List(TComponent* AOwner) : TStdFrame(AOwner) {
-    strLines = NewComponent<TNDataStore>(this);
-    strLines->SetName("strLines");
+    std::tie(strLines, cdsLines, dsLines) =
+        HostDetail::NewDataChain(this, "strLines", "cdsLines", "dsLines");
     strLines->SetActive(true);
-    cdsLines = NewComponent<TNDataSet>(this);
-    cdsLines->SetName("cdsLines");
-    cdsLines->SetDataStore(strLines);
-    dsLines = NewComponent<TDataSource>(this);
-    dsLines->SetName("dsLines");
-    dsLines->SetDataSet(cdsLines);
     // The idle loop's update, run when the lines change.
     dsLines->OnDataChange = [this](TObject*, TField* Field) {
         if (Field == nullptr)
@@ -60,15 +43,12 @@ Tfr_List::Tfr_List(TComponent* AOwner) : TStdFrame(AOwner) {
     for (TAction* Hidden : {SetupAction, DefaultAction, UserAction1})
         Hidden->SetVisible(false);
 
-    ToolBar = NewControl<TToolBar>(this);
-    ToolBar->SetName("ToolBar");
-    ToolBar->SetParent(this);
-    ToolBar->SetAlign(alTop);
-    NewButton = NewToolButton("NewButton", NewAction);
-    NewCopyButton = NewToolButton("NewCopyButton", NewCopyAction);
-    EditButton = NewToolButton("EditButton", EditAction);
-    DeleteButton = NewToolButton("DeleteButton", DeleteAction);
-    btn_User1 = NewToolButton("btn_User1", UserAction1);
+    ToolBar = HostDetail::NewTopToolBar(this);
+    NewButton = HostDetail::NewActionButton(this, ToolBar, "NewButton", NewAction);
+    NewCopyButton = HostDetail::NewActionButton(this, ToolBar, "NewCopyButton", NewCopyAction);
+    EditButton = HostDetail::NewActionButton(this, ToolBar, "EditButton", EditAction);
+    DeleteButton = HostDetail::NewActionButton(this, ToolBar, "DeleteButton", DeleteAction);
+    btn_User1 = HostDetail::NewActionButton(this, ToolBar, "btn_User1", UserAction1);
 
     Grid = NewControl<TNDBGrid>(this);
     Grid->SetName("Grid");

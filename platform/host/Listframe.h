@@ -130,7 +130,6 @@ protected:
 
 private:
     TAction* NewFrameAction(const std::string& Name, const std::string& Caption);
-    TToolButton* NewToolButton(const std::string& Name, TAction* Action);
     int CurrentStoreRow() const;
     int64_t CurrentRowID() const;
 

@@ -23,7 +23,8 @@ using TRefToEditEvent = std::function<void(TObject* Sender, Variant& LookupResul
 // ChildName(), of class RefName(), made with ReferenceParams() as its
 // parameter text; a picker that closed without a choice is released. The
 // result reaches the edit through the form's NotifyEvent (TStdCustomForm
-// passes host events to the reference edits on it).
+// passes host events to the reference edits on it): the host object's own
+// form, or a dialog running modally whose GetObj() is that object.
 //
 // Value is the key: null, or the chosen identifiers as comma text. Setting it
 // in code looks up the result text through the picker object's store when it

@@ -1,6 +1,7 @@
 #include "platform/host/Stdcustomform.h"
 
 #include "platform/host/Clientobject.h"
+#include "platform/host/HostDetail.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdframe.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,20 +15,7 @@ std::string FormRegistryKey(const std::string& FormClassName) {
 
 } // namespace Stdcustomform
 
-namespace {
-
-// Every component of class T that Root owns, at any depth, in creation order.
-template <class T>
-void CollectOwned(TComponent* Root, std::vector<T*>& Found) {
-    for (int I = 0; I < Root->ComponentCount(); ++I) {
-        TComponent* C = Root->Components(I);
-        if (auto* Typed = dynamic_cast<T*>(C))
-            Found.push_back(Typed);
-        CollectOwned(C, Found);
-    }
-}
-
-} // namespace
+using HostDetail::CollectOwned;
 
 TStdCustomForm::TStdCustomForm(TComponent* AOwner) : TForm(AOwner) {
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };

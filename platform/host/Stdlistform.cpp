@@ -1,6 +1,7 @@
 #include "platform/host/Stdlistform.h"
 
 #include "platform/host/Clientobject.h"
+#include "platform/host/HostDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
@@ -41,34 +42,15 @@ void LoadDataStore(TNDataStore* Store, const std::string& RefName) {
 
 TAction* TStdListForm::NewListAction(const std::string& Name, const std::string& Caption,
                                      bool Visible) {
-    auto* Action = NewComponent<TAction>(this);
-    Action->SetName(Name);
-    Action->SetCaption(Caption);
-    Action->SetHint(Caption);
+    TAction* Action = HostDetail::NewListedAction(this, ActionList, Name, Caption);
     Action->SetVisible(Visible);
-    Action->SetActionList(ActionList);
     return Action;
-}
-
-TToolButton* TStdListForm::NewToolButton(const std::string& Name, TAction* Action) {
-    auto* Button = NewControl<TToolButton>(this);
-    Button->SetName(Name);
-    Button->SetParent(ToolBar);
-    Button->SetAction(Action);
-    return Button;
 }
 
 TStdListForm::TStdListForm(TComponent* AOwner) : TStdCustomForm(AOwner) {
     SetWidth(600);
     SetHeight(400);
-    OwnDataStore = NewComponent<TNDataStore>(this);
-    OwnDataStore->SetName("DataStore");
-    cds = NewComponent<TNDataSet>(this);
-    cds->SetName("cds");
-    cds->SetDataStore(OwnDataStore);
-    ds = NewComponent<TDataSource>(this);
-    ds->SetName("ds");
-    ds->SetDataSet(cds);
+    std::tie(OwnDataStore, cds, ds) = HostDetail::NewDataChain(this, "DataStore", "cds", "ds");
     // The idle loop's update of the actions, run when the records change.
     ds->OnDataChange = [this](TObject*, TField* Field) {
         if (Field == nullptr)
@@ -105,15 +87,12 @@ TStdListForm::TStdListForm(TComponent* AOwner) : TStdCustomForm(AOwner) {
     // Setting up columns has no window here; the action stays for forms that refuse it.
     SetupAction->OnExecute = [](TObject*) {};
 
-    ToolBar = NewControl<TToolBar>(this);
-    ToolBar->SetName("ToolBar");
-    ToolBar->SetParent(this);
-    ToolBar->SetAlign(alTop);
-    NewButton = NewToolButton("NewButton", NewAction);
-    NewCopyButton = NewToolButton("NewCopyButton", NewCopyAction);
-    EditButton = NewToolButton("EditButton", EditAction);
-    DeleteButton = NewToolButton("DeleteButton", DeleteAction);
-    RefreshButton = NewToolButton("RefreshButton", RefreshAction);
+    ToolBar = HostDetail::NewTopToolBar(this);
+    NewButton = HostDetail::NewActionButton(this, ToolBar, "NewButton", NewAction);
+    NewCopyButton = HostDetail::NewActionButton(this, ToolBar, "NewCopyButton", NewCopyAction);
+    EditButton = HostDetail::NewActionButton(this, ToolBar, "EditButton", EditAction);
+    DeleteButton = HostDetail::NewActionButton(this, ToolBar, "DeleteButton", DeleteAction);
+    RefreshButton = HostDetail::NewActionButton(this, ToolBar, "RefreshButton", RefreshAction);
 
     pnl_StdListFilter = NewControl<TPanel>(this);
     pnl_StdListFilter->SetName("pnl_StdListFilter");

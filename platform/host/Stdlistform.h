@@ -178,7 +178,6 @@ protected:
 
 private:
     TAction* NewListAction(const std::string& Name, const std::string& Caption, bool Visible);
-    TToolButton* NewToolButton(const std::string& Name, TAction* Action);
     std::string DocumentChildName(const std::string& ADocAction, int64_t AID) const;
 
     std::string FEditorName;

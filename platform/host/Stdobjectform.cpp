@@ -1,6 +1,7 @@
 #include "platform/host/Stdobjectform.h"
 
 #include "platform/db/DBCtrls.h"
+#include "platform/host/HostDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
@@ -313,14 +314,8 @@ void TStdDocumentForm::ApplyActionExecute(TObject*) {
 // ---- TStdSimpleDocDBForm ----
 
 TStdSimpleDocDBForm::TStdSimpleDocDBForm(TComponent* AOwner) : TStdDocumentForm(AOwner) {
-    str_Doc = NewComponent<TNDataStore>(this);
-    str_Doc->SetName("str_Doc");
-    cds_Doc = NewComponent<TNDataSet>(this);
-    cds_Doc->SetName("cds_Doc_");
-    cds_Doc->SetDataStore(str_Doc);
-    ds_Doc = NewComponent<TDataSource>(this);
-    ds_Doc->SetName("ds_Doc");
-    ds_Doc->SetDataSet(cds_Doc);
+    std::tie(str_Doc, cds_Doc, ds_Doc) =
+        HostDetail::NewDataChain(this, "str_Doc", "cds_Doc_", "ds_Doc");
 }
 
 TStdSimpleDocDBForm::~TStdSimpleDocDBForm() {

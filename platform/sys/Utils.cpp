@@ -4,14 +4,13 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
-#include "platform/vcl/UserInterface.h"
 
 #include <algorithm>
 
 namespace Utils {
 
 int ShowMessage(const std::string& Text, int Flags) {
-    return UserInterface().MessageBox(Text, Application()->Title(), Flags);
+    return Application()->MessageBox(Text, std::string(), Flags);
 }
 
 std::string BoolTo01Str(bool Value) {

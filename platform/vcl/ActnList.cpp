@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
 #include <memory>
@@ -265,7 +266,7 @@ TActionList::~TActionList() {
 
 TContainedAction* TActionList::Actions(int Index) const {
     if (Index < 0 || Index >= ActionCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        VclDetail::ListIndexError(Index);
     return FActions[static_cast<size_t>(Index)];
 }
 

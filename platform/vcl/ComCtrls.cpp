@@ -4,16 +4,13 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-[[noreturn]] void IndexError(int Index) {
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-}
 
 // The day of Day and the time of day of Time as one moment (before
 // 1899-12-30 the time still counts forward from the day).
@@ -118,7 +115,7 @@ TPageControl::~TPageControl() {
 
 TTabSheet* TPageControl::Pages(int Index) const {
     if (Index < 0 || Index >= PageCount())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     return FPages[static_cast<size_t>(Index)];
 }
 
@@ -175,7 +172,7 @@ void TPageControl::SelectTabByUser(int TabIndex) {
     CheckUserInput();
     TTabSheet* page = PageOfTab(TabIndex);
     if (page == nullptr)
-        IndexError(TabIndex);
+        VclDetail::ListIndexError(TabIndex);
     FocusByUser();
     if (page == FActivePage || !CanChange())
         return;
@@ -316,7 +313,7 @@ void TTabControl::SetTabIndex(int Value) {
 void TTabControl::SelectTabByUser(int Index) {
     CheckUserInput();
     if (Index < 0 || Index >= FTabs->Count())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     FocusByUser();
     if (Index == FTabIndex)
         return;
@@ -342,7 +339,7 @@ TCustomTreeView* TTreeNode::TreeView() const {
 
 TTreeNode* TTreeNode::Item(int Index) const {
     if (Index < 0 || Index >= Count())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     return FChildren[static_cast<size_t>(Index)].get();
 }
 
@@ -588,7 +585,7 @@ TTreeNodes::~TTreeNodes() = default;
 TTreeNode* TTreeNodes::Item(int Index) const {
     const auto& flat = Flat();
     if (Index < 0 || Index >= static_cast<int>(flat.size()))
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     return flat[static_cast<size_t>(Index)];
 }
 
@@ -598,7 +595,7 @@ TTreeNode* TTreeNodes::GetFirstNode() const {
 
 TTreeNode* TTreeNodes::TopItem(int Index) const {
     if (Index < 0 || Index >= TopCount())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     return FRoots[static_cast<size_t>(Index)].get();
 }
 
@@ -988,12 +985,9 @@ void TUpDown::SetAssociate(TWinControl* Value) {
         return;
     if (Value == this)
         throw EInvalidOperation("An up-down cannot be its own associate");
-    if (FAssociate != nullptr)
-        FAssociate->RemoveFreeNotification(this);
-    FAssociate = Value;
+    SetFreeNotified(FAssociate, Value);
     if (FAssociate == nullptr)
         return;
-    FAssociate->FreeNotification(this);
     // The buttons take their room out of the associate's width, as the
     // system's up-down does.
     int w = Width();
@@ -1111,13 +1105,7 @@ TToolBar* TToolButton::ToolBar() const {
 }
 
 void TToolButton::SetDropdownMenu(TPopupMenu* Value) {
-    if (Value == FDropdownMenu)
-        return;
-    if (FDropdownMenu != nullptr)
-        FDropdownMenu->RemoveFreeNotification(this);
-    FDropdownMenu = Value;
-    if (FDropdownMenu != nullptr)
-        FDropdownMenu->FreeNotification(this);
+    SetFreeNotified(FDropdownMenu, Value);
 }
 
 void TToolButton::SetDown(bool Value) {
@@ -1207,5 +1195,5 @@ TToolButton* TToolBar::Buttons(int Index) const {
                 return b;
             ++count;
         }
-    IndexError(Index);
+    VclDetail::ListIndexError(Index);
 }

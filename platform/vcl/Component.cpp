@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
 
@@ -48,7 +49,7 @@ void TComponent::SetName(const std::string& Value) {
 
 TComponent* TComponent::Components(int Index) const {
     if (Index < 0 || Index >= ComponentCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        VclDetail::ListIndexError(Index);
     return FComponents[static_cast<size_t>(Index)];
 }
 

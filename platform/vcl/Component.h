@@ -62,6 +62,19 @@ protected:
     // component is inserted or removed; overrides drop their references.
     virtual void Notification(TComponent* AComponent, TOperation Operation);
 
+    // Field, a plain reference to another component, becomes Value: this one
+    // hears of Value's end instead of the old one's (the Notification
+    // override clears Field then).
+    template <class T> void SetFreeNotified(T*& Field, T* Value) {
+        if (Field == Value)
+            return;
+        if (Field != nullptr)
+            RemoveFreeNotification(Field);
+        Field = Value;
+        if (Field != nullptr)
+            FreeNotification(Field);
+    }
+
 private:
     void Unsubscribe(TComponent* AComponent);
 

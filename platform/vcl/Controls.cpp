@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,9 @@
 #include <limits>
 
 namespace {
+
+using VclDetail::EraseValue;
+using VclDetail::TFlagGuard;
 
 constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible window";
 constexpr const char* SCannotClick = "Cannot click a disabled or invisible control";
@@ -31,22 +35,39 @@ bool IsWithin(const TControl* Inner, const TControl* Outer) {
     return false;
 }
 
-template <class T> void EraseValue(std::vector<T*>& List, const void* Value) {
-    List.erase(std::remove(List.begin(), List.end(), Value), List.end());
+// Whether C1 goes nearer the side than C2 among the controls aligned to it:
+// the runtime orders them by where they stand now, not by their place in the
+// list, so a splitter put below a top panel stays below it. Equal places keep
+// the list order at the top and left and reverse it at the bottom and right.
+bool AlignsBefore(const TControl* C1, const TControl* C2, TAlign Align) {
+    switch (Align) {
+    case alTop:
+        return C1->Top() < C2->Top();
+    case alBottom:
+        return C1->Top() + C1->Height() >= C2->Top() + C2->Height();
+    case alLeft:
+        return C1->Left() < C2->Left();
+    case alRight:
+        return C1->Left() + C1->Width() >= C2->Left() + C2->Width();
+    default:
+        return false;
+    }
 }
 
-// Holds a flag up for one scope, also when the scope ends by an exception.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
+// The visible children of Parent aligned to Align, nearest the side first.
+std::vector<TControl*> AlignedInOrder(const TWinControl& Parent, TAlign Align) {
+    std::vector<TControl*> Result;
+    for (int i = 0; i < Parent.ControlCount(); ++i) {
+        TControl* c = Parent.Controls(i);
+        if (!c->Visible() || c->Align() != Align)
+            continue;
+        auto At = std::find_if(Result.begin(), Result.end(), [&](const TControl* Placed) {
+            return AlignsBefore(c, Placed, Align);
+        });
+        Result.insert(At, c);
+    }
+    return Result;
+}
 
 } // namespace
 
@@ -457,13 +478,7 @@ void TControl::ConstraintsChanged() {
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
-    if (FPopupMenu == Value)
-        return;
-    if (FPopupMenu != nullptr)
-        RemoveFreeNotification(FPopupMenu);
-    FPopupMenu = Value;
-    if (FPopupMenu != nullptr)
-        FreeNotification(FPopupMenu);
+    SetFreeNotified(FPopupMenu, Value);
 }
 
 TBasicAction* TControl::Action() const {
@@ -649,7 +664,7 @@ int TWinControl::ControlCount() const {
 
 TControl* TWinControl::Controls(int Index) const {
     if (Index < 0 || Index >= ControlCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        VclDetail::ListIndexError(Index);
     const auto I = static_cast<size_t>(Index);
     if (I < FGraphicControls.size())
         return FGraphicControls[I];
@@ -878,10 +893,7 @@ void TWinControl::EnableAlign() {
 void TWinControl::AlignControls() {
     int L = 0, T = 0, R = ClientWidth(), B = ClientHeight();
     for (TAlign Kind : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (int i = 0; i < ControlCount(); ++i) {
-            TControl* c = Controls(i);
-            if (!c->Visible() || c->Align() != Kind)
-                continue;
+        for (TControl* c : AlignedInOrder(*this, Kind)) {
             const int W = std::max(0, R - L);
             const int H = std::max(0, B - T);
             switch (Kind) {

@@ -556,7 +556,9 @@ public:
 //
 // Children aligned to a side or to the client area are laid out inside the
 // client area whenever it changes; the others keep their anchored distances
-// when the parent is resized.
+// when the parent is resized. Controls aligned to the same side line up in
+// the order they stand at the time (by Top for alTop, by bottom edge for
+// alBottom, by Left, by right edge), whatever their order in the list.
 //
 // Focus: SetFocus gives the focus to this control; the top-level window (a
 // form) records it as its ActiveControl. Leaving a control fires OnExit on it

@@ -1,6 +1,7 @@
 #include "platform/vcl/ExtCtrls.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ void TRadioGroup::SetColumns(int Value) {
 void TRadioGroup::ClickItemByUser(int Index) {
     CheckUserInput();
     if (Index < 0 || Index >= FItems->Count())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        VclDetail::ListIndexError(Index);
     FocusByUser();
     SetItemIndex(Index);
 }

@@ -2,10 +2,15 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/UserInterface.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
+
+using VclDetail::EraseValue;
 
 constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible window";
 constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
@@ -14,10 +19,6 @@ constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 std::vector<TCustomForm*>& ReleaseQueue() {
     static std::vector<TCustomForm*> Queue;
     return Queue;
-}
-
-template <class T> void EraseValue(std::vector<T*>& List, const T* Value) {
-    List.erase(std::remove(List.begin(), List.end(), Value), List.end());
 }
 
 bool IsWaitCursor(TCursor Cursor) {
@@ -342,7 +343,7 @@ TScreen* Screen() {
 
 TCustomForm* TScreen::Forms(int Index) const {
     if (Index < 0 || Index >= FormCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        VclDetail::ListIndexError(Index);
     return FForms[static_cast<size_t>(Index)];
 }
 
@@ -391,6 +392,14 @@ void TScreen::FormHidden(TCustomForm* Form) {
 TApplication* Application() {
     static TApplication A;
     return &A;
+}
+
+std::string TApplication::ExeName() const {
+    if (!FExeName.empty())
+        return FExeName;
+    std::error_code Error;
+    const std::filesystem::path Program = std::filesystem::read_symlink("/proc/self/exe", Error);
+    return Error ? std::string("/proc/self/exe") : Program.string();
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {

@@ -282,12 +282,18 @@ private:
 
 TScreen* Screen();
 
-// The application: its title, its error display and its message loop's one
-// duty here (ending released forms).
+// The application: its title, the host program's path, its error display and
+// its message loop's one duty here (ending released forms).
 class TApplication {
 public:
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& Value) { FTitle = Value; }
+    // The full path of the host program: what the host set, else the program
+    // running this process (/proc/self/exe, resolved). Settings files live
+    // beside it.
+    std::string ExeName() const;
+    // The host names itself (empty: back to the running program).
+    void SetExeName(const std::string& Value) { FExeName = Value; }
 
     // A message box through the user; an empty caption takes the title.
     int MessageBox(const std::string& Text, const std::string& Caption, int Flags);
@@ -301,6 +307,7 @@ public:
 
 private:
     std::string FTitle;
+    std::string FExeName;
 };
 
 TApplication* Application();

@@ -206,13 +206,7 @@ void TPopupMenu::Popup(int X, int Y) {
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
-    if (Value == FPopupComponent)
-        return;
-    if (FPopupComponent != nullptr)
-        FPopupComponent->RemoveFreeNotification(this);
-    FPopupComponent = Value;
-    if (FPopupComponent != nullptr)
-        FPopupComponent->FreeNotification(this);
+    SetFreeNotified(FPopupComponent, Value);
 }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {

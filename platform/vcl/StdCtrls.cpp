@@ -4,30 +4,16 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/VclDetail.h"
 
 #include <algorithm>
 
 namespace {
 
+using VclDetail::TFlagGuard;
+
 constexpr const char* SReadOnly = "Cannot type into a read-only control";
 constexpr const char* SMaskEditErr = "Invalid input value.  Use escape key to abandon changes";
-
-[[noreturn]] void IndexError(int Index) {
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
-// Holds a flag up for one scope, also when the scope ends by an exception.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 std::string CutToLength(const std::string& Value, int MaxLength) {
     if (MaxLength <= 0 || Utf8Length(Value) <= MaxLength)
@@ -430,13 +416,7 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 void TCustomLabel::SetFocusControl(TWinControl* Value) {
-    if (FFocusControl == Value)
-        return;
-    if (FFocusControl != nullptr)
-        RemoveFreeNotification(FFocusControl);
-    FFocusControl = Value;
-    if (FFocusControl != nullptr)
-        FreeNotification(FFocusControl);
+    SetFreeNotified(FFocusControl, Value);
 }
 
 void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
@@ -695,7 +675,7 @@ void TCustomComboBox::SelectByUser(int Index) {
     CheckUserInput();
     FocusByUser();
     if (Index < 0 || Index >= FItems->Count())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     SelectIndex(Index);
 }
 
@@ -789,13 +769,13 @@ void TCustomListBox::SetMultiSelect(bool Value) {
 
 bool TCustomListBox::Selected(int Index) const {
     if (Index < 0 || Index >= FItems->Count())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     return FSelected[static_cast<size_t>(Index)];
 }
 
 void TCustomListBox::SetSelected(int Index, bool Value) {
     if (Index < 0 || Index >= FItems->Count())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     if (!FMultiSelect) {
         if (Value)
             SetItemIndex(Index);
@@ -828,7 +808,7 @@ void TCustomListBox::SelectByUser(int Index, TShiftState Shift) {
     CheckUserInput();
     FocusByUser();
     if (Index < 0 || Index >= FItems->Count())
-        IndexError(Index);
+        VclDetail::ListIndexError(Index);
     if (FMultiSelect && Shift.Contains(ssCtrl)) {
         FSelected[static_cast<size_t>(Index)] = !FSelected[static_cast<size_t>(Index)];
         FItemIndex = Index;

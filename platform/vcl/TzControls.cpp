@@ -3,6 +3,7 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -66,7 +67,9 @@ Currency TTzNumEdit::Limit(Currency Value) const {
             ++Whole;
         else if (Rest <= -Currency::Scale / 2)
             --Whole;
-        Value = Currency::FromRaw(Whole * Currency::Scale);
+        // Rounding the extremes away from zero leaves the range of money.
+        constexpr int64_t MaxWhole = INT64_MAX / Currency::Scale;
+        Value = Currency::FromRaw(std::clamp(Whole, -MaxWhole, MaxWhole) * Currency::Scale);
     }
     if (FMaxValue > FMinValue)
         Value = std::clamp(Value, FMinValue, FMaxValue);

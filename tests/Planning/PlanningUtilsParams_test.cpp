@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -159,10 +160,22 @@ TEST(ImportSettings, FileBesideTheHostExecutable) {
     const std::filesystem::path Path = PlanningUtils::ImportSettingsFileName();
     EXPECT_EQ(Path.filename(), "Lumo2Imp.ini");
     EXPECT_TRUE(Path.is_absolute());
-    // The program running these tests is the host here; the tests run in another folder.
-    EXPECT_EQ(Path.parent_path(), std::filesystem::canonical("/proc/self/exe").parent_path());
-    EXPECT_NE(Path.parent_path(), std::filesystem::current_path());
+    // The program running these tests is the host here, unless it named itself.
+    EXPECT_EQ(Path.parent_path(), std::filesystem::path(Application()->ExeName()).parent_path());
     EXPECT_EQ(&PlanningUtils::ImportSettingsFileName(), &PlanningUtils::ImportSettingsFileName());
+}
+
+// The name is fixed when first asked, so this runs in a process of its own.
+TEST(ImportSettingsDeathTest, FollowsThePathTheHostGave) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Application()->SetExeName("/opt/Клиент/bin/client.exe");
+            const bool Beside =
+                PlanningUtils::ImportSettingsFileName() == "/opt/Клиент/bin/Lumo2Imp.ini";
+            std::exit(Beside ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A module object as subsystems 4 and 5 make them: the host reaches the

@@ -63,10 +63,8 @@ TEST_F(CalcFormTest, ButtonsAndTheirStates) {
     EXPECT_EQ(del, Client_utils::GetButtonEdit(edit, 1));
     EXPECT_EQ(calc->GlyphKind(), 0);
     EXPECT_EQ(del->GlyphKind(), 0);
-    EXPECT_EQ(calc->ImageIndex(), 18);
-    EXPECT_EQ(calc->Hint(), "Расчетная форма");
-    EXPECT_EQ(PlanningUtils::GetComponentTag(calc), 0);
     EXPECT_EQ(del->ImageIndex(), 20);
+    EXPECT_EQ(del->DisabledImageIndex(), 21);
     EXPECT_EQ(del->Hint(), "Удалить расчетную форму");
 
     calc->OnClick(calc);
@@ -74,13 +72,28 @@ TEST_F(CalcFormTest, ButtonsAndTheirStates) {
     edit->OnDblClick(edit);
     EXPECT_EQ(clicks, (std::vector<std::string>{"расчет", "удаление", "расчет"}));
 
-    PlanningUtils::SetCalcFormButtonState(calc, true);
-    EXPECT_EQ(calc->ImageIndex(), 16);
-    EXPECT_EQ(calc->Hint(), "Расчетная форма (расчитано)");
-    EXPECT_EQ(PlanningUtils::GetComponentTag(calc), 1);
-    PlanningUtils::SetCalcFormButtonState(calc, false);
-    EXPECT_EQ(calc->ImageIndex(), 18);
-    EXPECT_EQ(PlanningUtils::GetComponentTag(calc), 0);
+    // The calculation button as added, then set calculated and back.
+    struct Case {
+        const char* name;
+        bool set;
+        bool calculated;
+        int image, disabledImage;
+        const char* hint;
+        intptr_t tag;
+    } cases[] = {
+        {"as added", false, false, 18, 19, "Расчетная форма", 0},
+        {"calculated", true, true, 16, 17, "Расчетная форма (расчитано)", 1},
+        {"not calculated", true, false, 18, 19, "Расчетная форма", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.set)
+            PlanningUtils::SetCalcFormButtonState(calc, c.calculated);
+        EXPECT_EQ(calc->ImageIndex(), c.image);
+        EXPECT_EQ(calc->DisabledImageIndex(), c.disabledImage);
+        EXPECT_EQ(calc->Hint(), c.hint);
+        EXPECT_EQ(PlanningUtils::GetComponentTag(calc), c.tag);
+    }
     PlanningUtils::SetCalcFormButtonState(nullptr, true);
     EXPECT_EQ(PlanningUtils::GetComponentTag(nullptr), 0);
 }

@@ -271,4 +271,19 @@ TEST_F(LazyCacheTest, EntriesOutliveTheFieldsOfAReopenedDataSet) {
     plain->Cancel();
 }
 
+// The field at the cached place is not the cached one any more, though it
+// is the very object: its values must not go there.
+TEST_F(LazyCacheTest, AFieldRenamedSinceTakesNoValueOfTheOldName) {
+    TDataSetLazyCache cache(DS, "ID");
+    Wire(cache);
+    DS->Open();
+    cache.DisableCalcFields();
+    DS->Close();
+    Note->SetFieldName("REMARK");
+    DS->Open();
+    ASSERT_EQ(DS->FindField("NOTE"), nullptr);
+    EXPECT_EQ(DS->FieldByName("SHARE")->AsString(), "201");
+    EXPECT_EQ(DS->FieldByName("REMARK")->AsString(), "");
+}
+
 } // namespace

@@ -29,6 +29,10 @@ TEST(ClientUtils, ButtonsAddedToAnEditAreFoundInOrder) {
     EXPECT_EQ(Client_utils::GetButtonEditEditor(Second), Edit);
     EXPECT_EQ(Client_utils::GetButtonEditEditor(Edit), nullptr);
     EXPECT_LT(Second->Left(), First->Left()) << "later buttons stand left of earlier ones";
+    EXPECT_EQ(First->ImageIndex(), -1);
+    EXPECT_EQ(First->DisabledImageIndex(), -1) << "no image until the caller sets one";
+    First->SetDisabledImageIndex(19);
+    EXPECT_EQ(First->DisabledImageIndex(), 19);
 
     Form->Show();
     ScriptedUser::Press(*First);

@@ -79,6 +79,14 @@ protected:
     TSampleFundListForm* Picker(TCustomReferenceEdit& Edit) {
         return FormOf<TSampleFundListForm>(Editor->Get_Children(Edit.ChildName()).Get());
     }
+    // The user opens Edit's picker and chooses record ID in it.
+    void ChooseInPicker(TCustomReferenceEdit& Edit, int64_t ID) {
+        Edit.EditButtonClickByUser();
+        TSampleFundListForm* List = Picker(Edit);
+        ASSERT_NE(List, nullptr);
+        ASSERT_TRUE(List->cds->Locate("ID", Variant(ID)));
+        ASSERT_TRUE(ScriptedUser::Press(*List->btnSelect));
+    }
 
     ScriptedServer Server;
     ScriptedUser User;
@@ -156,10 +164,7 @@ TEST_F(ReferenceEditTest, RefToEditMayChangeTheValueOnItsWayIn) {
         if (!ToReference && !VarIsNull(LookupResult))
             LookupResult = Variant("<" + VarToStr(LookupResult) + ">");
     };
-    F->edtFund->EditButtonClickByUser();
-    TSampleFundListForm* List = Picker(*F->edtFund);
-    ASSERT_TRUE(List->cds->Locate("ID", Variant(1)));
-    ASSERT_TRUE(ScriptedUser::Press(*List->btnSelect));
+    ChooseInPicker(*F->edtFund, 1);
     EXPECT_THAT(Seen, ElementsAre(" to", "1 from"));
     EXPECT_EQ(F->edtFund->ValueText(), "<1>");
 }
@@ -174,14 +179,70 @@ TEST_F(ReferenceEditTest, DataAwareEditFollowsItsFieldAndWritesTheChoice) {
     EXPECT_EQ(Edit.Text(), "Дорожный фонд");
     F->cds->Post();
 
-    Edit.EditButtonClickByUser();
-    TSampleFundListForm* List = Picker(Edit);
-    ASSERT_NE(List, nullptr);
-    ASSERT_TRUE(List->cds->Locate("ID", Variant(1)));
-    ASSERT_TRUE(ScriptedUser::Press(*List->btnSelect));
+    ChooseInPicker(Edit, 1);
     EXPECT_EQ(F->cds->State(), dsEdit);
     EXPECT_EQ(F->cds->FieldByName("ZC_FUND_ID")->AsString(), "1");
     EXPECT_EQ(Edit.Text(), "Фонд поддержки");
+}
+
+// A dialog a caller of the module makes for one question (not the module's
+// form): its edit opens the picker under the module.
+class TAskFundDialog : public TStdCustomForm {
+public:
+    explicit TAskFundDialog(TComponent* AOwner) : TStdCustomForm(AOwner) {
+        SetName("dlgAskFund");
+        edtFund = NewControl<TReferenceEdit>(this);
+        edtFund->SetName("edtFund");
+        edtFund->SetParent(this);
+    }
+    std::string ClassName() const override { return "TAskFundDialog"; }
+
+    TReferenceEdit* edtFund;
+};
+
+TEST_F(ReferenceEditTest, APickerOpenedFromAModalDialogAnswersTheDialog) {
+    struct Case {
+        const char* name;
+        bool dialogUnderTheModule;
+        std::string dialogValue;
+        std::string formValue;
+    } cases[] = {
+        // The form's edit of the same name opens the same child, yet the form
+        // cannot be reached while the dialog runs.
+        {"dialog under the module", true, "2", ""},
+        {"dialog under no object: the module's form takes it", false, "", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F->edtFund->Clear();
+        auto Dialog = MakeForm<TAskFundDialog>();
+        if (c.dialogUnderTheModule)
+            Dialog->SetObj(Editor.Get());
+        Dialog->edtFund->SetRefParams(Editor.Get(), "ZC_FUND", "ID", "CAPTION");
+        ASSERT_EQ(Dialog->edtFund->ChildName(), F->edtFund->ChildName());
+        User.AnswerModal("dlgAskFund", [&](TCustomForm&) {
+            ChooseInPicker(*Dialog->edtFund, 2);
+            return mrOk;
+        });
+        EXPECT_EQ(Dialog->ShowModal(), mrOk);
+        EXPECT_EQ(Dialog->edtFund->ValueText(), c.dialogValue);
+        EXPECT_EQ(F->edtFund->ValueText(), c.formValue);
+        Editor->Set_Children(Dialog->edtFund->ChildName(), nullptr);
+    }
+}
+
+TEST_F(ReferenceEditTest, AModalDialogUnderTheModuleLeavesOtherEventsToTheForm) {
+    auto Dialog = MakeForm<TAskFundDialog>();
+    Dialog->SetObj(Editor.Get());
+    Dialog->edtFund->SetRefParams(Editor.Get(), "ZC_FUND", "ID", "CAPTION");
+    User.AnswerModal("dlgAskFund", [&](TCustomForm&) {
+        // A picker of the module's form, chosen in while the dialog runs.
+        ChooseInPicker(*F->edtRecordFund, 1);
+        return mrCancel;
+    });
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(F->edtRecordFund->ValueText(), "1");
+    EXPECT_TRUE(Dialog->edtFund->IsEmpty());
 }
 
 TEST_F(ReferenceEditTest, OtherChildrensEventsAreNotTheEdits) {

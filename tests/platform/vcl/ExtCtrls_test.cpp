@@ -146,6 +146,82 @@ TEST(Splitter, DraggingResizesTheNeighbour) {
     }
 }
 
+// A windowed panel, then a splitter put beyond its edge: the windowless
+// splitter comes first in the parent's list, yet it must stay beside the
+// panel, and the client panel takes what is left.
+TEST(Splitter, PanelThenSplitterKeepTheirPlaces) {
+    struct Case {
+        const char* name;
+        TAlign align;
+        // The splitter's bounds as the designer put it, beyond the panel's edge.
+        int sl, st, sw, sh;
+        // Where the panel, the splitter and the client panel end up.
+        int panelPos, splitterPos, clientPos, clientSize;
+    };
+    const Case cases[] = {
+        {"top", alTop, 0, 100, 600, 3, 0, 100, 103, 297},
+        {"bottom", alBottom, 0, 297, 600, 3, 300, 297, 0, 297},
+        {"left", alLeft, 100, 0, 3, 400, 0, 100, 103, 497},
+        {"right", alRight, 497, 0, 3, 400, 500, 497, 0, 497},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 600, 400);
+        const bool horizontal = c.align == alLeft || c.align == alRight;
+        auto* panel = NewControl<TPanel>(&form);
+        panel->SetBounds(0, 0, 100, 100);
+        panel->SetAlign(c.align);
+        panel->SetParent(&form);
+        auto* splitter = NewControl<TSplitter>(&form);
+        splitter->SetAlign(c.align);
+        splitter->SetBounds(c.sl, c.st, c.sw, c.sh);
+        splitter->SetParent(&form);
+        auto* client = NewControl<TPanel>(&form);
+        client->SetAlign(alClient);
+        client->SetParent(&form);
+
+        ASSERT_EQ(form.Controls(0), splitter) << "windowless controls are listed first";
+        EXPECT_EQ(horizontal ? panel->Left() : panel->Top(), c.panelPos);
+        EXPECT_EQ(horizontal ? splitter->Left() : splitter->Top(), c.splitterPos);
+        EXPECT_EQ(horizontal ? client->Left() : client->Top(), c.clientPos);
+        EXPECT_EQ(horizontal ? client->Width() : client->Height(), c.clientSize);
+        EXPECT_EQ(splitter->ResizeControl(), panel);
+
+        // The order holds when the layout runs again.
+        splitter->DragByUser(c.align == alTop || c.align == alLeft ? 20 : -20);
+        EXPECT_EQ(horizontal ? panel->Width() : panel->Height(), 120);
+        EXPECT_EQ(splitter->ResizeControl(), panel);
+        EXPECT_EQ(horizontal ? client->Width() : client->Height(), c.clientSize - 20);
+    }
+}
+
+// Controls standing at the same place when the layout runs.
+TEST(Align, TiesKeepTheListOrderAtTheTopAndReverseItAtTheBottom) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 400);
+    TPanel* tops[2];
+    TPanel* bottoms[2];
+    form.DisableAlign();
+    for (TPanel*& p : tops) {
+        p = NewControl<TPanel>(&form);
+        p->SetBounds(0, 0, 100, 10);
+        p->SetAlign(alTop);
+        p->SetParent(&form);
+    }
+    for (TPanel*& p : bottoms) {
+        p = NewControl<TPanel>(&form);
+        p->SetBounds(0, 0, 100, 10);
+        p->SetAlign(alBottom);
+        p->SetParent(&form);
+    }
+    form.EnableAlign();
+    EXPECT_EQ(tops[0]->Top(), 0);
+    EXPECT_EQ(tops[1]->Top(), 10);
+    EXPECT_EQ(bottoms[1]->Top(), 390);
+    EXPECT_EQ(bottoms[0]->Top(), 380);
+}
+
 TEST(Splitter, OnCanResizeMayChangeOrRefuse) {
     TForm form(nullptr);
     form.SetBounds(0, 0, 600, 400);

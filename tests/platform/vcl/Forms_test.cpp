@@ -10,6 +10,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,6 +374,24 @@ TEST(DialogsTest, PlainMessagesErrorsAndTheApplicationTitle) {
 }
 
 // ---- The scripted user ----
+
+TEST(ApplicationTest, ExeNameIsTheHostsPathElseTheRunningProgram) {
+    const std::string Running = std::filesystem::canonical("/proc/self/exe").string();
+    struct Case {
+        const char* name;
+        std::string set;
+        std::string expected;
+    } cases[] = {
+        {"nothing set", "", Running},
+        {"the host names itself", "/opt/Клиент/bin/client.exe", "/opt/Клиент/bin/client.exe"},
+        {"set back to empty", "", Running},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application()->SetExeName(c.set);
+        EXPECT_EQ(Application()->ExeName(), c.expected);
+    }
+}
 
 TEST(ScriptedUserTest, AnswersInOrderMatchingTheirTexts) {
     ScriptedUser user;

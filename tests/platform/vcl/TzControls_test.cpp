@@ -118,6 +118,28 @@ TEST_F(TzTest, NumEditIntegerModeRoundsAndRefusesFractions) {
     }
 }
 
+TEST_F(TzTest, NumEditIntegerModeKeepsTheExtremesOfMoneyWhole) {
+    auto* amount = Add<TTzNumEdit>("edtAmount");
+    amount->SetNumType(ntInteger);
+    struct Case {
+        const char* name;
+        Currency value;
+        int64_t whole;
+    } cases[] = {
+        {"largest", Currency::MaxValue(), 922337203685477},
+        {"smallest", Currency::MinValue(), -922337203685477},
+        {"just below half", Currency::FromRaw(4999), 0},
+        {"half", Currency::FromRaw(5000), 1},
+        {"minus half", Currency::FromRaw(-5000), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        amount->SetAsCurrency(c.value);
+        EXPECT_EQ(amount->AsInteger(), c.whole);
+        EXPECT_EQ(amount->AsCurrency(), Currency(c.whole));
+    }
+}
+
 TEST_F(TzTest, NumEditDecimalTypingFollowsAccuracyDigitsAndBounds) {
     auto* amount = Add<TTzNumEdit>("edtFund1");
     amount->SetDigits(10);

@@ -1,0 +1,37 @@
+#pragma once
+// What the data layer's units share: the number format of stored values, the
+// ";"-lists of names, the list-index error, the undoing of temporary state.
+// Internal to platform/db.
+
+#include "platform/rtl/FormatSettings.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace DbDetail {
+
+// Stored numbers use '.' and no thousand separator, whatever the user's settings.
+const TFormatSettings& PointSettings();
+
+// The ";"-separated names of a list, blanks around each dropped, empties skipped.
+std::vector<std::string> SplitNames(std::string_view Names);
+
+// EListError "List index out of bounds (N)".
+[[noreturn]] void ListIndexError(int Index);
+
+// Runs Action when the scope ends, also by an exception: puts temporary state
+// (a flag, a state, a record being read) back.
+template <class F> class TRestore {
+public:
+    explicit TRestore(F Action) : FAction(std::move(Action)) {}
+    ~TRestore() { FAction(); }
+    TRestore(const TRestore&) = delete;
+    TRestore& operator=(const TRestore&) = delete;
+
+private:
+    F FAction;
+};
+
+} // namespace DbDetail
