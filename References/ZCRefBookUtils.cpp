@@ -1,0 +1,47 @@
+#include "References/ZCRefBookUtils.h"
+
+#include "platform/db/Dbutils.h"
+
+namespace ZCRefBookUtils {
+
+TField* AddLookupField(TDataSet* DataSet, const std::string& Name, int Size,
+                       const std::string& DisplayLabel, const std::string& KeyField,
+                       TDataSet* LookupDataSet, const std::string& ResultField) {
+    TField* Field = Dbutils::AddStringField(DataSet, Name, Size, DisplayLabel);
+    Field->SetFieldKind(fkLookup);
+    Field->SetLookupDataSet(LookupDataSet);
+    Field->SetKeyFields(KeyField);
+    Field->SetLookupKeyFields("ID");
+    Field->SetLookupResultField(ResultField);
+    return Field;
+}
+
+void SetAmountFormats(TField* Field) {
+    auto* Numeric = dynamic_cast<TNumericField*>(Field);
+    if (Numeric == nullptr)
+        return;
+    Numeric->SetDisplayFormat(AmountDisplayFormat);
+    Numeric->SetEditFormat(AmountEditFormat);
+}
+
+ComPtr<IReference> ShowChildPicker(IClientObject* Obj, const std::string& ClassName,
+                                   const std::string& ChildName, const std::string& Params) {
+    if (Obj == nullptr)
+        return nullptr;
+    ComPtr<IReference> Picker = Obj->Get_Children(ChildName).As<IReference>();
+    if (!Picker)
+        Picker = Obj->Kernel().CreateChildObject(ClassName, Obj, ChildName, Params);
+    if (!Picker)
+        return nullptr;
+    Picker->Show();
+    if (!Picker->Get_Active())
+        Obj->Set_Children(ChildName, nullptr);
+    return Picker;
+}
+
+void RemoveColumn(TNDBGrid* Grid, const std::string& FieldName) {
+    if (TColumnEh* Column = Grid->ColumnByNameWithoutException(FieldName))
+        Grid->Columns().Delete(Column->Index());
+}
+
+} // namespace ZCRefBookUtils

@@ -1,0 +1,26 @@
+#pragma once
+// The COM objects of target programs: the module that opens their list, the
+// picker over the same list and the document that edits one program. All
+// three pass the form the name the host created them under.
+
+#include "platform/host/Clientobject.h"
+
+// Held by the host like every object; owns the list form it creates once in
+// InternalInit (kept as the object's form).
+class TZCTargetProgramModule : public TClientObject {
+public:
+    void InternalInit() override;
+};
+
+// A list picker whose form is made in selection mode in InternalInit; the
+// object offers no store of its own.
+class TZCTargetProgramReference : public TStdReferenceObject {
+public:
+    void InternalInit() override;
+};
+
+// Owns the editor it creates once in InternalInit.
+class TZCTargetProgramDocument : public TStdDocument {
+public:
+    void InternalInit() override;
+};
