@@ -4,6 +4,7 @@
 // files named CCCellData_*.cpp, one per group of operations.
 
 #include "Analysis/CCCalcSheetCoord_Object.h"
+#include "Analysis/CCCellDataCallback.h"
 #include "Analysis/CCCellProperty_Object.h"
 #include "Analysis/CCCellRelations_Object.h"
 #include "Analysis/CCCell_Object.h"
@@ -14,6 +15,7 @@
 #include "Analysis/CCProperty_Object.h"
 #include "Analysis/CCRelation_Object.h"
 #include "Analysis/CCUtils.h"
+#include "platform/com/ComPtr.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/System.h"
 #include "platform/xml/XmlDom.h"
@@ -37,11 +39,15 @@ struct IClientObject;
 // replacing the cell (or pattern) list through its setter drops the entries
 // that name cells of the list it frees, and other editing keeps them valid.
 // The dependency and footer indexes hold identifiers and go stale, not
-// dangling, when formulas or totals change without a sync.
+// dangling, when formulas or totals change without a sync. Reading the sheet
+// XML replaces the content whole (or not at all, when it fails): relations
+// and the parameter index start afresh with the new cells.
 class TCCCellData : public TPersistent {
 public:
     // Every list empty; AObj is kept, not counted.
     explicit TCCCellData(IClientObject* AObj = nullptr);
+    // Read from a sheet element (SetXMLData).
+    explicit TCCCellData(const XmlElement& XML, IClientObject* AObj = nullptr);
     TCCCellData(const TCCCellData&) = delete;
     TCCCellData& operator=(const TCCCellData&) = delete;
     ~TCCCellData() override;
@@ -98,6 +104,9 @@ public:
     // Also sets AutoCaption.
     void SetCaption(const std::string& Value);
     bool AutoCaption() const { return FAutoCaption; }
+    void SetAutoCaption(bool Value) { FAutoCaption = Value; }
+    const std::string& BudgetID() const { return FBudgetID; }
+    void SetBudgetID(const std::string& Value) { FBudgetID = Value; }
     const std::string& FrameworkRows() const { return FFrameworkRows; }
     void SetFrameworkRows(const std::string& Value) { FFrameworkRows = Value; }
     bool IsExtraSectionOnly() const { return FIsExtraSectionOnly; }
@@ -181,7 +190,116 @@ public:
     // always.
     void changeDimensionValue(const TStrings& Captions);
 
+    // ---- As-loaded values, change test, caption (CCCellData_Virgin).
+
+    // Comma text of CC_GUID=amount;formula entries; writing replaces the list.
+    std::string VirginCells() const;
+    void SetVirginCells(const std::string& Value);
+    // The entries the cells' current values give, in cell order; the list is not changed.
+    std::string createVirginCells() const;
+    // Each entry's amount (before the first ";") and formula (after it) into
+    // its cell; entries naming no cell are skipped.
+    void SetVirginValues();
+    // A cell whose formula differs from its as-loaded one (exactly) or whose
+    // amount differs as a number.
+    bool IsChanged() const;
+    // Asks the document for the parameter coordinates' fields and gives each
+    // parameter dimension its answer throughout the sheet. Nothing without a
+    // client object; EInvalidCast when it does not offer ICellDataCallback.
+    void getCallBackDimensions();
+    // The caption rule with its %NAME% placeholders answered by the document
+    // (first occurrence each) and "|" made a line break; the stored caption
+    // without a client object.
+    std::string getAutoCaption() const;
+    std::string getDataCaption() const { return getAutoCaption(); }
+
+    // ---- Framework rows (CCCellData_Framework).
+
+    // The rows text of a "FRAMEWORK" element's first "ROWS" child.
+    std::string getFrameworkRowsToString(const XmlElement& XML) const;
+    // The rows text of the attached grid's cells; empty without a grid.
+    std::string getFrameworkRowsToString() const;
+    // Appends a "ROWS" element for StrRows (empty: from the grid) to XML;
+    // nothing when both are empty.
+    void getFrameworkRowsToXML(const XmlElement& XML, const std::string& StrRows) const;
+    std::string GridToFrameworkRows() const { return getFrameworkRowsToString(); }
+
+    // One cell's entry, in the sheet's text or in a hash filled from it.
+    void getRowColFromFramework(const std::string& GUID, std::string& Row, std::string& Col,
+                                std::string& Width) const;
+    void getRowColFromFramework(const std::string& GUID, std::string& Row, std::string& Col,
+                                std::string& Width, const TIndexStringList& Hash) const;
+    std::string getRowFromFramework(const std::string& GUID) const;
+    std::string getRowFromFramework(const std::string& GUID, const TIndexStringList& Hash) const;
+    std::string getColFromFramework(const std::string& GUID) const;
+    std::string getColFromFramework(const std::string& GUID, const TIndexStringList& Hash) const;
+    std::string getWidthFromFramework(const std::string& GUID) const;
+    std::string getWidthFromFramework(const std::string& GUID, const TIndexStringList& Hash) const;
+    // Sets COLUMN_ID, ROW_ID, WIDTH by name (empty removes the line); a new
+    // entry is appended.
+    void setRowColFromFramework(const std::string& GUID, const std::string& Row,
+                                const std::string& Col, const std::string& Width);
+    void setRowColFromFramework(const std::string& GUID, const std::string& Row,
+                                const std::string& Col, const std::string& Width,
+                                TIndexStringList& Hash) const;
+    // Adds Delta to every row number from posFrom on.
+    void ShiftFrameworkRows(int32_t posFrom, int32_t Delta);
+    // Moves row Index1 to Index2, the rows between closing up.
+    void ExchangeFrameworkRows(int32_t Index1, int32_t Index2);
+
+    // ---- Extra section and footer totals (CCCellData_ExtraSection).
+
+    // A parameter cell Name with relation number ID; its extra-section
+    // dimension (the cell's). TCCException 1201 for an empty name, 1091 for a
+    // name taken.
+    TCCDimension* AddExtraSectionCell(const std::string& Name, const std::string& ID);
+    // TCCException 1101 when no parameter has the name.
+    void DeleteExtraSectionCell(const std::string& Name);
+    void SetNewExtraSectionValue(const std::string& Name, const std::string& Value);
+    // Rebuilds the parameter index over Cells (null: the sheet's).
+    void syncExtraSectionCells(const TCCCells* Cells = nullptr);
+    // The parameters' relations, numbered 1, 2, ... in index order.
+    void syncExtraRelations();
+    bool isExtraSectionCellTable() const;
+    bool isTotalCellTable() const;
+    void syncFooterCellsRelations(const TCCCells* Cells = nullptr);
+    // The total cell of FieldName for the footer row FooterRow (from 0).
+    bool GetFooterCell(const std::string& FieldName, TCCCell*& Cell, int32_t FooterRow) const;
+    // Creates the missing total cells of the first footer row of every column.
+    void syncFooterCells(const TCCCells* Cells = nullptr);
+    void syncFooterCell(const TCCCell& columnCell, const std::string& FieldName, int32_t FooterRowCount,
+                        const TCCFooterRelations& FooterRelations, const std::string& FooterDimName,
+                        const std::string& FooterDimID);
+
+    // ---- The sheet XML and copying (CCCellData_XML).
+
+    // A new "SHEET" element (not its document's root) with the sheet written
+    // without grid positions or framework.
+    XmlElement XMLData() const;
+    // Reads the sheet from E. All or nothing: on any failure (a child that is
+    // not an element, a failing request or callback) the sheet is as it was.
+    void SetXMLData(const XmlElement& E);
+    // As SetXMLData from XML text; text that is not well formed raises EConvertError.
+    void SetXMLText(const std::string& Text);
+    void CellDataToXML(const XmlElement& Element, bool GridReturnAbsoluteRowCol,
+                       bool GridReturnFramework) const;
+    void fillHeader(const XmlElement& Element) const;
+    // From another TCCCellData: a deep copy with relations and bindings
+    // re-pointed to the new cells.
+    void Assign(const TPersistent* Source) override;
+
 private:
+    TCCCell* findExtraSectionCell(const std::string& Name) const;
+    static void getExtraSectionNameValue(const TCCCell& Cell, std::string& Name, std::string& Value);
+    void addExtraSectionAmountCoord(const std::string& Name);
+    void deleteExtraSectionAmountCoord(const std::string& Name);
+    // The callback of the client object; EInvalidCast when it offers none.
+    ComPtr<ICellDataCallback> Callback() const;
+    // The sheet's position text of a related cell from the grid: ROW_ID, COLUMN_ID, WIDTH.
+    std::string GridEntry(const TCCCell& Cell, std::string* Row, std::string* Col) const;
+    void ReadXML(const XmlElement& E);
+    void SwapContent(TCCCellData& Other) noexcept;
+
     TCCCells& CellsOrOwn(TCCCells* Cells) { return Cells ? *Cells : *FCells; }
     // Drops the relations, bindings and extra-section entries that name a cell of List.
     void ForgetCellsOf(const TCCCells& List);
