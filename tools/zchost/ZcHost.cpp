@@ -1,0 +1,606 @@
+#include "tools/zchost/ZcHost.h"
+
+#include "Library/ZelcorHost.h"
+#include "Planning/ZelcorClasses.h"
+#include "platform/com/ComInterfaces.h"
+#include "platform/com/DllEntryPoints.h"
+#include "platform/com/RegistryFile.h"
+#include "platform/host/Clientobject.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+#include <dlfcn.h>
+
+namespace {
+
+std::string Trimmed(const std::string& S) {
+    const auto First = S.find_first_not_of(" \t\r\n");
+    if (First == std::string::npos)
+        return {};
+    return S.substr(First, S.find_last_not_of(" \t\r\n") - First + 1);
+}
+
+// The first word and the rest of the text.
+std::pair<std::string, std::string> SplitWord(const std::string& S) {
+    const std::string T = Trimmed(S);
+    const auto Blank = T.find_first_of(" \t");
+    if (Blank == std::string::npos)
+        return {T, {}};
+    return {T.substr(0, Blank), Trimmed(T.substr(Blank))};
+}
+
+std::string Lower(std::string S) {
+    std::transform(S.begin(), S.end(), S.begin(),
+                   [](unsigned char C) { return char(std::tolower(C)); });
+    return S;
+}
+
+// NAME=VALUE words; a value may not hold blanks.
+std::vector<std::pair<std::string, std::string>> Assignments(const std::string& Text, int Line) {
+    std::vector<std::pair<std::string, std::string>> Result;
+    std::istringstream In(Text);
+    std::string Word;
+    while (In >> Word) {
+        const auto Eq = Word.find('=');
+        if (Eq == std::string::npos || Eq == 0)
+            throw Exception("строка " + std::to_string(Line) + ": ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Word);
+        Result.emplace_back(Word.substr(0, Eq), Word.substr(Eq + 1));
+    }
+    return Result;
+}
+
+std::string ElementText(const pugi::xml_node& Node) {
+    std::ostringstream Out;
+    Node.print(Out, "", pugi::format_raw);
+    return Out.str();
+}
+
+std::string ReadFile(const std::filesystem::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw Exception("Файл не найден: " + Path.string());
+    std::ostringstream Out;
+    Out << In.rdbuf();
+    return Out.str();
+}
+
+// Why the script stopped; names the line.
+class EScriptError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+const struct {
+    const char* Word;
+    int Button;
+} Buttons[] = {{"ok", IDOK},     {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+               {"ignore", IDIGNORE}, {"yes", IDYES},   {"no", IDNO}};
+
+std::string ButtonName(int Button) {
+    for (const auto& B : Buttons)
+        if (B.Button == Button)
+            return B.Word;
+    return std::to_string(Button);
+}
+
+// Host class names the library's forms open pickers and documents by.
+const struct {
+    const char* HostName;
+    const char* Reference;
+    const char* Document;
+} HostClasses[] = {
+    {"ZC_FUND", "ZCFundReference", "ZCFundDocument"},
+    {"ZC_BUDGET", "ZCBudgetReference", "ZCBudgetDocument"},
+    {"ZC_BUDGGROUP", "ZCBudgGroupReference", "ZCBudgGroupDocument"},
+    {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
+};
+
+} // namespace
+
+// ---- TConsoleUser ----
+
+TConsoleUser::TConsoleUser(std::ostream& Out, bool Interactive)
+    : FOut(Out), FInteractive(Interactive) {}
+
+std::string TConsoleUser::FlagsText(int Flags) {
+    std::string Text;
+    switch (Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: Text = "ОК/Отмена"; break;
+    case MB_ABORTRETRYIGNORE: Text = "Прервать/Повтор/Пропустить"; break;
+    case MB_YESNOCANCEL: Text = "Да/Нет/Отмена"; break;
+    case MB_YESNO: Text = "Да/Нет"; break;
+    case MB_RETRYCANCEL: Text = "Повтор/Отмена"; break;
+    default: Text = "ОК"; break;
+    }
+    switch (Flags & MB_ICONMASK) {
+    case MB_ICONERROR: Text += ", ошибка"; break;
+    case MB_ICONQUESTION: Text += ", вопрос"; break;
+    case MB_ICONWARNING: Text += ", предупреждение"; break;
+    case MB_ICONINFORMATION: Text += ", информация"; break;
+    default: break;
+    }
+    return Text;
+}
+
+int TConsoleUser::Unanswered(const std::string& What) {
+    ++FUnexpected;
+    FOut << "  !! неожиданно: " << What << "\n";
+    return IDCANCEL;
+}
+
+int TConsoleUser::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+    FOut << "  [" << Caption << "] " << Text << " {" << FlagsText(Flags) << "}\n";
+    if (!FAnswers.empty() && FAnswers.front().Kind == TUserAnswer::akButton) {
+        const int Button = FAnswers.front().Button;
+        FAnswers.pop_front();
+        FOut << "  > " << ButtonName(Button) << "\n";
+        return Button;
+    }
+    if (FInteractive) {
+        FOut << "  ответ (" << FlagsText(Flags) << ")> " << std::flush;
+        std::string Line;
+        std::getline(std::cin, Line);
+        for (const auto& B : Buttons)
+            if (Lower(Trimmed(Line)) == B.Word)
+                return B.Button;
+        return IDCANCEL;
+    }
+    return Unanswered("вопрос без ответа в сценарии");
+}
+
+void TConsoleUser::ShowMessage(const std::string& Text) {
+    FOut << "  [сообщение] " << Text << "\n";
+    if (!FAnswers.empty() && FAnswers.front().Kind == TUserAnswer::akButton &&
+        FAnswers.front().Button == IDOK) {
+        FAnswers.pop_front();
+        FOut << "  > ok\n";
+        return;
+    }
+    if (!FInteractive)
+        Unanswered("сообщение без ответа в сценарии");
+}
+
+int TConsoleUser::RunModal(TCustomForm& Form) {
+    FOut << "  [окно] " << Form.Caption() << "\n";
+    if (FAnswers.empty() || (FAnswers.front().Kind != TUserAnswer::akChoose &&
+                             FAnswers.front().Kind != TUserAnswer::akCancelForm))
+        return Unanswered("окно без ответа в сценарии"), int(mrCancel);
+    const TUserAnswer Answer = FAnswers.front();
+    FAnswers.pop_front();
+    if (Answer.Kind == TUserAnswer::akCancelForm) {
+        FOut << "  > отмена\n";
+        return mrCancel;
+    }
+    auto* Handler = dynamic_cast<IAdvancedReferenceHandler*>(&Form);
+    if (Handler == nullptr)
+        return Unanswered("в окне нельзя выбрать строки"), int(mrCancel);
+    Handler->SelectRows(Answer.Text);
+    const std::string Marked = Handler->GetSelectedRows();
+    FOut << "  > выбрано: " << (Marked.empty() ? "(ничего)" : Marked) << "\n";
+    // The window's OK: the marked rows become the picker's result.
+    return Handler->Select() ? int(mrOk) : int(mrCancel);
+}
+
+void TConsoleUser::ShowException(const Exception& E) {
+    FOut << "  [ошибка] " << E.Message() << "\n";
+    if (!TakeExpectedError(E.Message()))
+        Unanswered("ошибка");
+}
+
+void TConsoleUser::SetWaitCursor(bool) {}
+
+bool TConsoleUser::TakeExpectedError(const std::string& Message) {
+    if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akError ||
+        Message.find(FAnswers.front().Text) == std::string::npos)
+        return false;
+    FAnswers.pop_front();
+    return true;
+}
+
+// ---- TZcHost ----
+
+TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
+    : FOut(Out), FOptions(Options) {
+#ifdef ZELCOR_DEFAULT_LIBRARY
+    if (FOptions.LibraryPath.empty())
+        FOptions.LibraryPath = ZELCOR_DEFAULT_LIBRARY;
+#endif
+    if (FOptions.SeedPath.empty())
+        FOptions.SeedPath = ZELCOR_DEFAULT_SEED;
+    if (FOptions.RegistryPath.empty())
+        FOptions.RegistryPath = "zchost-registry.txt";
+
+    FHandle = ::dlopen(FOptions.LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (FHandle == nullptr)
+        throw Exception(std::string("Библиотека не загружена: ") + ::dlerror());
+    FGetClassObject = ::dlsym(FHandle, DllGetClassObjectName);
+    auto* RegisterServer =
+        reinterpret_cast<TDllRegisterServer>(::dlsym(FHandle, DllRegisterServerName));
+    if (FGetClassObject == nullptr || RegisterServer == nullptr)
+        throw Exception("В библиотеке нет точек входа: " + FOptions.LibraryPath);
+
+    if (!std::filesystem::exists(FOptions.RegistryPath))
+        std::ofstream(FOptions.RegistryPath, std::ios::binary) << TRegistryFile().Text();
+    ::setenv(RegistryFileVariable, FOptions.RegistryPath.c_str(), 1);
+    if (Failed(RegisterServer()))
+        throw Exception("Библиотека не зарегистрирована в " + FOptions.RegistryPath);
+
+    void* P = nullptr;
+    auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
+    if (Failed(GetClassObject(&CLSID_ZelcorHostServices, &IZelcorHostServices::IID, &P)))
+        throw Exception("Библиотека не принимает службы хоста");
+    FServices = static_cast<IZelcorHostServices*>(P);
+
+    const std::string& Db = FOptions.DatabasePath;
+    const bool Fresh = Db.empty() || Db == ":memory:" || !std::filesystem::exists(Db);
+    FServer = std::make_shared<TAppServer>(Db);
+    if (Fresh)
+        FServer->LoadSeed(FOptions.SeedPath);
+    FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive);
+    if (Failed(FServices->SetServerChannel(FServer)) ||
+        Failed(FServices->SetUserInterface(FUser)) ||
+        Failed(FServices->SetSettingsFile(FOptions.SettingsPath)))
+        throw Exception("Службы хоста не установлены");
+    // The host's own objects (none of the library's) talk to the same server and user.
+    SetServerChannel(FServer);
+    SetUserInterface(FUser);
+    RegisterLibraryClasses();
+}
+
+TZcHost::~TZcHost() {
+    Release();
+    if (FServices != nullptr) {
+        FServices->SetServerChannel(nullptr);
+        FServices->SetUserInterface(nullptr);
+        FServices->SetSettingsFile("");
+    }
+    SetServerChannel(nullptr);
+    SetUserInterface(nullptr);
+}
+
+void TZcHost::Release() {
+    FPicker = nullptr;
+    FObject = nullptr;
+    for (ComPtr<IClientObject>& Obj : FTopLevel)
+        FKernel.CloseTopLevelObject(Obj.Get());
+    FTopLevel.clear();
+    FKernel.Clear();
+    Clientobject::ProcessReleased();
+    if (FServices != nullptr)
+        FServices->ProcessMessages();
+}
+
+ComPtr<IClientObject> TZcHost::NewLibraryObject(const TGUID& ClassID) {
+    auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
+    void* P = nullptr;
+    if (Failed(GetClassObject(&ClassID, &IClassFactory::IID, &P)))
+        throw Exception("Класс не обслуживается библиотекой: " + GUIDToString(ClassID));
+    ComPtr<IClassFactory> Factory = AttachComPtr<IClassFactory>(P);
+    if (Failed(Factory->CreateInstance(nullptr, IClientObject::IID, &P)))
+        throw Exception("Объект не создан: " + GUIDToString(ClassID));
+    return AttachComPtr<IClientObject>(P);
+}
+
+void TZcHost::RegisterLibraryClasses() {
+    auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
+    std::vector<std::string> Served;
+    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes()) {
+        void* P = nullptr;
+        if (Failed(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P)))
+            continue;
+        AttachComPtr<IClassFactory>(P);
+        const TGUID ID = Class.ClassID;
+        FKernel.RegisterClass(std::string(Class.CoClassName),
+                              [this, ID] { return NewLibraryObject(ID); });
+        Served.emplace_back(Class.CoClassName);
+    }
+    auto IsServed = [&](const std::string& Name) {
+        return std::find(Served.begin(), Served.end(), Name) != Served.end();
+    };
+    for (const auto& Host : HostClasses) {
+        if (IsServed(Host.Reference))
+            if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Reference)) {
+                const TGUID ID = C->ClassID;
+                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
+                                      kkReference);
+            }
+        if (IsServed(Host.Document))
+            if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Document)) {
+                const TGUID ID = C->ClassID;
+                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
+                                      kkDocument);
+            }
+    }
+}
+
+std::string TZcHost::CoClassName(const std::string& NameOrID) const {
+    if (NameOrID.empty() || NameOrID.front() != '{')
+        return NameOrID;
+    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes())
+        if (Lower(std::string(Class.ClassIDText)) == Lower(NameOrID))
+            return std::string(Class.CoClassName);
+    throw Exception("Неизвестный идентификатор класса " + NameOrID);
+}
+
+void TZcHost::ListClasses() {
+    auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
+    int Count = 0;
+    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes()) {
+        void* P = nullptr;
+        const bool Served = Succeeded(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P));
+        if (Served) {
+            AttachComPtr<IClassFactory>(P);
+            ++Count;
+        }
+        FOut << Class.ClassIDText << "  " << Class.CoClassName << "  ("
+             << ZelcorClasses::KindName(Class.Kind) << ", subsystem " << Class.Subsystem << ")  "
+             << (Served ? "served" : "not served") << "\n";
+    }
+    for (const ZelcorClasses::TCoClassInfo& CoClass : ZelcorClasses::ClasslessCoClasses())
+        FOut << CoClass.ClassIDText << "  " << CoClass.CoClassName << "  (no class)  not served\n";
+    FOut << Count << " of " << ZelcorClasses::Classes().size() << " classes served\n";
+}
+
+std::string TZcHost::Help() {
+    return R"(usage: zchost [options] SCRIPT     run a session script ("-" reads standard input)
+       zchost [options] classes    list the class table with what the library serves
+       zchost --help
+
+options:
+  --library PATH    libzelcor.so to load (default: the one built with zchost)
+  --db PATH         the server's SQLite database; ":memory:" keeps it in memory;
+                    default: a fresh file zelcor-server-<n>.sqlite in the working folder.
+                    A new database is seeded from examples/seed (or --seed PATH).
+  --registry PATH   the registry file DllRegisterServer writes (default zchost-registry.txt)
+  --settings PATH   the per-user settings file (default: kept in memory)
+  --interactive     questions the script does not answer are asked at the prompt
+
+session script: one action per line; blank lines and lines starting with # are skipped.
+  open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
+                               PARAMS is its parameter text (NAME=VALUE,...). It becomes current.
+  document CLASS [PARAMS]      a new document object; it becomes current
+  picker CLASS CHILD [PARAMS]  a picker, child CHILD of the current object (or of none)
+  show                         shows the current object
+  close                        closes the current object's form
+  load ID|last                 the current document reads record ID (last: the last saved)
+  setxml FILE                  the file's record XML becomes the current document's content
+  xml                          prints the current document's record XML
+  save [NAME=VALUE ...]        sends the current document's record to the server (perform);
+                               NAME=VALUE are the save's context attributes
+  choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them
+  cancel-form                  the next window is closed with Cancel
+  select                       the current picker lets the user choose; prints the choice
+  notify                       hands the picker's choice to the current object (result event)
+  answer ok|cancel|yes|no|abort|retry|ignore
+                               the answer to the next question or message
+  expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
+  records REF [NAME=VALUE ...] lists the server's records of reference REF
+  request XML                  sends a raw request text to the server and prints the reply
+  state                        prints the current object and the library's form captions
+  idle                         the idle step: forms and objects let go are freed
+  echo TEXT                    prints TEXT
+
+Errors name the script line. The exit code is 0 only when the script ran to its end
+without an unexpected message, error or window, and every queued answer was used.
+)";
+}
+
+IClientObject& TZcHost::Current(const TLine& Line) {
+    if (!FObject)
+        throw EScriptError("строка " + std::to_string(Line.Number) + ": нет текущего объекта");
+    return *FObject;
+}
+
+IDocument& TZcHost::CurrentDocument(const TLine& Line) {
+    Current(Line);
+    ComPtr<IDocument> Doc = FObject.As<IDocument>();
+    if (!Doc)
+        throw EScriptError("строка " + std::to_string(Line.Number) +
+                           ": текущий объект не документ");
+    return *Doc; // FObject holds it
+}
+
+IReference& TZcHost::CurrentPicker(const TLine& Line) {
+    if (!FPicker)
+        throw EScriptError("строка " + std::to_string(Line.Number) + ": нет справочника выбора");
+    return *FPicker;
+}
+
+void TZcHost::PrintChoice(IReference& Picker) {
+    const Variant IDs = Picker.Get_FieldValues("ID");
+    FOut << "  выбраны ID: " << (VarIsNull(IDs) ? "(ничего)" : VarToStr(IDs)) << "\n";
+}
+
+void TZcHost::PrintState() {
+    if (FObject)
+        FOut << "  объект: " << FObject->ClassName()
+             << (FObject->Name().empty() ? "" : " \"" + FObject->Name() + "\"") << "\n";
+    if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
+        FOut << "  ID документа: " << Doc->Get_ID() << "\n";
+    for (const std::string& Caption : FServices->FormCaptions())
+        FOut << "  окно: " << Caption << "\n";
+}
+
+void TZcHost::Save(const TLine& Line) {
+    const std::string Xml = CurrentDocument(Line).XMLData();
+    pugi::xml_document Record;
+    if (!Record.load_string(Xml.c_str()) || !Record.document_element())
+        throw Exception("Документ не дал XML записи");
+    pugi::xml_document Request;
+    pugi::xml_node Root = Request.append_child("REFERENCE");
+    Root.append_attribute("ref_name") = Record.document_element().name();
+    Root.append_attribute("action") = "perform";
+    for (const auto& [Name, Value] : Assignments(Line.Rest, Line.Number))
+        Root.append_attribute(Name.c_str()) = Value.c_str();
+    Root.append_copy(Record.document_element());
+    const std::string Reply = FServer->Execute(ElementText(Root));
+    pugi::xml_document Saved;
+    Saved.load_string(Reply.c_str());
+    const pugi::xml_node S = Saved.document_element();
+    FLastSaved = S.attribute("ID").as_llong();
+    FOut << "  сохранено: " << S.name() << " ID=" << S.attribute("ID").value()
+         << " VERSION=" << S.attribute("VERSION").value() << "\n";
+}
+
+void TZcHost::PrintRecords(const TLine& Line) {
+    const auto [Ref, Filters] = SplitWord(Line.Rest);
+    if (Ref.empty())
+        throw EScriptError("строка " + std::to_string(Line.Number) + ": records без справочника");
+    pugi::xml_document Request;
+    pugi::xml_node Root = Request.append_child("REFERENCE");
+    Root.append_attribute("ref_name") = Ref.c_str();
+    Root.append_attribute("action") = "list";
+    for (const auto& [Name, Value] : Assignments(Filters, Line.Number))
+        Root.append_attribute(Name.c_str()) = Value.c_str();
+    pugi::xml_document Reply;
+    Reply.load_string(FServer->Execute(ElementText(Root)).c_str());
+    const pugi::xml_node List = Reply.document_element();
+    FOut << "  " << Ref << ": записей " << List.attribute("RECORD_COUNT").value() << "\n";
+    for (const pugi::xml_node& R : List.children()) {
+        if (R.type() != pugi::node_element)
+            continue;
+        FOut << "    ID=" << R.attribute("ID").value();
+        for (const char* Name : {"CODE", "CAPTION", "BUDGET_NAME", "NAME", "VALUE"})
+            if (const pugi::xml_attribute A = R.attribute(Name))
+                FOut << " " << Name << "=\"" << A.value() << "\"";
+        FOut << "\n";
+    }
+}
+
+void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
+    const std::string& V = Line.Verb;
+    const std::string Where = "строка " + std::to_string(Line.Number);
+    if (V == "echo") {
+        FOut << Line.Rest << "\n";
+    } else if (V == "open") {
+        const auto [Class, Params] = SplitWord(Line.Rest);
+        FObject = FKernel.CreateTopLevelObject(CoClassName(Class), Params);
+        FTopLevel.push_back(FObject);
+        FOut << "  открыт " << FObject->ClassName() << "\n";
+    } else if (V == "document") {
+        const auto [Class, Params] = SplitWord(Line.Rest);
+        ComPtr<IDocument> Doc = FKernel.CreateObject(CoClassName(Class), nullptr, "", Params);
+        if (!Doc)
+            throw EScriptError(Where + ": класс " + Class + " не документ");
+        FObject = Doc.As<IClientObject>();
+        FOut << "  создан документ " << FObject->ClassName() << "\n";
+    } else if (V == "picker") {
+        const auto [Class, Rest] = SplitWord(Line.Rest);
+        const auto [Child, Params] = SplitWord(Rest);
+        FPicker = FKernel.CreateChildObject(CoClassName(Class), FObject.Get(), Child, Params);
+        if (!FPicker)
+            throw EScriptError(Where + ": класс " + Class + " не справочник выбора");
+        FOut << "  справочник выбора " << FPicker->ClassName() << "\n";
+    } else if (V == "show") {
+        Current(Line).Show();
+    } else if (V == "close") {
+        Current(Line).Close(false);
+    } else if (V == "load") {
+        const int64_t ID = Line.Rest == "last" ? FLastSaved : std::atoll(Line.Rest.c_str());
+        if (ID <= 0)
+            throw EScriptError(Where + ": нет записи для load: " + Line.Rest);
+        CurrentDocument(Line).Load(ID);
+        FOut << "  загружена запись " << ID << "\n";
+    } else if (V == "setxml") {
+        CurrentDocument(Line).SetXMLData(ReadFile(std::filesystem::path(BaseDir) / Line.Rest));
+    } else if (V == "xml") {
+        FOut << CurrentDocument(Line).XMLData() << "\n";
+    } else if (V == "save") {
+        Save(Line);
+    } else if (V == "choose") {
+        FUser->Queue({TUserAnswer::akChoose, 0, Line.Rest, Line.Number});
+    } else if (V == "cancel-form") {
+        FUser->Queue({TUserAnswer::akCancelForm, 0, {}, Line.Number});
+    } else if (V == "select") {
+        IReference& Picker = CurrentPicker(Line);
+        if (!Picker.Select())
+            FOut << "  выбор не сделан\n";
+        PrintChoice(Picker);
+    } else if (V == "notify") {
+        bool Handled = false;
+        Current(Line).NotifyEvent(&CurrentPicker(Line), hecResult, Variant(), Handled);
+        FOut << (Handled ? "  выбор принят\n" : "  выбор не принят\n");
+    } else if (V == "answer") {
+        for (const auto& B : Buttons)
+            if (Lower(Line.Rest) == B.Word) {
+                FUser->Queue({TUserAnswer::akButton, B.Button, {}, Line.Number});
+                return;
+            }
+        throw EScriptError(Where + ": неизвестный ответ: " + Line.Rest);
+    } else if (V == "expect-error") {
+        FUser->Queue({TUserAnswer::akError, 0, Line.Rest, Line.Number});
+    } else if (V == "records") {
+        PrintRecords(Line);
+    } else if (V == "request") {
+        FOut << "  " << FServer->Execute(Line.Rest) << "\n";
+    } else if (V == "state") {
+        PrintState();
+    } else if (V == "idle") {
+        Clientobject::ProcessReleased();
+        FServices->ProcessMessages();
+    } else {
+        throw EScriptError(Where + ": неизвестное действие: " + V);
+    }
+}
+
+int TZcHost::RunScript(std::istream& Script, const std::string& Source,
+                       const std::string& BaseDir) {
+    std::string Text;
+    int Number = 0;
+    int Result = 0;
+    while (std::getline(Script, Text)) {
+        ++Number;
+        const std::string T = Trimmed(Text);
+        if (T.empty() || T.front() == '#')
+            continue;
+        const auto [Verb, Rest] = SplitWord(T);
+        const TLine Line{Number, Lower(Verb), Rest};
+        if (Line.Verb != "echo")
+            FOut << "> " << T << "\n";
+        const int UnexpectedBefore = FUser->Unexpected();
+        try {
+            RunLine(Line, BaseDir);
+        } catch (const EScriptError& E) {
+            FOut << Source << ":" << Number << ": " << E.Message() << "\n";
+            Result = 1;
+            break;
+        } catch (const Exception& E) {
+            if (FUser->TakeExpectedError(E.Message())) {
+                FOut << "  ошибка (ожидаемая): " << E.Message() << "\n";
+            } else {
+                FOut << Source << ":" << Number << ": ошибка: " << E.Message() << "\n";
+                Result = 1;
+                break;
+            }
+        } catch (const std::exception& E) {
+            FOut << Source << ":" << Number << ": ошибка: " << E.what() << "\n";
+            Result = 1;
+            break;
+        }
+        if (FUser->Unexpected() != UnexpectedBefore) {
+            FOut << Source << ":" << Number << ": неожиданное сообщение\n";
+            Result = 1;
+            break;
+        }
+    }
+    if (Result == 0 && !FUser->Pending().empty()) {
+        FOut << Source << ":" << FUser->Pending().front().Line
+             << ": ответ сценария не понадобился\n";
+        Result = 1;
+    }
+    FUser->ClearPending();
+    Release();
+    return Result;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The command-line host: loads libzelcor.so through its entry points, hands
+// it the server, the user and the settings file, and runs session scripts.
+//
+// TZcHost owns the loaded library, its embedded server (TAppServer), the
+// console user, its kernel and the objects a script made; owned by main or a
+// test. Everything it made goes when it ends; the library stays loaded for
+// the process (its static state outlives the host's objects).
+
+#include "platform/host/Clientobj.h"
+#include "platform/host/Kernel.h"
+#include "platform/vcl/UserInterface.h"
+#include "server/AppServer.h"
+
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct IZelcorHostServices;
+
+struct TZcHostOptions {
+    std::string LibraryPath;  // libzelcor.so; the built one when empty
+    std::string DatabasePath; // a fresh file in the working folder when empty; ":memory:" allowed
+    std::string RegistryPath; // "zchost-registry.txt" in the working folder when empty
+    std::string SettingsPath; // empty keeps the user's settings in memory
+    std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
+    bool Interactive = false; // questions without a scripted answer are asked at the prompt
+};
+
+// What the user answers next: queued by the script, taken by the library's
+// message boxes, messages, errors and modal forms in order of arrival.
+struct TUserAnswer {
+    enum TKind { akButton, akChoose, akCancelForm, akError } Kind = akButton;
+    int Button = 0;      // IDOK, IDYES, ...
+    std::string Text;    // the identifiers to choose; the expected error's text
+    int Line = 0;        // the script line that queued it
+};
+
+// The user at the terminal: prints what the library shows and answers from
+// the queue. An arrival without a queued answer is unexpected: counted, and
+// answered Cancel (or at the prompt when interactive).
+class TConsoleUser : public IUserInterface {
+public:
+    TConsoleUser(std::ostream& Out, bool Interactive);
+
+    int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
+    void ShowMessage(const std::string& Text) override;
+    int RunModal(TCustomForm& Form) override;
+    void ShowException(const Exception& E) override;
+    void SetWaitCursor(bool Wait) override;
+
+    void Queue(TUserAnswer Answer) { FAnswers.push_back(std::move(Answer)); }
+    // An expected error queued for the action that runs now, taken when it raises.
+    bool TakeExpectedError(const std::string& Message);
+    const std::deque<TUserAnswer>& Pending() const { return FAnswers; }
+    int Unexpected() const { return FUnexpected; }
+    void ClearPending() { FAnswers.clear(); }
+
+    static std::string FlagsText(int Flags);
+
+private:
+    int Unanswered(const std::string& What);
+
+    std::ostream& FOut;
+    bool FInteractive;
+    std::deque<TUserAnswer> FAnswers;
+    int FUnexpected = 0;
+};
+
+class TZcHost {
+public:
+    // Loads the library, registers it in the registry file and installs the
+    // services. Raises Exception naming what failed.
+    TZcHost(const TZcHostOptions& Options, std::ostream& Out);
+    ~TZcHost();
+    TZcHost(const TZcHost&) = delete;
+    TZcHost& operator=(const TZcHost&) = delete;
+
+    // Runs the script's lines; returns 0 when it ran to its end without an
+    // unexpected message, 1 otherwise. Source names the script in errors;
+    // files it names are read relative to BaseDir.
+    int RunScript(std::istream& Script, const std::string& Source, const std::string& BaseDir);
+    // The class table with what the loaded library serves.
+    void ListClasses();
+
+    TAppServer& Server() { return *FServer; }
+    TKernel& Kernel() { return FKernel; }
+    static std::string Help();
+
+private:
+    struct TLine {
+        int Number;
+        std::string Verb;
+        std::string Rest;
+    };
+
+    void RunLine(const TLine& Line, const std::string& BaseDir);
+    void RegisterLibraryClasses();
+    ComPtr<IClientObject> NewLibraryObject(const TGUID& ClassID);
+    std::string CoClassName(const std::string& NameOrID) const;
+    IClientObject& Current(const TLine& Line);
+    IDocument& CurrentDocument(const TLine& Line);
+    IReference& CurrentPicker(const TLine& Line);
+    void Save(const TLine& Line);
+    void PrintRecords(const TLine& Line);
+    void PrintState();
+    void PrintChoice(IReference& Picker);
+    void Release();
+
+    std::ostream& FOut;
+    TZcHostOptions FOptions;
+    void* FHandle = nullptr;
+    void* FGetClassObject = nullptr;
+    IZelcorHostServices* FServices = nullptr;
+    std::shared_ptr<TAppServer> FServer;
+    std::shared_ptr<TConsoleUser> FUser;
+    TKernel FKernel;
+    ComPtr<IClientObject> FObject;
+    ComPtr<IReference> FPicker;
+    std::vector<ComPtr<IClientObject>> FTopLevel;
+    int64_t FLastSaved = 0;
+};
