@@ -17,6 +17,7 @@
 #include "platform/server/ServerChannel.h"
 #include "platform/vcl/UserInterface.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,24 @@ struct IZelcorHostServices : virtual IUnknown {
     virtual HRESULT ProcessMessages() = 0;
     // The captions of the library's forms, in the order they were made.
     virtual std::vector<std::string> FormCaptions() = 0;
+    // The user's working context in the library's system module: the current
+    // budget, the working year and date, the system parameters (comma text of
+    // Name=Value; they replace those held) and the user's rights (comma text
+    // of names; they replace those granted).
+    virtual HRESULT SetSystemContext(int64_t BudgetID, int32_t WorkYear, double WorkDate,
+                                     const std::string& SysParams, const std::string& Rights) = 0;
+    // Drives a library form as its user would. The form is named by its
+    // caption, its component name, or its object's name or class name (the
+    // newest such form wins). Commands:
+    //   "set"    Argument "ControlName=Value": an edit takes the text, a check
+    //            box "1"/"0", a combo box chooses the item of that text;
+    //   "action" runs the action named Argument (refused when it is disabled);
+    //   "state"  Result: the caption, one line "Name=Value" per visible
+    //            control with a value, then the rows of the form's first grid,
+    //            each the comma text of its visible columns.
+    // On failure Result is the error's message, naming the form or control.
+    virtual HRESULT FormCommand(const std::string& FormCaption, const std::string& Command,
+                                const std::string& Argument, std::string& Result) = 0;
 
 protected:
     ~IZelcorHostServices() = default;

@@ -36,6 +36,7 @@ using ::testing::IsEmpty;
 const std::string LibID = "{522DBF70-96D9-4632-B6FF-E3EF2E7EE36B}";
 constexpr TGUID FundModuleID = StaticGUID("{7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}");
 constexpr TGUID FundReferenceID = StaticGUID("{E21620F8-660E-4482-933A-2949DF9A8FE5}");
+constexpr TGUID BudgGroupDocumentID = StaticGUID("{40C89DF8-2561-446D-A466-B555CB8031BA}");
 constexpr TGUID ClasslessID =
     StaticGUID("{1C271780-A9A1-49D5-ACBB-C41B44613566}"); // ARMDirectorReference
 
@@ -284,6 +285,8 @@ protected:
         ASSERT_NE(Services, nullptr);
         Kernel.RegisterClass("ZCFundModule", [] { return NewObject(FundModuleID); });
         Kernel.RegisterClass("ZCFundReference", [] { return NewObject(FundReferenceID); });
+        Kernel.RegisterClass("ZCBudgGroupDocument",
+                             [] { return NewObject(BudgGroupDocumentID); });
     }
     void TearDown() override {
         Kernel.Clear();
@@ -292,6 +295,7 @@ protected:
             EXPECT_EQ(Services->SetServerChannel(nullptr), S_OK);
             EXPECT_EQ(Services->SetUserInterface(nullptr), S_OK);
             EXPECT_EQ(Services->SetSettingsFile(""), S_OK);
+            EXPECT_EQ(Services->SetSystemContext(0, 0, 0, "", ""), S_OK);
         }
         LibraryTest::TearDown();
     }
@@ -407,6 +411,80 @@ TEST_F(HostSessionTest, ServicesOfTheHostAreNotTheLibrarysUntilHandedOver) {
     Module = nullptr;
     Clientobject::ProcessReleased();
     EXPECT_EQ(CanUnloadNow(), S_OK);
+}
+
+// The working context reaches the library's own system module: a new
+// document takes the budget it was handed, not the host's.
+TEST_F(HostSessionTest, SystemContextIsTheLibrarysOwn) {
+    InstallHostServices();
+    struct Case {
+        const char* name;
+        int64_t BudgetID;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"region", 1, "BUDGET_ID=\"1\""},
+        {"another budget", 1234567890123, "BUDGET_ID=\"1234567890123\""},
+        {"none", 0, "BUDGET_ID=\"0\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Services->SetSystemContext(c.BudgetID, 2025, 45658.0,
+                                             "zelcor.armchecks=1,\"planning.years_delta=DELTA_PREV=3;DELTA_NEXT=3\",=пусто",
+                                             "Zelcor.PurposefulGrant.CodesControl,,Право с пробелом"),
+                  S_OK);
+        ComPtr<IDocument> Doc = Kernel.CreateObject("ZCBudgGroupDocument", nullptr, "", "");
+        ASSERT_TRUE(Doc);
+        Doc->SetXMLData(R"(<ZC_BUDGGROUP ID="" VERSION="" CODE="07" CAPTION="Юг"/>)");
+        EXPECT_NE(Doc->XMLData().find(c.Expected), std::string::npos) << Doc->XMLData();
+        Doc = nullptr;
+        Clientobject::ProcessReleased();
+        EXPECT_EQ(Services->ProcessMessages(), S_OK);
+    }
+}
+
+// The form road names what it could not find; the form stays as it was.
+TEST_F(HostSessionTest, FormCommandsDriveTheFormAndNameWhatIsMissing) {
+    InstallHostServices();
+    ComPtr<IDocument> Doc = Kernel.CreateObject("ZCBudgGroupDocument", nullptr, "", "");
+    ASSERT_TRUE(Doc);
+    Doc->SetXMLData(R"(<ZC_BUDGGROUP ID="" VERSION="" CODE="07" CAPTION="Юг"/>)");
+    const std::string Caption = Services->FormCaptions().back();
+    struct Case {
+        const char* name;
+        std::string Form;
+        const char* Command;
+        std::string Argument;
+        HRESULT Code;
+        std::string Result; // a part of it
+    };
+    const Case cases[] = {
+        {"by class name, Cyrillic text", "ZCBudgGroupDocument", "set", "edt_Caption=Север и «Юг»", S_OK, ""},
+        {"by caption, empty text", Caption, "set", "edt_Code=", S_OK, ""},
+        {"state", "zcbudggroupdocument", "state", "", S_OK,
+         Caption + "\nedt_Code=\nedt_Caption=Север и «Юг»\n"},
+        {"unknown form", "Нет такого окна", "state", "", E_FAIL, "Окно \"Нет такого окна\" не найдено"},
+        {"unknown control", Caption, "set", "edtNothing=1", E_FAIL,
+         "окно \"" + Caption + "\": нет элемента edtNothing"},
+        {"not NAME=VALUE", Caption, "set", "edt_Code", E_FAIL, "ожидалось ИМЯ=ЗНАЧЕНИЕ: edt_Code"},
+        {"control without a value", Caption, "set", "lblCaption=x", E_FAIL,
+         "элемент lblCaption: значение не задаётся"},
+        {"unknown action", Caption, "action", "NoAction", E_FAIL, "нет действия NoAction"},
+        {"unknown command", Caption, "press", "", E_FAIL, "неизвестная команда press"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string Result = "прежнее";
+        EXPECT_EQ(Services->FormCommand(c.Form, c.Command, c.Argument, Result), c.Code);
+        if (c.Result.empty())
+            EXPECT_EQ(Result, "");
+        else
+            EXPECT_NE(Result.find(c.Result), std::string::npos) << Result;
+    }
+    EXPECT_NE(Doc->XMLData().find("CAPTION=\"Север и «Юг»\""), std::string::npos)
+        << "the edit wrote its field: " << Doc->XMLData();
+    Doc = nullptr;
+    Clientobject::ProcessReleased();
 }
 
 TEST_F(LibraryTest, NullArgumentsAreRefused) {

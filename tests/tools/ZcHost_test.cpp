@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,10 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
 
     const auto Groups = Server.ListRecords("ZC_BUDGGROUP", {{"CODE", "03"}}, true);
     ASSERT_EQ(Groups.size(), 1u);
+    // Saved through the form's OK: the user's caption and the host's budget.
+    EXPECT_EQ(Groups.front().GetAttribute("CAPTION"), "Получатели субсидий на дороги");
+    EXPECT_EQ(Groups.front().GetAttribute("BUDGET_ID"), "1");
+    EXPECT_EQ(Fund.GetAttribute("BUDGET_ID"), "1");
     std::vector<std::string> Members;
     for (const XmlElement& Row : Groups.front().GetElementsByTagName("ZC_BUDGET"))
         if (Row.HasAttribute("ID"))
@@ -77,6 +82,60 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
     // The transcript reads as the session: the reopened record is printed.
     EXPECT_THAT(Out.str(), HasSubstr("загружена запись 303"));
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Взаимодействующие бюджеты"));
+    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Редактирование группы \"03\"\n"
+                                     "    edt_Code=03\n"
+                                     "    edt_Caption=Получатели субсидий на дороги\n"
+                                     "    \"Бюджет Березовского муниципального района\"\n"
+                                     "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+}
+
+TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
+    struct Case {
+        const char* name;
+        std::string Script;
+        int Code;
+        std::vector<std::string> Expected; // parts of the transcript
+    };
+    const std::string Fund = "document ZCFundDocument\nsetxml demo-fund.xml\n";
+    const Case cases[] = {
+        {"edit and check boxes",
+         Fund + "check chkCalcTotal 1\ncheck chkIBR 0\nset edt_Caption=Фонд «Север» и юг\nstate\n", 0,
+         {"    edt_Caption=Фонд «Север» и юг\n", "    chkIBR=0\n", "    chkCalcTotal=1\n",
+          "    \"Налог на доходы физических лиц\",101.0.20.10010.00.0110.000,182,110\n"}},
+        {"empty text", Fund + "set edtDescription=\nstate\n", 0, {"    edtDescription=\n"}},
+        {"check needs 1 or 0", Fund + "check chkIBR 2\n", 1,
+         {"s.zcs:3: строка 3: ожидалось check ИМЯ 1|0"}},
+        {"unknown control", Fund + "set edtNothing=1\n", 1,
+         {"s.zcs:3: ошибка: окно \"Редактирование фонда \"Фонд софинансирования расходных "
+          "обязательств\"\": нет элемента edtNothing"}},
+        {"unknown action", Fund + "action NoAction\n", 1, {"s.zcs:3: ошибка: ", ": нет действия NoAction"}},
+        {"expected refusal goes on", Fund + "expect-error нет действия\naction NoAction\necho дальше\n", 0,
+         {"ошибка (ожидаемая): ", "дальше"}},
+        {"no current object", "set edt_Caption=x\n", 1, {"s.zcs:1: строка 1: нет текущего объекта"}},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Out.str("");
+        EXPECT_EQ(Run(Host, c.Script), c.Code) << Out.str();
+        for (const std::string& Part : c.Expected)
+            EXPECT_THAT(Out.str(), HasSubstr(Part));
+    }
+    EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "nothing was saved";
+}
+
+TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {
+    TZcHost Host(Options, Out);
+    ASSERT_EQ(Run(Host, "document ZCFundDocument\nsetxml demo-fund.xml\n"
+                        "set edtDescription=Описание из окна\naction OKAction\n"
+                        "document ZCFundDocument\nload last\nxml\n"),
+              0)
+        << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("  выполнено OKAction\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("загружена запись 303"));
+    const XmlElement Saved = Host.Server().ReadRecord("ZC_FUND", 303);
+    EXPECT_EQ(Saved.GetAttribute("DESCRIPTION"), "Описание из окна");
+    EXPECT_EQ(Saved.GetAttribute("BUDGET_ID"), "1") << "the region budget of the host's context";
 }
 
 TEST_F(ZcHostTest, RefusedRequestsGiveClearErrorsAndLeaveTheDatabase) {

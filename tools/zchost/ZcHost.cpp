@@ -6,6 +6,8 @@
 #include "platform/com/DllEntryPoints.h"
 #include "platform/com/RegistryFile.h"
 #include "platform/host/Clientobject.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -106,6 +108,12 @@ const struct {
     {"ZC_BUDGGROUP", "ZCBudgGroupReference", "ZCBudgGroupDocument"},
     {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
 };
+
+// How the form road finds an object's form: a child by its name, the others
+// by their class name.
+std::string FormKey(IClientObject& Obj) {
+    return Obj.Name().empty() ? Obj.ClassName() : Obj.Name();
+}
 
 } // namespace
 
@@ -253,6 +261,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         Failed(FServices->SetUserInterface(FUser)) ||
         Failed(FServices->SetSettingsFile(FOptions.SettingsPath)))
         throw Exception("Службы хоста не установлены");
+    InstallSystemContext();
     // The host's own objects (none of the library's) talk to the same server and user.
     SetServerChannel(FServer);
     SetUserInterface(FUser);
@@ -280,6 +289,52 @@ void TZcHost::Release() {
     Clientobject::ProcessReleased();
     if (FServices != nullptr)
         FServices->ProcessMessages();
+}
+
+std::vector<pugi::xml_node> TZcHost::ListServer(pugi::xml_document& Reply, const std::string& Ref,
+                                                const std::string& Filter) {
+    pugi::xml_document Request;
+    pugi::xml_node Root = Request.append_child("REFERENCE");
+    Root.append_attribute("ref_name") = Ref.c_str();
+    Root.append_attribute("action") = "list";
+    if (!Filter.empty()) {
+        const auto Eq = Filter.find('=');
+        Root.append_attribute(Filter.substr(0, Eq).c_str()) = Filter.substr(Eq + 1).c_str();
+    }
+    Reply.load_string(FServer->Execute(ElementText(Root)).c_str());
+    std::vector<pugi::xml_node> Records;
+    for (const pugi::xml_node& R : Reply.document_element().children())
+        if (R.type() == pugi::node_element)
+            Records.push_back(R);
+    return Records;
+}
+
+// The region's budget, its financial year, and what the server holds of the
+// system's parameters and the user's rights; the working date opens the year.
+void TZcHost::InstallSystemContext() {
+    constexpr int64_t RegionBudget = 1;
+    pugi::xml_document Budgets, Params, Rights;
+    const auto Budget = ListServer(Budgets, "BUDGET", "ID=" + std::to_string(RegionBudget));
+    int Year = Budget.empty() ? 0 : Budget.front().attribute("FINYEAR").as_int();
+    if (Year <= 0)
+        Year = YearOf(Date());
+    TStringList ParamList, RightList;
+    for (const pugi::xml_node& R : ListServer(Params, "SYSPARAM"))
+        ParamList.Add(std::string(R.attribute("NAME").value()) + "=" + R.attribute("VALUE").value());
+    for (const pugi::xml_node& R : ListServer(Rights, "SYSRIGHT"))
+        RightList.Add(R.attribute("NAME").value());
+    if (Failed(FServices->SetSystemContext(RegionBudget, Year, EncodeDate(Year, 1, 1),
+                                           ParamList.CommaText(), RightList.CommaText())))
+        throw Exception("Системный контекст не установлен");
+}
+
+std::string TZcHost::FormCommand(const TLine& Line, const std::string& Command,
+                                 const std::string& Argument) {
+    IClientObject& Obj = Current(Line);
+    std::string Result;
+    if (Failed(FServices->FormCommand(FormKey(Obj), Command, Argument, Result)))
+        throw Exception(Result);
+    return Result;
 }
 
 ComPtr<IClientObject> TZcHost::NewLibraryObject(const TGUID& ClassID) {
@@ -388,7 +443,12 @@ session script: one action per line; blank lines and lines starting with # are s
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
   records REF [NAME=VALUE ...] lists the server's records of reference REF
   request XML                  sends a raw request text to the server and prints the reply
-  state                        prints the current object and the library's form captions
+  set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
+                               user would type or choose it (edits, combo boxes)
+  check NAME 1|0               checks or clears the check box NAME of the current object's form
+  action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
+  state                        prints the current object, the library's form captions, and the
+                               object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
   echo TEXT                    prints TEXT
 
@@ -431,6 +491,20 @@ void TZcHost::PrintState() {
         FOut << "  ID документа: " << Doc->Get_ID() << "\n";
     for (const std::string& Caption : FServices->FormCaptions())
         FOut << "  окно: " << Caption << "\n";
+    if (!FObject)
+        return;
+    std::string Form;
+    if (Failed(FServices->FormCommand(FormKey(*FObject), "state", "", Form))) {
+        FOut << "  " << Form << "\n"; // an object without a form of its own
+        return;
+    }
+    FOut << "  окно объекта: ";
+    std::istringstream Lines(Form);
+    std::string Text;
+    std::getline(Lines, Text);
+    FOut << Text << "\n";
+    while (std::getline(Lines, Text))
+        FOut << "    " << Text << "\n";
 }
 
 void TZcHost::Save(const TLine& Line) {
@@ -545,6 +619,20 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         PrintRecords(Line);
     } else if (V == "request") {
         FOut << "  " << FServer->Execute(Line.Rest) << "\n";
+    } else if (V == "set") {
+        FormCommand(Line, "set", Line.Rest);
+    } else if (V == "check") {
+        const auto [Name, Value] = SplitWord(Line.Rest);
+        if (Name.empty() || (Value != "1" && Value != "0"))
+            throw EScriptError(Where + ": ожидалось check ИМЯ 1|0");
+        FormCommand(Line, "set", Name + "=" + Value);
+    } else if (V == "action") {
+        FormCommand(Line, "action", Line.Rest);
+        // A document form's OK saves the record: load last reads it.
+        if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
+            if (Doc->Get_ID() > 0)
+                FLastSaved = Doc->Get_ID();
+        FOut << "  выполнено " << Line.Rest << "\n";
     } else if (V == "state") {
         PrintState();
     } else if (V == "idle") {

@@ -2,6 +2,10 @@
 // The command-line host: loads libzelcor.so through its entry points, hands
 // it the server, the user and the settings file, and runs session scripts.
 //
+// At start-up it hands the library the user's context: the region budget, its
+// year and the system parameters and rights the server holds. Its script
+// drives the current object's form by control and action names.
+//
 // TZcHost owns the loaded library, its embedded server (TAppServer), the
 // console user, its kernel and the objects a script made; owned by main or a
 // test. Everything it made goes when it ends; the library stays loaded for
@@ -11,6 +15,8 @@
 #include "platform/host/Kernel.h"
 #include "platform/vcl/UserInterface.h"
 #include "server/AppServer.h"
+
+#include <pugixml.hpp>
 
 #include <deque>
 #include <iosfwd>
@@ -107,6 +113,13 @@ private:
     void PrintRecords(const TLine& Line);
     void PrintState();
     void PrintChoice(IReference& Picker);
+    // The server's records of the reference, filtered by one NAME=VALUE; they live in Reply.
+    std::vector<pugi::xml_node> ListServer(pugi::xml_document& Reply, const std::string& Ref,
+                                           const std::string& Filter = std::string());
+    void InstallSystemContext();
+    // A command of the form road on the current object's form; its result.
+    std::string FormCommand(const TLine& Line, const std::string& Command,
+                            const std::string& Argument);
     void Release();
 
     std::ostream& FOut;
