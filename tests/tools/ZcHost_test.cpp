@@ -87,6 +87,12 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
                                      "    edt_Caption=Получатели субсидий на дороги\n"
                                      "    \"Бюджет Березовского муниципального района\"\n"
                                      "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+    // The sheet from examples/ goes through the engine and back: its function's parameters come
+    // from the server, its cells keep their identifiers and formulas.
+    EXPECT_THAT(Out.str(),
+                HasSubstr("  расчетная таблица \"Распределение дотации, 2025\": ячеек 4, функций 1\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("CC_GUID=\"Z00000000000000000000000000000103\" "
+                                     "FORMULA=\"Z00000000000000000000000000000101*0,1\""));
 }
 
 TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {

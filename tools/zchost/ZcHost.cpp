@@ -1,6 +1,9 @@
 #include "tools/zchost/ZcHost.h"
 
 #include "Library/ZelcorHost.h"
+#include "Analysis/CCCellData_Object.h"
+#include "Analysis/CCCell_Object.h"
+#include "platform/xml/Xmlutils.h"
 #include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
@@ -432,6 +435,8 @@ session script: one action per line; blank lines and lines starting with # are s
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
   xml                          prints the current document's record XML
+  sheet FILE                   the engine reads the calculation sheet in FILE (asking the server
+                               for its functions' parameters) and prints it written back
   save [NAME=VALUE ...]        sends the current document's record to the server (perform);
                                NAME=VALUE are the save's context attributes
   choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them
@@ -553,6 +558,19 @@ void TZcHost::PrintRecords(const TLine& Line) {
     }
 }
 
+// The engine reads a calculation sheet, asking the server for its functions'
+// parameters, synchronises it and writes it back.
+void TZcHost::ReadSheet(const TLine& Line, const std::filesystem::path& File) {
+    const XmlElement Root = Xmlutils::LoadFromXML(ReadFile(File));
+    if (!Root)
+        throw EScriptError("строка " + std::to_string(Line.Number) + ": " + File.string() +
+                           " не является XML");
+    TCCCellData Sheet(Root);
+    FOut << "  расчетная таблица \"" << Sheet.Caption() << "\": ячеек " << Sheet.Cells().Count()
+         << ", функций " << Sheet.Functions().Count() << "\n";
+    FOut << Sheet.XMLData().Xml() << "\n";
+}
+
 void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     const std::string& V = Line.Verb;
     const std::string Where = "строка " + std::to_string(Line.Number);
@@ -589,6 +607,8 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         FOut << "  загружена запись " << ID << "\n";
     } else if (V == "setxml") {
         CurrentDocument(Line).SetXMLData(ReadFile(std::filesystem::path(BaseDir) / Line.Rest));
+    } else if (V == "sheet") {
+        ReadSheet(Line, std::filesystem::path(BaseDir) / Line.Rest);
     } else if (V == "xml") {
         FOut << CurrentDocument(Line).XMLData() << "\n";
     } else if (V == "save") {

@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 
 #include <deque>
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -111,6 +112,7 @@ private:
     IReference& CurrentPicker(const TLine& Line);
     void Save(const TLine& Line);
     void PrintRecords(const TLine& Line);
+    void ReadSheet(const TLine& Line, const std::filesystem::path& File);
     void PrintState();
     void PrintChoice(IReference& Picker);
     // The server's records of the reference, filtered by one NAME=VALUE; they live in Reply.
