@@ -1,6 +1,7 @@
 #include "References/ZCBudgGroupDocument_Form.h"
 
 #include "References/ZCBudgetList_Form.h"
+#include "References/ZCRefBookUtils.h"
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
@@ -158,7 +159,7 @@ void TfrmZCBudgGroupDocument::ndsIndexViolation(TNDataStore*, TNIndexDef*) {
 }
 
 void TfrmZCBudgGroupDocument::fr_LineNewActionExecute(TObject*) {
-    ZCBudgetList_Form::ShowChildPicker(GetObj(), "ZC_BUDGET", "zc_budget_ref", "MULTISELECT=1");
+    ZCRefBookUtils::ShowChildPicker(GetObj(), "ZC_BUDGET", "zc_budget_ref", "MULTISELECT=1");
 }
 
 void TfrmZCBudgGroupDocument::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,

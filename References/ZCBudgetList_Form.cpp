@@ -1,6 +1,7 @@
 #include "References/ZCBudgetList_Form.h"
 
 #include "Planning/PlanningUtils.h"
+#include "References/ZCRefBookUtils.h"
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -41,21 +42,6 @@ std::string NotCreatedMessage(const std::vector<std::pair<std::string, std::stri
     for (const auto& [Budget, Refusal] : Failures)
         Text += "\n" + Budget + ": " + Refusal;
     return Text;
-}
-
-ComPtr<IReference> ShowChildPicker(IClientObject* Obj, const std::string& ClassName,
-                                   const std::string& ChildName, const std::string& Params) {
-    if (Obj == nullptr)
-        return nullptr;
-    ComPtr<IReference> Picker = Obj->Get_Children(ChildName).As<IReference>();
-    if (!Picker)
-        Picker = Obj->Kernel().CreateChildObject(ClassName, Obj, ChildName, Params);
-    if (!Picker)
-        return nullptr;
-    Picker->Show();
-    if (!Picker->Get_Active())
-        Obj->Set_Children(ChildName, nullptr);
-    return Picker;
 }
 
 } // namespace ZCBudgetList_Form
@@ -229,7 +215,7 @@ void TfrmZCBudgetList::DeleteActionUpdate(TObject* Sender) {
 }
 
 void TfrmZCBudgetList::N9Click(TObject*) {
-    ZCBudgetList_Form::ShowChildPicker(GetObj(), "BUDGET", "budget_ref", "MULTISELECT=1");
+    ZCRefBookUtils::ShowChildPicker(GetObj(), "BUDGET", "budget_ref", "MULTISELECT=1");
 }
 
 std::string TfrmZCBudgetList::InsertBudget(const std::string& BudgetID) {

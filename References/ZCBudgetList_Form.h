@@ -86,10 +86,4 @@ namespace ZCBudgetList_Form {
 // identifier) and the server's message.
 std::string NotCreatedMessage(const std::vector<std::pair<std::string, std::string>>& Failures);
 
-// The picker child ChildName of Obj, made of ClassName with Params when
-// absent, shown; a picker that closed at once without a choice is released.
-// Null when Obj is null or the kernel gave no picker.
-ComPtr<IReference> ShowChildPicker(IClientObject* Obj, const std::string& ClassName,
-                                   const std::string& ChildName, const std::string& Params);
-
 } // namespace ZCBudgetList_Form
