@@ -4,6 +4,7 @@
 
 #include "References/ZCFundList_Form.h"
 
+#include "RefBookTestKit.h"
 #include "References/ZCFund_Object.h"
 #include "References/ZelcorReferences.h"
 #include "support/Fixtures.h"
@@ -25,38 +26,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// What the opener heard, one line per host event: "<code> <sender> ID=<ids>".
-class TOpenerForm : public TStdCustomForm {
-public:
-    TOpenerForm(TComponent* AOwner, std::vector<std::string>* AEvents)
-        : TStdCustomForm(AOwner), FEvents(AEvents) {}
-    std::string ClassName() const override { return "TOpenerForm"; }
-
-    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                     bool& Handled) override {
-        TStdCustomForm::NotifyEvent(Sender, EventCode, Data, Handled);
-        std::string Line = std::to_string(EventCode) + " " + Sender->Name();
-        if (ComPtr<IReference> Ref = ComPtr<IClientObject>(Sender).As<IReference>())
-            Line += " ID=" + VarToStr(Ref->Get_FieldValues("ID"));
-        FEvents->push_back(Line);
-        Handled = true;
-    }
-
-private:
-    std::vector<std::string>* FEvents;
-};
-
-class TOpenerModule : public TClientObject {
-public:
-    explicit TOpenerModule(std::vector<std::string>* AEvents) : FEvents(AEvents) {}
-    void InternalInit() override {
-        TClientObject::InternalInit();
-        CreateForm<TOpenerForm>(FEvents);
-    }
-
-private:
-    std::vector<std::string>* FEvents;
-};
+// The opener records what it heard, one line per host event.
+using RefBookTestKit::TOpenerModule;
 
 TfrmZCFundList& FundList(IClientObject* Obj) {
     auto* Client = dynamic_cast<TClientObject*>(Obj);
