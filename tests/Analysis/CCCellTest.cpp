@@ -1,4 +1,5 @@
 #include "Analysis/CCCell_Object.h"
+#include "CCFixtures.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/xml/Xmlutils.h"
@@ -12,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFixture(const std::string& Name) {
-    std::ifstream In(std::string(ZELCOR_FIXTURES) + "/Analysis/" + Name, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    std::string S = Text.str();
-    while (!S.empty() && (S.back() == '\n' || S.back() == '\r'))
-        S.pop_back();
-    return S;
-}
 
 XmlElement Root(const std::string& Text) {
     XmlElement E = Xmlutils::LoadFromXML(Text);
@@ -215,7 +206,7 @@ TEST(CCCell, SaveWritesValuedDimensionsInTheirForm) {
 }
 
 TEST(CCCell, XMLRoundTrip) {
-    const std::string Text = ReadFixture("cell_row_and_column.xml");
+    const std::string Text = AnalysisFixture("cell_row_and_column.xml");
     TCCCell Cell;
     Cell.loadFromXML(Root(Text));
     EXPECT_EQ(Cell.Amount(), "1,5");
@@ -237,12 +228,12 @@ TEST(CCCell, XMLRoundTrip) {
 
 TEST(CCCell, LegacyFormReadsAndSavesInTheCurrentForm) {
     TCCCell Cell;
-    Cell.loadFromXML(Root(ReadFixture("cell_legacy.xml")));
+    Cell.loadFromXML(Root(AnalysisFixture("cell_legacy.xml")));
     ASSERT_EQ(Pairs(Cell.Dimensions()), (PairList{{"Бюджет", "17"}, {"Колонка", "Сумма"}}));
     Cell.Dimensions().findByName("Бюджет")->SetDimensionID("1020");
     const XmlElement Out = Root("<CELL/>");
     Cell.saveToXML(Out);
-    EXPECT_EQ(Out.Xml(), ReadFixture("cell_legacy_saved.xml"));
+    EXPECT_EQ(Out.Xml(), AnalysisFixture("cell_legacy_saved.xml"));
 }
 
 TEST(CCCell, LoadForms) {

@@ -1,4 +1,5 @@
 #include "Analysis/CCDimension_Captions.h"
+#include "CCFixtures.h"
 
 #include "Analysis/CCDimension_Object.h"
 #include "platform/db/DB.h"
@@ -21,13 +22,6 @@
 namespace {
 
 using CCDimension_Captions::RowCaption;
-
-std::string ReadFixture(const std::string& Name) {
-    std::ifstream In(std::string(ZELCOR_FIXTURES) + "/Analysis/" + Name, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 TRefDataModule& Module(const std::string& Name) {
     if (Name == "AnalysisDM")
@@ -56,7 +50,7 @@ protected:
     void SetUp() override {
         CCDimension_Captions::InstallHostLookups();
         const XmlElement Stores =
-            Xmlutils::LoadFromXML(ReadFixture("dimension_caption_stores.xml"));
+            Xmlutils::LoadFromXML(AnalysisFixture("dimension_caption_stores.xml"));
         ASSERT_FALSE(Stores.IsNull());
         for (const XmlElement& Store : Xmlutils::GetChildElements(Stores, "STORE")) {
             TRefDataModule& DM = Module(Store.GetAttribute("MODULE"));

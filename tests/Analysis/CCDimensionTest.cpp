@@ -1,4 +1,5 @@
 #include "Analysis/CCDimension_Object.h"
+#include "CCFixtures.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/xml/Xmlutils.h"
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFixture(const std::string& Name) {
-    std::ifstream In(std::string(ZELCOR_FIXTURES) + "/Analysis/" + Name, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    std::string S = Text.str();
-    while (!S.empty() && (S.back() == '\n' || S.back() == '\r'))
-        S.pop_back();
-    return S;
-}
 
 XmlElement Root(const std::string& Text) {
     XmlElement E = Xmlutils::LoadFromXML(Text);
@@ -417,7 +408,7 @@ TEST(CCDimensions, WritingAnEmptyValueRemovesVal) {
 }
 
 TEST(CCDimensions, ListXMLRoundTrip) {
-    const std::string Text = ReadFixture("sheet_dimensions.xml");
+    const std::string Text = AnalysisFixture("sheet_dimensions.xml");
     TCCDimensions List;
     List.loadFromXML(Root(Text));
     ASSERT_EQ(List.Count(), 3);
