@@ -288,6 +288,16 @@ public:
     // re-pointed to the new cells.
     void Assign(const TPersistent* Source) override;
 
+    // ---- Task XML and user column names (CCCellData_Tasks).
+
+    // ---- User functions and drill-down (CCCellData_UserFunctions).
+
+    // ---- Showing the sheet in its grids (CCCellData_Grid).
+
+    // ---- Mnemonics: formulas in the user's notation (CCCellData_Formula).
+
+    // ---- Exchanging values with the document's data set (CCCellData_DocDataSet).
+
 private:
     TCCCell* findExtraSectionCell(const std::string& Name) const;
     static void getExtraSectionNameValue(const TCCCell& Cell, std::string& Name, std::string& Value);
@@ -307,6 +317,14 @@ private:
     void addDimensionsToCells(TCCCells& Cells, const std::vector<const TCCDimension*>& Dimensions);
     // The record number after the highest of the sheet dimensions (at least 1).
     int32_t NextRecordNumber() const;
+
+    // -- CCCellData_Tasks, CCCellData_UserFunctions (private).
+
+    // -- CCCellData_Grid (private).
+
+    // -- CCCellData_Formula (private).
+
+    // -- CCCellData_DocDataSet (private).
 
     XmlElement FXMLData;
     std::string FVersion;
