@@ -81,15 +81,13 @@ void TCCCellData::addDimensionsToCells(TCCCells& Cells, const std::vector<const 
 
 void TCCCellData::syncCells(TCCCells* Cells) {
     TCCCells& Target = CellsOrOwn(Cells);
-    const std::unique_ptr<TCCCells> Rows = Target.getUniqueCells(dtRow);
-    const std::unique_ptr<TCCCells> Columns = Target.getUniqueCells(dtColumn);
-    int32_t MainGroup = 0;
-    for (int32_t I = 0; I < Target.Count(); ++I)
-        MainGroup += Target.Get(I)->IsMainGroupCell() ? 1 : 0;
-
     // Only main-group cells make up the product: counting totals and
-    // parameters too would hide a missing cell behind them.
-    if (int64_t{Rows->Count()} * Columns->Count() != MainGroup) {
+    // parameters too would hide a missing cell behind them. The sets
+    // themselves are only taken when a cell is missing.
+    const TCCCells::TUniqueCounts Counts = Target.getUniqueCounts();
+    if (int64_t{Counts.Rows} * Counts.Columns != Counts.Standard) {
+        const std::unique_ptr<TCCCells> Rows = Target.getUniqueCells(dtRow);
+        const std::unique_ptr<TCCCells> Columns = Target.getUniqueCells(dtColumn);
         std::unordered_set<std::string> Present;
         Present.reserve(static_cast<std::size_t>(Target.Count()));
         for (int32_t I = 0; I < Target.Count(); ++I)

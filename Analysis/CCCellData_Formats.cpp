@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -71,7 +72,9 @@ std::vector<int32_t> Selected(const TCCProperty& Rule, const TCellIndex& Index) 
 void TCCCellData::syncCellProperties(TCCCells* Cells) {
     const TCCCells& Target = CellsOrOwn(Cells);
     FCellProperties->Clear();
-    const TCellIndex Index = IndexCells(Target);
+    FCellProperties->Reserve(Target.Count());
+    // Built for the first rule that selects by dimensions; rules of order "0" need none.
+    std::optional<TCellIndex> Index;
 
     auto Bind = [this](TCCCell* Cell, const TCCPropertyRec& Rec) {
         if (TCCCellProperty* Existing = FCellProperties->findByCell(Cell)) {
@@ -98,7 +101,9 @@ void TCCCellData::syncCellProperties(TCCCells* Cells) {
                     Bind(Target.Get(I), Rule->PropertyRec());
                 continue;
             }
-            for (const int32_t Position : Selected(*Rule, Index))
+            if (!Index)
+                Index = IndexCells(Target);
+            for (const int32_t Position : Selected(*Rule, *Index))
                 Bind(Target.Get(Position), Rule->PropertyRec());
         }
     }

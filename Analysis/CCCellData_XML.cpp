@@ -36,11 +36,9 @@ XmlElement FirstNamed(const XmlElement& E, std::string_view Name) {
 void ReadCells(const XmlElement& List, TCCCells& Cells) {
     for (XmlNode Node = List.FirstChild(); Node; Node = Node.NextSibling()) {
         const XmlElement Child = CCUtils::ChildAsElement(Node, List);
-        if (Child.NodeName() != "CELL")
+        if (!Child.NodeNameIs("CELL"))
             continue;
-        auto Cell = std::make_unique<TCCCell>();
-        Cell->loadFromXML(Child);
-        Cells.Add(std::move(Cell));
+        Cells.Add(TCCCell::CreateFromXML(Child));
     }
 }
 

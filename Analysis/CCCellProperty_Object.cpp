@@ -120,7 +120,7 @@ TCCCellPropertyFormat::TCCCellPropertyFormat() {
 }
 
 void TCCCellPropertyFormat::Assign(const TPersistent* Source) {
-    const auto* Other = dynamic_cast<const TCCCellPropertyFormat*>(Source);
+    const auto* Other = ExactOrCast<TCCCellPropertyFormat>(Source);
     if (!Other) {
         TPersistent::Assign(Source);
         return;
@@ -281,31 +281,30 @@ void TCCCellPropertyFormat::saveToXML(const XmlElement& XML) const {
 
 // ---- TCCPropertyRec ----------------------------------------------------------
 
-TCCPropertyRec::TCCPropertyRec()
-    : FFont(std::make_unique<TFont>()), FCellFormat(std::make_unique<TCCCellPropertyFormat>()) {}
+TCCPropertyRec::TCCPropertyRec() = default;
 
 TCCPropertyRec::~TCCPropertyRec() = default;
 
 void TCCPropertyRec::Assign(const TPersistent* Source) {
-    const auto* Other = dynamic_cast<const TCCPropertyRec*>(Source);
+    const auto* Other = ExactOrCast<TCCPropertyRec>(Source);
     if (!Other) {
         TPersistent::Assign(Source);
         return;
     }
     if (Other == this)
         return;
-    FFont->Assign(Other->FFont.get());
-    FCellFormat->Assign(Other->FCellFormat.get());
+    FFont.Assign(&Other->FFont);
+    FCellFormat.Assign(&Other->FCellFormat);
     FCustomParams = Other->FCustomParams;
     FHorizontalAlignment = Other->FHorizontalAlignment;
     FVerticalAlignment = Other->FVerticalAlignment;
 }
 
 bool TCCPropertyRec::Equals(const TCCPropertyRec* Source) const {
-    if (!Source || !FCellFormat->Equals(Source->FCellFormat.get()))
+    if (!Source || !FCellFormat.Equals(&Source->FCellFormat))
         return false;
-    const TFont& A = *FFont;
-    const TFont& B = *Source->FFont;
+    const TFont& A = FFont;
+    const TFont& B = Source->FFont;
     if (A.Name() != B.Name() || A.Color() != B.Color() || A.Pitch() != B.Pitch() ||
         !(A.Style() == B.Style()) || A.Size() != B.Size() || A.Charset() != B.Charset() ||
         A.Height() != B.Height())
@@ -328,12 +327,12 @@ bool TCCPropertyRec::Equals(const TCCPropertyRec* Source) const {
 std::string TCCPropertyRec::Info() const {
     return CCUtils::InfoText(
         {},
-        {"CellFormat: " + Identity(FCellFormat.get()), "Font.Name: " + FFont->Name(),
-         "Font.Color: " + IntToStr(static_cast<int32_t>(FFont->Color())),
-         "Font.Pitch: " + IntToStr(FFont->Pitch()),
-         "Font.Style: " + IntToStr(FFont->Style().Bits()), "Font.Size: " + IntToStr(FFont->Size()),
-         "Font.Charset: " + IntToStr(FFont->Charset()), "Font.Height: " + IntToStr(FFont->Height()),
-         "CustomParams: " + FCustomParams, "HorizontalAlignment: " + FHorizontalAlignment,
+        {"CellFormat: " + Identity(&FCellFormat), "Font.Name: " + FFont.Name(),
+         "Font.Color: " + IntToStr(static_cast<int32_t>(FFont.Color())),
+         "Font.Pitch: " + IntToStr(FFont.Pitch()), "Font.Style: " + IntToStr(FFont.Style().Bits()),
+         "Font.Size: " + IntToStr(FFont.Size()), "Font.Charset: " + IntToStr(FFont.Charset()),
+         "Font.Height: " + IntToStr(FFont.Height()), "CustomParams: " + FCustomParams,
+         "HorizontalAlignment: " + FHorizontalAlignment,
          "VerticalAlignment: " + FVerticalAlignment});
 }
 
@@ -372,24 +371,24 @@ void TCCPropertyRec::loadFromXML(const XmlElement& XML) {
     for (XmlElement Child = XML.FirstChildElement(); Child; Child = Child.NextSiblingElement()) {
         const std::string Kind = Child.NodeName();
         if (Kind == "FONT") {
-            FFont->SetName(Child.GetAttribute("NAME"));
-            FFont->SetColor(static_cast<TColor>(StrToIntDef(Child.GetAttribute("COLOR"), 0)));
+            FFont.SetName(Child.GetAttribute("NAME"));
+            FFont.SetColor(static_cast<TColor>(StrToIntDef(Child.GetAttribute("COLOR"), 0)));
             const int32_t Pitch = StrToIntDef(Child.GetAttribute("PITCH"), 0);
-            FFont->SetPitch(Pitch >= fpDefault && Pitch <= fpFixed ? static_cast<TFontPitch>(Pitch)
-                                                                   : fpDefault);
+            FFont.SetPitch(Pitch >= fpDefault && Pitch <= fpFixed ? static_cast<TFontPitch>(Pitch)
+                                                                  : fpDefault);
             const int32_t Bits = StrToIntDef(Child.GetAttribute("STYLE"), 0);
             TFontStyles Style;
             for (const TFontStyle S : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
                 if (Bits & (1 << S))
                     Style.Include(S);
-            FFont->SetStyle(Style);
-            FFont->SetSize(StrToIntDef(Child.GetAttribute("SIZE"), 8));
+            FFont.SetStyle(Style);
+            FFont.SetSize(StrToIntDef(Child.GetAttribute("SIZE"), 8));
             const int32_t Charset = StrToIntDef(Child.GetAttribute("CHARSET"), DEFAULT_CHARSET);
-            FFont->SetCharset(Charset >= 0 && Charset <= 255 ? static_cast<TFontCharset>(Charset)
-                                                             : DEFAULT_CHARSET);
-            FFont->SetHeight(StrToIntDef(Child.GetAttribute("HEIGHT"), -13));
+            FFont.SetCharset(Charset >= 0 && Charset <= 255 ? static_cast<TFontCharset>(Charset)
+                                                            : DEFAULT_CHARSET);
+            FFont.SetHeight(StrToIntDef(Child.GetAttribute("HEIGHT"), -13));
         } else if (Kind == "CELLFORMAT") {
-            FCellFormat->loadFromXML(Child);
+            FCellFormat.loadFromXML(Child);
         } else if (Kind == "CUSTOM_PARAMS") {
             TStringList Params;
             Child.ForEachAttribute([&](std::string_view Name, std::string_view Value) {
@@ -410,14 +409,14 @@ void TCCPropertyRec::loadFromXML(const XmlElement& XML) {
 void TCCPropertyRec::saveToXML(const XmlElement& XML) const {
     const XmlElement Record = XML.AppendElement("PROPERTY");
     const XmlElement Font = Record.AppendElement("FONT");
-    Font.SetAttribute("NAME", FFont->Name());
-    Font.SetAttribute("COLOR", IntToStr(static_cast<int32_t>(FFont->Color())));
-    Font.SetAttribute("PITCH", IntToStr(FFont->Pitch()));
-    Font.SetAttribute("STYLE", IntToStr(FFont->Style().Bits()));
-    Font.SetAttribute("SIZE", IntToStr(FFont->Size()));
-    Font.SetAttribute("CHARSET", IntToStr(FFont->Charset()));
-    Font.SetAttribute("HEIGHT", IntToStr(FFont->Height()));
-    FCellFormat->saveToXML(Record);
+    Font.SetAttribute("NAME", FFont.Name());
+    Font.SetAttribute("COLOR", IntToStr(static_cast<int32_t>(FFont.Color())));
+    Font.SetAttribute("PITCH", IntToStr(FFont.Pitch()));
+    Font.SetAttribute("STYLE", IntToStr(FFont.Style().Bits()));
+    Font.SetAttribute("SIZE", IntToStr(FFont.Size()));
+    Font.SetAttribute("CHARSET", IntToStr(FFont.Charset()));
+    Font.SetAttribute("HEIGHT", IntToStr(FFont.Height()));
+    FCellFormat.saveToXML(Record);
     const XmlElement Custom = Record.AppendElement("CUSTOM_PARAMS");
     TStringList Params;
     Params.SetCommaText(FCustomParams);
@@ -437,7 +436,7 @@ void TCCPropertyRec::saveToXML(const XmlElement& XML) const {
 TCCCellProperty::TCCCellProperty() : FPropertyRec(std::make_unique<TCCPropertyRec>()) {}
 
 void TCCCellProperty::Assign(const TPersistent* Source) {
-    const auto* Other = dynamic_cast<const TCCCellProperty*>(Source);
+    const auto* Other = ExactOrCast<TCCCellProperty>(Source);
     if (!Other) {
         TCCListItem::Assign(Source);
         return;
@@ -474,7 +473,7 @@ TCCCellProperties::TCCCellProperties() : TCCList(&CCListItemClass<TCCCellPropert
 TCCCellProperties::~TCCCellProperties() = default;
 
 void TCCCellProperties::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCCellProperty*>(Item))
+    if (!IsItemOf<TCCCellProperty>(Item))
         throw EInvalidCast("A format binding list holds format bindings only, not " +
                            (Item ? Item->ClassName() : std::string("nil")));
 }
@@ -500,6 +499,11 @@ void TCCCellProperties::Delete(int32_t Index) {
 
 TCCCellProperty* TCCCellProperties::findByCell(const TCCCell* Cell) const {
     return FCells.First(Cell);
+}
+
+void TCCCellProperties::Reserve(int32_t Count) {
+    TCCList::Reserve(Count);
+    FCells.Reserve(static_cast<std::size_t>(Count));
 }
 
 void TCCCellProperties::Assign(const TCCCellProperties& CellProperties, const TCCCells& OldCells,

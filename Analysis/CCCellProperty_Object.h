@@ -96,10 +96,10 @@ public:
     bool Equals(const TCCPropertyRec* Source) const;
     std::string Info() const;
 
-    TFont& Font() { return *FFont; }
-    const TFont& Font() const { return *FFont; }
-    TCCCellPropertyFormat& CellFormat() { return *FCellFormat; }
-    const TCCCellPropertyFormat& CellFormat() const { return *FCellFormat; }
+    TFont& Font() { return FFont; }
+    const TFont& Font() const { return FFont; }
+    TCCCellPropertyFormat& CellFormat() { return FCellFormat; }
+    const TCCCellPropertyFormat& CellFormat() const { return FCellFormat; }
     const std::string& CustomParams() const { return FCustomParams; }
     void SetCustomParams(const std::string& Value) { FCustomParams = Value; }
     const std::string& HorizontalAlignment() const { return FHorizontalAlignment; }
@@ -122,8 +122,9 @@ public:
     void saveToXML(const XmlElement& XML) const;
 
 private:
-    std::unique_ptr<TFont> FFont;
-    std::unique_ptr<TCCCellPropertyFormat> FCellFormat;
+    // Held in the record itself: a sheet has a record for every formatted cell.
+    TFont FFont;
+    TCCCellPropertyFormat FCellFormat;
     std::string FCustomParams;
     std::string FHorizontalAlignment;
     std::string FVerticalAlignment;
@@ -179,6 +180,8 @@ public:
     }
     // The cell's first binding in list order, or null.
     TCCCellProperty* findByCell(const TCCCell* Cell) const;
+    // Room for Count bindings in all, in the list and its index.
+    void Reserve(int32_t Count);
 
     using TCCList::Assign;
     // A copy of CellProperties whose bindings of each cell of OldCells are

@@ -125,15 +125,16 @@ void TCCCellRelations::sync(const TCCCells* Cells) {
     if (!Cells || Cells->Count() == 0)
         return;
     Clear();
-    for (int32_t I = 0; I < Cells->Count(); ++I)
-        Node(Cells->Get(I)->CC_GUID());
+    // Only identifiers that a formula joins get an entry: any other reads as
+    // without relations whether it has one or not, and most cells of a sheet
+    // hold amounts, not formulas.
     for (int32_t I = 0; I < Cells->Count(); ++I) {
         const TCCCell* Cell = Cells->Get(I);
         TNodes References = ReferencesOf(Cell);
         if (References.empty())
             continue;
         // Cells sharing an identifier share one entry.
-        TNodes& Into = FReferences[static_cast<std::size_t>(FindNode(Cell->CC_GUID()))];
+        TNodes& Into = FReferences[static_cast<std::size_t>(Node(Cell->CC_GUID()))];
         Unite(Into, References);
     }
     // Walking the nodes in ascending order keeps every referrer list sorted.

@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-// Owns its entries: one per identifier that a cell has or a formula names,
-// each with the references of that cell's formula, the cells referring to
-// it, and both closures. Owned by its sheet (or whoever created it). Holds
-// identifiers, never cells, so freeing cells leaves it readable; it reflects
-// the formulas as of the last sync, and a formula changed since then leaves
-// it stale until the next sync.
+// Owns its entries: one per identifier that a formula names or whose cell's
+// formula names another, each with the references of that cell's formula,
+// the cells referring to it, and both closures. Owned by its sheet (or
+// whoever created it). Holds identifiers, never cells, so freeing cells
+// leaves it readable; it reflects the formulas as of the last sync, and a
+// formula changed since then leaves it stale until the next sync.
 //
 // References of a formula are its tokens of identifier length
 // (CCFormula_Notation), so a formula in user notation has none. A closure is

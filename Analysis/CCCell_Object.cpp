@@ -4,6 +4,7 @@
 #include "platform/rtl/Guid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 #include <utility>
 
@@ -48,7 +49,9 @@ TCellType KindOf(const TCCDimensions& Dimensions) {
 }
 
 void AppendComponent(std::string& Text, std::string_view Component) {
-    Text += std::to_string(Component.size());
+    char Digits[20];
+    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Component.size()).ptr;
+    Text.append(Digits, End);
     Text += ':';
     Text += Component;
 }
@@ -81,16 +84,55 @@ uint64_t SetKeyOf(const std::vector<uint64_t>& Pairs) {
     return Key;
 }
 
-// The full key of a set, with every component length-prefixed so that no two
-// sets share one.
-std::string DistinctFullKey(const TCCDimensions& Dimensions) {
-    std::string Key;
-    for (const TCCDimension* D : Dimensions.SortedDimensions()) {
-        AppendComponent(Key, D->Name());
-        AppendComponent(Key, D->Value());
+// The full keys of the row part and of the column part of a cell's
+// dimensions (the sets RowDims and ColDims would copy), with every component
+// length-prefixed so that no two sets share one. Keeps its working room from
+// one cell to the next.
+class TPartKeys {
+public:
+    // The key of Cell's column part (Columns) or row part.
+    const std::string& Of(const TCCCell& Cell, bool Columns) {
+        const TCCDimensions& Dimensions = Cell.Dimensions();
+        FPart.clear();
+        for (int32_t J = 0; J < Dimensions.Count(); ++J)
+            if ((Dimensions.Get(J)->DimensionType() == dtColumn) == Columns)
+                FPart.push_back(Dimensions.Get(J));
+        CCDimension_Object::InKeyOrder(FPart, FOrdered, FPicks);
+        FKey.clear();
+        for (const TCCDimension* D : FOrdered) {
+            AppendComponent(FKey, D->Name());
+            AppendComponent(FKey, D->Value());
+        }
+        return FKey;
     }
-    return Key;
-}
+
+private:
+    std::vector<const TCCDimension*> FPart;
+    std::vector<const TCCDimension*> FOrdered;
+    std::vector<int32_t> FPicks;
+    std::string FKey;
+};
+
+// Keys met so far; Add tells whether a key is new.
+class TSeenKeys {
+public:
+    bool Add(const std::string& Key) {
+        if (FSeen.contains(Key))
+            return false;
+        FSeen.insert(Key);
+        return true;
+    }
+    std::size_t Size() const { return FSeen.size(); }
+
+private:
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view S) const {
+            return std::hash<std::string_view>{}(S);
+        }
+    };
+    std::unordered_set<std::string, THash, std::equal_to<>> FSeen;
+};
 
 // Takes Cell off the bucket under Key, and the key off Index when the bucket empties.
 template <class Index>
@@ -108,17 +150,28 @@ TCCCell::TCCCell() : FDimensions(std::make_unique<TCCDimensions>()), FCC_GUID(CC
     FDimensions->SetObserver(this);
 }
 
+TCCCell::TCCCell(TNoIdentifier) : FDimensions(std::make_unique<TCCDimensions>()) {
+    FDimensions->SetObserver(this);
+}
+
+std::unique_ptr<TCCCell> TCCCell::CreateFromXML(const XmlElement& XML) {
+    std::unique_ptr<TCCCell> Cell(new TCCCell(TNoIdentifier{}));
+    Cell->loadFromXML(XML);
+    return Cell;
+}
+
 TCCCell::~TCCCell() {
     FDimensions->SetObserver(nullptr);
 }
 
 void TCCCell::DimensionsChanged() {
+    FKind = kUnknownKind;
     if (FOwner)
         FOwner->CellDimensionsChanged();
 }
 
 void TCCCell::Assign(const TPersistent* Source) {
-    const auto* C = dynamic_cast<const TCCCell*>(Source);
+    const auto* C = ExactOrCast<TCCCell>(Source);
     if (!C) {
         TCCListItem::Assign(Source);
         return;
@@ -142,9 +195,14 @@ std::string TCCCell::Info() const {
 void TCCCell::SetCC_GUID(const std::string& Value) {
     if (Value == FCC_GUID)
         return;
-    const std::string Old = std::exchange(FCC_GUID, Value);
+    // The owner's index reads the identifier in place: it takes the entry
+    // off before the text changes and puts it back after.
+    std::string New = Value;
     if (FOwner)
-        FOwner->CellGUIDChanged(this, Old);
+        FOwner->CellGUIDChanging(this);
+    FCC_GUID.swap(New);
+    if (FOwner)
+        FOwner->CellGUIDChanged(this);
 }
 
 void TCCCell::SetDimensions(std::unique_ptr<TCCDimensions> Value) {
@@ -161,7 +219,9 @@ void TCCCell::regenGUID() {
 }
 
 TCellType TCCCell::getCellType() const {
-    return KindOf(*FDimensions);
+    if (FKind == kUnknownKind)
+        FKind = static_cast<int8_t>(KindOf(*FDimensions));
+    return static_cast<TCellType>(FKind);
 }
 
 bool TCCCell::IsExtraSectionCell() const {
@@ -211,64 +271,61 @@ std::string TCCCell::getColumnCaptions() const {
 }
 
 void TCCCell::loadFromXML(const XmlElement& XML) {
-    struct TRead {
-        std::string Name;
-        std::string Value;
-    };
-    std::vector<TRead> Read;
+    // The dimensions are made first and the cell changed only when all of
+    // the element has been read.
+    std::vector<std::unique_ptr<TCCDimension>> Read;
+    Read.reserve(4);
     const XmlNode First = XML.FirstChild();
     if (First) {
         // The container's children, or (older form) CELL's own children.
         const bool Contained = First.HasChildNodes();
         const XmlElement Parent = Contained ? First.AsElement() : XML;
+        static constexpr std::string_view Names[] = {
+            "VAL", "DIMENSIONVALUE", "TEXT", "DIMENSION_TEXT", "NAME", "SHEETDIMENSION_NAME"};
+        std::string_view Values[std::size(Names)];
         for (XmlNode Node = Contained ? First.FirstChild() : First; Node; Node = Node.NextSibling()) {
             const XmlElement E = CCUtils::ChildAsElement(Node, Parent);
-            const std::string Tag = E.TagName();
-            if (Tag != "DIM" && Tag != "CELLDIMENSION")
+            if (!E.NodeNameIs("DIM") && !E.NodeNameIs("CELLDIMENSION"))
                 continue;
-            std::string Value;
-            for (const char* Attribute : {"VAL", "DIMENSIONVALUE", "TEXT", "DIMENSION_TEXT"}) {
-                Value = E.GetAttribute(Attribute);
-                if (!Value.empty())
-                    break;
-            }
-            if (Value.empty())
+            E.GetAttributeViews(Names, Values);
+            const auto Chosen =
+                std::find_if(Values, Values + 4, [](std::string_view V) { return !V.empty(); });
+            if (Chosen == Values + 4)
                 continue;
-            std::string Name = E.GetAttribute("NAME");
-            if (Name.empty())
-                Name = E.GetAttribute("SHEETDIMENSION_NAME");
-            Read.push_back(TRead{std::move(Name), std::move(Value)});
+            auto D = std::make_unique<TCCDimension>(
+                std::string(Values[4].empty() ? Values[5] : Values[4]));
+            D->SetValue(std::string(*Chosen));
+            Read.push_back(std::move(D));
         }
     }
 
-    FAmount = XML.GetAttribute("AMOUNT");
-    FCalculatedValue = XML.GetAttribute("CALC");
-    const std::string GUID = XML.GetAttribute("CC_GUID");
-    SetCC_GUID(GUID.empty() ? CCCell_Object::NewCC_GUID() : GUID);
-    FFormula = XML.GetAttribute("FORMULA");
+    static constexpr std::string_view Names[] = {"AMOUNT", "CALC", "CC_GUID", "FORMULA"};
+    std::string_view Values[std::size(Names)];
+    XML.GetAttributeViews(Names, Values);
+    FAmount = Values[0];
+    FCalculatedValue = Values[1];
+    SetCC_GUID(Values[2].empty() ? CCCell_Object::NewCC_GUID() : std::string(Values[2]));
+    FFormula = Values[3];
     FDimensions->Clear();
-    for (TRead& R : Read) {
-        auto D = std::make_unique<TCCDimension>(R.Name);
-        D->SetValue(R.Value);
+    FDimensions->Reserve(static_cast<int32_t>(Read.size()));
+    for (std::unique_ptr<TCCDimension>& D : Read)
         FDimensions->Add(std::move(D));
-    }
 }
 
 void TCCCell::saveToXML(const XmlElement& XML) const {
-    XML.SetAttribute("AMOUNT", FAmount);
-    XML.SetAttribute("CALC", FCalculatedValue);
-    XML.SetAttribute("CC_GUID", FCC_GUID);
-    XML.SetAttribute("FORMULA", FFormula);
+    XML.SetAttributes({{"AMOUNT", FAmount},
+                       {"CALC", FCalculatedValue},
+                       {"CC_GUID", FCC_GUID},
+                       {"FORMULA", FFormula}});
     const XmlElement Container = XML.AppendElement("DIM");
     for (int32_t I = 0; I < FDimensions->Count(); ++I) {
         const TCCDimension* D = FDimensions->Get(I);
         if (D->Value().empty())
             continue;
-        const XmlElement E = Container.AppendElement("DIM");
-        E.SetAttribute("NAME", D->Name());
         const bool AsText =
             D->DimensionType() == dtColumn || D->IsExtraSectionDimension() || D->IsTotalDimension();
-        E.SetAttribute(AsText ? "TEXT" : "VAL", D->Value());
+        Container.AppendElement("DIM").SetAttributes(
+            {{"NAME", D->Name()}, {AsText ? "TEXT" : "VAL", D->Value()}});
     }
 }
 
@@ -277,11 +334,12 @@ void TCCCell::saveToXML(const XmlElement& XML) const {
 TCCCells::TCCCells() : TCCList(&CCListItemClass<TCCCell>) {}
 
 TCCCells::~TCCCells() {
+    DropGUIDIndex();
     EraseEntries();
 }
 
 void TCCCells::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCCell*>(Item))
+    if (!IsItemOf<TCCCell>(Item))
         throw EInvalidCast("A cell list holds cells only, not " + (Item ? Item->ClassName() : std::string("nil")));
 }
 
@@ -334,8 +392,7 @@ void TCCCells::IndexDimensions(int32_t Index) const {
 void TCCCells::EnsureGUIDIndex() const {
     if (FGUIDIndexValid)
         return;
-    FGUIDIndex.clear();
-    FGUIDRepeats = false;
+    DropGUIDIndex();
     FGUIDIndex.reserve(static_cast<std::size_t>(Count()));
     for (int32_t I = 0; I < Count(); ++I)
         IndexGUID(I);
@@ -354,44 +411,46 @@ void TCCCells::EnsureDimensionIndex() const {
     FDimensionIndexValid = true;
 }
 
-void TCCCells::InvalidateIndexes() {
+void TCCCells::DropGUIDIndex() const {
+    FGUIDIndex.clear();
+    FGUIDRepeats = false;
     FGUIDIndexValid = false;
-    FDimensionIndexValid = false;
 }
 
-void TCCCells::CellGUIDChanged(TCCCell* Cell, const std::string& OldGUID) {
+void TCCCells::CellGUIDChanging(const TCCCell* Cell) {
     if (!FGUIDIndexValid)
         return;
-    const auto Found = FGUIDIndex.find(OldGUID);
+    const auto Found = FGUIDIndex.find(std::string_view(Cell->CC_GUID()));
     // With repeated identifiers the first holder of each is only known by a rebuild.
     if (FGUIDRepeats || Found == FGUIDIndex.end() || Found->second != Cell) {
-        FGUIDIndexValid = false;
+        DropGUIDIndex();
         return;
     }
     FGUIDIndex.erase(Found);
-    if (!FGUIDIndex.try_emplace(Cell->CC_GUID(), Cell).second)
-        FGUIDIndexValid = false;
+}
+
+void TCCCells::CellGUIDChanged(TCCCell* Cell) {
+    if (FGUIDIndexValid && !FGUIDIndex.try_emplace(Cell->CC_GUID(), Cell).second)
+        DropGUIDIndex();
 }
 
 void TCCCells::Clear() {
+    DropGUIDIndex();
     TCCList::Clear();
-    FGUIDIndex.clear();
-    FGUIDRepeats = false;
-    FGUIDIndexValid = true;
     FPairIndex.clear();
     FSetIndex.clear();
     FMaxPairs = 0;
-    FDimensionIndexValid = true;
+    FDimensionIndexValid = false;
 }
 
 void TCCCells::Delete(int32_t Index) {
     CheckIndex(Index);
     const TCCCell* Cell = Get(Index);
     if (FGUIDIndexValid) {
-        const auto Found = FGUIDIndex.find(Cell->CC_GUID());
+        const auto Found = FGUIDIndex.find(std::string_view(Cell->CC_GUID()));
         if (Found != FGUIDIndex.end() && Found->second == Cell) {
             if (FGUIDRepeats)
-                FGUIDIndexValid = false;
+                DropGUIDIndex();
             else
                 FGUIDIndex.erase(Found);
         }
@@ -437,9 +496,9 @@ TCCCell* TCCCells::findByGUID(std::string_view GUID) const {
 }
 
 void TCCCells::regenerateGUIDs() {
+    DropGUIDIndex();
     for (int32_t I = 0; I < Count(); ++I)
         Get(I)->FCC_GUID = CCCell_Object::NewCC_GUID();
-    FGUIDIndexValid = false;
 }
 
 void TCCCells::setCalculatedValues(bool Template) {
@@ -454,20 +513,36 @@ void TCCCells::setCalculatedValues(bool Template) {
 
 std::unique_ptr<TCCCells> TCCCells::getUniqueCells(TDimensionType DimensionType) const {
     auto Result = std::make_unique<TCCCells>();
-    std::unordered_set<std::string> Seen;
+    TPartKeys Keys;
+    TSeenKeys Seen;
     for (int32_t I = 0; I < Count(); ++I) {
         const TCCCell* Cell = Get(I);
-        if (Cell->getCellType() != ctStandart)
-            continue;
-        const TCCDimensions& Part =
-            DimensionType == dtColumn ? Cell->Dimensions().ColDims() : Cell->Dimensions().RowDims();
-        if (!Seen.insert(DistinctFullKey(Part)).second)
+        if (Cell->getCellType() != ctStandart ||
+            !Seen.Add(Keys.Of(*Cell, DimensionType == dtColumn)))
             continue;
         auto Copy = std::make_unique<TCCCell>();
         Copy->Assign(Cell);
         Result->Add(std::move(Copy));
     }
     return Result;
+}
+
+TCCCells::TUniqueCounts TCCCells::getUniqueCounts() const {
+    TPartKeys Keys;
+    TSeenKeys Rows;
+    TSeenKeys Columns;
+    TUniqueCounts Counts;
+    for (int32_t I = 0; I < Count(); ++I) {
+        const TCCCell* Cell = Get(I);
+        if (Cell->getCellType() != ctStandart)
+            continue;
+        ++Counts.Standard;
+        Rows.Add(Keys.Of(*Cell, false));
+        Columns.Add(Keys.Of(*Cell, true));
+    }
+    Counts.Rows = static_cast<int32_t>(Rows.Size());
+    Counts.Columns = static_cast<int32_t>(Columns.Size());
+    return Counts;
 }
 
 std::unique_ptr<TCCDimensions> TCCCells::getUniqueDimensions() const {

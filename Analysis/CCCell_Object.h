@@ -24,6 +24,9 @@ class TCCCell : public TCCListItem, private TCCDimensionsObserver {
 public:
     // A new identifier, no dimensions, empty texts.
     TCCCell();
+    // A new cell read from a CELL element (loadFromXML), made without first
+    // drawing an identifier that the element's own would replace.
+    static std::unique_ptr<TCCCell> CreateFromXML(const XmlElement& XML);
     ~TCCCell() override;
     std::string ClassName() const override { return "TCCCell"; }
 
@@ -79,6 +82,8 @@ public:
 
 private:
     friend class TCCCells;
+    struct TNoIdentifier {};
+    explicit TCCCell(TNoIdentifier);
     void DimensionsChanged() override;
 
     std::string FAmount;
@@ -89,14 +94,19 @@ private:
     std::string FVirginAmount;
     std::string FCalculatedValue;
     TCCCells* FOwner = nullptr;
+    // The kind as last computed from the dimensions, kUnknownKind after any
+    // change of them: the sheet asks for the kind of every cell many times.
+    static constexpr int8_t kUnknownKind = -1;
+    mutable int8_t FKind = kUnknownKind;
 };
 
 // The cells (or the cell patterns) of a sheet, keyed "0", "1", ... Owns its
-// cells. Keeps two hashed indexes in step with appends, deletes and
-// identifier changes, and rebuilds them lazily on the next lookup after other
-// changes (a cell's dimensions edited, all identifiers regenerated):
-// identifier to cell (findByGUID), and dimension name/value to cells
-// (getSimilarCellByDimensions). Pointers to cells are
+// cells. Keeps two hashed indexes: identifier to cell (findByGUID), and
+// dimension name/value to cells (getSimilarCellByDimensions). Each is built
+// by its first lookup, kept in step with appends, deletes and identifier
+// changes from then on, and rebuilt by the next lookup after other changes
+// (a cell's dimensions edited, all identifiers regenerated); a list that is
+// only filled and written never builds them. Pointers to cells are
 // invalidated by Delete, Clear, Assign and destruction only.
 class TCCCells : public TCCList {
 public:
@@ -125,6 +135,14 @@ public:
     // Caller-owned results. A copy of the first standard cell of each distinct
     // set of row (dtRow) or column (dtColumn) dimensions, in list order.
     std::unique_ptr<TCCCells> getUniqueCells(TDimensionType DimensionType) const;
+    // The sizes of getUniqueCells(dtRow) and getUniqueCells(dtColumn) and the
+    // number of standard cells, in one pass and without copying a cell.
+    struct TUniqueCounts {
+        int32_t Rows = 0;
+        int32_t Columns = 0;
+        int32_t Standard = 0;
+    };
+    TUniqueCounts getUniqueCounts() const;
     // A copy of each dimension of the standard cells whose value and type no
     // earlier one had, in order of first appearance.
     std::unique_ptr<TCCDimensions> getUniqueDimensions() const;
@@ -162,17 +180,21 @@ private:
         bool Remove(const TCCCell* Cell);
     };
 
-    void CellGUIDChanged(TCCCell* Cell, const std::string& OldGUID);
+    // Around a change of a cell's identifier: its entry off, then on again.
+    void CellGUIDChanging(const TCCCell* Cell);
+    void CellGUIDChanged(TCCCell* Cell);
+    void DropGUIDIndex() const;
     void CellDimensionsChanged() { FDimensionIndexValid = false; }
-    void InvalidateIndexes();
     void EnsureGUIDIndex() const;
     void EnsureDimensionIndex() const;
     void IndexGUID(int32_t Index) const;
     void IndexDimensions(int32_t Index) const;
 
-    // Identifier to the first cell in list order that has it.
-    mutable std::unordered_map<std::string, TCCCell*, TKeyHash, std::equal_to<>> FGUIDIndex;
-    mutable bool FGUIDIndexValid = true;
+    // Identifier to the first cell in list order that has it. The keys view
+    // the cells' own identifiers, so an entry leaves before its cell's
+    // identifier changes or its cell dies, and a dropped index is emptied at once.
+    mutable std::unordered_map<std::string_view, TCCCell*, TKeyHash> FGUIDIndex;
+    mutable bool FGUIDIndexValid = false;
     mutable bool FGUIDRepeats = false;
     // Hash of a dimension name/value pair to the cells that have it, and hash
     // of the set of a cell's distinct pair hashes to the cells with that set,
@@ -182,7 +204,7 @@ private:
     mutable std::unordered_map<uint64_t, TCellBucket> FSetIndex;
     mutable std::vector<uint64_t> FPairsScratch;
     mutable std::size_t FMaxPairs = 0;
-    mutable bool FDimensionIndexValid = true;
+    mutable bool FDimensionIndexValid = false;
 };
 
 namespace CCCell_Object {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace CCDimension_Object {
 
@@ -32,26 +33,41 @@ namespace {
 using CCDimension_Object::DimensionLookups;
 
 // Key order of a set (see TCCDimensions::SortedDimensions): the picks of
-// SortIDCommaText over the record numbers, each resolved to its first dimension.
-template <class Dimension>
-std::vector<Dimension*> InKeyOrder(const std::vector<Dimension*>& Dimensions) {
-    std::vector<int32_t> Picks;
-    Picks.reserve(Dimensions.size());
-    for (Dimension* D : Dimensions)
+// SortIDCommaText over the record numbers, each resolved to its first
+// dimension. Into Result, with Picks as working room.
+void KeyOrder(std::span<const TCCDimension* const> Dimensions,
+              std::vector<const TCCDimension*>& Result, std::vector<int32_t>& Picks) {
+    // Record numbers that already rise from 0 or more are their own key order.
+    bool Rising = true;
+    for (std::size_t I = 0; I < Dimensions.size() && Rising; ++I)
+        Rising = I == 0 ? Dimensions[I]->RecordNumber() >= 0
+                        : Dimensions[I]->RecordNumber() > Dimensions[I - 1]->RecordNumber();
+    if (Rising) {
+        Result.assign(Dimensions.begin(), Dimensions.end());
+        return;
+    }
+    Picks.clear();
+    for (const TCCDimension* D : Dimensions)
         Picks.push_back(D->RecordNumber());
     std::sort(Picks.begin(), Picks.end());
     Picks.erase(std::unique(Picks.begin(), Picks.end()), Picks.end());
     Picks.erase(Picks.begin(), std::lower_bound(Picks.begin(), Picks.end(), 0));
     Picks.resize(Dimensions.size(), std::numeric_limits<int32_t>::max());
 
-    std::vector<Dimension*> Result;
-    Result.reserve(Picks.size());
+    Result.clear();
     for (const int32_t Pick : Picks) {
-        const auto Found = std::find_if(Dimensions.begin(), Dimensions.end(),
-                                        [Pick](Dimension* D) { return D->RecordNumber() == Pick; });
+        const auto Found =
+            std::find_if(Dimensions.begin(), Dimensions.end(),
+                         [Pick](const TCCDimension* D) { return D->RecordNumber() == Pick; });
         if (Found != Dimensions.end())
             Result.push_back(*Found);
     }
+}
+
+std::vector<const TCCDimension*> InKeyOrder(const std::vector<const TCCDimension*>& Dimensions) {
+    std::vector<const TCCDimension*> Result;
+    std::vector<int32_t> Picks;
+    KeyOrder(Dimensions, Result, Picks);
     return Result;
 }
 
@@ -125,6 +141,12 @@ std::string FieldCaptionOf(const std::vector<const TCCDimension*>& Dimensions) {
 
 } // namespace
 
+void CCDimension_Object::InKeyOrder(std::span<const TCCDimension* const> Dimensions,
+                                    std::vector<const TCCDimension*>& Result,
+                                    std::vector<int32_t>& Picks) {
+    KeyOrder(Dimensions, Result, Picks);
+}
+
 // ---- TCCDimension ------------------------------------------------------------
 
 TCCDimension::TCCDimension() = default;
@@ -137,47 +159,79 @@ void TCCDimension::Changed(bool Renamed) {
 }
 
 void TCCDimension::Assign(const TPersistent* Source) {
-    const auto* D = dynamic_cast<const TCCDimension*>(Source);
+    const auto* D = ExactOrCast<TCCDimension>(Source);
     if (!D) {
         TCCListItem::Assign(Source);
         return;
     }
-    SetDimensionID(D->FDimensionID);
-    SetValue(D->FValue);
-    FOldValue = D->FOldValue;
-    FCaption = D->FCaption;
-    SetDimensionType(D->FDimensionType);
-    SetName(D->FName);
-    SetRecordNumber(D->FRecordNumber);
-    SetReadOnlyDimension(D->FReadOnlyDimension);
-    SetVisible(D->FVisible);
+    // The fields first and the parent told once: copies are made by the hundred thousand.
+    FDimensionID = D->FDimensionID;
+    FValue = D->FValue;
+    if (D->FRare) {
+        Rare().OldValue = D->FRare->OldValue;
+        FRare->Caption = D->FRare->Caption;
+    } else if (FRare) {
+        FRare->OldValue.clear();
+        FRare->Caption.clear();
+    }
+    FDimensionType = D->FDimensionType;
+    FName = D->FName;
+    FRecordNumber = D->FRecordNumber;
+    FReadOnlyDimension = D->FReadOnlyDimension;
+    FVisible = D->FVisible;
+    Changed(true);
 }
 
 std::string TCCDimension::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(),
                              {"DimensionID: " + FDimensionID,
                               "DimensionType: " + IntToStr(FDimensionType), "Name: " + FName,
-                              "Caption: " + FCaption, "Value: " + FValue, "OldValue: " + FOldValue,
-                              "ID: " + FID, "RecordNumber: " + IntToStr(FRecordNumber),
+                              "Caption: " + (FRare ? FRare->Caption : std::string()),
+                              "Value: " + FValue, "OldValue: " + OldValue(), "ID: " + ID(),
+                              "RecordNumber: " + IntToStr(FRecordNumber),
                               "Visible: " + CCUtils::BoolTo01(FVisible),
                               "ReadOnlyDimension: " + CCUtils::BoolTo01(FReadOnlyDimension)});
 }
 
+TCCDimension::TRare& TCCDimension::Rare() const {
+    if (!FRare)
+        FRare = std::make_unique<TRare>();
+    return *FRare;
+}
+
+namespace {
+
+const std::string& NoText() {
+    static const std::string Empty;
+    return Empty;
+}
+
+} // namespace
+
+const std::string& TCCDimension::ID() const {
+    return FRare ? FRare->ID : NoText();
+}
+
+const std::string& TCCDimension::OldValue() const {
+    return FRare ? FRare->OldValue : NoText();
+}
+
 const std::string& TCCDimension::Caption() const {
-    if (FOldValue == FValue)
-        return FCaption;
+    if (OldValue() == FValue)
+        return FRare ? FRare->Caption : NoText();
     // Remembered first: a failing lookup leaves the caption as it stood.
-    FOldValue = FValue;
+    TRare& Cache = Rare();
+    Cache.OldValue = FValue;
     const auto& RowCaption = DimensionLookups().RowCaption;
     if (FDimensionType == dtColumn || !RowCaption)
-        FCaption = FValue;
+        Cache.Caption = FValue;
     else
-        FCaption = RowCaption(FDimensionID, FValue);
-    return FCaption;
+        Cache.Caption = RowCaption(FDimensionID, FValue);
+    return Cache.Caption;
 }
 
 void TCCDimension::SetCaption(const std::string& Value) {
-    FCaption = Value;
+    Rare().Caption = Value;
     Changed();
 }
 
@@ -263,7 +317,7 @@ TCCDimensions::~TCCDimensions() {
 }
 
 void TCCDimensions::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCDimension*>(Item))
+    if (!IsItemOf<TCCDimension>(Item))
         throw EInvalidCast("A dimension list holds dimensions only, not " +
                            (Item ? Item->ClassName() : std::string("nil")));
 }
@@ -277,7 +331,7 @@ void TCCDimensions::Changed() {
 void TCCDimensions::DimensionChanged(const TCCDimension* Dimension, bool Renamed) {
     if (Renamed) {
         for (int32_t I = 0; I < Count(); ++I)
-            if (Get(I) == Dimension)
+            if (Get(I) == Dimension && Strings(I) != Dimension->Name())
                 SetKey(I, Dimension->Name());
     }
     Changed();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +51,12 @@ public:
     void SetValue(const std::string& Value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
-    const std::string& ID() const { return FID; }
-    const std::string& OldValue() const { return FOldValue; }
+    const std::string& ID() const;
+    const std::string& OldValue() const;
     TCCDimensions* Parent() const { return FParent; }
 
-    bool IsExtraSectionDimension() const { return FDimensionID == "5"; }
-    bool IsTotalDimension() const { return FDimensionID == "6"; }
+    bool IsExtraSectionDimension() const { return FDimensionID == std::string_view("5"); }
+    bool IsTotalDimension() const { return FDimensionID == std::string_view("6"); }
 
     // Through the installed dimension reference book: the name of AID (empty
     // when unknown), then DimensionID := AID; and the reverse.
@@ -71,17 +72,25 @@ private:
     friend class TCCDimensions;
     void Changed(bool Renamed = false);
 
+    // What the sheet's passes over its cells read comes first, so that it
+    // shares as few cache lines as it can; the caption cache and ID last.
     TCCDimensions* FParent = nullptr;
-    mutable std::string FCaption;
-    std::string FDimensionID = "0";
     TDimensionType FDimensionType = dtColumn;
-    std::string FID;
-    std::string FName;
-    mutable std::string FOldValue;
     int32_t FRecordNumber = 0;
+    std::string FDimensionID = "0";
+    std::string FName;
     std::string FValue;
     bool FVisible = true;
     bool FReadOnlyDimension = false;
+    // The caption cache and the identifier text, made on first use: most
+    // dimensions never need them, and a sheet holds hundreds of thousands.
+    struct TRare {
+        std::string Caption;
+        std::string OldValue;
+        std::string ID;
+    };
+    TRare& Rare() const;
+    mutable std::unique_ptr<TRare> FRare;
 };
 
 // Told whenever the content of a dimension list changes: an entry added,
@@ -213,5 +222,11 @@ struct TDimensionLookups {
 
 void SetDimensionLookups(TDimensionLookups Lookups);
 const TDimensionLookups& DimensionLookups();
+
+// The dimensions of a set given as pointers in key order (as
+// TCCDimensions::SortedDimensions), into Result; Picks is working room. For
+// callers that take a part of many lists without copying it.
+void InKeyOrder(std::span<const TCCDimension* const> Dimensions,
+                std::vector<const TCCDimension*>& Result, std::vector<int32_t>& Picks);
 
 } // namespace CCDimension_Object

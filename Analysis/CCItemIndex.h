@@ -1,6 +1,7 @@
 #pragma once
 // A hashed index from a key to the items of one engine list that carry it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -15,12 +16,22 @@ template <class TKey, class TItem, class THash = std::hash<TKey>, class TEqual =
 class TCCItemIndex {
 public:
     void Add(const TKey& Key, uint64_t Sequence, TItem* Item) {
-        std::vector<TEntry>& Bucket = FBuckets[Key];
-        auto Place = Bucket.end();
+        TBucket& Bucket = FBuckets[Key];
+        const TEntry Entry{Sequence, Item};
+        if (!Bucket.First.Item) {
+            Bucket.First = Entry;
+            return;
+        }
+        if (Bucket.First.Sequence > Sequence) {
+            Bucket.More.insert(Bucket.More.begin(), Bucket.First);
+            Bucket.First = Entry;
+            return;
+        }
+        auto Place = Bucket.More.end();
         // Appends come last; only an item re-keyed in place goes further in.
-        while (Place != Bucket.begin() && (Place - 1)->Sequence > Sequence)
+        while (Place != Bucket.More.begin() && (Place - 1)->Sequence > Sequence)
             --Place;
-        Bucket.insert(Place, TEntry{Sequence, Item});
+        Bucket.More.insert(Place, Entry);
     }
 
     // Removes Item from the key it was added under.
@@ -28,20 +39,27 @@ public:
         const auto Found = FBuckets.find(Key);
         if (Found == FBuckets.end())
             return;
-        std::vector<TEntry>& Bucket = Found->second;
-        for (auto It = Bucket.begin(); It != Bucket.end(); ++It)
+        TBucket& Bucket = Found->second;
+        if (Bucket.First.Item == Item) {
+            if (Bucket.More.empty()) {
+                FBuckets.erase(Found);
+                return;
+            }
+            Bucket.First = Bucket.More.front();
+            Bucket.More.erase(Bucket.More.begin());
+            return;
+        }
+        for (auto It = Bucket.More.begin(); It != Bucket.More.end(); ++It)
             if (It->Item == Item) {
-                Bucket.erase(It);
+                Bucket.More.erase(It);
                 break;
             }
-        if (Bucket.empty())
-            FBuckets.erase(Found);
     }
 
     // The first item in list order under Key, or null.
     template <class K> TItem* First(const K& Key) const {
         const auto Found = FBuckets.find(Key);
-        return Found == FBuckets.end() ? nullptr : Found->second.front().Item;
+        return Found == FBuckets.end() ? nullptr : Found->second.First.Item;
     }
 
     // Every item under Key, in list order.
@@ -50,18 +68,28 @@ public:
         const auto Found = FBuckets.find(Key);
         if (Found == FBuckets.end())
             return Result;
-        Result.reserve(Found->second.size());
-        for (const TEntry& Entry : Found->second)
+        const TBucket& Bucket = Found->second;
+        Result.reserve(1 + Bucket.More.size());
+        Result.push_back(Bucket.First.Item);
+        for (const TEntry& Entry : Bucket.More)
             Result.push_back(Entry.Item);
         return Result;
     }
 
+    // Room for Count keys, so that indexing a list of known size does not rehash.
+    void Reserve(std::size_t Count) { FBuckets.reserve(Count); }
     void Clear() { FBuckets.clear(); }
 
 private:
     struct TEntry {
-        uint64_t Sequence;
-        TItem* Item;
+        uint64_t Sequence = 0;
+        TItem* Item = nullptr;
     };
-    std::unordered_map<TKey, std::vector<TEntry>, THash, TEqual> FBuckets;
+    // Most keys have one item, kept in the bucket itself; the rest follow in
+    // More, in list order. A bucket in the map is never empty.
+    struct TBucket {
+        TEntry First;
+        std::vector<TEntry> More;
+    };
+    std::unordered_map<TKey, TBucket, THash, TEqual> FBuckets;
 };

@@ -35,17 +35,21 @@ int32_t TCCList::IndexOf(std::string_view Key) const {
     return -1;
 }
 
-TCCListItem* TCCList::Get(int32_t Index) const {
-    if (Index < 0 || Index >= Count())
-        return nullptr;
-    return FEntries[static_cast<std::size_t>(Index)].Item.get();
-}
-
 std::string TCCList::NextKey() const {
     if (FEntries.empty())
         return "0";
+    const std::string& Key = FEntries.back().Key;
+    // The usual last key, plain digits that fit, is read here: lists of
+    // thousands of cells come through this on every append.
+    if (!Key.empty() && Key.size() <= 9 &&
+        std::all_of(Key.begin(), Key.end(), [](char C) { return C >= '0' && C <= '9'; })) {
+        int32_t Plain = 0;
+        for (const char C : Key)
+            Plain = Plain * 10 + (C - '0');
+        return std::to_string(Plain + 1);
+    }
     int32_t Last = 0;
-    if (!TryStrToInt(FEntries.back().Key, Last))
+    if (!TryStrToInt(Key, Last))
         return "0";
     // The runtime's integer arithmetic wraps; keep that rather than overflow.
     return IntToStr(static_cast<int32_t>(static_cast<uint32_t>(Last) + 1u));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,19 @@ public:
     // One-line description for debugging; empty in the base.
     virtual std::string Info() const { return {}; }
 };
+
+// Source as a T (or a descendant of T), or null. The exact class is told by a
+// type comparison first, cheaper than the cast: lists check every item they
+// take, and copies are made by the hundred thousand.
+template <class T, class TBase> const T* ExactOrCast(const TBase* Source) {
+    if (Source && typeid(*Source) == typeid(T))
+        return static_cast<const T*>(Source);
+    return dynamic_cast<const T*>(Source);
+}
+
+template <class T> bool IsItemOf(const TCCListItem* Item) {
+    return ExactOrCast<T>(Item) != nullptr;
+}
 
 // The item class of a list: makes a new empty item of that class.
 using TCCListItemClass = std::unique_ptr<TCCListItem> (*)();
@@ -69,7 +83,12 @@ public:
     // runtime's string list compares), or -1. A linear search: for small lists.
     int32_t IndexOf(std::string_view Key) const;
     // The item at Index; null outside the list and for an entry without an item.
-    TCCListItem* Get(int32_t Index) const;
+    TCCListItem* Get(int32_t Index) const {
+        return Index >= 0 && Index < Count() ? FEntries[static_cast<std::size_t>(Index)].Item.get()
+                                             : nullptr;
+    }
+    // Room for Count entries in all, so that filling a list of known size does not regrow it.
+    void Reserve(int32_t Count) { FEntries.reserve(static_cast<std::size_t>(Count)); }
 
     // Appends Obj (null is an entry without an item; typed lists refuse it) and
     // returns its index.

@@ -25,11 +25,15 @@ void RequireNode(const pugi::xml_node_struct* node, const char* action) {
         Fail(std::string("Cannot ") + action + ": the XML node is not assigned");
 }
 
-// Whether the zero-terminated s equals name.
+// Whether the zero-terminated s equals name. By hand rather than strncmp:
+// names are short and most differ in their first byte.
 bool NameIs(const char* s, std::string_view name) {
-    if (name.empty())
-        return *s == '\0';
-    return std::strncmp(s, name.data(), name.size()) == 0 && s[name.size()] == '\0';
+    for (const char c : name) {
+        if (*s != c || c == '\0')
+            return false;
+        ++s;
+    }
+    return *s == '\0';
 }
 
 bool IsNameStart(unsigned char c) {
@@ -221,14 +225,16 @@ namespace xmldom_detail {
 // element, the document node's first child, that navigation, search and
 // serialisation never show. pugixml frees nodes only with their document, so
 // keeping detached nodes there is what lets every handle stay valid.
-struct Tree {
+struct Tree : Counted {
     pugi::xml_document Doc;
     xml_node Limbo;
     std::string ParseError;
     bool PreserveWhiteSpace = false;
-    // The size of the last text parsed: what serialising the whole document
-    // back is likely to need.
+    // The size of the last text parsed, and about what the nodes and values
+    // made through the handles add to the text: together, what serialising
+    // the whole tree is likely to need.
     size_t TextSize = 0;
+    size_t BuiltSize = 0;
 
     xml_node Root() const { return Doc; }
 
@@ -260,6 +266,9 @@ struct Tree {
     }
 
     xml_node Next(xml_node n) const {
+        // Most documents never detach a node: no holder, nothing to skip.
+        if (!Limbo)
+            return n.next_sibling();
         if (IsLimbo(n.parent()))
             return {};
         xml_node s = n.next_sibling();
@@ -267,6 +276,8 @@ struct Tree {
     }
 
     xml_node Previous(xml_node n) const {
+        if (!Limbo)
+            return n.previous_sibling();
         if (IsLimbo(n.parent()))
             return {};
         xml_node s = n.previous_sibling();
@@ -313,18 +324,19 @@ struct Tree {
 };
 
 struct Access {
-    template <class H> static H Make(const std::shared_ptr<Tree>& tree, xml_node node) {
+    template <class H> static H Make(const Ref<Tree>& tree, xml_node node) {
         if (!node)
             return H();
         return H(tree, node.internal_object());
     }
     static xml_node Node(const XmlNode& h) { return xml_node(h.FNode); }
-    static const std::shared_ptr<Tree>& TreeOf(const XmlNode& h) { return h.FTree; }
+    static const Ref<Tree>& TreeOf(const XmlNode& h) { return h.FTree; }
 };
 
 } // namespace xmldom_detail
 
 using xmldom_detail::Access;
+using xmldom_detail::Ref;
 using xmldom_detail::Tree;
 
 namespace {
@@ -529,6 +541,11 @@ XmlNodeType XmlNode::NodeType() const {
     }
 }
 
+bool XmlNode::NodeNameIs(std::string_view name) const {
+    const xml_node n(FNode);
+    return n.type() == pugi::node_element ? NameIs(n.name(), name) : NodeName() == name;
+}
+
 std::string XmlNode::NodeName() const {
     const xml_node n(FNode);
     switch (n.type()) {
@@ -588,6 +605,7 @@ std::string XmlNode::Text() const {
 void XmlNode::SetText(std::string_view text) const {
     RequireNode(FNode, "set the text");
     xml_node n(FNode);
+    FTree->BuiltSize += text.size();
     if (HasValue(n.type())) {
         n.set_value(text.data(), text.size());
         return;
@@ -749,9 +767,18 @@ XmlNode XmlNode::CloneNode(bool deep) const {
 std::string XmlNode::Xml() const {
     std::string out;
     const xml_node n(FNode);
-    if (n && (n.type() == pugi::node_document || n == FTree->DocumentElement()))
-        out.reserve(FTree->TextSize + FTree->TextSize / 16);
+    // A whole tree (the document, its element or a detached top element) is
+    // likely to come back at the size it was read or built at: a text of
+    // megabytes made in one allocation rather than grown and copied step by
+    // step. An estimate far too large is given back.
+    if (n && (n.type() == pugi::node_document || n == FTree->DocumentElement() ||
+              FTree->IsLimbo(n.parent()))) {
+        const size_t expected = FTree->TextSize + FTree->BuiltSize;
+        out.reserve(expected + expected / 16);
+    }
     AppendXml(out);
+    if (out.capacity() > 4 * out.size() + 4096)
+        out.shrink_to_fit();
     return out;
 }
 
@@ -893,6 +920,20 @@ std::string XmlElement::GetAttribute(std::string_view name) const {
     return FindAttribute(xml_node(FNode), name).value();
 }
 
+void XmlElement::GetAttributeViews(std::span<const std::string_view> names,
+                                   std::span<std::string_view> values) const {
+    const size_t count = std::min(names.size(), values.size());
+    // A view without data is one not found yet; an attribute's value, even
+    // empty, always has data.
+    std::fill_n(values.begin(), count, std::string_view());
+    for (pugi::xml_attribute a = xml_node(FNode).first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        for (size_t i = 0; i < count; ++i)
+            if (values[i].data() == nullptr && NameIs(name, names[i]))
+                values[i] = a.value();
+    }
+}
+
 bool XmlElement::HasAttribute(std::string_view name) const {
     return static_cast<bool>(FindAttribute(xml_node(FNode), name));
 }
@@ -906,6 +947,29 @@ void XmlElement::SetAttribute(std::string_view name, std::string_view value) con
         a = n.append_attribute(std::string(name).c_str());
     }
     a.set_value(value.data(), value.size());
+    FTree->BuiltSize += name.size() + value.size() + 4;
+}
+
+void XmlElement::SetAttributes(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) const {
+    RequireNode(FNode, "set an attribute");
+    xml_node n(FNode);
+    // On an element without attributes, names that do not repeat go on in
+    // order without a search: the common case of an element just made.
+    bool append = !n.first_attribute();
+    for (auto a = attributes.begin(); append && a != attributes.end(); ++a)
+        for (auto b = attributes.begin(); append && b != a; ++b)
+            append = a->first != b->first;
+    if (!append) {
+        for (const auto& [name, value] : attributes)
+            SetAttribute(name, value);
+        return;
+    }
+    for (const auto& [name, value] : attributes) {
+        RequireName(name, "attribute");
+        n.append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
+        FTree->BuiltSize += name.size() + value.size() + 4;
+    }
 }
 
 void XmlElement::RemoveAttribute(std::string_view name) const {
@@ -959,6 +1023,7 @@ XmlElement XmlElement::AppendElement(std::string_view name) const {
     RequireNode(FNode, "append an element");
     RequireName(name, "element");
     xml_node child = xml_node(FNode).append_child(std::string(name).c_str());
+    FTree->BuiltSize += 2 * name.size() + 5;
     return Access::Make<XmlElement>(FTree, child);
 }
 
@@ -1002,7 +1067,7 @@ void XmlElement::SetNodeTypedValueBytes(std::span<const uint8_t> bytes) const {
 // ---- XmlDocument -----------------------------------------------------------
 
 XmlDocument XmlDocument::Create() {
-    auto tree = std::make_shared<Tree>();
+    const Ref<Tree> tree(new Tree);
     return Access::Make<XmlDocument>(tree, tree->Root());
 }
 
@@ -1046,16 +1111,18 @@ XmlElement XmlDocument::CreateElement(std::string_view name) const {
     RequireNode(FNode, "create an element");
     RequireName(name, "element");
     xml_node element = FTree->Detached().append_child(std::string(name).c_str());
+    FTree->BuiltSize += 2 * name.size() + 5;
     return Access::Make<XmlElement>(FTree, element);
 }
 
 namespace {
 
-XmlNode CreateValueNode(const std::shared_ptr<Tree>& tree, pugi::xml_node_type type,
-                        std::string_view value, const char* action) {
+XmlNode CreateValueNode(const Ref<Tree>& tree, pugi::xml_node_type type, std::string_view value,
+                        const char* action) {
     RequireNode(tree ? tree->Root().internal_object() : nullptr, action);
     xml_node node = tree->Detached().append_child(type);
     node.set_value(value.data(), value.size());
+    tree->BuiltSize += value.size() + 12;
     return Access::Make<XmlNode>(tree, node);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The XML document model the system speaks: value handles over a pugixml tree.
 //
-// Every handle holds a shared reference to its whole document, as a COM
+// Every handle holds a counted reference to its whole document, as a COM
 // reference to a DOM node does, so a routine may return an element of a
-// document it made and the element stays valid. Handles are cheap to copy,
+// document it made and the element stays valid. The count is not atomic: a
+// document and its handles are used by one thread at a time. Handles are cheap to copy,
 // compare equal when they name the same node and are null when absent.
 // Reading through a null handle gives empty text and null handles; writing
 // through one raises Exception.
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +31,46 @@ struct xml_node_struct;
 namespace xmldom_detail {
 struct Tree;
 struct Access;
+
+// The count of the handles into one document, and the reference each handle
+// holds. Not atomic: a document and its handles belong to one thread at a
+// time (the user-interface thread here), as the DOM's do, and handles are
+// copied on every step through a tree.
+struct Counted {
+    uint32_t Refs = 0;
+    virtual ~Counted() = default;
+};
+
+template <class T> class Ref {
+public:
+    Ref() = default;
+    explicit Ref(T* object) noexcept : FObject(object) {
+        if (FObject)
+            ++FObject->Refs;
+    }
+    Ref(const Ref& other) noexcept : FObject(other.FObject) {
+        if (FObject)
+            ++FObject->Refs;
+    }
+    Ref(Ref&& other) noexcept : FObject(std::exchange(other.FObject, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(FObject, other.FObject);
+        return *this;
+    }
+    ~Ref() {
+        // The last handle frees the document.
+        if (FObject && --FObject->Refs == 0)
+            std::unique_ptr<Counted>{FObject};
+    }
+
+    T* get() const noexcept { return static_cast<T*>(FObject); }
+    T* operator->() const noexcept { return get(); }
+    T& operator*() const noexcept { return *get(); }
+    explicit operator bool() const noexcept { return FObject != nullptr; }
+
+private:
+    Counted* FObject = nullptr;
+};
 } // namespace xmldom_detail
 
 class XmlDocument;
@@ -62,6 +104,8 @@ public:
     XmlNodeType NodeType() const;
     // The tag of an element, "#text", "#cdata-section", "#comment", "#document".
     std::string NodeName() const;
+    // NodeName() == name, without making the text.
+    bool NodeNameIs(std::string_view name) const;
     // The value of a text, CDATA, comment or processing-instruction node; empty for others.
     std::string NodeValue() const;
     void SetNodeValue(std::string_view value) const;
@@ -116,10 +160,10 @@ public:
     XmlElement AsElement() const;
 
 protected:
-    XmlNode(std::shared_ptr<xmldom_detail::Tree> tree, pugi::xml_node_struct* node) noexcept
+    XmlNode(xmldom_detail::Ref<xmldom_detail::Tree> tree, pugi::xml_node_struct* node) noexcept
         : FTree(std::move(tree)), FNode(node) {}
 
-    std::shared_ptr<xmldom_detail::Tree> FTree;
+    xmldom_detail::Ref<xmldom_detail::Tree> FTree;
     pugi::xml_node_struct* FNode = nullptr;
 
     friend struct xmldom_detail::Access;
@@ -135,9 +179,17 @@ public:
 
     // A missing attribute reads as empty text.
     std::string GetAttribute(std::string_view name) const;
+    // Several attributes in one pass over the element's: values[i] is the
+    // attribute names[i] (empty when missing) as a view that lasts until the
+    // element changes. Names beyond the values given are not read.
+    void GetAttributeViews(std::span<const std::string_view> names,
+                           std::span<std::string_view> values) const;
     bool HasAttribute(std::string_view name) const;
     // An existing attribute keeps its place; a new one goes last.
     void SetAttribute(std::string_view name, std::string_view value) const;
+    // SetAttribute for each pair in order.
+    void SetAttributes(
+        std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) const;
     void RemoveAttribute(std::string_view name) const;
     std::vector<std::pair<std::string, std::string>> Attributes() const;
     // Every attribute in order without copying: the views last until the element changes.
