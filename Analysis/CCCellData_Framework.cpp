@@ -8,6 +8,12 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The inner text of an entry: the lines that have a value, in this order.
@@ -65,9 +71,11 @@ std::string TCCCellData::GridEntry(const TCCCell& Cell, std::string* Row, std::s
         ColText = IntToStr(Column->Index());
         WidthText = IntToStr(Column->Width());
     }
-    if (FGrid->DataSource() && FGrid->DataSource()->DataSet()) {
-        const Variant Found =
-            FGrid->DataSource()->DataSet()->Lookup("DATA_ID", Variant(Relation->Data_ID()), "ROW_ID");
+    // A closed data set, or one without the two fields, gives no row rather than failing.
+    TDataSet* DataSet = FGrid->DataSet();
+    if (DataSet && DataSet->Active() && DataSet->FindField("DATA_ID") &&
+        DataSet->FindField("ROW_ID")) {
+        const Variant Found = DataSet->Lookup("DATA_ID", Variant(Relation->Data_ID()), "ROW_ID");
         if (!VarIsNull(Found))
             RowText = VarToStr(Found);
     }
@@ -108,6 +116,79 @@ void TCCCellData::getFrameworkRowsToXML(const XmlElement& XML, const std::string
         Cell.SetAttribute("ROW_ID", Lines.Values("ROW_ID"));
         Cell.SetAttribute("WIDTH", Lines.Values("WIDTH"));
     }
+}
+
+// ---- The grid's multi-level header -------------------------------------------
+
+void TCCCellData::getFrameworkHeaderToXML(const XmlElement& Framework) const {
+    const XmlElement Header = Framework.AppendElement("HEADER");
+    const std::vector<TColumnEh*> Columns = FGrid->VisibleColumns();
+    const std::size_t N = Columns.size();
+    if (N == 0) {
+        // Nothing to describe: an empty header rather than a column count of -1.
+        Header.SetAttribute("COLUMN_COUNT", "0");
+        Header.SetAttribute("ROW_COUNT", "0");
+        return;
+    }
+
+    // The title levels, leaves first: in each pass the columns whose
+    // accumulated height is the smallest climb to their node's host, so
+    // the level lists line up title rows of columns of unequal depth.
+    std::vector<const TTitleNodeEh*> Current(N);
+    std::vector<int64_t> Height(N);
+    for (std::size_t C = 0; C < N; ++C) {
+        Current[C] = FGrid->LeafTitleNode(Columns[C]);
+        Height[C] = Current[C] ? Current[C]->Height() : 0;
+    }
+    std::vector<std::vector<const TTitleNodeEh*>> Levels;
+    for (;;) {
+        const int64_t Smallest = *std::min_element(Height.begin(), Height.end());
+        std::vector<const TTitleNodeEh*> Level = Current;
+        bool Moved = false;
+        for (std::size_t C = 0; C < N; ++C) {
+            if (Height[C] != Smallest || !Current[C] || !Current[C]->Host())
+                continue;
+            Current[C] = Current[C]->Host();
+            Height[C] += Current[C]->Height();
+            Moved = true;
+        }
+        if (Moved || Levels.empty())
+            Levels.push_back(std::move(Level));
+        if (!Moved)
+            break;
+    }
+
+    // Top level first. A node that spans writes its spans at its top left
+    // position; the positions it covers are cleared and written with 1 and 1.
+    const int32_t Count = static_cast<int32_t>(Levels.size());
+    for (int32_t L = Count - 1; L >= 0; --L) {
+        for (std::size_t C = 1; C < N; ++C) {
+            int32_t RowSpan = 1;
+            std::size_t ColSpan = 1;
+            if (const TTitleNodeEh* Node = Levels[L][C]) {
+                for (int32_t K = L - 1; K >= 0 && Levels[K][C] == Node; --K) {
+                    ++RowSpan;
+                    Levels[K][C] = nullptr;
+                }
+                for (std::size_t K = C + 1; K < N && Levels[L][K] == Node; ++K) {
+                    ++ColSpan;
+                    Levels[L][K] = nullptr;
+                }
+                for (int32_t R = L - 1; R > L - RowSpan; --R)
+                    for (std::size_t K = C + 1; K < C + ColSpan; ++K)
+                        Levels[R][K] = nullptr;
+            }
+            const XmlElement Cell = Header.AppendElement("CELL");
+            Cell.SetAttribute("ROW", IntToStr(Count - L - 1));
+            Cell.SetAttribute("COLUMN", IntToStr(static_cast<int64_t>(C) - 1));
+            Cell.SetAttribute("ROW_SPAN", IntToStr(RowSpan));
+            Cell.SetAttribute("COLUMN_SPAN", IntToStr(static_cast<int64_t>(ColSpan)));
+            Cell.SetAttribute("CAPTION", Columns[C]->Title()->Caption());
+            Cell.SetAttribute("COLUMN_WIDTH", IntToStr(Columns[C]->Width()));
+        }
+    }
+    Header.SetAttribute("COLUMN_COUNT", IntToStr(static_cast<int64_t>(N) - 1));
+    Header.SetAttribute("ROW_COUNT", IntToStr(Count));
 }
 
 // ---- Single entries ------------------------------------------------------------

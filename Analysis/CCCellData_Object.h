@@ -28,6 +28,13 @@
 class TNDBGrid;
 struct IClientObject;
 
+// What the server names as the explanation of a cell's value: a client
+// object class and a function. Plain data; nothing is opened from it here.
+struct TCCDrillDownRecord {
+    std::string ClientObjectName;
+    std::string FunctionName;
+};
+
 // Owns every list of the sheet: cells, cell patterns, sheet dimensions,
 // functions, relations, fact tables, format rules and bindings, the three
 // coordinate lists, the as-loaded values and the dependency, footer and
@@ -290,13 +297,129 @@ public:
 
     // ---- Task XML and user column names (CCCellData_Tasks).
 
+    // Each loader takes XML text and does nothing for empty text.
+    // Cell patterns: a pattern of the same dimensions and type takes the new
+    // one's content and identifier, the old identifier replaced by the new one
+    // throughout every pattern formula; others are appended. A child that is
+    // not an element raises EInvalidCast before anything is merged; text that
+    // is not XML merges nothing.
+    void LoadCellPatternToCellData(const std::string& CellPatternXML);
+    // Format rules: appended (always on a template sheet), or, for a rule of
+    // the same dimensions, only its non-empty "READONLY" taken over.
+    void LoadCellPropertyToCellData(const std::string& CellPropertyXML);
+    // One function per "TASK" of FUNCTIONS, by ascending numeric "INDEX",
+    // each with its parameters from the server ("getFuncDims"). A failing
+    // task propagates; functions of the tasks before it stay.
+    void LoadFunctionToCellData(const std::string& FunctionXML);
+    // "Произвольная колонка N" (or namePrefix, a blank and N) for the first
+    // N from 1 that no sheet dimension is named (ignoring case).
+    std::string getNewUserDimensionName(const std::string& namePrefix) const;
+    static std::string getUserDimensionNameByID(const std::string& id);
+    // The cells depending on guid, one identifier per line (the dependency index).
+    std::string getCellDirectRelations(const std::string& guid) const;
+
     // ---- User functions and drill-down (CCCellData_UserFunctions).
+
+    // Runs the tasks of AData (a "ROOT" of "TASK" elements) by ascending
+    // numeric "INDEX" and returns XMLData(); null and nothing changed for empty
+    // AData. AFuncID of 1000 or more makes the first task replace (its
+    // function takes the identifier less 1000, which later tasks use too).
+    // Each task updates the function its "FunctionName" names (renaming its
+    // output everywhere; naming none it keeps nothing) or adds one with a new
+    // user column (ExtraSection: a new constant) carrying its "Caption". All or
+    // nothing: on any failure the sheet is exactly as before and the failure
+    // propagates (TCCException 1001 for a caption taken by a column or constant).
+    XmlElement createUserFunction(const std::string& AData, const std::string& AFuncID,
+                                  bool ExtraSection);
+    XmlElement createExtraSectionFunction(const std::string& AData, const std::string& AFuncID);
+    // Asks the server ("getDrillDownInfo") what explains the selected cell of
+    // the main grid (of the extra-section grid, always Single, for
+    // ExtraSection). Single false sends one cell per row of the selected
+    // column, each with its own dimensions. Two empty names, nothing sent,
+    // without a grid or an open data set. Server failures propagate.
+    TCCDrillDownRecord getDrillDownClientObjectName(bool Single, bool ExtraSection) const;
 
     // ---- Showing the sheet in its grids (CCCellData_Grid).
 
+    // One cell shown in a grid field: its text and its data row ("DATA_ID", from 1).
+    struct TGridEntry {
+        TCCCell* Cell = nullptr;
+        std::string Text;
+        int32_t Row = 0;
+    };
+    // One field of the main grid: its column layout and the cells it shows.
+    struct TGridField {
+        std::string FieldName;
+        bool ReadOnly = false;
+        bool Visible = true;
+        std::string Width;
+        std::string Caption;
+        std::vector<TGridEntry> Entries;
+    };
+    // The main table as the grid shows it: the fields in grid order and the
+    // rows in "DATA_ID" order, each "DATA_ID", "ROW_ID", then one text per
+    // field. Points at the sheet's cells; stale once the cell list changes.
+    struct TGridLayout {
+        std::vector<TGridField> Fields;
+        std::vector<std::vector<std::string>> Rows;
+        // The column layout text createGridColumns reads, one line per field.
+        std::string LayoutText() const;
+    };
+    // The table of the main-group cells, ordered by the framework rows text.
+    // Changes nothing in the sheet (captions are computed into their caches).
+    TGridLayout getGridLayout() const;
+    // Shows the sheet in Grid (null: the sheet's grid), whose data source's
+    // data set must be a TNDataSet over a store: columns, fields and rows
+    // anew, the data set open; the relations rebuilt for the rows shown.
+    void CellDataToGrid(TNDBGrid* Grid);
+    // Grid columns and data-set fields anew from a layout text: "DATA_ID",
+    // "ROW_ID", then per line Name=read-only,visible,width,caption a column
+    // (a line of fewer parts is skipped; a width that is no number, or -1,
+    // keeps the default). Closes the data set; the index fields end empty.
+    void createGridColumns(const std::string& Fields, TNDBGrid* Grid);
+    // The parameters, in cell order, as rows number, name, value of the
+    // store behind Grid (null: the sheet's extra-section grid).
+    void ExtraSectionToGrid(TNDBGrid* Grid);
+
     // ---- Mnemonics: formulas in the user's notation (CCCellData_Formula).
+    // A null Grid means the sheet's grid. A column's letters are its footer
+    // in the grid's last footer row; a row number is the "ROW_ID" of the
+    // data-set record whose "DATA_ID" an ordinary cell's relation holds.
+
+    // B12, @B (first footer row), @B2, #3; empty when the cell or its
+    // relation is missing, or (but for a constant) its column's letters.
+    std::string getMnemonicByGUID(const std::string& GUID, TNDBGrid* Grid = nullptr) const;
+    // Each identifier replaced by its mnemonic, "<?>" when it has none; a
+    // formula in user notation comes back as it is.
+    std::string getMnemonicByFormula(const std::string& Formula, TNDBGrid* Grid = nullptr) const;
+    // Each mnemonic that names a related cell replaced by its identifier; the
+    // others stay as typed, and a text holding an identifier comes back as it is.
+    std::string getFormulaByMnemonic(const std::string& Mnemonic, TNDBGrid* Grid = nullptr) const;
+    // The references of a user-notation formula that begins with "=" that
+    // name a relation (through the sheet's grid), last position first: each
+    // entry "position=token" with, as its object, a list (owned by the
+    // result) of that same text with the relation (the sheet's).
+    std::unique_ptr<TStringList> getFormulaRelations(const std::string& Formula) const;
 
     // ---- Exchanging values with the document's data set (CCCellData_DocDataSet).
+
+    // Writes the cells' amounts into the document: the constants through the
+    // callback, then for every record the amount of each amount coordinate's
+    // cell into its field (through the callback when the data set has no
+    // such field); the last edit is posted and the record kept returns. A
+    // field that refuses its text raises ENError with an "ERROR" XML message,
+    // leaving the data set on that record in edit mode. Nothing without sheet
+    // dimensions.
+    void CellDataToDocDataSet(class TDataSet* DataSet);
+    // Replaces the cells by those the document's records give (matching cells
+    // keep their identifiers), the cells of the rows still present that the
+    // document does not hold, fillers completing the rows and the extra-section
+    // and total cells; each record's cells get its row number as their only
+    // framework entry. Names of missing dimensions are shown in one warning.
+    // Relations naming the replaced cells are dropped (showing the sheet
+    // rebuilds them); format bindings and the extra-section index are rebuilt.
+    // Nothing without sheet dimensions.
+    void DocDataSetToCellData(class TDataSet* DataSet);
 
 private:
     TCCCell* findExtraSectionCell(const std::string& Name) const;
@@ -320,11 +443,57 @@ private:
 
     // -- CCCellData_Tasks, CCCellData_UserFunctions (private).
 
+    // The distinct "INDEX" texts of the "TASK" elements anywhere in Document,
+    // each once, in ascending numeric order, without leading zeros (so a task
+    // whose index is written with them is never selected).
+    static std::vector<std::string> getTaskIndexes(const XmlNode& Document);
+    // The elements at Path from Document whose "INDEX" is exactly Index.
+    static std::vector<XmlElement> getTasksByIndex(const XmlNode& Document, std::string_view Path,
+                                                   const std::string& Index);
+    // The task's first "FUNCPARAMS" into Function's mappings: the parameters
+    // whose function dimension has no value (and, with ReadOnlyIsConstant,
+    // is not read-only) as input and output correlations, the others as
+    // input constants.
+    static void addTaskParamsToFunction(TCCFunction& Function, const XmlElement& Task,
+                                        bool ReadOnlyIsConstant);
+
+    // One task of createUserFunction; FuncID is the running identifier.
+    void runUserFunctionTask(const XmlElement& Task, std::string& FuncID, bool ExtraSection);
+    // Dimension Name's value OldName becomes NewName in the cells (which take
+    // Mark as calculated value, their dependents "-" and their amount), the
+    // format rules, Function's output constants and the amount coordinates.
+    void renameUserFunctionOutput(TCCFunction& Function, const std::string& OldName,
+                                  const std::string& NewName, const std::string& Mark,
+                                  bool ExtraSection);
+    // An exact copy for undoing: Assign and what it leaves out.
+    std::unique_ptr<TCCCellData> createBackup() const;
+
     // -- CCCellData_Grid (private).
 
-    // -- CCCellData_Formula (private).
+    // Relations anew: each entry of an "FC_" field, the totals, the parameters.
+    void rebuildGridRelations(const TGridLayout& Layout);
+
+    // -- CCCellData_Formula, CCCellData_Framework (private).
+
+    // Appends to Framework the "HEADER" element of the attached grid's
+    // multi-level titles, the first visible column left out.
+    void getFrameworkHeaderToXML(const XmlElement& Framework) const;
 
     // -- CCCellData_DocDataSet (private).
+
+    // The cells the records give (caller-owned), extra-section ones first;
+    // Missing := comma text of the dimension names the coordinates use and the
+    // sheet lacks. Sets the framework rows text. Returns to the kept record.
+    std::unique_ptr<TCCCells> getCellsFromDocDataSet(class TDataSet& DataSet, std::string& Missing);
+    // One new cell for Template and the current record (RowNumber 0: the
+    // constants). FieldList: document field names, each with the template's
+    // dimension (its object) that takes the field's text. FrameworkHash:
+    // identifier to framework entry text. CellsTable is a table of Cells.
+    std::unique_ptr<TCCCell> getCellFromRecord(class TDataSet& DataSet, TCCCell& Template,
+                                               const TStrings& FieldList,
+                                               TIndexListWithValue& FrameworkHash, int32_t RowNumber,
+                                               const TIndexStringList& CellsTable,
+                                               const TCCCells& Cells) const;
 
     XmlElement FXMLData;
     std::string FVersion;

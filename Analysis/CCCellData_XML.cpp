@@ -235,6 +235,8 @@ void TCCCellData::CellDataToXML(const XmlElement& Element, bool GridReturnAbsolu
     if (!GridReturnFramework || (!FGrid && FFrameworkRows.empty()))
         return;
     const XmlElement Block = Element.AppendElement("FRAMEWORK");
+    if (FGrid)
+        getFrameworkHeaderToXML(Block);
     getFrameworkRowsToXML(Block, FGrid ? Framework.CommaText() : FFrameworkRows);
 }
 

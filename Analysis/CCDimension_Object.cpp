@@ -1,5 +1,7 @@
 #include "Analysis/CCDimension_Object.h"
 
+#include "platform/db/Dbutils.h"
+#include "platform/db/NDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -563,4 +565,78 @@ void TCCDimensions::loadFromXML(const XmlElement& XML) {
 void TCCDimensions::saveToXML(const XmlElement& XML) const {
     for (int32_t I = 0; I < Count(); ++I)
         Get(I)->saveToXML(XML.AppendElement("DIMENSION"));
+}
+
+// ---- Grid binding --------------------------------------------------------------
+
+void TCCDimensions::getGridFlags(bool& ReadOnly, bool& Visible) const {
+    ReadOnly = false;
+    Visible = true;
+    const TCCDimension* Chosen = nullptr;
+    for (int32_t I = 0; I < Count(); ++I) {
+        const TCCDimension* D = Get(I);
+        if (D->DimensionType() == dtColumn && D->Value().empty())
+            continue;
+        if (D->RecordNumber() >= 0 && (!Chosen || D->RecordNumber() > Chosen->RecordNumber()))
+            Chosen = D;
+    }
+    if (Chosen) {
+        ReadOnly = Chosen->ReadOnlyDimension();
+        Visible = Chosen->Visible();
+    }
+}
+
+TColumnEh* TCCDimensions::addToGrid(TDBGridEh* Grid) const {
+    return addToGrid(Grid, *this);
+}
+
+TColumnEh* TCCDimensions::addToGrid(TDBGridEh* Grid, int32_t Index) const {
+    const TCCDimension* D = Get(Index);
+    return D ? addToGrid(Grid, *D) : nullptr;
+}
+
+TColumnEh* TCCDimensions::addToGrid(TDBGridEh* Grid, const TCCDimension& Dimension) const {
+    TCCDimensions Single;
+    auto Copy = std::make_unique<TCCDimension>();
+    Copy->Assign(&Dimension);
+    Single.Add(std::move(Copy));
+    return addToGrid(Grid, Single);
+}
+
+TColumnEh* TCCDimensions::addToGrid(TDBGridEh* Grid, const TCCDimensions& Dimensions) const {
+    bool ReadOnly = false;
+    bool Visible = true;
+    Dimensions.getGridFlags(ReadOnly, Visible);
+    return addToGrid(Grid, getFieldName(Dimensions), getFieldCaption(Dimensions), ReadOnly,
+                     Visible);
+}
+
+TColumnEh* TCCDimensions::addToGrid(TDBGridEh* Grid, const std::string& FieldName,
+                                    const std::string& Caption, bool ReadOnly, bool Visible) const {
+    auto* DataSet = dynamic_cast<TNDataSet*>(Grid->DataSet());
+    if (!DataSet)
+        throw EDatabaseError("The grid's data set is not over a data store");
+    return addToGrid(Grid, DataSet, FieldName, Caption, ReadOnly, Visible);
+}
+
+TColumnEh* TCCDimensions::addToGrid(TDBGridEh* Grid, TNDataSet* DataSet,
+                                    const std::string& FieldName, const std::string& Caption,
+                                    bool ReadOnly, bool Visible) const {
+    if (!DataSet->DataStore())
+        throw EDatabaseError("Missing data store");
+    Dbutils::AddFieldDef(DataSet->DataStore(), FieldName, Dbutils::ndtString, 2048);
+    Dbutils::AddStringField(DataSet, FieldName, 2048, Caption);
+
+    TColumnEh* Column = Dbutils::AddColumn(Grid, FieldName);
+    Column->Footers(0)->SetValueType(FieldName.starts_with("FC_") ? fvtSum : fvtNon);
+    TColumnFooterEh* Second = Column->Footers(1);
+    Second->SetValueType(fvtStaticText);
+    Second->Font()->SetColor(clBlack);
+    Second->SetAlignment(taCenter);
+    if (ReadOnly) {
+        Column->SetReadOnly(true);
+        Column->SetColor(clBtnFace);
+    }
+    Column->SetVisible(Visible);
+    return Column;
 }

@@ -15,6 +15,9 @@
 #include <vector>
 
 class TCCDimensions;
+class TColumnEh;
+class TDBGridEh;
+class TNDataSet;
 
 // One dimension. Owned by the TCCDimensions it was added to (its Parent) or
 // by whoever created it until then. Every property setter tells the parent,
@@ -204,6 +207,28 @@ private:
     mutable std::unique_ptr<TCCDimensions> FRowDims;
     mutable std::unique_ptr<TCCDimensions> FColDims;
     TCCDimensionsObserver* FObserver = nullptr;
+
+public:
+    // ---- Grid binding: a string field of 2048 characters in the data set
+    // (and its store) and a grid column for it; the new column is returned.
+    // A column of an "FC_" field sums in its first footer; the second shows
+    // static text. The data set must be closed. Without a data set: the one
+    // of the grid's data source (EDatabaseError when it is no store's).
+
+    // This list, one of its dimensions, or another list, as a set.
+    TColumnEh* addToGrid(TDBGridEh* Grid) const;
+    // Null, adding nothing, for an index outside the list.
+    TColumnEh* addToGrid(TDBGridEh* Grid, int32_t Index) const;
+    TColumnEh* addToGrid(TDBGridEh* Grid, const TCCDimension& Dimension) const;
+    TColumnEh* addToGrid(TDBGridEh* Grid, const TCCDimensions& Dimensions) const;
+    TColumnEh* addToGrid(TDBGridEh* Grid, const std::string& FieldName, const std::string& Caption,
+                         bool ReadOnly, bool Visible) const;
+    TColumnEh* addToGrid(TDBGridEh* Grid, TNDataSet* DataSet, const std::string& FieldName,
+                         const std::string& Caption, bool ReadOnly, bool Visible) const;
+    // The grid column flags of this set: those of the first dimension with
+    // the highest record number (0 or more) among all but the column
+    // dimensions without a value; editable and visible when there is none.
+    void getGridFlags(bool& ReadOnly, bool& Visible) const;
 };
 
 namespace CCDimension_Object {
