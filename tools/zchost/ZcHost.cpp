@@ -8,6 +8,10 @@
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
 #include "platform/com/RegistryFile.h"
+#include "platform/db/DBCtrls.h"
+#include "platform/db/NDBGrid.h"
+#include "platform/db/NDataSet.h"
+#include "platform/db/NDataStore.h"
 #include "platform/host/Clientobject.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -568,7 +572,51 @@ void TZcHost::ReadSheet(const TLine& Line, const std::filesystem::path& File) {
     TCCCellData Sheet(Root);
     FOut << "  расчетная таблица \"" << Sheet.Caption() << "\": ячеек " << Sheet.Cells().Count()
          << ", функций " << Sheet.Functions().Count() << "\n";
+    PrintSheetGrid(Sheet);
     FOut << Sheet.XMLData().Xml() << "\n";
+}
+
+// The sheet as the host's grid shows it: a line of column titles, then one
+// line per data row; a formula cell is followed by its formula.
+void TZcHost::PrintSheetGrid(TCCCellData& Sheet) {
+    TComponent Root(nullptr);
+    auto* Store = NewComponent<TNDataStore>(&Root);
+    auto* DataSet = NewComponent<TNDataSet>(&Root);
+    auto* Source = NewComponent<TDataSource>(&Root);
+    auto* Grid = NewComponent<TNDBGrid>(&Root);
+    DataSet->SetDataStore(Store);
+    Source->SetDataSet(DataSet);
+    Grid->SetDataSource(Source);
+    Sheet.CellDataToGrid(Grid);
+
+    // The host letters the amount columns in the footer, as the user's
+    // notation of formulas names them.
+    std::vector<TColumnEh*> Columns;
+    int32_t Lettered = 0;
+    Grid->SetFooterRowCount(1);
+    for (TColumnEh* Column : Grid->VisibleColumns()) {
+        if (Column->FieldName() == "ROW_ID")
+            continue;
+        if (Column->FieldName().starts_with("FC_"))
+            Column->Footers(0)->SetValue(CCUtils::ColumnIndexToLetters(++Lettered));
+        Columns.push_back(Column);
+    }
+    FOut << "  таблица:";
+    for (TColumnEh* Column : Columns) {
+        const std::string Letters = Column->Footers(0)->Value();
+        FOut << " | " << Column->Title()->Caption() << (Letters.empty() ? "" : " (" + Letters + ")");
+    }
+    FOut << "\n";
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        FOut << "         ";
+        for (const TColumnEh* Column : Columns)
+            FOut << " | " << DataSet->FieldByName(Column->FieldName())->AsString();
+        FOut << "\n";
+    }
+    for (int I = 0; I < Sheet.Cells().Count(); ++I)
+        if (const TCCCell* Cell = Sheet.Cells().Get(I); !Cell->Formula().empty())
+            FOut << "  формула " << Sheet.getMnemonicByGUID(Cell->CC_GUID(), Grid) << " = "
+                 << Sheet.getMnemonicByFormula(Cell->Formula(), Grid) << "\n";
 }
 
 void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 struct IZelcorHostServices;
+class TCCCellData;
 
 struct TZcHostOptions {
     std::string LibraryPath;  // libzelcor.so; the built one when empty
@@ -113,6 +114,7 @@ private:
     void Save(const TLine& Line);
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
+    void PrintSheetGrid(TCCCellData& Sheet);
     void PrintState();
     void PrintChoice(IReference& Picker);
     // The server's records of the reference, filtered by one NAME=VALUE; they live in Reply.
