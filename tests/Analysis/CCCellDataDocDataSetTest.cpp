@@ -6,6 +6,7 @@
 #include "platform/server/Nerror.h"
 #include "platform/xml/Xmlutils.h"
 #include "support/ScriptedUser.h"
+#include "tests/Analysis/CCGridRig.h"
 #include "tests/Analysis/CCSheetBuilder.h"
 #include "tests/Analysis/CCTestDocument.h"
 
@@ -61,7 +62,7 @@ const char* const kThreeRecords = "<DOC>"
                                   "<ROW BUDGET_ID=\"72\" SUMMA=\"3\" RATE=\"99\"/>"
                                   "</DOC>";
 
-class DocDataSetTest : public ::testing::Test {
+class DocDataSetTest : public ::testing::Test, protected DataSetRig {
 protected:
     void SetUp() override {
         Store->AddFieldDef("BUDGET_ID", ftLargeint);
@@ -69,9 +70,8 @@ protected:
         Store->AddFieldDef("RATE", ftString, 20);
         Store->SetActive(true);
         Store->PutXMLData(Xmlutils::LoadFromXML(kThreeRecords));
-        DS->SetDataStore(Store);
-        DS->Open();
-        DS->AfterScroll = [this](TDataSet*) { ++Scrolls; };
+        DataSet->Open();
+        DataSet->AfterScroll = [this](TDataSet*) { ++Scrolls; };
         Sheet.SetDocumentClientObject(&Document);
         AddDimensions(Sheet.SheetDimensions(), {Budget(""), Col("")});
     }
@@ -91,9 +91,6 @@ protected:
     }
     std::string Guid(int32_t Index) const { return CellAt(Index).CC_GUID(); }
 
-    TComponent Owner{nullptr};
-    TNDataStore* Store = NewComponent<TNDataStore>(&Owner);
-    TNDataSet* DS = NewComponent<TNDataSet>(&Owner);
     FieldDocument Document;
     TCCCellData Sheet;
     ScriptedUser User;
@@ -104,7 +101,7 @@ protected:
 
 TEST_F(DocDataSetTest, ReadsOneCellPerRecordWithItsRow) {
     Sheet.AmountCoords().Add("SUMMA", "Бюджет=BUDGET_ID,Колонка=Сумма");
-    Sheet.DocDataSetToCellData(DS);
+    Sheet.DocDataSetToCellData(DataSet);
 
     EXPECT_EQ(CellsText(), (Strings{"Бюджет=70;Колонка=Сумма|10.5|-", "Бюджет=71;Колонка=Сумма|0|-",
                                     "Бюджет=72;Колонка=Сумма|3|-"}));
@@ -136,7 +133,7 @@ TEST_F(DocDataSetTest, MatchedCellsKeepTheirIdentityAndRowsAreCompleted) {
     Store->SetAsString(1, Store->GetFieldIndex("SUMMA"), "2");
     Sheet.AmountCoords().Add("SUMMA", "Бюджет=BUDGET_ID,Колонка=Сумма");
 
-    Sheet.DocDataSetToCellData(DS);
+    Sheet.DocDataSetToCellData(DataSet);
 
     // The matched cell, the new one, the kept cell of a remaining row, a filler;
     // the row of budget 99 is no longer in the document.
@@ -168,7 +165,7 @@ TEST_F(DocDataSetTest, RowDimensionsFromFields) {
         Sheet.SetCells(nullptr);
         Sheet.AmountCoords().Clear();
         Sheet.AmountCoords().Add("SUMMA", c.lines);
-        Sheet.DocDataSetToCellData(DS);
+        Sheet.DocDataSetToCellData(DataSet);
         Strings Budgets;
         for (int32_t I = 0; I < Sheet.Cells().Count(); ++I) {
             EXPECT_EQ(CellAt(I).Dimensions().findByName("Колонка")->Value(), "Сумма");
@@ -182,7 +179,7 @@ TEST_F(DocDataSetTest, HeaderCoordinateGivesTheRowDimension) {
     Sheet.HeaderCoords().Add("BUDGET_ID", "Бюджет");
     Sheet.HeaderCoords().Add("", "Колонка");
     Sheet.AmountCoords().Add("SUMMA", "Колонка=Сумма");
-    Sheet.DocDataSetToCellData(DS);
+    Sheet.DocDataSetToCellData(DataSet);
     EXPECT_EQ(CellsText(), (Strings{"Бюджет=70;Колонка=Сумма|10.5|-", "Бюджет=71;Колонка=Сумма|0|-",
                                     "Бюджет=72;Колонка=Сумма|3|-"}));
     EXPECT_TRUE(User.Shown().empty());
@@ -191,13 +188,13 @@ TEST_F(DocDataSetTest, HeaderCoordinateGivesTheRowDimension) {
 TEST_F(DocDataSetTest, FieldOutsideTheDataSetGoesThroughTheCallback) {
     Sheet.AmountCoords().Add("PLAN", "Бюджет=BUDGET_ID,Колонка=План");
     Document.Values = {{"1:PLAN", "100"}, {"3:PLAN", "300"}};
-    Sheet.DocDataSetToCellData(DS);
+    Sheet.DocDataSetToCellData(DataSet);
     EXPECT_EQ(Document.Reads, (Strings{"1:PLAN", "2:PLAN", "3:PLAN"}));
     EXPECT_EQ(CellsText(), (Strings{"Бюджет=70;Колонка=План|100|-", "Бюджет=71;Колонка=План|0|-",
                                     "Бюджет=72;Колонка=План|300|-"}));
 
     Sheet.Cells().Get(1)->SetAmount("250");
-    Sheet.CellDataToDocDataSet(DS);
+    Sheet.CellDataToDocDataSet(DataSet);
     EXPECT_EQ(Document.Writes, (Strings{"PLAN=100", "PLAN=250", "PLAN=300"}));
 }
 
@@ -205,14 +202,14 @@ TEST_F(DocDataSetTest, WithoutCallbackOutsideFieldsAreSkipped) {
     TestDocument Plain("", false);
     Sheet.SetDocumentClientObject(&Plain);
     Sheet.AmountCoords().Add("PLAN", "Бюджет=BUDGET_ID,Колонка=План");
-    ASSERT_NO_THROW(Sheet.DocDataSetToCellData(DS));
+    ASSERT_NO_THROW(Sheet.DocDataSetToCellData(DataSet));
     EXPECT_EQ(CellsText(), (Strings{"Бюджет=70;Колонка=План|0|-", "Бюджет=71;Колонка=План|0|-",
                                     "Бюджет=72;Колонка=План|0|-"}));
-    EXPECT_NO_THROW(Sheet.CellDataToDocDataSet(DS));
+    EXPECT_NO_THROW(Sheet.CellDataToDocDataSet(DataSet));
 
     Sheet.SetDocumentClientObject(nullptr);
-    EXPECT_NO_THROW(Sheet.DocDataSetToCellData(DS));
-    EXPECT_NO_THROW(Sheet.CellDataToDocDataSet(DS));
+    EXPECT_NO_THROW(Sheet.DocDataSetToCellData(DataSet));
+    EXPECT_NO_THROW(Sheet.CellDataToDocDataSet(DataSet));
 }
 
 TEST_F(DocDataSetTest, ConstantsAreReadOnceBeforeTheRecords) {
@@ -227,7 +224,7 @@ TEST_F(DocDataSetTest, ConstantsAreReadOnceBeforeTheRecords) {
     Sheet.AmountCoords().Add("RATE", "\"Блок констант=Норма\"");
     Document.Values = {{"0:RATE", "1,5"}, {"2:PLAN", "20"}};
 
-    Sheet.DocDataSetToCellData(DS);
+    Sheet.DocDataSetToCellData(DataSet);
 
     EXPECT_EQ(Document.Reads, (Strings{"0:RATE", "1:PLAN", "2:PLAN", "3:PLAN"}));
     EXPECT_EQ(CellsText(), (Strings{"Блок констант=Ставка;Бюджет=|7|7", "Блок констант=Норма;Бюджет=|1,5|-",
@@ -251,7 +248,7 @@ TEST_F(DocDataSetTest, ConstantsAreReadOnceBeforeTheRecords) {
 
     // Writing hands the constant to the document, never to the RATE field.
     Document.Writes.clear();
-    Sheet.CellDataToDocDataSet(DS);
+    Sheet.CellDataToDocDataSet(DataSet);
     EXPECT_EQ(Document.Writes, (Strings{"RATE=1,5", "PLAN=0", "PLAN=20", "PLAN=0"}));
     EXPECT_EQ(StoreText(0, "RATE"), "99");
 }
@@ -276,10 +273,10 @@ TEST_F(DocDataSetTest, TotalsStayOnlyBesideLines) {
         AddCell(Sheet.Cells(), {Col("Сумма"), Footer("1")}, "SUM(COLUMN(Z))", "0");
         Sheet.AmountCoords().Add("SUMMA", "Бюджет=BUDGET_ID,Колонка=Сумма");
         Store->PutXMLData(Xmlutils::LoadFromXML(c.rows));
-        DS->Close();
-        DS->Open();
+        DataSet->Close();
+        DataSet->Open();
 
-        Sheet.DocDataSetToCellData(DS);
+        Sheet.DocDataSetToCellData(DataSet);
         bool HasParam = false, Total = false;
         for (int32_t I = 0; I < Sheet.Cells().Count(); ++I) {
             HasParam = HasParam || CellAt(I).IsExtraSectionCell();
@@ -316,7 +313,7 @@ TEST_F(DocDataSetTest, MissingDimensionsAreShownOnce) {
         Sheet.AmountCoords().Clear();
         User.ClearShown();
         c.coords();
-        Sheet.DocDataSetToCellData(DS);
+        Sheet.DocDataSetToCellData(DataSet);
         EXPECT_EQ(User.ShownTexts(), c.shown);
         // The known names still give their cells; a coordinate of none gives none.
         EXPECT_EQ(Sheet.Cells().Count(), c.shown.empty() ? 3 : 6);
@@ -328,8 +325,8 @@ TEST_F(DocDataSetTest, NoSheetDimensionsNoWork) {
     Empty.SetDocumentClientObject(&Document);
     Empty.AmountCoords().Add("PLAN", "Бюджет=BUDGET_ID");
     AddCell(Empty.Cells(), {Budget("70")}, "", "1");
-    Empty.DocDataSetToCellData(DS);
-    Empty.CellDataToDocDataSet(DS);
+    Empty.DocDataSetToCellData(DataSet);
+    Empty.CellDataToDocDataSet(DataSet);
     EXPECT_EQ(Empty.Cells().Count(), 1);
     EXPECT_TRUE(Document.Reads.empty());
     EXPECT_TRUE(Document.Writes.empty());
@@ -359,20 +356,20 @@ TEST_F(DocDataSetTest, WritesAmountsIntoTheRecords) {
         AddCell(Sheet.Cells(), {Budget("72"), Col("Сумма")}, "", "30");
         AddCell(Sheet.Cells(), {Budget("70"), Col("Сумма")}, "", "1,25");
         AddCell(Sheet.Cells(), {Budget("70"), Col("Остаток")}, "", "9");
-        DS->SetRecNo(2);
-        Sheet.CellDataToDocDataSet(DS);
+        DataSet->SetRecNo(2);
+        Sheet.CellDataToDocDataSet(DataSet);
         EXPECT_EQ(StoreText(0, "SUMMA"), "1,25");
         // No cell for budget 71: its record keeps its value.
         EXPECT_EQ(StoreText(1, "SUMMA"), "");
         EXPECT_EQ(StoreText(2, "SUMMA"), "30");
-        EXPECT_EQ(DS->State(), dsBrowse);
-        EXPECT_EQ(DS->RecNo(), 2);
+        EXPECT_EQ(DataSet->State(), dsBrowse);
+        EXPECT_EQ(DataSet->RecNo(), 2);
 
         // What was read is written back where it came from.
-        Sheet.DocDataSetToCellData(DS);
+        Sheet.DocDataSetToCellData(DataSet);
         for (int32_t I = 0; I < Sheet.Cells().Count(); ++I)
             Sheet.Cells().Get(I)->SetAmount(CellAt(I).Dimensions().findByName("Бюджет")->Value() + "1");
-        Sheet.CellDataToDocDataSet(DS);
+        Sheet.CellDataToDocDataSet(DataSet);
         EXPECT_EQ(StoreText(0, "SUMMA"), "701");
         EXPECT_EQ(StoreText(1, "SUMMA"), "711");
         EXPECT_EQ(StoreText(2, "SUMMA"), "721");
@@ -385,10 +382,10 @@ TEST_F(DocDataSetTest, TooLongTextRaisesTheErrorXml) {
     AddCell(Sheet.Cells(), {Budget("70"), Col("Сумма")}, "", "123");
     AddCell(Sheet.Cells(), {Budget("71"), Col("Сумма")}, "", "1234567");
     AddCell(Sheet.Cells(), {Budget("72"), Col("Сумма")}, "", "5");
-    DS->FieldByName("SUMMA")->SetDisplayLabel("Сумма документа");
+    DataSet->FieldByName("SUMMA")->SetDisplayLabel("Сумма документа");
 
     try {
-        Sheet.CellDataToDocDataSet(DS);
+        Sheet.CellDataToDocDataSet(DataSet);
         FAIL() << "no error";
     } catch (const ENError& E) {
         EXPECT_EQ(E.Message(), "<ERROR><MESSAGE><![CDATA[Произошла ошибка при попытке вставить значение "
@@ -398,12 +395,12 @@ TEST_F(DocDataSetTest, TooLongTextRaisesTheErrorXml) {
         EXPECT_EQ(E.Code(), -1);
     }
     // Stays on the failing record in edit mode; the first was posted, the third not written.
-    EXPECT_EQ(DS->State(), dsEdit);
-    EXPECT_EQ(DS->FieldByName("BUDGET_ID")->AsString(), "71");
+    EXPECT_EQ(DataSet->State(), dsEdit);
+    EXPECT_EQ(DataSet->FieldByName("BUDGET_ID")->AsString(), "71");
     EXPECT_EQ(StoreText(0, "SUMMA"), "123");
     EXPECT_EQ(StoreText(2, "SUMMA"), "3");
-    EXPECT_FALSE(DS->ControlsDisabled());
-    EXPECT_TRUE(static_cast<bool>(DS->AfterScroll));
+    EXPECT_FALSE(DataSet->ControlsDisabled());
+    EXPECT_TRUE(static_cast<bool>(DataSet->AfterScroll));
 }
 
 // ---- The frame of the walks --------------------------------------------------
@@ -433,15 +430,17 @@ TEST_F(DocDataSetTest, PositionHandlerAndControlsAreRestored) {
         int Calls = 0;
         Strings During;
         Document.OnCall = [&] {
-            During.push_back(std::string(DS->ControlsDisabled() ? "disabled" : "enabled") +
-                             (DS->AfterScroll ? "+handler" : ""));
+            During.push_back(std::string(DataSet->ControlsDisabled() ? "disabled" : "enabled") +
+                             (DataSet->AfterScroll ? "+handler" : ""));
             if (c.failure && ++Calls == 2)
                 throw Exception(c.failure);
         };
-        DS->SetRecNo(c.recNoBefore);
+        DataSet->SetRecNo(c.recNoBefore);
         Scrolls = 0;
 
-        auto Run = [&] { c.read ? Sheet.DocDataSetToCellData(DS) : Sheet.CellDataToDocDataSet(DS); };
+        auto Run = [&] {
+            c.read ? Sheet.DocDataSetToCellData(DataSet) : Sheet.CellDataToDocDataSet(DataSet);
+        };
         if (c.failure) {
             EXPECT_THROW(Run(), Exception);
             // A failed read leaves the sheet as it was.
@@ -454,24 +453,24 @@ TEST_F(DocDataSetTest, PositionHandlerAndControlsAreRestored) {
         }
         EXPECT_EQ(During.front(), "disabled");
         EXPECT_EQ(Scrolls, 0);
-        EXPECT_EQ(DS->RecNo(), c.recNoAfter);
-        EXPECT_FALSE(DS->ControlsDisabled());
-        ASSERT_TRUE(static_cast<bool>(DS->AfterScroll));
-        DS->First();
+        EXPECT_EQ(DataSet->RecNo(), c.recNoAfter);
+        EXPECT_FALSE(DataSet->ControlsDisabled());
+        ASSERT_TRUE(static_cast<bool>(DataSet->AfterScroll));
+        DataSet->First();
         EXPECT_EQ(Scrolls, 1);
     }
 }
 
 TEST_F(DocDataSetTest, EmptyDocumentKeepsNoLines) {
     Store->PutXMLData(Xmlutils::LoadFromXML("<DOC/>"));
-    DS->Close();
-    DS->Open();
+    DataSet->Close();
+    DataSet->Open();
     Sheet.AmountCoords().Add("SUMMA", "Бюджет=BUDGET_ID,Колонка=Сумма");
     AddCell(Sheet.Cells(), {Budget("70"), Col("Сумма")}, "", "1");
-    EXPECT_NO_THROW(Sheet.CellDataToDocDataSet(DS));
-    Sheet.DocDataSetToCellData(DS);
+    EXPECT_NO_THROW(Sheet.CellDataToDocDataSet(DataSet));
+    Sheet.DocDataSetToCellData(DataSet);
     EXPECT_EQ(Sheet.Cells().Count(), 0);
-    EXPECT_FALSE(DS->ControlsDisabled());
+    EXPECT_FALSE(DataSet->ControlsDisabled());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/NDataStore.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/Analysis/CCGridRig.h"
 
 #include <gtest/gtest.h>
 
@@ -65,57 +66,43 @@ private:
     CCDimension_Object::TDimensionLookups Saved;
 };
 
-// A grid over a data set over a store, as the host gives the sheet.
-struct GridRig {
-    GridRig() {
-        DataSet->SetDataStore(Store);
-        Source->SetDataSet(DataSet);
-        Grid->SetDataSource(Source);
+// What the grid shows, read back from the rig.
+Strings DataSetFields(const GridRig& Rig) {
+    Strings Names;
+    for (TField* F : Rig.DataSet->Fields())
+        Names.push_back(F->FieldName());
+    return Names;
+}
+Strings StoreFields(const GridRig& Rig) {
+    Strings Names;
+    for (int I = 0; I < Rig.Store->FieldDefs().Count(); ++I)
+        Names.push_back(Rig.Store->FieldDefs()[I]->Name());
+    return Names;
+}
+Strings ColumnFields(const GridRig& Rig) {
+    Strings Names;
+    for (int I = 0; I < Rig.Grid->Columns().Count(); ++I)
+        Names.push_back(Rig.Grid->Columns()[I]->FieldName());
+    return Names;
+}
+Strings ColumnTitles(const GridRig& Rig) {
+    Strings Titles;
+    for (int I = 0; I < Rig.Grid->Columns().Count(); ++I)
+        Titles.push_back(Rig.Grid->Columns()[I]->Title()->Caption());
+    return Titles;
+}
+std::vector<Strings> StoreRows(const GridRig& Rig) {
+    std::vector<Strings> Rows;
+    for (int R = 0; R < Rig.Store->GetRecordCount(); ++R) {
+        Strings& Row = Rows.emplace_back();
+        for (int F = 0; F < Rig.Store->FieldDefs().Count(); ++F)
+            Row.push_back(Rig.Store->GetAsString(R, F));
     }
-
-    Strings DataSetFields() const {
-        Strings Names;
-        for (TField* F : DataSet->Fields())
-            Names.push_back(F->FieldName());
-        return Names;
-    }
-    Strings StoreFields() const {
-        Strings Names;
-        for (int I = 0; I < Store->FieldDefs().Count(); ++I)
-            Names.push_back(Store->FieldDefs()[I]->Name());
-        return Names;
-    }
-    Strings ColumnFields() const {
-        Strings Names;
-        for (int I = 0; I < Grid->Columns().Count(); ++I)
-            Names.push_back(Grid->Columns()[I]->FieldName());
-        return Names;
-    }
-    Strings ColumnTitles() const {
-        Strings Titles;
-        for (int I = 0; I < Grid->Columns().Count(); ++I)
-            Titles.push_back(Grid->Columns()[I]->Title()->Caption());
-        return Titles;
-    }
-    std::vector<Strings> StoreRows() const {
-        std::vector<Strings> Rows;
-        for (int R = 0; R < Store->GetRecordCount(); ++R) {
-            Strings& Row = Rows.emplace_back();
-            for (int F = 0; F < Store->FieldDefs().Count(); ++F)
-                Row.push_back(Store->GetAsString(R, F));
-        }
-        return Rows;
-    }
-    TColumnEh* ColumnOf(const std::string& FieldName) const {
-        return Grid->ColumnByNameWithoutException(FieldName);
-    }
-
-    TComponent Root{nullptr};
-    TNDataStore* Store = NewComponent<TNDataStore>(&Root);
-    TNDataSet* DataSet = NewComponent<TNDataSet>(&Root);
-    TDataSource* Source = NewComponent<TDataSource>(&Root);
-    TNDBGrid* Grid = NewComponent<TNDBGrid>(&Root);
-};
+    return Rows;
+}
+TColumnEh* ColumnOf(const GridRig& Rig, const std::string& FieldName) {
+    return Rig.Grid->ColumnByNameWithoutException(FieldName);
+}
 
 // The relation of a cell as "type:Data_ID:field"; "" without one.
 std::string RelationOf(const TCCCellData& Sheet, const TCCCell* Cell) {
@@ -243,14 +230,14 @@ TEST(SheetGrid, MainTable) {
         Strings Fields;
         for (const std::string& F : c.fields)
             Fields.push_back(FieldOf(F));
-        EXPECT_EQ(Rig.DataSetFields(), Fields);
-        EXPECT_EQ(Rig.StoreFields(), Fields);
+        EXPECT_EQ(DataSetFields(Rig), Fields);
+        EXPECT_EQ(StoreFields(Rig), Fields);
         const Strings Columns(Fields.begin() + 1, Fields.end());
-        EXPECT_EQ(Rig.ColumnFields(), Columns);
+        EXPECT_EQ(ColumnFields(Rig), Columns);
         Strings Titles = {" "};
         Titles.insert(Titles.end(), c.fields.begin() + 2, c.fields.end());
-        EXPECT_EQ(Rig.ColumnTitles(), Titles);
-        EXPECT_EQ(Rig.StoreRows(), c.rows);
+        EXPECT_EQ(ColumnTitles(Rig), Titles);
+        EXPECT_EQ(StoreRows(Rig), c.rows);
         ASSERT_EQ(Cells.size(), c.relations.size());
         for (std::size_t I = 0; I < Cells.size(); ++I) {
             SCOPED_TRACE("cell " + std::to_string(I));
@@ -294,19 +281,19 @@ TEST_F(SheetGridTest, ColumnLayoutOfTheFields) {
 
     Sheet.CellDataToGrid(nullptr);
 
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{"ROW_ID", RowField("Бюджет"), ColumnField("Остаток"),
+    EXPECT_EQ(ColumnFields(Rig), (Strings{"ROW_ID", RowField("Бюджет"), ColumnField("Остаток"),
                                            ColumnField("Сумма")}));
     // Positions come from later cells; widths only from the cell that made
     // the field, here cells without an entry.
-    EXPECT_EQ(Rig.ColumnOf(ColumnField("Сумма"))->Width(), 64);
-    EXPECT_EQ(Rig.ColumnOf(ColumnField("Остаток"))->Width(), 64);
+    EXPECT_EQ(ColumnOf(Rig, ColumnField("Сумма"))->Width(), 64);
+    EXPECT_EQ(ColumnOf(Rig, ColumnField("Остаток"))->Width(), 64);
     // The row field takes its flags from the dimension that made it.
-    TColumnEh* Row = Rig.ColumnOf(RowField("Бюджет"));
+    TColumnEh* Row = ColumnOf(Rig, RowField("Бюджет"));
     EXPECT_TRUE(Row->ReadOnly());
     EXPECT_TRUE(Row->KernelRowHeader());
     EXPECT_EQ(Row->Color(), clBtnFace);
-    EXPECT_FALSE(Rig.ColumnOf(ColumnField("Сумма"))->KernelRowHeader());
-    EXPECT_EQ(Rig.ColumnOf(ColumnField("Сумма"))->Footer()->ValueType(), fvtSum);
+    EXPECT_FALSE(ColumnOf(Rig, ColumnField("Сумма"))->KernelRowHeader());
+    EXPECT_EQ(ColumnOf(Rig, ColumnField("Сумма"))->Footer()->ValueType(), fvtSum);
     EXPECT_EQ(Row->Footer()->ValueType(), fvtNon);
     EXPECT_TRUE(Rig.Grid->KernelMultiColumn());
 }
@@ -316,7 +303,7 @@ TEST_F(SheetGridTest, WidthFromTheFieldsFirstCell) {
     AddCell(Sheet.Cells(), {Budget("2"), Column("Сумма")}, "", "200");
     Sheet.setRowColFromFramework(A->CC_GUID(), "", "", "120");
     Sheet.CellDataToGrid(Rig.Grid);
-    EXPECT_EQ(Rig.ColumnOf(ColumnField("Сумма"))->Width(), 120);
+    EXPECT_EQ(ColumnOf(Rig, ColumnField("Сумма"))->Width(), 120);
 }
 
 TEST_F(SheetGridTest, LayoutWithoutGrid) {
@@ -356,9 +343,9 @@ TEST_F(SheetGridTest, TitlesWithCommasQuotesAndBlanksSurviveTheLayout) {
 
     Sheet.CellDataToGrid(nullptr);
 
-    EXPECT_EQ(Rig.ColumnTitles(),
+    EXPECT_EQ(ColumnTitles(Rig),
               (Strings{" ", "Район, тыс. руб.", "Сумма, руб.|План \"на год\"", "Остаток"}));
-    EXPECT_EQ(Rig.StoreRows(), (std::vector<Strings>{{"1", kMax, "Бюджет области", "100", "10"}}));
+    EXPECT_EQ(StoreRows(Rig), (std::vector<Strings>{{"1", kMax, "Бюджет области", "100", "10"}}));
 }
 
 TEST_F(SheetGridTest, CaptionsLookedUpOncePerValue) {
@@ -374,15 +361,15 @@ TEST_F(SheetGridTest, FormattedAmountShownAmountKept) {
     AddCell(Sheet.Cells(), {Budget("2"), Column("Сумма")}, "", "99.5");
     BindNumberFormat(Sheet, Cell);
     Sheet.CellDataToGrid(nullptr);
-    EXPECT_EQ(Rig.StoreRows(), (std::vector<Strings>{{"1", kMax, "Бюджет области", "1 234,50"},
+    EXPECT_EQ(StoreRows(Rig), (std::vector<Strings>{{"1", kMax, "Бюджет области", "1 234,50"},
                                                      {"2", kMax, "Бюджет Иркутска", "99.5"}}));
     EXPECT_EQ(Cell->Amount(), "1234.5");
 }
 
 TEST_F(SheetGridTest, EmptySheet) {
     Sheet.CellDataToGrid(nullptr);
-    EXPECT_EQ(Rig.DataSetFields(), (Strings{"DATA_ID", "ROW_ID"}));
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{"ROW_ID"}));
+    EXPECT_EQ(DataSetFields(Rig), (Strings{"DATA_ID", "ROW_ID"}));
+    EXPECT_EQ(ColumnFields(Rig), (Strings{"ROW_ID"}));
     EXPECT_EQ(Rig.Store->GetRecordCount(), 0);
     EXPECT_EQ(Rig.DataSet->IndexFields(), "");
     EXPECT_EQ(Rig.Grid->GetMainIndex(), "");
@@ -396,8 +383,8 @@ TEST_F(SheetGridTest, ShownAgainReplacesEverything) {
     Sheet.Relations().Clear();
     Sheet.Cells().Delete(1);
     Sheet.CellDataToGrid(nullptr);
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{"ROW_ID", RowField("Бюджет"), ColumnField("Сумма")}));
-    EXPECT_EQ(Rig.StoreRows(), (std::vector<Strings>{{"1", kMax, "Бюджет области", "100"}}));
+    EXPECT_EQ(ColumnFields(Rig), (Strings{"ROW_ID", RowField("Бюджет"), ColumnField("Сумма")}));
+    EXPECT_EQ(StoreRows(Rig), (std::vector<Strings>{{"1", kMax, "Бюджет области", "100"}}));
     EXPECT_EQ(Sheet.Relations().Count(), 1);
 }
 
@@ -420,7 +407,7 @@ TEST_F(SheetGridTest, RowsOfDifferentDimensionsWithOneValueStayApart) {
         AddCell(Sheet.Cells(), {Budget(""), {"Год", kRow, "5", 3}, Column("Сумма")}, "", "200");
     Sheet.CellDataToGrid(nullptr);
     // Fields: "Бюджет", "Сумма", then "Год", first met on the second cell.
-    EXPECT_EQ(Rig.StoreRows(), (std::vector<Strings>{{"1", kMax, "1020:5", "100", ""},
+    EXPECT_EQ(StoreRows(Rig), (std::vector<Strings>{{"1", kMax, "1020:5", "100", ""},
                                                      {"2", kMax, "", "200", "1020:5"}}));
     EXPECT_EQ(RelationOf(Sheet, A), IntToStr(ctStandart) + ":1:" + ColumnField("Сумма"));
     EXPECT_EQ(RelationOf(Sheet, B), IntToStr(ctStandart) + ":2:" + ColumnField("Сумма"));
@@ -431,8 +418,8 @@ TEST_F(SheetGridTest, ColumnSetsDifferingInEmptyColumnsShareTheirField) {
         AddCell(Sheet.Cells(), {Budget("1"), Column("Сумма"), {"Вид", kColumn, "", 3}}, "", "100");
     TCCCell* B = AddCell(Sheet.Cells(), {Budget("2"), Column("Сумма")}, "", "200");
     Sheet.CellDataToGrid(nullptr);
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{"ROW_ID", RowField("Бюджет"), ColumnField("Сумма")}));
-    EXPECT_EQ(Rig.StoreRows(), (std::vector<Strings>{{"1", kMax, "Бюджет области", "100"},
+    EXPECT_EQ(ColumnFields(Rig), (Strings{"ROW_ID", RowField("Бюджет"), ColumnField("Сумма")}));
+    EXPECT_EQ(StoreRows(Rig), (std::vector<Strings>{{"1", kMax, "Бюджет области", "100"},
                                                      {"2", kMax, "Бюджет Иркутска", "200"}}));
     EXPECT_EQ(RelationOf(Sheet, A), IntToStr(ctStandart) + ":1:" + ColumnField("Сумма"));
     EXPECT_EQ(RelationOf(Sheet, B), IntToStr(ctStandart) + ":2:" + ColumnField("Сумма"));
@@ -478,7 +465,7 @@ TEST_F(SheetGridTest, RelationsRebuiltWithTotalsAndParameters) {
     EXPECT_EQ(Sheet.Relations().Count(), 5);
     EXPECT_EQ(Sheet.Relations().findCellByGrid(ctStandart, "1", Field), B2);
     EXPECT_EQ(Sheet.Relations().findCellByGrid(ctTotal, "1", Field), Footer);
-    EXPECT_EQ(Rig.StoreRows(), (std::vector<Strings>{{"1", "3", "Бюджет Иркутска", "200"},
+    EXPECT_EQ(StoreRows(Rig), (std::vector<Strings>{{"1", "3", "Бюджет Иркутска", "200"},
                                                      {"2", "7", "Бюджет области", "100"}}));
 }
 
@@ -517,10 +504,10 @@ TEST_F(SheetGridTest, CreateGridColumns) {
                             nullptr);
 
     const Strings Fields = {"DATA_ID", "ROW_ID", "FR_A", "FC_B", "FC_C", "FC_D"};
-    EXPECT_EQ(Rig.DataSetFields(), Fields);
-    EXPECT_EQ(Rig.StoreFields(), Fields);
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{"ROW_ID", "FR_A", "FC_B", "FC_C", "FC_D"}));
-    EXPECT_EQ(Rig.ColumnTitles(),
+    EXPECT_EQ(DataSetFields(Rig), Fields);
+    EXPECT_EQ(StoreFields(Rig), Fields);
+    EXPECT_EQ(ColumnFields(Rig), (Strings{"ROW_ID", "FR_A", "FC_B", "FC_C", "FC_D"}));
+    EXPECT_EQ(ColumnTitles(Rig),
               (Strings{" ", "Бюджет", "Сумма|План", "Остаток", "Всего за год"}));
     EXPECT_EQ(Rig.Store->FieldDefs().Find("FR_A")->Size(), 2048);
     EXPECT_EQ(Rig.Store->FieldDefs().Find("DATA_ID")->DataType(), ftLargeint);
@@ -541,7 +528,7 @@ TEST_F(SheetGridTest, CreateGridColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        TColumnEh* Column = Rig.ColumnOf(c.field);
+        TColumnEh* Column = ColumnOf(Rig, c.field);
         ASSERT_NE(Column, nullptr);
         EXPECT_EQ(Column->ReadOnly(), c.readOnly);
         EXPECT_EQ(Column->Visible(), c.visible);
@@ -550,7 +537,7 @@ TEST_F(SheetGridTest, CreateGridColumns) {
         EXPECT_EQ(Column->Width(), c.width);
         EXPECT_EQ(Column->Footers(0)->ValueType(), c.footer);
     }
-    TColumnEh* RowID = Rig.ColumnOf("ROW_ID");
+    TColumnEh* RowID = ColumnOf(Rig, "ROW_ID");
     EXPECT_EQ(RowID->Color(), clGray);
     EXPECT_EQ(RowID->Font()->Color(), clBlack);
     EXPECT_FALSE(RowID->Title()->TitleButton());
@@ -569,8 +556,8 @@ TEST_F(SheetGridTest, CreateGridColumnsReplacesTheLayout) {
     Rig.Grid->SetMainIndex("ID");
     Sheet.createGridColumns("FC_A=0,1,,A\r\n", Rig.Grid);
     Sheet.createGridColumns("", Rig.Grid);
-    EXPECT_EQ(Rig.DataSetFields(), (Strings{"DATA_ID", "ROW_ID"}));
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{"ROW_ID"}));
+    EXPECT_EQ(DataSetFields(Rig), (Strings{"DATA_ID", "ROW_ID"}));
+    EXPECT_EQ(ColumnFields(Rig), (Strings{"ROW_ID"}));
     EXPECT_EQ(Rig.DataSet->IndexFields(), "");
     EXPECT_EQ(Rig.Grid->GetMainIndex(), "");
     EXPECT_FALSE(Rig.Grid->KernelMultiColumn());
@@ -674,8 +661,8 @@ TEST(DimensionsToGrid, SingleDimensionsAndExplicitFields) {
     EXPECT_EQ(Named->Title()->Caption(), "Итого");
     EXPECT_TRUE(Named->ReadOnly());
     EXPECT_FALSE(Named->Visible());
-    EXPECT_EQ(Rig.ColumnFields(), (Strings{RowField("Бюджет"), ColumnField("Сумма"), "FC_X"}));
-    EXPECT_EQ(Rig.StoreFields(), Rig.ColumnFields());
+    EXPECT_EQ(ColumnFields(Rig), (Strings{RowField("Бюджет"), ColumnField("Сумма"), "FC_X"}));
+    EXPECT_EQ(StoreFields(Rig), ColumnFields(Rig));
 }
 
 // ---- The extra section -------------------------------------------------------------
@@ -701,7 +688,7 @@ TEST(SheetExtraSectionGrid, ParametersInCellOrder) {
 
     Sheet.ExtraSectionToGrid(nullptr);
 
-    EXPECT_EQ(Rig.StoreRows(),
+    EXPECT_EQ(StoreRows(Rig),
               (std::vector<Strings>{{"1", "Ставка", "5"}, {"2", "Норма расхода", "1 234,50"}}));
     EXPECT_TRUE(Rig.DataSet->Active());
     EXPECT_EQ(Rig.DataSet->IndexFields(), "ID");

@@ -8,6 +8,7 @@
 #include "platform/db/NDBGrid.h"
 #include "platform/db/NDataSet.h"
 #include "platform/xml/Xmlutils.h"
+#include "tests/Analysis/CCGridRig.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,20 @@ std::string HeaderCell(int Row, int Column, int RowSpan, int ColSpan, const std:
 
 class SheetHeader : public ::testing::Test {
 protected:
-    void SetColumns(const std::vector<Col>& Columns) {
-        Grid->Columns().Clear();
+    // The columns of Target (the fixture's grid when null), which becomes the sheet's grid.
+    void SetColumns(const std::vector<Col>& Columns, TNDBGrid* Target = nullptr) {
+        if (!Target)
+            Target = Grid;
+        Target->Columns().Clear();
         for (const Col& C : Columns) {
-            TColumnEh* Column = Grid->Columns().Add();
+            TColumnEh* Column = Target->Columns().Add();
             Column->SetFieldName(C.Field);
             Column->Title()->SetCaption(C.Caption);
             if (C.Width >= 0)
                 Column->SetWidth(C.Width);
             Column->SetVisible(C.Visible);
         }
-        Sheet.SetGrid(Grid);
+        Sheet.SetGrid(Target);
     }
 
     // The "FRAMEWORK" element the sheet writes with the framework flag.
@@ -67,6 +71,7 @@ protected:
     }
 
     TComponent Root{nullptr};
+    // No data set behind it.
     TNDBGrid* Grid = NewComponent<TNDBGrid>(&Root);
     TCCCellData Sheet;
 };
@@ -161,17 +166,12 @@ TEST_F(SheetHeader, TheHeaderStandsBeforeTheRows) {
 }
 
 TEST_F(SheetHeader, PositionsFromAClosedOrForeignDataSetAreEmpty) {
-    TNDataStore* Store = NewComponent<TNDataStore>(&Root);
-    Store->AddFieldDef("DATA_ID", ftLargeint);
-    Store->AddFieldDef("ROW_ID", ftLargeint);
-    Store->SetActive(true);
-    Store->AddRow({"7", "3"});
-    TNDataSet* DS = NewComponent<TNDataSet>(&Root);
-    DS->SetDataStore(Store);
-    TDataSource* Source = NewComponent<TDataSource>(&Root);
-    Source->SetDataSet(DS);
-    Grid->SetDataSource(Source);
-    SetColumns({{"ROW_ID", " "}, {"FC_A", "Сумма", 80}});
+    sheet_test::GridRig Rig;
+    Rig.Store->AddFieldDef("DATA_ID", ftLargeint);
+    Rig.Store->AddFieldDef("ROW_ID", ftLargeint);
+    Rig.Store->SetActive(true);
+    Rig.Store->AddRow({"7", "3"});
+    SetColumns({{"ROW_ID", " "}, {"FC_A", "Сумма", 80}}, Rig.Grid);
     TCCCell* Cell =
         sheet_test::AddCell(Sheet.Cells(), {sheet_test::Row("1"), sheet_test::Column("Сумма")});
     Sheet.Relations().Add(Cell, ctStandart, "7", "FC_A");
@@ -181,15 +181,15 @@ TEST_F(SheetHeader, PositionsFromAClosedOrForeignDataSetAreEmpty) {
         return E.FirstChildElement("CELL").FirstChildElement("CELL").GetAttribute("ROW_INDEX");
     };
     EXPECT_EQ(RowIndex(), "");
-    DS->Open();
+    Rig.DataSet->Open();
     EXPECT_EQ(RowIndex(), "3");
 
-    TNDataStore* Other = NewComponent<TNDataStore>(&Root);
+    TNDataStore* Other = NewComponent<TNDataStore>(&Rig.Owner);
     Other->AddFieldDef("ID", ftLargeint);
     Other->SetActive(true);
-    DS->Close();
-    DS->SetDataStore(Other);
-    DS->Open();
+    Rig.DataSet->Close();
+    Rig.DataSet->SetDataStore(Other);
+    Rig.DataSet->Open();
     EXPECT_EQ(RowIndex(), "");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/Dbutils.h"
 #include "platform/db/NDBGrid.h"
 #include "platform/db/NDataSet.h"
+#include "tests/Analysis/CCGridRig.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using namespace sheet_test;
 // that must never be taken for letters; row 1 (the last) holds the letters
 // A, B, C, none for FC_D and "B" again for FC_E. Records: DATA_ID 101, 102,
 // 110 show as rows 1, 2, 12.
-class SheetMnemonics : public ::testing::Test {
+class SheetMnemonics : public ::testing::Test, protected GridRig {
 protected:
     void SetUp() override {
         Store->AddFieldDef("DATA_ID", ftLargeint);
@@ -35,10 +36,7 @@ protected:
         Store->AddRow({"101", "1", "", "", "", "", ""});
         Store->AddRow({"102", "2", "", "", "", "", ""});
         Store->AddRow({"110", "12", "", "", "", "", ""});
-        DS->SetDataStore(Store);
-        DS->Open();
-        Source->SetDataSet(DS);
-        Grid->SetDataSource(Source);
+        DataSet->Open();
         Grid->SetFooterRowCount(2);
         Dbutils::AddColumn(Grid, "ROW_ID");
         const std::vector<std::pair<const char*, const char*>> Letters = {
@@ -82,11 +80,6 @@ protected:
         return Text;
     }
 
-    TComponent Root{nullptr};
-    TNDataStore* Store = NewComponent<TNDataStore>(&Root);
-    TNDataSet* DS = NewComponent<TNDataSet>(&Root);
-    TDataSource* Source = NewComponent<TDataSource>(&Root);
-    TNDBGrid* Grid = NewComponent<TNDBGrid>(&Root);
     TCCCellData Sheet;
     std::map<std::string, TCCCell*> Cell;
 };
@@ -122,7 +115,7 @@ TEST_F(SheetMnemonics, MnemonicOfOneCell) {
 }
 
 TEST_F(SheetMnemonics, AGivenGridWinsOverTheSheets) {
-    TNDBGrid* Other = NewComponent<TNDBGrid>(&Root);
+    TNDBGrid* Other = NewComponent<TNDBGrid>(&Owner);
     Other->SetFooterRowCount(1);
     Dbutils::AddColumn(Other, "FC_B")->Footers(0)->SetValue("Q");
     // No data set behind it: no row numbers.
@@ -140,7 +133,7 @@ TEST_F(SheetMnemonics, AGivenGridWinsOverTheSheets) {
 }
 
 TEST_F(SheetMnemonics, ClosedDataSetGivesNoRowNumbers) {
-    DS->Close();
+    DataSet->Close();
     EXPECT_EQ(Sheet.getMnemonicByGUID(Cell["B12"]->CC_GUID()), "B");
     EXPECT_EQ(Sheet.getFormulaByMnemonic("=B12+#3"), Expand("=B12+{#3}"));
 }

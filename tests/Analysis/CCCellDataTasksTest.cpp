@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,21 +19,8 @@ using namespace sheet_test;
 
 namespace {
 
-// The dimension reference book the parameters are looked up in.
 class SheetTasks : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static const std::map<std::string, std::string> Names = {
-            {"1010", "Бюджет"}, {"1020", "Год"}, {"1030", "Код дохода"}};
-        CCDimension_Object::TDimensionLookups Lookups;
-        Lookups.NameByID = [](const std::string& ID) {
-            const auto Found = Names.find(ID);
-            return Found == Names.end() ? std::string() : Found->second;
-        };
-        CCDimension_Object::SetDimensionLookups(std::move(Lookups));
-    }
-    void TearDown() override { CCDimension_Object::SetDimensionLookups({}); }
-
     // Every function asks for P_BUDGET, P_KD and P_YEAR.
     void AnswerFuncDims() {
         Server.On().Name("FUNCTION").Action("getFuncDims").ReplyFixture("Analysis/getfuncdims_reply.xml");
@@ -42,6 +28,9 @@ protected:
 
     ScriptedServer Server;
     TCCCellData Sheet;
+    // The dimension reference book the parameters are looked up in.
+    ScopedDimensionNames DimensionNames{
+        {{"1010", "Бюджет"}, {"1020", "Год"}, {"1030", "Код дохода"}}};
 };
 
 std::string FuncDimsRequest(const std::string& ID) {

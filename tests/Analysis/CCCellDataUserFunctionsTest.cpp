@@ -9,6 +9,7 @@
 #include "platform/server/Nerror.h"
 #include "platform/xml/Xmlutils.h"
 #include "tests/Analysis/CCFixtures.h"
+#include "tests/Analysis/CCGridRig.h"
 #include "tests/Analysis/CCSheetBuilder.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,24 +30,15 @@ const char* const kUser2 = "Произвольная колонка 2";
 
 class UserFunctionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static const std::map<std::string, std::string> Names = {
-            {"1010", "Бюджет"}, {"1020", "Год"}, {"1030", "Код дохода"}};
-        CCDimension_Object::TDimensionLookups Lookups;
-        Lookups.NameByID = [](const std::string& ID) {
-            const auto Found = Names.find(ID);
-            return Found == Names.end() ? std::string() : Found->second;
-        };
-        CCDimension_Object::SetDimensionLookups(std::move(Lookups));
-    }
-    void TearDown() override { CCDimension_Object::SetDimensionLookups({}); }
-
     // P_BUDGET, P_KD and P_YEAR for every function.
     ScriptedServer::Rule& AnswerFuncDims() {
         return Server.On().Name("FUNCTION").Action("getFuncDims").ReplyFixture("Analysis/getfuncdims_reply.xml");
     }
 
     ScriptedServer Server;
+    // The dimension reference book the parameters are looked up in.
+    ScopedDimensionNames DimensionNames{
+        {{"1010", "Бюджет"}, {"1020", "Год"}, {"1030", "Код дохода"}}};
 };
 
 std::string FuncDimsRequest(const std::string& ID) {
@@ -92,20 +83,14 @@ std::vector<const TCCCell*> CellsWith(const TCCCellData& Sheet, const std::strin
 }
 
 // An extra-section grid over a store of one "NAME" row per constant, closed.
-TNDBGrid* ConstantsGrid(TComponent& Owner, std::initializer_list<const char*> Names) {
-    TNDataStore* Store = NewComponent<TNDataStore>(&Owner);
-    Store->AddFieldDef("NAME", ftString, 50);
-    Store->SetActive(true);
-    for (const char* Name : Names)
-        Store->AddRow({Name});
-    TNDataSet* DataSet = NewComponent<TNDataSet>(&Owner);
-    DataSet->SetDataStore(Store);
-    TDataSource* Source = NewComponent<TDataSource>(&Owner);
-    Source->SetDataSet(DataSet);
-    TNDBGrid* Grid = NewComponent<TNDBGrid>(&Owner);
-    Grid->SetDataSource(Source);
-    return Grid;
-}
+struct ConstantsRig : GridRig {
+    explicit ConstantsRig(std::initializer_list<const char*> Names) {
+        Store->AddFieldDef("NAME", ftString, 50);
+        Store->SetActive(true);
+        for (const char* Name : Names)
+            Store->AddRow({Name});
+    }
+};
 
 // Two rows and the columns A and B, totals included; B1 is A1 + 1.
 struct SmallSheet {
@@ -290,8 +275,8 @@ TEST_F(UserFunctionTest, NewConstantIsNumberedAfterTheExtraSectionRows) {
     AnswerFuncDims();
     SmallSheet S;
     AddDimensions(S.Sheet.SheetDimensions(), {{"Блок констант", kExtraSection, "", 3}});
-    TComponent Owner(nullptr);
-    S.Sheet.SetGridExtraSection(ConstantsGrid(Owner, {"Ставка", "Норма"}));
+    ConstantsRig Constants({"Ставка", "Норма"});
+    S.Sheet.SetGridExtraSection(Constants.Grid);
 
     S.Sheet.createExtraSectionFunction(Root(Task("1", "Коэффициент")), "77");
     const std::vector<const TCCCell*> Added = CellsWith(S.Sheet, "Блок констант", "Коэффициент");
@@ -511,18 +496,14 @@ TEST_F(UserFunctionTest, UpdatingAConstantFunctionRenamesTheConstant) {
 
 // The main grid: rows DATA_ID 1..3 in a store; column FC_A. Cells of rows 1
 // and 2 sit in FC_A; row 3 has none.
-class DrillDownTest : public UserFunctionTest {
+class DrillDownTest : public UserFunctionTest, protected GridRig {
 protected:
     void SetUp() override {
-        UserFunctionTest::SetUp();
         Store->AddFieldDef("DATA_ID", ftInteger);
         Store->AddFieldDef("FC_A", ftString, 20);
         Store->SetActive(true);
         for (const char* ID : {"1", "2", "3"})
             Store->AddRow({ID, ""});
-        DataSet->SetDataStore(Store);
-        Source->SetDataSet(DataSet);
-        Grid->SetDataSource(Source);
         Dbutils::AddColumn(Grid, "FC_A");
 
         A1 = AddCell(Sheet.Cells(), {Row("1"), Column("A")}, "", "10");
@@ -554,11 +535,6 @@ protected:
         return Result;
     }
 
-    TComponent Owner{nullptr};
-    TNDataStore* Store = NewComponent<TNDataStore>(&Owner);
-    TNDataSet* DataSet = NewComponent<TNDataSet>(&Owner);
-    TDataSource* Source = NewComponent<TDataSource>(&Owner);
-    TNDBGrid* Grid = NewComponent<TNDBGrid>(&Owner);
     TCCCellData Sheet;
     TCCCell* A1 = nullptr;
     TCCCell* A2 = nullptr;
@@ -632,10 +608,10 @@ TEST_F(DrillDownTest, TheExtraSectionSendsTheCurrentConstantOnly) {
     Sheet.AddExtraSectionCell("Ставка", "1");
     Sheet.AddExtraSectionCell("Норма", "2");
     Sheet.SetNewExtraSectionValue("Норма", "0,5");
-    TNDBGrid* ConstantGrid = ConstantsGrid(Owner, {"Ставка", "Норма"});
-    Sheet.SetGridExtraSection(ConstantGrid);
-    ConstantGrid->DataSet()->Open();
-    ConstantGrid->DataSet()->SetRecNo(2);
+    ConstantsRig Constants({"Ставка", "Норма"});
+    Sheet.SetGridExtraSection(Constants.Grid);
+    Constants.Grid->DataSet()->Open();
+    Constants.Grid->DataSet()->SetRecNo(2);
 
     const TCCDrillDownRecord R = Sheet.getDrillDownClientObjectName(false, true);
     EXPECT_EQ(R.ClientObjectName, "ZCRateReference");

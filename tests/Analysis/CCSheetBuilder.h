@@ -1,5 +1,6 @@
 #pragma once
-// Small builders for the sheet tests: dimensions and cells from one line each.
+// Small builders for the sheet tests: dimensions and cells from one line each,
+// and the dimension reference book they look names up in.
 
 #include "Analysis/CCCell_Object.h"
 #include "Analysis/CCDimension_Object.h"
@@ -7,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sheet_test {
@@ -66,6 +69,28 @@ inline std::string DimsText(const TCCDimensions& Dimensions) {
     }
     return Text;
 }
+
+// Installs, for its lifetime, a dimension reference book that names
+// dimensions by ID (an unknown ID has no name), then puts back the lookups
+// it found. Owned by a test or its fixture.
+class ScopedDimensionNames {
+public:
+    explicit ScopedDimensionNames(std::map<std::string, std::string> Names)
+        : Saved(CCDimension_Object::DimensionLookups()) {
+        CCDimension_Object::TDimensionLookups Lookups;
+        Lookups.NameByID = [Names = std::move(Names)](const std::string& ID) {
+            const auto Found = Names.find(ID);
+            return Found == Names.end() ? std::string() : Found->second;
+        };
+        CCDimension_Object::SetDimensionLookups(std::move(Lookups));
+    }
+    ~ScopedDimensionNames() { CCDimension_Object::SetDimensionLookups(std::move(Saved)); }
+    ScopedDimensionNames(const ScopedDimensionNames&) = delete;
+    ScopedDimensionNames& operator=(const ScopedDimensionNames&) = delete;
+
+private:
+    CCDimension_Object::TDimensionLookups Saved;
+};
 
 // Identifiers as the dependency index lists them: sorted, one per line.
 inline std::string Lines(std::vector<std::string> GUIDs) {
