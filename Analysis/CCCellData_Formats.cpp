@@ -76,8 +76,9 @@ void TCCCellData::syncCellProperties(TCCCells* Cells) {
     // Built for the first rule that selects by dimensions; rules of order "0" need none.
     std::optional<TCellIndex> Index;
 
-    auto Bind = [this](TCCCell* Cell, const TCCPropertyRec& Rec) {
-        if (TCCCellProperty* Existing = FCellProperties->findByCell(Cell)) {
+    // Unbound: no rule has bound anything yet, so no cell has a binding to merge into.
+    auto Bind = [this](TCCCell* Cell, const TCCPropertyRec& Rec, bool Unbound = false) {
+        if (TCCCellProperty* Existing = Unbound ? nullptr : FCellProperties->findByCell(Cell)) {
             const std::string Earlier = Existing->PropertyRec().CustomParams();
             Existing->PropertyRec().Assign(&Rec);
             Existing->PropertyRec().SetCustomParams(TCCPropertyRec::MergeCustomParams(Earlier, Rec.CustomParams()));
@@ -97,8 +98,9 @@ void TCCCellData::syncCellProperties(TCCCells* Cells) {
             if (Rule->Order() != Order)
                 continue;
             if (Order == "0") {
+                const bool Unbound = FCellProperties->Count() == 0;
                 for (int32_t I = 0; I < Target.Count(); ++I)
-                    Bind(Target.Get(I), Rule->PropertyRec());
+                    Bind(Target.Get(I), Rule->PropertyRec(), Unbound);
                 continue;
             }
             if (!Index)

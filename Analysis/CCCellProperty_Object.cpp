@@ -433,7 +433,7 @@ void TCCPropertyRec::saveToXML(const XmlElement& XML) const {
 
 // ---- TCCCellProperty ---------------------------------------------------------
 
-TCCCellProperty::TCCCellProperty() : FPropertyRec(std::make_unique<TCCPropertyRec>()) {}
+TCCCellProperty::TCCCellProperty() = default;
 
 void TCCCellProperty::Assign(const TPersistent* Source) {
     const auto* Other = ExactOrCast<TCCCellProperty>(Source);
@@ -444,12 +444,12 @@ void TCCCellProperty::Assign(const TPersistent* Source) {
     if (Other == this)
         return;
     SetCell(Other->FCell);
-    FPropertyRec->Assign(Other->FPropertyRec.get());
+    FPropertyRec.Assign(&Other->FPropertyRec);
 }
 
 std::string TCCCellProperty::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(), {"Cell: " + Identity(FCell),
-                                                   "PropertyRec: " + Identity(FPropertyRec.get())});
+                                                   "PropertyRec: " + Identity(&FPropertyRec)});
 }
 
 void TCCCellProperty::SetCell(TCCCell* Value) {
@@ -463,7 +463,9 @@ void TCCCellProperty::SetCell(TCCCell* Value) {
 }
 
 void TCCCellProperty::SetPropertyRec(std::unique_ptr<TCCPropertyRec> Value) {
-    FPropertyRec = Value ? std::move(Value) : std::make_unique<TCCPropertyRec>();
+    if (!Value)
+        Value = std::make_unique<TCCPropertyRec>();
+    FPropertyRec.Assign(Value.get());
 }
 
 // ---- TCCCellProperties -------------------------------------------------------

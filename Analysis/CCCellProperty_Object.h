@@ -146,16 +146,17 @@ public:
 
     TCCCell* Cell() const { return FCell; }
     void SetCell(TCCCell* Value);
-    TCCPropertyRec& PropertyRec() { return *FPropertyRec; }
-    const TCCPropertyRec& PropertyRec() const { return *FPropertyRec; }
-    // Takes Value over; null gives a new record.
+    TCCPropertyRec& PropertyRec() { return FPropertyRec; }
+    const TCCPropertyRec& PropertyRec() const { return FPropertyRec; }
+    // The record becomes what Value holds; null gives a new record's values.
     void SetPropertyRec(std::unique_ptr<TCCPropertyRec> Value);
 
 private:
     friend class TCCCellProperties;
 
     TCCCell* FCell = nullptr;
-    std::unique_ptr<TCCPropertyRec> FPropertyRec;
+    // Held in the binding itself: a sheet has a binding for every formatted cell.
+    TCCPropertyRec FPropertyRec;
     TCCCellProperties* FOwner = nullptr;
     uint64_t FSequence = 0;
 };

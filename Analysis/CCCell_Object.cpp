@@ -146,12 +146,12 @@ void Unindex(Index& Buckets, uint64_t Key, const TCCCell* Cell) {
 
 // ---- TCCCell -----------------------------------------------------------------
 
-TCCCell::TCCCell() : FDimensions(std::make_unique<TCCDimensions>()), FCC_GUID(CCCell_Object::NewCC_GUID()) {
-    FDimensions->SetObserver(this);
+TCCCell::TCCCell() : FCC_GUID(CCCell_Object::NewCC_GUID()) {
+    FDimensions.SetObserver(this);
 }
 
-TCCCell::TCCCell(TNoIdentifier) : FDimensions(std::make_unique<TCCDimensions>()) {
-    FDimensions->SetObserver(this);
+TCCCell::TCCCell(TNoIdentifier) {
+    FDimensions.SetObserver(this);
 }
 
 std::unique_ptr<TCCCell> TCCCell::CreateFromXML(const XmlElement& XML) {
@@ -161,7 +161,7 @@ std::unique_ptr<TCCCell> TCCCell::CreateFromXML(const XmlElement& XML) {
 }
 
 TCCCell::~TCCCell() {
-    FDimensions->SetObserver(nullptr);
+    FDimensions.SetObserver(nullptr);
 }
 
 void TCCCell::DimensionsChanged() {
@@ -181,7 +181,7 @@ void TCCCell::Assign(const TPersistent* Source) {
     FVirginAmount = C->FVirginAmount;
     FVirginFormula = C->FVirginFormula;
     SetCC_GUID(C->FCC_GUID);
-    FDimensions->Assign(C->FDimensions.get());
+    FDimensions.Assign(&C->FDimensions);
     FCalculatedValue = C->FCalculatedValue;
 }
 
@@ -189,7 +189,7 @@ std::string TCCCell::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(),
                              {"GUID: " + FCC_GUID, "Formula: " + FFormula, "VirginFormula: " + FVirginFormula,
                               "Amount: " + FAmount, "VirginAmount: " + FVirginAmount,
-                              "Dimensions: $" + CCUtils::ObjectIdentity(FDimensions.get())});
+                              "Dimensions: $" + CCUtils::ObjectIdentity(&FDimensions)});
 }
 
 void TCCCell::SetCC_GUID(const std::string& Value) {
@@ -206,11 +206,10 @@ void TCCCell::SetCC_GUID(const std::string& Value) {
 }
 
 void TCCCell::SetDimensions(std::unique_ptr<TCCDimensions> Value) {
-    if (!Value)
-        Value = std::make_unique<TCCDimensions>();
-    FDimensions->SetObserver(nullptr);
-    FDimensions = std::move(Value);
-    FDimensions->SetObserver(this);
+    if (Value)
+        FDimensions.TakeOver(*Value);
+    else
+        FDimensions.Clear();
     DimensionsChanged();
 }
 
@@ -220,7 +219,7 @@ void TCCCell::regenGUID() {
 
 TCellType TCCCell::getCellType() const {
     if (FKind == kUnknownKind)
-        FKind = static_cast<int8_t>(KindOf(*FDimensions));
+        FKind = static_cast<int8_t>(KindOf(FDimensions));
     return static_cast<TCellType>(FKind);
 }
 
@@ -237,8 +236,8 @@ bool TCCCell::IsMainGroupCell() const {
 }
 
 std::string TCCCell::getTotalRow() const {
-    for (int32_t I = 0; I < FDimensions->Count(); ++I) {
-        const TCCDimension* D = FDimensions->Get(I);
+    for (int32_t I = 0; I < FDimensions.Count(); ++I) {
+        const TCCDimension* D = FDimensions.Get(I);
         if (D->IsTotalDimension() && !D->Value().empty())
             return D->Value();
     }
@@ -246,8 +245,8 @@ std::string TCCCell::getTotalRow() const {
 }
 
 bool TCCCell::IsSimilarDimension(const TCCDimension& ADimension) const {
-    for (int32_t I = 0; I < FDimensions->Count(); ++I) {
-        const TCCDimension* D = FDimensions->Get(I);
+    for (int32_t I = 0; I < FDimensions.Count(); ++I) {
+        const TCCDimension* D = FDimensions.Get(I);
         if (D->Name() == ADimension.Name() && D->Value() == ADimension.Value())
             return true;
     }
@@ -265,16 +264,21 @@ bool TCCCell::IsSimilarDimensions(const TCCDimensions& ADimensions) const {
 
 std::string TCCCell::getColumnCaptions() const {
     TStringList Entries;
-    for (const TCCDimension* D : FDimensions->ColDims().SortedDimensions())
+    for (const TCCDimension* D : FDimensions.ColDims().SortedDimensions())
         Entries.Add(D->Name() + "=" + D->Value());
     return Entries.CommaText();
 }
 
 void TCCCell::loadFromXML(const XmlElement& XML) {
-    // The dimensions are made first and the cell changed only when all of
-    // the element has been read.
-    std::vector<std::unique_ptr<TCCDimension>> Read;
-    Read.reserve(4);
+    // The name/value texts are gathered first (views into the element, a few
+    // in place) and the cell changed only when all of the element has been read.
+    struct TNameValue {
+        std::string_view Name;
+        std::string_view Value;
+    };
+    TNameValue InPlace[8];
+    std::vector<TNameValue> Overflow;
+    std::size_t ReadCount = 0;
     const XmlNode First = XML.FirstChild();
     if (First) {
         // The container's children, or (older form) CELL's own children.
@@ -292,24 +296,34 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
                 std::find_if(Values, Values + 4, [](std::string_view V) { return !V.empty(); });
             if (Chosen == Values + 4)
                 continue;
-            auto D = std::make_unique<TCCDimension>(
-                std::string(Values[4].empty() ? Values[5] : Values[4]));
-            D->SetValue(std::string(*Chosen));
-            Read.push_back(std::move(D));
+            const TNameValue Read{Values[4].empty() ? Values[5] : Values[4], *Chosen};
+            if (ReadCount < std::size(InPlace)) {
+                InPlace[ReadCount] = Read;
+            } else {
+                if (Overflow.empty())
+                    Overflow.assign(InPlace, InPlace + ReadCount);
+                Overflow.push_back(Read);
+            }
+            ++ReadCount;
         }
     }
 
     static constexpr std::string_view Names[] = {"AMOUNT", "CALC", "CC_GUID", "FORMULA"};
     std::string_view Values[std::size(Names)];
     XML.GetAttributeViews(Names, Values);
+    std::string GUID = Values[2].empty() ? CCCell_Object::NewCC_GUID() : std::string(Values[2]);
+    const TNameValue* Read = Overflow.empty() ? InPlace : Overflow.data();
     FAmount = Values[0];
     FCalculatedValue = Values[1];
-    SetCC_GUID(Values[2].empty() ? CCCell_Object::NewCC_GUID() : std::string(Values[2]));
+    SetCC_GUID(GUID);
     FFormula = Values[3];
-    FDimensions->Clear();
-    FDimensions->Reserve(static_cast<int32_t>(Read.size()));
-    for (std::unique_ptr<TCCDimension>& D : Read)
-        FDimensions->Add(std::move(D));
+    FDimensions.Clear();
+    FDimensions.Reserve(static_cast<int32_t>(ReadCount));
+    for (std::size_t I = 0; I < ReadCount; ++I) {
+        auto D = std::make_unique<TCCDimension>(std::string(Read[I].Name));
+        D->SetValue(std::string(Read[I].Value));
+        FDimensions.Add(std::move(D));
+    }
 }
 
 void TCCCell::saveToXML(const XmlElement& XML) const {
@@ -318,8 +332,8 @@ void TCCCell::saveToXML(const XmlElement& XML) const {
                        {"CC_GUID", FCC_GUID},
                        {"FORMULA", FFormula}});
     const XmlElement Container = XML.AppendElement("DIM");
-    for (int32_t I = 0; I < FDimensions->Count(); ++I) {
-        const TCCDimension* D = FDimensions->Get(I);
+    for (int32_t I = 0; I < FDimensions.Count(); ++I) {
+        const TCCDimension* D = FDimensions.Get(I);
         if (D->Value().empty())
             continue;
         const bool AsText =

@@ -16,8 +16,8 @@
 class TCCCells;
 
 // One cell: its amount, formula, calculated value, the as-loaded amount and
-// formula, its identifier and its dimensions. Owns its dimension list (for
-// its whole life, or until SetDimensions replaces it). Owned by the TCCCells
+// formula, its identifier and its dimensions. Owns its dimension list for its
+// whole life (SetDimensions replaces the content, not the list). Owned by the TCCCells
 // it was added to (its Owner); that list hears of every change of the
 // identifier and of the dimensions, so its indexes never go stale.
 class TCCCell : public TCCListItem, private TCCDimensionsObserver {
@@ -47,9 +47,10 @@ public:
     void SetVirginAmount(const std::string& Value) { FVirginAmount = Value; }
     const std::string& CalculatedValue() const { return FCalculatedValue; }
     void SetCalculatedValue(const std::string& Value) { FCalculatedValue = Value; }
-    TCCDimensions& Dimensions() { return *FDimensions; }
-    const TCCDimensions& Dimensions() const { return *FDimensions; }
-    // Takes Value over and frees the list it replaces; null gives an empty list.
+    TCCDimensions& Dimensions() { return FDimensions; }
+    const TCCDimensions& Dimensions() const { return FDimensions; }
+    // The dimensions become Value's (the objects themselves) and the former
+    // ones are freed; null gives an empty list.
     void SetDimensions(std::unique_ptr<TCCDimensions> Value);
     TCCCells* Owner() const { return FOwner; }
 
@@ -87,7 +88,8 @@ private:
     void DimensionsChanged() override;
 
     std::string FAmount;
-    std::unique_ptr<TCCDimensions> FDimensions;
+    // In the cell itself: a sheet has tens of thousands of cells.
+    TCCDimensions FDimensions;
     std::string FCC_GUID;
     std::string FFormula;
     std::string FVirginFormula;

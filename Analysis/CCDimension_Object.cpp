@@ -187,7 +187,7 @@ void TCCDimension::Assign(const TPersistent* Source) {
 std::string TCCDimension::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(),
                              {"DimensionID: " + FDimensionID,
-                              "DimensionType: " + IntToStr(FDimensionType), "Name: " + FName,
+                              "DimensionType: " + IntToStr(DimensionType()), "Name: " + FName,
                               "Caption: " + (FRare ? FRare->Caption : std::string()),
                               "Value: " + FValue, "OldValue: " + OldValue(), "ID: " + ID(),
                               "RecordNumber: " + IntToStr(FRecordNumber),
@@ -365,6 +365,19 @@ void TCCDimensions::Clear() {
         FColDims->Clear();
     Changed();
     FRowColActual = true;
+}
+
+void TCCDimensions::TakeOver(TCCDimensions& Source) {
+    if (&Source == this)
+        return;
+    SwapEntries(Source);
+    std::swap(FUpdating, Source.FUpdating);
+    for (int32_t I = 0; I < Count(); ++I)
+        Get(I)->FParent = this;
+    for (int32_t I = 0; I < Source.Count(); ++I)
+        Source.Get(I)->FParent = &Source;
+    Source.Clear();
+    Changed();
 }
 
 void TCCDimensions::Delete(int32_t Index) {

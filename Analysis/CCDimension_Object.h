@@ -41,7 +41,7 @@ public:
     const std::string& DimensionID() const { return FDimensionID; }
     // "0" makes the dimension a column dimension, anything else a row dimension.
     void SetDimensionID(const std::string& Value);
-    TDimensionType DimensionType() const { return FDimensionType; }
+    TDimensionType DimensionType() const { return static_cast<TDimensionType>(FDimensionType); }
     void SetDimensionType(TDimensionType Value);
     const std::string& Name() const { return FName; }
     // Also renames the parent's entry key.
@@ -77,14 +77,15 @@ private:
 
     // What the sheet's passes over its cells read comes first, so that it
     // shares as few cache lines as it can; the caption cache and ID last.
+    // The small fields share one word: a dimension stays within 128 bytes.
     TCCDimensions* FParent = nullptr;
-    TDimensionType FDimensionType = dtColumn;
     int32_t FRecordNumber = 0;
+    uint8_t FDimensionType = dtColumn;
+    bool FVisible = true;
+    bool FReadOnlyDimension = false;
     std::string FDimensionID = "0";
     std::string FName;
     std::string FValue;
-    bool FVisible = true;
-    bool FReadOnlyDimension = false;
     // The caption cache and the identifier text, made on first use: most
     // dimensions never need them, and a sheet holds hundreds of thousands.
     struct TRare {
@@ -188,6 +189,11 @@ public:
     void loadFromXML(const XmlElement& XML);
     // One "DIMENSION" child element per dimension, appended to XML.
     void saveToXML(const XmlElement& XML) const;
+
+    // This list's entries and settings become Source's, which is left empty
+    // with this list's former ones (then cleared); the dimensions keep their
+    // addresses. For an owner that keeps its list in place.
+    void TakeOver(TCCDimensions& Source);
 
     // The one observer of this list (the cell that owns it); null for none.
     void SetObserver(TCCDimensionsObserver* Observer) { FObserver = Observer; }

@@ -103,6 +103,14 @@ void TCCList::EraseEntries() {
     Old.swap(FEntries);
 }
 
+void TCCList::SwapEntries(TCCList& Other) noexcept {
+    using std::swap;
+    swap(FEntries, Other.FEntries);
+    swap(FNameValueSeparator, Other.FNameValueSeparator);
+    swap(FQuoteChar, Other.FQuoteChar);
+    swap(FDelimiter, Other.FDelimiter);
+}
+
 void TCCList::SetKey(int32_t Index, std::string Key) {
     CheckIndex(Index);
     FEntries[static_cast<std::size_t>(Index)].Key = std::move(Key);

@@ -136,6 +136,9 @@ protected:
     void EraseEntry(int32_t Index);
     void EraseEntries();
     void SetKey(int32_t Index, std::string Key);
+    // Exchanges the entries (keys and items) and the separator, quote and
+    // delimiter with Other, without any upkeep of descendants.
+    void SwapEntries(TCCList& Other) noexcept;
     void CheckIndex(int32_t Index) const;
     // Copies of every item of Source, in order, made with this list's item class.
     std::vector<std::unique_ptr<TCCListItem>> CopyItems(const TCCList& Source) const;

@@ -567,4 +567,37 @@ TEST(CCDimensions, ObserverHearsEveryChange) {
     }
 }
 
+TEST(CCDimensions, TakeOverKeepsTheDimensionObjects) {
+    struct Counter : TCCDimensionsObserver {
+        void DimensionsChanged() override { ++Count; }
+        int Count = 0;
+    } Observer;
+    TCCDimensions List;
+    List.SetObserver(&Observer);
+    List.Add(std::make_unique<TCCDimension>("Старое"));
+    TCCDimensions Source;
+    Source.SetDelimiter(';');
+    Source.Add(std::make_unique<TCCDimension>("Бюджет"));
+    Source.Add(std::make_unique<TCCDimension>("Колонка"));
+    const TCCDimension* Budget = Source.Get(0);
+    const TCCDimension* Column = Source.Get(1);
+
+    List.TakeOver(Source);
+
+    EXPECT_GT(Observer.Count, 0);
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.Get(0), Budget);
+    EXPECT_EQ(List.Get(1), Column);
+    EXPECT_EQ(List.Strings(1), "Колонка");
+    EXPECT_EQ(List.Delimiter(), ';');
+    EXPECT_EQ(Budget->Parent(), &List);
+    EXPECT_EQ(Source.Count(), 0);
+    // The split follows the new content, and renames still rename the key.
+    EXPECT_EQ(List.ColDims().Count(), 2);
+    List.Get(1)->SetName("Столбец");
+    EXPECT_EQ(List.Strings(1), "Столбец");
+    List.TakeOver(List);
+    EXPECT_EQ(List.Count(), 2);
+}
+
 } // namespace
