@@ -172,9 +172,7 @@ void TCCCalcSheetCoord::saveToXML(const XmlElement& XML) const {
 TCCCalcSheetCoords::TCCCalcSheetCoords() : TCCList(&CCListItemClass<TCCCalcSheetCoord>) {}
 
 void TCCCalcSheetCoords::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCCalcSheetCoord*>(Item))
-        throw EInvalidCast("A coordinate list holds coordinates only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCCalcSheetCoord>(Item, "A coordinate list holds coordinates only");
 }
 
 int32_t TCCCalcSheetCoords::Add(const std::string& FieldName) {

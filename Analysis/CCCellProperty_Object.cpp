@@ -475,9 +475,7 @@ TCCCellProperties::TCCCellProperties() : TCCList(&CCListItemClass<TCCCellPropert
 TCCCellProperties::~TCCCellProperties() = default;
 
 void TCCCellProperties::CheckItem(const TCCListItem* Item) const {
-    if (!IsItemOf<TCCCellProperty>(Item))
-        throw EInvalidCast("A format binding list holds format bindings only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCCellProperty>(Item, "A format binding list holds format bindings only");
 }
 
 void TCCCellProperties::Appended(int32_t Index) {

@@ -353,8 +353,7 @@ TCCCells::~TCCCells() {
 }
 
 void TCCCells::CheckItem(const TCCListItem* Item) const {
-    if (!IsItemOf<TCCCell>(Item))
-        throw EInvalidCast("A cell list holds cells only, not " + (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCCell>(Item, "A cell list holds cells only");
 }
 
 void TCCCells::Appended(int32_t Index) {

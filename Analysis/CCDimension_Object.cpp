@@ -319,9 +319,7 @@ TCCDimensions::~TCCDimensions() {
 }
 
 void TCCDimensions::CheckItem(const TCCListItem* Item) const {
-    if (!IsItemOf<TCCDimension>(Item))
-        throw EInvalidCast("A dimension list holds dimensions only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCDimension>(Item, "A dimension list holds dimensions only");
 }
 
 void TCCDimensions::Changed() {

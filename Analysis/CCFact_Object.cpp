@@ -31,9 +31,7 @@ void TCCFact::saveToXML(const XmlElement& Element) const {
 TCCFacts::TCCFacts() : TCCList(&CCListItemClass<TCCFact>) {}
 
 void TCCFacts::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCFact*>(Item))
-        throw EInvalidCast("A fact list holds facts only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCFact>(Item, "A fact list holds facts only");
 }
 
 int32_t TCCFacts::Add(const std::string& TableName) {

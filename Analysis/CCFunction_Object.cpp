@@ -110,9 +110,7 @@ void TCCFuncParam::loadFromString(const std::string& AValue) {
 TCCFuncParams::TCCFuncParams() : TCCList(&CCListItemClass<TCCFuncParam>) {}
 
 void TCCFuncParams::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCFuncParam*>(Item))
-        throw EInvalidCast("A parameter list holds parameters only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCFuncParam>(Item, "A parameter list holds parameters only");
 }
 
 TCCFuncParam* TCCFuncParams::Get(std::string_view Name) const {
@@ -240,9 +238,7 @@ void TCCCorrelation::saveToXML(const XmlElement& Element, const std::string& Nod
 TCCCorrelations::TCCCorrelations() : TCCList(&CCListItemClass<TCCCorrelation>) {}
 
 void TCCCorrelations::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCCorrelation*>(Item))
-        throw EInvalidCast("A correlation list holds correlations only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCCorrelation>(Item, "A correlation list holds correlations only");
 }
 
 void TCCCorrelations::loadFromParams(const TCCFuncParams& FuncParams,
@@ -552,9 +548,7 @@ std::string TCCFunction::getDimensionNameByFuncParamName(std::string_view fname)
 TCCFunctions::TCCFunctions() : TCCList(&CCListItemClass<TCCFunction>) {}
 
 void TCCFunctions::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCFunction*>(Item))
-        throw EInvalidCast("A function list holds functions only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCFunction>(Item, "A function list holds functions only");
 }
 
 TCCFunction* TCCFunctions::Get(std::string_view Name) const {

@@ -86,9 +86,7 @@ void TCCProperty::saveToXML(const XmlElement& XML) const {
 TCCProperties::TCCProperties() : TCCList(&CCListItemClass<TCCProperty>) {}
 
 void TCCProperties::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCProperty*>(Item))
-        throw EInvalidCast("A format rule list holds format rules only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCProperty>(Item, "A format rule list holds format rules only");
 }
 
 std::unique_ptr<TStringList> TCCProperties::GetOrders() const {

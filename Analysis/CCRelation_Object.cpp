@@ -90,9 +90,7 @@ void TCCRelations::UnindexRelation(const TCCRelation* Relation) {
 }
 
 void TCCRelations::CheckItem(const TCCListItem* Item) const {
-    if (!dynamic_cast<const TCCRelation*>(Item))
-        throw EInvalidCast("A relation list holds relations only, not " +
-                           (Item ? Item->ClassName() : std::string("nil")));
+    CheckItemOf<TCCRelation>(Item, "A relation list holds relations only");
 }
 
 void TCCRelations::Appended(int32_t Index) {

@@ -4,6 +4,7 @@
 // hashed lookup lists and a few shared routines.
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/HashedStringList.h"
 #include "platform/rtl/System.h"
 #include "platform/xml/XmlDom.h"
@@ -47,6 +48,13 @@ template <class T, class TBase> const T* ExactOrCast(const TBase* Source) {
 
 template <class T> bool IsItemOf(const TCCListItem* Item) {
     return ExactOrCast<T>(Item) != nullptr;
+}
+
+// The check a typed list makes of every item it takes: EInvalidCast saying
+// what the list holds (Holds) and what it was given.
+template <class T> void CheckItemOf(const TCCListItem* Item, const char* Holds) {
+    if (!IsItemOf<T>(Item))
+        throw EInvalidCast(std::string(Holds) + ", not " + (Item ? Item->ClassName() : std::string("nil")));
 }
 
 // The item class of a list: makes a new empty item of that class.
