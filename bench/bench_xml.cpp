@@ -2,6 +2,7 @@
 // attributes, some Cyrillic): parse and serialise through the DOM handles,
 // against bare pugixml on the same text.
 
+#include "bench/BenchRecords.h"
 #include "platform/xml/XmlDom.h"
 
 #include <benchmark/benchmark.h>
@@ -13,25 +14,7 @@
 namespace {
 
 const std::string& RecordXml() {
-    static const std::string text = [] {
-        const char* const names[] = {"Фонд финансовой поддержки", "Субвенции бюджетам",
-                                     "Прочие расходы", "Дотации на выравнивание",
-                                     "Межбюджетные трансферты"};
-        std::string s =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ROWS ref_name=\"ZC_FUND_LINE\">";
-        for (int i = 0; i < 100000; ++i) {
-            const std::string id = std::to_string(i + 1);
-            s += "<ROW ID=\"" + id + "\" PARENT_ID=\"" + std::to_string(i / 10) + "\" CODE=\"" +
-                 std::to_string(1000000 + i * 7) + "\" NAME=\"" + names[i % 5] + " № " + id +
-                 "\" AMOUNT=\"" + std::to_string(i * 13) + "." + std::to_string(i % 100) +
-                 "\" DATE=\"2024-0" + std::to_string(1 + i % 9) + "-15\" BUDGET_ID=\"" +
-                 std::to_string(70 + i % 3) + "\" KIND=\"" + std::to_string(i % 4) + "\" NOTE=\"" +
-                 (i % 3 == 0 ? "расчёт &quot;по формуле&quot; &amp; уточнение" : "") +
-                 "\" ISACTIVE=\"1\" ORDER_NUM=\"" + id + "\"/>";
-        }
-        s += "</ROWS>";
-        return s;
-    }();
+    static const std::string text = bench_records::FundLineRecords("");
     return text;
 }
 
