@@ -70,6 +70,9 @@ std::string ReadEntry(zip_t* Archive, zip_uint64_t Index, const std::string& Nam
 
 std::vector<XlsxZipEntry> Read(std::string_view Bytes, const XlsxZipLimits& Limits)
 {
+    // The library takes no bytes at all for an archive without entries.
+    if (Bytes.empty())
+        throw EXlsxError("Not an .xlsx package: the file is empty");
     zip_error_t Error;
     zip_error_init(&Error);
     TSource Source(zip_source_buffer_create(Bytes.data(), Bytes.size(), 0, &Error));
