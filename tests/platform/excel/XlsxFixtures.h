@@ -2,6 +2,8 @@
 // Packages for the tests of the .xlsx layer: built from part texts, read from
 // folders of hand-written parts under tests/fixtures/xlsx, taken apart again.
 
+#include "platform/excel/XlsxPackage.h"
+
 #include <map>
 #include <string>
 
@@ -20,3 +22,8 @@ std::string WorksheetPart(const std::string& Children);
 
 // Every file under tests/fixtures/xlsx/<Folder>, by its path below it.
 TParts FixtureParts(const std::string& Folder);
+
+// A book with everything the model holds: every kind of cell and formula,
+// styles, widths, heights, hidden rows and columns, merges, protection of both
+// hashes, sheets of every state, names of both scopes.
+XlsxPackage FeatureBook();
