@@ -68,6 +68,8 @@ TParts FixtureParts(const std::string& Folder)
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(Root))
         if (Entry.is_regular_file()) {
             const std::string Name = std::filesystem::relative(Entry.path(), Root).generic_string();
+            if (Name == "README.md")
+                continue;
             Parts.emplace(Name, ReadFixture("xlsx/" + Folder + "/" + Name));
         }
     return Parts;

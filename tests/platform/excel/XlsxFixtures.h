@@ -20,7 +20,8 @@ TParts MinimalParts(const std::string& SheetData = "");
 // A worksheet part with these children of the root.
 std::string WorksheetPart(const std::string& Children);
 
-// Every file under tests/fixtures/xlsx/<Folder>, by its path below it.
+// Every file under tests/fixtures/xlsx/<Folder>, by its path below it (but
+// the folder's README.md).
 TParts FixtureParts(const std::string& Folder);
 
 // A book with everything the model holds: every kind of cell and formula,
