@@ -26,14 +26,6 @@ XlsxPackage Load()
     return XlsxReader::Load(PackParts(Original()));
 }
 
-std::set<std::string> Names(const TParts& Parts)
-{
-    std::set<std::string> Names;
-    for (const auto& [Name, Data] : Parts)
-        Names.insert(Name);
-    return Names;
-}
-
 // The relationships of a part as a set: their order is not part of their meaning.
 std::set<std::tuple<std::string, std::string, std::string, bool>> Relationships(const TParts& Parts,
                                                                               const std::string& Name)

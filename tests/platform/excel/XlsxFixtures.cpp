@@ -23,6 +23,14 @@ TParts UnpackParts(const std::string& Bytes)
     return Parts;
 }
 
+std::set<std::string> Names(const TParts& Parts)
+{
+    std::set<std::string> Names;
+    for (const auto& [Name, Data] : Parts)
+        Names.insert(Name);
+    return Names;
+}
+
 std::string WorksheetPart(const std::string& Children)
 {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"

@@ -5,6 +5,7 @@
 #include "platform/excel/XlsxPackage.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 using TParts = std::map<std::string, std::string>;
@@ -13,6 +14,8 @@ using TParts = std::map<std::string, std::string>;
 std::string PackParts(const TParts& Parts);
 // The parts of a package.
 TParts UnpackParts(const std::string& Bytes);
+// The names of the parts.
+std::set<std::string> Names(const TParts& Parts);
 
 // The parts of the smallest sound book: one worksheet "Лист1" whose sheetData
 // is SheetData, no styles, no shared strings.
