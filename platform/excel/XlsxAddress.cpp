@@ -1,6 +1,7 @@
 #include "platform/excel/XlsxAddress.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace XlsxAddress {
 
@@ -24,7 +25,22 @@ std::string ColumnName(int32_t Col)
 
 std::string CellName(XlsxCellRef Cell)
 {
-    return ColumnName(Cell.Col) + std::to_string(Cell.Row + 1);
+    std::string Name;
+    AppendCellName(Name, Cell);
+    return Name;
+}
+
+void AppendCellName(std::string& Out, XlsxCellRef Cell)
+{
+    char Letters[4];
+    int N = 0;
+    for (int32_t V = Cell.Col + 1; V > 0 && N < 4; V = (V - 1) / 26)
+        Letters[N++] = static_cast<char>('A' + (V - 1) % 26);
+    while (N > 0)
+        Out += Letters[--N];
+    char Digits[12];
+    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Cell.Row + 1).ptr;
+    Out.append(Digits, End);
 }
 
 std::string RangeName(const XlsxRangeRef& Range)

@@ -45,6 +45,7 @@ bool InGrid(const XlsxRangeRef& Range);
 std::string ColumnName(int32_t Col);
 // "B3".
 std::string CellName(XlsxCellRef Cell);
+void AppendCellName(std::string& Out, XlsxCellRef Cell);
 // "A1:B2"; a single cell as "A1".
 std::string RangeName(const XlsxRangeRef& Range);
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <string_view>
 
 // ---- Cells ----
 
@@ -295,27 +297,18 @@ bool XlsxPackage::HasMacros() const
 uint64_t XlsxPackage::FormulaDigest() const
 {
     uint64_t H = 0xcbf29ce484222325ULL;
-    const auto Mix = [&](std::string_view Bytes) {
-        for (const char C : Bytes) {
-            H ^= static_cast<unsigned char>(C);
-            H *= 0x100000001b3ULL;
-        }
-    };
-    const auto MixInt = [&](int64_t V) { Mix(std::string_view(reinterpret_cast<const char*>(&V), sizeof V)); };
+    const auto Mix = [&](uint64_t V) { H = (H ^ V) * 0x100000001b3ULL + (H >> 29); };
     for (const XlsxSheet& Sheet : Sheets) {
-        MixInt(Sheet.SheetId);
+        Mix(Sheet.SheetId);
         for (const auto& [At, Cell] : Sheet.Cells) {
             if (!Cell.HasFormula())
                 continue;
-            MixInt(At.Row);
-            MixInt(At.Col);
-            MixInt(static_cast<int64_t>(Cell.FormulaKind));
-            MixInt(static_cast<int64_t>(Cell.Formula.size()));
-            Mix(Cell.Formula);
-            MixInt(Cell.FormulaRange.First.Row);
-            MixInt(Cell.FormulaRange.First.Col);
-            MixInt(Cell.FormulaRange.Last.Row);
-            MixInt(Cell.FormulaRange.Last.Col);
+            Mix((static_cast<uint64_t>(At.Row) << 32) | static_cast<uint32_t>(At.Col));
+            Mix(static_cast<uint64_t>(Cell.FormulaKind));
+            Mix(std::hash<std::string_view>()(Cell.Formula));
+            const XlsxRangeRef& R = Cell.FormulaRange;
+            Mix((static_cast<uint64_t>(R.First.Row) << 32) | static_cast<uint32_t>(R.First.Col));
+            Mix((static_cast<uint64_t>(R.Last.Row) << 32) | static_cast<uint32_t>(R.Last.Col));
         }
     }
     return H;

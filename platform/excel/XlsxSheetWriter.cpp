@@ -175,7 +175,7 @@ void AppendRowStart(std::string& Out, int32_t Row, const XlsxRow* Props)
 void AppendCell(std::string& Out, XlsxCellRef At, const XlsxCell& Cell, XlsxSharedStringTable& Strings)
 {
     Out += "<c r=\"";
-    Out += XlsxAddress::CellName(At);
+    XlsxAddress::AppendCellName(Out, At);
     Out += '"';
     if (Cell.Style != 0)
         AppendAttribute(Out, "s", static_cast<int64_t>(Cell.Style));

@@ -26,6 +26,10 @@ using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 using TFile = std::unique_ptr<zip_file_t, TFileCloser>;
 using TSource = std::unique_ptr<zip_source_t, TSourceFreer>;
 
+// zlib's own default: the library's is its slowest level, which costs four
+// times the time for a few per cent of size on sheet XML.
+constexpr zip_uint32_t DeflateLevel = 6;
+
 [[noreturn]] void Damaged(const std::string& Detail)
 {
     throw EXlsxError("Not an .xlsx package: the zip archive is damaged or truncated (" + Detail + ")");
@@ -159,7 +163,7 @@ std::string Write(std::span<const XlsxZipEntry> Entries)
             Fail(Entry.Name);
         }
         const auto At = static_cast<zip_uint64_t>(Index);
-        if (zip_set_file_compression(Archive.get(), At, ZIP_CM_DEFLATE, 0) != 0 ||
+        if (zip_set_file_compression(Archive.get(), At, ZIP_CM_DEFLATE, DeflateLevel) != 0 ||
             zip_file_set_dostime(Archive.get(), At, 0, (1 << 5) | 1, 0) != 0)
             Fail(Entry.Name);
     }
