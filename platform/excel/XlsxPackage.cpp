@@ -249,6 +249,32 @@ XlsxSheet& XlsxPackage::AddWorksheet(std::string Name)
     return Sheets.back();
 }
 
+XlsxSheet& XlsxPackage::InsertSheet(std::size_t Position, XlsxSheet Sheet)
+{
+    Position = std::min(Position, Sheets.size());
+    const auto At = static_cast<int32_t>(Position);
+    for (XlsxDefinedName& Name : DefinedNames)
+        if (Name.LocalSheet >= At)
+            ++Name.LocalSheet;
+    if (ActiveSheet >= At && !Sheets.empty())
+        ++ActiveSheet;
+    return *Sheets.insert(Sheets.begin() + static_cast<std::ptrdiff_t>(Position), std::move(Sheet));
+}
+
+void XlsxPackage::RemoveSheet(std::size_t Index)
+{
+    if (Index >= Sheets.size())
+        return;
+    const auto At = static_cast<int32_t>(Index);
+    Sheets.erase(Sheets.begin() + static_cast<std::ptrdiff_t>(Index));
+    std::erase_if(DefinedNames, [&](const XlsxDefinedName& Name) { return Name.LocalSheet == At; });
+    for (XlsxDefinedName& Name : DefinedNames)
+        if (Name.LocalSheet > At)
+            --Name.LocalSheet;
+    if (ActiveSheet > At || ActiveSheet >= static_cast<int32_t>(Sheets.size()))
+        ActiveSheet = std::max(0, ActiveSheet - 1);
+}
+
 std::string XlsxPackage::SheetNameFault(std::string_view Name)
 {
     if (Name.empty())

@@ -226,6 +226,13 @@ struct XlsxPackage {
 
     // Appends an empty worksheet (the writer gives it its part, id and relationship).
     XlsxSheet& AddWorksheet(std::string Name);
+    // Puts Sheet at Position, moving the sheet indexes of names and of the
+    // active sheet along.
+    XlsxSheet& InsertSheet(std::size_t Position, XlsxSheet Sheet);
+    // Takes the sheet out with its sheet-level names; the other indexes move
+    // along, the next sheet becomes active when it was. What only it referred
+    // to is left out of the next save.
+    void RemoveSheet(std::size_t Index);
 
     // Why Name cannot name a sheet (empty, longer than 31 characters, one of
     // : \ / ? * [ ], a quote at either end); empty when it can.

@@ -103,6 +103,19 @@ std::string KeyOf(pugi::xml_node Node)
     return Key;
 }
 
+// Element names of a node copied from a part with another prefix.
+void Reprefix(pugi::xml_node Node, std::string_view From, std::string_view To)
+{
+    if (From == To)
+        return;
+    const std::string_view Name = Node.name();
+    if (Name.substr(0, From.size()) == From && Name.find(':', From.size()) == std::string_view::npos)
+        Node.set_name((std::string(To) + std::string(Name.substr(From.size()))).c_str());
+    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling())
+        if (C.type() == pugi::node_element)
+            Reprefix(C, From, To);
+}
+
 void SetCount(pugi::xml_node List)
 {
     const std::size_t N = static_cast<std::size_t>(std::distance(List.children().begin(), List.children().end()));
@@ -139,6 +152,22 @@ struct XlsxStyles::TImpl {
     }
 
     std::string Name(std::string_view Local) const { return Prefix + std::string(Local); }
+
+    // A book without cell formats has its cells in the default one, which is made explicit.
+    void EnsureDefault()
+    {
+        if (!Xfs.empty())
+            return;
+        pugi::xml_node List = CellXfs();
+        pugi::xml_node Default = List.append_child(Name("xf").c_str());
+        for (const char* Attribute : {"numFmtId", "fontId", "fillId", "borderId", "xfId"})
+            Default.append_attribute(Attribute).set_value(0);
+        SetCount(List);
+        Xfs.push_back(Default);
+        Keys.clear();
+        ByKey.clear();
+        Modified = true;
+    }
 
     void BuildKeys()
     {
@@ -178,6 +207,49 @@ struct XlsxStyles::TImpl {
                 return F.attribute("formatCode").value();
         const std::string BuiltIn = XlsxStyles::BuiltInFormat(Id);
         return BuiltIn.empty() ? std::string("General") : BuiltIn;
+    }
+
+    // The list of that name, made in its place in the schema's order when missing.
+    pugi::xml_node List(std::string_view Local)
+    {
+        static constexpr std::string_view Order[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs",
+                                                     "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
+        pugi::xml_node Root = Doc.document_element();
+        if (pugi::xml_node Found = Child(Root, Local))
+            return Found;
+        const auto Rank = [&](std::string_view Name) {
+            for (std::size_t I = 0; I < std::size(Order); ++I)
+                if (Order[I] == Name)
+                    return I;
+            return std::size(Order);
+        };
+        for (pugi::xml_node C = Root.first_child(); C; C = C.next_sibling())
+            if (C.type() == pugi::node_element && Rank(XlsxXmlParse::LocalName(C.name())) > Rank(Local))
+                return Root.insert_child_before(Name(Local).c_str(), C);
+        return Root.append_child(Name(Local).c_str());
+    }
+
+    // The index in this list of an entry equal to Node (of a part with prefix
+    // FromPrefix), appended when there is none.
+    uint32_t Place(std::string_view ListName, pugi::xml_node Node, std::string_view FromPrefix)
+    {
+        pugi::xml_node Target = List(ListName);
+        pugi::xml_document Scratch;
+        pugi::xml_node Copy = Scratch.append_copy(Node);
+        Reprefix(Copy, FromPrefix, Prefix);
+        const std::string Key = KeyOf(Copy);
+        uint32_t Index = 0;
+        for (pugi::xml_node C = Target.first_child(); C; C = C.next_sibling()) {
+            if (C.type() != pugi::node_element)
+                continue;
+            if (KeyOf(C) == Key)
+                return Index;
+            ++Index;
+        }
+        Target.append_copy(Copy);
+        SetCount(Target);
+        Modified = true;
+        return Index;
     }
 
     uint32_t FormatId(const std::string& Code)
@@ -267,16 +339,8 @@ XlsxCellFormat XlsxStyles::CellFormat(uint32_t Xf) const
 uint32_t XlsxStyles::Derive(uint32_t Xf, const XlsxFormatChange& Change)
 {
     TImpl& S = *FImpl;
-    if (S.Xfs.empty() && Xf == 0) {
-        // A book without cell formats: its cells use the default one, which is made explicit.
-        pugi::xml_node List = S.CellXfs();
-        pugi::xml_node Default = List.append_child(S.Name("xf").c_str());
-        for (const char* Attribute : {"numFmtId", "fontId", "fillId", "borderId", "xfId"})
-            Default.append_attribute(Attribute).set_value(0);
-        SetCount(List);
-        S.Xfs.push_back(Default);
-        S.Modified = true;
-    }
+    if (Xf == 0)
+        S.EnsureDefault();
     const XlsxCellFormat Old = CellFormat(Xf);
     const XlsxCellFormat Wanted{0, Change.NumberFormat.value_or(Old.NumberFormat), Change.Locked.value_or(Old.Locked),
                                 Change.Hidden.value_or(Old.Hidden)};
@@ -335,6 +399,86 @@ uint32_t XlsxStyles::Derive(uint32_t Xf, const XlsxFormatChange& Change)
     SetCount(List);
     S.Modified = true;
     return Index;
+}
+
+uint32_t XlsxStyles::Import(const XlsxStyles& From, uint32_t Xf)
+{
+    if (Xf >= From.FImpl->Xfs.size()) {
+        if (Xf == 0)
+            return 0;
+        From.CellFormat(Xf);
+    }
+    TImpl& S = *FImpl;
+    const TImpl& F = *From.FImpl;
+    const pugi::xml_node FromRoot = F.Doc.document_element();
+    // The entry of a list of the other styles by its index, null when not there.
+    const auto Entry = [&](std::string_view ListName, const char* Index) {
+        const uint32_t Wanted = ToUint(Index, UINT32_MAX);
+        uint32_t I = 0;
+        for (pugi::xml_node C = Child(FromRoot, ListName).first_child(); C; C = C.next_sibling()) {
+            if (C.type() != pugi::node_element)
+                continue;
+            if (I++ == Wanted)
+                return C;
+        }
+        return pugi::xml_node();
+    };
+    // A format entry (a cell format or a cell-style format) with its parts taken over.
+    const auto Bring = [&](pugi::xml_node Source, pugi::xml_document& Scratch) {
+        pugi::xml_node Copy = Scratch.append_copy(Source);
+        Reprefix(Copy, F.Prefix, S.Prefix);
+        for (const auto& [Attribute, ListName] : {std::pair<const char*, std::string_view>{"fontId", "fonts"},
+                                                  {"fillId", "fills"},
+                                                  {"borderId", "borders"}}) {
+            pugi::xml_attribute A = Copy.attribute(Attribute);
+            if (!A)
+                continue;
+            const pugi::xml_node Part = Entry(ListName, A.value());
+            A.set_value(Part ? S.Place(ListName, Part, F.Prefix) : 0);
+        }
+        if (pugi::xml_attribute A = Copy.attribute("numFmtId")) {
+            const uint32_t Id = ToUint(A.value(), 0);
+            const std::string Code = F.FormatCode(Id);
+            A.set_value(XlsxStyles::BuiltInFormat(Id) == Code ? Id : S.FormatId(Code));
+        }
+        return Copy;
+    };
+    pugi::xml_document Scratch;
+    pugi::xml_node Copy = Bring(F.Xfs[Xf], Scratch);
+    if (pugi::xml_attribute StyleXf = Copy.attribute("xfId")) {
+        const pugi::xml_node Source = Entry("cellStyleXfs", StyleXf.value());
+        if (Source) {
+            pugi::xml_document StyleScratch;
+            StyleXf.set_value(S.Place("cellStyleXfs", Bring(Source, StyleScratch), S.Prefix));
+        } else {
+            StyleXf.set_value(0);
+        }
+    }
+    S.EnsureDefault();
+    S.BuildKeys();
+    std::string Key = KeyOf(Copy);
+    if (const auto Found = S.ByKey.find(Key); Found != S.ByKey.end())
+        return Found->second;
+    pugi::xml_node List = S.CellXfs();
+    const auto Index = static_cast<uint32_t>(S.Xfs.size());
+    S.Xfs.push_back(List.append_copy(Copy));
+    S.Keys.push_back(Key);
+    S.ByKey.emplace(std::move(Key), Index);
+    SetCount(List);
+    S.Modified = true;
+    return Index;
+}
+
+uint32_t XlsxStyles::ImportDifferential(const XlsxStyles& From, uint32_t Dxf)
+{
+    uint32_t I = 0;
+    for (pugi::xml_node C = Child(From.FImpl->Doc.document_element(), "dxfs").first_child(); C; C = C.next_sibling()) {
+        if (C.type() != pugi::node_element)
+            continue;
+        if (I++ == Dxf)
+            return FImpl->Place("dxfs", C, From.FImpl->Prefix);
+    }
+    throw EXlsxError("Conditional format " + std::to_string(Dxf) + " is not among the formats of the styles");
 }
 
 std::string XlsxStyles::BuiltInFormat(uint32_t NumFmtId)

@@ -217,8 +217,11 @@ private:
             const XlsxSheet& Sheet = FBook.Sheets[I];
             TPlan& Plan = FPlan[I];
             const std::string Lower = XlsxOpc::LowerName(Sheet.File.PartName);
-            if (Sheet.Kind == XlsxSheetKind::Other || (!Sheet.File.PartName.empty() && !Parts.contains(Lower)))
+            if (Sheet.Kind == XlsxSheetKind::Other || (!Sheet.File.PartName.empty() && !Parts.contains(Lower))) {
                 Plan.Part = Sheet.File.PartName;
+                Reserve(Plan.Part);
+                Reserve(XlsxOpc::RelationshipsPartOf(Plan.Part));
+            }
             Parts.insert(Lower);
             if (!Sheet.File.RelId.empty() && !Ids.contains(Sheet.File.RelId))
                 Plan.RelId = Sheet.File.RelId;
