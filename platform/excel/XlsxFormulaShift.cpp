@@ -9,16 +9,8 @@ namespace XlsxFormulaShift {
 
 namespace {
 
-bool IsLetter(char C)
-{
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
-
+using XlsxFormulaText::IsDigit;
+using XlsxFormulaText::IsLetter;
 using XlsxFormulaText::IsNameChar;
 using XlsxFormulaText::IsNameStart;
 

@@ -7,16 +7,6 @@ namespace XlsxFormulaText {
 
 namespace {
 
-bool IsLetter(char C)
-{
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
-
 // Calls Visit(Start, End, Name) for each sheet name the formula refers to:
 // F[Start, End) is the name as written (quoted or bare), Name the sheet's name.
 template <class TVisit> void EachSheet(std::string_view F, TVisit Visit)
@@ -64,6 +54,16 @@ template <class TVisit> void EachSheet(std::string_view F, TVisit Visit)
 }
 
 } // namespace
+
+bool IsLetter(char C)
+{
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+}
+
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
 
 bool IsNameChar(char C)
 {

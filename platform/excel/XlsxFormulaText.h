@@ -10,6 +10,9 @@
 
 namespace XlsxFormulaText {
 
+bool IsLetter(char C); // ASCII
+bool IsDigit(char C);
+
 // Characters of a name or a reference: ASCII letters, digits, "_", ".", "$",
 // "\", "?" and every byte of a non-ASCII character (Cyrillic names stay whole).
 bool IsNameChar(char C);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <unordered_map>
 #include <string_view>
 
 // ---- Cells ----
@@ -318,6 +319,31 @@ bool XlsxPackage::HasMacros() const
 {
     return std::any_of(File.WorkbookRelationships.begin(), File.WorkbookRelationships.end(),
                        [](const XlsxRelationship& R) { return R.Type == XlsxOpc::VbaProjectRel; });
+}
+
+std::set<std::string> XlsxPackageFile::ReachedParts(const std::vector<TSource>& Roots,
+                                                    const std::vector<std::string>& Seeds) const
+{
+    std::unordered_map<std::string, std::map<std::string, XlsxPart>::const_iterator> ByLower;
+    for (auto It = Parts.begin(); It != Parts.end(); ++It)
+        ByLower.emplace(XlsxOpc::LowerName(It->first), It);
+    std::set<std::string> Reached;
+    std::vector<TSource> Todo = Roots;
+    const auto Reach = [&](const std::string& Name) {
+        const auto It = ByLower.find(XlsxOpc::LowerName(Name));
+        if (It != ByLower.end() && Reached.insert(It->second->first).second)
+            Todo.emplace_back(It->second->first, &It->second->second.Relationships);
+    };
+    for (const std::string& Seed : Seeds)
+        Reach(Seed);
+    while (!Todo.empty()) {
+        const auto [Source, Rels] = Todo.back();
+        Todo.pop_back();
+        for (const XlsxRelationship& Rel : *Rels)
+            if (!Rel.External)
+                Reach(XlsxOpc::ResolveTarget(Source, Rel.Target));
+    }
+    return Reached;
 }
 
 uint64_t XlsxPackage::FormulaDigest() const

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,6 +211,12 @@ struct XlsxPackageFile {
     // A digest of the formulas as loaded; a save that finds them changed drops
     // the calculation chain, which would no longer match them.
     uint64_t LoadedFormulas = 0;
+
+    // A part and its relationships.
+    using TSource = std::pair<std::string, const std::vector<XlsxRelationship>*>;
+    // The names of the kept parts that Roots refer to, and Seeds are, with all
+    // that those refer to in turn.
+    std::set<std::string> ReachedParts(const std::vector<TSource>& Roots, const std::vector<std::string>& Seeds) const;
 };
 
 struct XlsxPackage {

@@ -69,10 +69,7 @@ XlsxSharedString ReadItem(pugi::xml_node Item)
 std::vector<XlsxSharedString> Parse(std::string_view Part, std::string_view Text)
 {
     pugi::xml_document Doc;
-    XlsxXmlParse::Load(Doc, Part, Text);
-    const pugi::xml_node Root = Doc.document_element();
-    if (!XlsxXmlParse::IsNamed(Root, "sst"))
-        XlsxError::Raise(Part, Text, Root.offset_debug(), "the root element is not a shared string table");
+    const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, Part, Text, "sst", "a shared string table");
     std::vector<XlsxSharedString> Strings;
     for (pugi::xml_node Item = Root.first_child(); Item; Item = Item.next_sibling())
         if (XlsxXmlParse::IsNamed(Item, "si"))

@@ -153,6 +153,23 @@ struct XlsxStyles::TImpl {
 
     std::string Name(std::string_view Local) const { return Prefix + std::string(Local); }
 
+    // The index of a cell format equal to Format: an entry there already, or a copy of Format appended.
+    uint32_t AddCellFormat(pugi::xml_node Format)
+    {
+        BuildKeys();
+        std::string Key = KeyOf(Format);
+        if (const auto Found = ByKey.find(Key); Found != ByKey.end())
+            return Found->second;
+        pugi::xml_node List = CellXfs();
+        const auto Index = static_cast<uint32_t>(Xfs.size());
+        Xfs.push_back(List.append_copy(Format));
+        Keys.push_back(Key);
+        ByKey.emplace(std::move(Key), Index);
+        SetCount(List);
+        Modified = true;
+        return Index;
+    }
+
     // A book without cell formats has its cells in the default one, which is made explicit.
     void EnsureDefault()
     {
@@ -285,7 +302,7 @@ XlsxStyles::XlsxStyles() : FImpl(Parse("xl/styles.xml", std::string(NewBookStyle
 XlsxStyles XlsxStyles::Parse(std::string_view Part, std::string Text)
 {
     auto Impl = std::make_unique<TImpl>();
-    XlsxXmlParse::Load(Impl->Doc, Part, Text, pugi::parse_default);
+    XlsxXmlParse::LoadRoot(Impl->Doc, Part, Text, "styleSheet", "a style sheet", pugi::parse_default);
     Impl->Original = std::move(Text);
     Impl->Index(Part);
     return XlsxStyles(std::move(Impl));
@@ -346,10 +363,8 @@ uint32_t XlsxStyles::Derive(uint32_t Xf, const XlsxFormatChange& Change)
                                 Change.Hidden.value_or(Old.Hidden)};
     if (Wanted.NumberFormat == Old.NumberFormat && Wanted.Locked == Old.Locked && Wanted.Hidden == Old.Hidden)
         return Xf;
-    S.BuildKeys();
-
-    pugi::xml_node List = S.Xfs[Xf].parent();
-    pugi::xml_node Clone = List.append_copy(S.Xfs[Xf]);
+    pugi::xml_document Scratch;
+    pugi::xml_node Clone = Scratch.append_copy(S.Xfs[Xf]);
     if (Wanted.NumberFormat != Old.NumberFormat) {
         const uint32_t Id = S.FormatId(Wanted.NumberFormat);
         pugi::xml_attribute A = Clone.attribute("numFmtId");
@@ -387,18 +402,7 @@ uint32_t XlsxStyles::Derive(uint32_t Xf, const XlsxFormatChange& Change)
         }
     }
 
-    std::string Key = KeyOf(Clone);
-    if (const auto Found = S.ByKey.find(Key); Found != S.ByKey.end()) {
-        List.remove_child(Clone);
-        return Found->second;
-    }
-    const auto Index = static_cast<uint32_t>(S.Xfs.size());
-    S.Xfs.push_back(Clone);
-    S.Keys.push_back(Key);
-    S.ByKey.emplace(std::move(Key), Index);
-    SetCount(List);
-    S.Modified = true;
-    return Index;
+    return S.AddCellFormat(Clone);
 }
 
 uint32_t XlsxStyles::Import(const XlsxStyles& From, uint32_t Xf)
@@ -455,18 +459,7 @@ uint32_t XlsxStyles::Import(const XlsxStyles& From, uint32_t Xf)
         }
     }
     S.EnsureDefault();
-    S.BuildKeys();
-    std::string Key = KeyOf(Copy);
-    if (const auto Found = S.ByKey.find(Key); Found != S.ByKey.end())
-        return Found->second;
-    pugi::xml_node List = S.CellXfs();
-    const auto Index = static_cast<uint32_t>(S.Xfs.size());
-    S.Xfs.push_back(List.append_copy(Copy));
-    S.Keys.push_back(Key);
-    S.ByKey.emplace(std::move(Key), Index);
-    SetCount(List);
-    S.Modified = true;
-    return Index;
+    return S.AddCellFormat(Copy);
 }
 
 uint32_t XlsxStyles::ImportDifferential(const XlsxStyles& From, uint32_t Dxf)

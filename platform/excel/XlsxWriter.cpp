@@ -151,8 +151,7 @@ public:
         std::vector<XlsxRelationship> PackageRels = PackageRelationships();
         AddRelationships("", PackageRels);
 
-        std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>> Roots = {
-            {"", &PackageRels}, {FBook.File.WorkbookPart, &WorkbookRels}};
+        std::vector<XlsxPackageFile::TSource> Roots = {{"", &PackageRels}, {FBook.File.WorkbookPart, &WorkbookRels}};
         for (std::size_t I = 0; I < FBook.Sheets.size(); ++I)
             Roots.emplace_back(FPlan[I].Part, &FBook.Sheets[I].File.Relationships);
         AddKeptParts(Roots);
@@ -386,28 +385,13 @@ private:
     }
 
     // The kept parts something written refers to, and those nothing referred to when loaded.
-    void AddKeptParts(const std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>>& Roots)
+    void AddKeptParts(const std::vector<XlsxPackageFile::TSource>& Roots)
     {
-        std::unordered_map<std::string, const std::string*> ByLower;
-        for (const auto& [Name, Part] : FBook.File.Parts)
-            ByLower.emplace(XlsxOpc::LowerName(Name), &Name);
-        std::set<std::string> Reached;
-        std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>> Todo = Roots;
+        std::vector<std::string> Seeds;
         for (const XlsxSheet& Sheet : FBook.Sheets)
-            if (Sheet.Kind == XlsxSheetKind::Other && Reached.insert(Sheet.File.PartName).second)
-                Todo.emplace_back(Sheet.File.PartName, &FBook.File.Parts.at(Sheet.File.PartName).Relationships);
-        while (!Todo.empty()) {
-            const auto [Source, Rels] = Todo.back();
-            Todo.pop_back();
-            for (const XlsxRelationship& Rel : *Rels) {
-                if (Rel.External)
-                    continue;
-                const auto It = ByLower.find(XlsxOpc::LowerName(XlsxOpc::ResolveTarget(Source, Rel.Target)));
-                if (It == ByLower.end() || !Reached.insert(*It->second).second)
-                    continue;
-                Todo.emplace_back(*It->second, &FBook.File.Parts.at(*It->second).Relationships);
-            }
-        }
+            if (Sheet.Kind == XlsxSheetKind::Other)
+                Seeds.push_back(Sheet.File.PartName);
+        const std::set<std::string> Reached = FBook.File.ReachedParts(Roots, Seeds);
         for (const auto& [Name, Part] : FBook.File.Parts) {
             if (!Reached.contains(Name) && Part.Referenced)
                 continue;

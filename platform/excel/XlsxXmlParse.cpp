@@ -26,6 +26,22 @@ void Load(pugi::xml_document& Doc, std::string_view Part, std::string_view Text,
         XlsxError::Raise(Part, "the XML has no root element");
 }
 
+pugi::xml_node LoadRoot(pugi::xml_document& Doc, std::string_view Part, std::string_view Text, std::string_view Local,
+                        std::string_view What, unsigned Options)
+{
+    Load(Doc, Part, Text, Options);
+    const pugi::xml_node Root = Doc.document_element();
+    if (!IsNamed(Root, Local))
+        XlsxError::Raise(Part, Text, Root.offset_debug(), "the root element is not " + std::string(What));
+    return Root;
+}
+
+void CopyAttributes(pugi::xml_node Node, XlsxAttributes& To)
+{
+    for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute())
+        To.Items.emplace_back(A.name(), A.value());
+}
+
 std::string_view LocalName(const char* Name)
 {
     const char* Colon = std::strchr(Name, ':');

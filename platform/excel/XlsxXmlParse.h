@@ -3,6 +3,8 @@
 // layer's errors, element names compared without their namespace prefix (other
 // writers put the main namespace under a prefix such as "x:").
 
+#include "platform/excel/XlsxRawXml.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -20,6 +22,14 @@ constexpr unsigned DefaultOptions = pugi::parse_default | pugi::parse_ws_pcdata_
 // also when there is no root element.
 void Load(pugi::xml_document& Doc, std::string_view Part, std::string_view Text,
           unsigned Options = DefaultOptions);
+
+// Load, then the root element, which must be named Local (in any prefix):
+// otherwise EXlsxError "<Part>, line L, column C: the root element is not <What>".
+pugi::xml_node LoadRoot(pugi::xml_document& Doc, std::string_view Part, std::string_view Text, std::string_view Local,
+                        std::string_view What, unsigned Options = DefaultOptions);
+
+// Appends the node's attributes, in their order, to To.
+void CopyAttributes(pugi::xml_node Node, XlsxAttributes& To);
 
 // The name after the prefix.
 std::string_view LocalName(const char* Name);

@@ -154,7 +154,7 @@ TEST(XlsxStyles, RefusesWhatIsNotAStyleSheet)
     const Case cases[] = {
         {"not XML", "<styleSheet><fonts></styleSheet>",
          "xl/styles.xml, line 1, column 22: the XML does not parse (Start-end tags mismatch)"},
-        {"another root", "<sst xmlns=\"x\"/>", "xl/styles.xml: the root element is not a style sheet"},
+        {"another root", "<sst xmlns=\"x\"/>", "xl/styles.xml, line 1, column 2: the root element is not a style sheet"},
         {"empty", "", "xl/styles.xml, line 1, column 1: the XML does not parse (No document element found)"},
     };
     for (const Case& c : cases) {
