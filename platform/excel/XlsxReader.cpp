@@ -5,7 +5,6 @@
 #include "platform/excel/XlsxSharedStrings.h"
 #include "platform/excel/XlsxSheetReader.h"
 #include "platform/excel/XlsxXmlParse.h"
-#include "platform/rtl/StrUtils.h"
 
 #include <charconv>
 #include <set>
