@@ -114,7 +114,7 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
         {"edit and check boxes",
          Fund + "check chkCalcTotal 1\ncheck chkIBR 0\nset edt_Caption=Фонд «Север» и юг\nstate\n", 0,
          {"    edt_Caption=Фонд «Север» и юг\n", "    chkIBR=0\n", "    chkCalcTotal=1\n",
-          "    \"Налог на доходы физических лиц\",101.0.20.10010.00.0110.000,182,110\n"}},
+          "    \"Налог на доходы физических лиц\",1.01.02010.01.0000.110,182,110\n"}},
         {"empty text", Fund + "set edtDescription=\nstate\n", 0, {"    edtDescription=\n"}},
         {"check needs 1 or 0", Fund + "check chkIBR 2\n", 1,
          {"s.zcs:3: строка 3: ожидалось check ИМЯ 1|0"}},
