@@ -212,6 +212,49 @@ TEST_F(ZcHostTest, ScriptMistakesNameTheLine) {
     }
 }
 
+TEST_F(ZcHostTest, ARunNamingNoFilesLeavesNothingInTheWorkingFolder) {
+    const std::filesystem::path Work = Dir / "work";
+    std::filesystem::create_directories(Work);
+    const std::filesystem::path Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Work);
+    std::string Registry;
+    {
+        TZcHost Host(TZcHostOptions{}, Out);
+        EXPECT_EQ(Host.Server().DatabasePath(), ":memory:");
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "seeded";
+        Registry = std::getenv("ZELCOR_REGISTRY");
+        EXPECT_TRUE(std::filesystem::exists(Registry)) << "registered while it runs";
+        EXPECT_EQ(Run(Host, "document ZCFundDocument\nsetxml demo-fund.xml\naction OKAction\n"), 0)
+            << Out.str();
+    }
+    std::filesystem::current_path(Previous);
+    EXPECT_TRUE(std::filesystem::is_empty(Work));
+    EXPECT_FALSE(std::filesystem::exists(Registry));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Registry).parent_path()));
+}
+
+TEST_F(ZcHostTest, AnEmptyDatabaseFileIsSeededAndAnotherProgramsIsRefused) {
+    Options.DatabasePath = (Dir / "empty.sqlite").string();
+    std::ofstream(Options.DatabasePath).close();
+    {
+        TZcHost Host(Options, Out);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "the demo's funds are there";
+    }
+    {
+        TZcHost Host(Options, Out);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "seeded once";
+    }
+    Options.DatabasePath = (Dir / "notes.txt").string();
+    std::ofstream(Options.DatabasePath) << "SQLite format 3 -- a text file of another program, long "
+                                           "enough to fill the header of a database";
+    try {
+        TZcHost Host(Options, Out);
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& E) {
+        EXPECT_THAT(E.Message(), HasSubstr("\"" + Options.DatabasePath + "\""));
+    }
+}
+
 TEST_F(ZcHostTest, ClassesAreMadeByCoClassNameOrIdentifier) {
     TZcHost Host(Options, Out);
     EXPECT_EQ(Run(Host, "open {7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}\nstate\n"), 0) << Out.str();

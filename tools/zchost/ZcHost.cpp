@@ -234,8 +234,13 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
 #endif
     if (FOptions.SeedPath.empty())
         FOptions.SeedPath = ZELCOR_DEFAULT_SEED;
-    if (FOptions.RegistryPath.empty())
-        FOptions.RegistryPath = "zchost-registry.txt";
+    if (FOptions.DatabasePath.empty())
+        FOptions.DatabasePath = ":memory:";
+    if (FOptions.RegistryPath.empty()) {
+        // Nothing is left in the working folder by a run that names no files.
+        FTempFolder.Make();
+        FOptions.RegistryPath = (FTempFolder.Path / "registry.txt").string();
+    }
 
     FHandle = ::dlopen(FOptions.LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (FHandle == nullptr)
@@ -258,10 +263,10 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         throw Exception("Библиотека не принимает службы хоста");
     FServices = static_cast<IZelcorHostServices*>(P);
 
-    const std::string& Db = FOptions.DatabasePath;
-    const bool Fresh = Db.empty() || Db == ":memory:" || !std::filesystem::exists(Db);
-    FServer = std::make_shared<TAppServer>(Db);
-    if (Fresh)
+    FServer = std::make_shared<TAppServer>(
+        FOptions.DatabasePath,
+        FOptions.DatabaseIsUri ? RecordStore::TPathKind::Uri : RecordStore::TPathKind::FileName);
+    if (FServer->DatabaseCreated())
         FServer->LoadSeed(FOptions.SeedPath);
     FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive);
     if (Failed(FServices->SetServerChannel(FServer)) ||
@@ -284,6 +289,19 @@ TZcHost::~TZcHost() {
     }
     SetServerChannel(nullptr);
     SetUserInterface(nullptr);
+}
+
+void TZcHost::TTempFolder::Make() {
+    std::string Folder = (std::filesystem::temp_directory_path() / "zchost-XXXXXX").string();
+    if (::mkdtemp(Folder.data()) == nullptr)
+        throw Exception("Не создана временная папка: " + Folder);
+    Path = Folder;
+}
+
+TZcHost::TTempFolder::~TTempFolder() {
+    std::error_code Ignored;
+    if (!Path.empty())
+        std::filesystem::remove_all(Path, Ignored);
 }
 
 void TZcHost::Release() {
@@ -422,10 +440,14 @@ std::string TZcHost::Help() {
 
 options:
   --library PATH    libzelcor.so to load (default: the one built with zchost)
-  --db PATH         the server's SQLite database; ":memory:" keeps it in memory;
-                    default: a fresh file zelcor-server-<n>.sqlite in the working folder.
-                    A new database is seeded from examples/seed (or --seed PATH).
-  --registry PATH   the registry file DllRegisterServer writes (default zchost-registry.txt)
+  --db PATH         the server's SQLite database file (default ":memory:", kept in memory).
+                    A new database (a missing or empty file) is made and seeded from
+                    examples/seed (or --seed PATH); the server's own database is used as
+                    it is, read-only when it may only be read; any other file is refused
+                    and left unchanged. PATH is a file name even when it starts with "file:"
+  --db-uri          PATH of --db is an SQLite URI (file:zelcor.sqlite?mode=ro)
+  --registry PATH   the registry file DllRegisterServer writes (default: a temporary
+                    file, removed when zchost ends)
   --settings PATH   the per-user settings file (default: kept in memory)
   --interactive     questions the script does not answer are asked at the prompt
 

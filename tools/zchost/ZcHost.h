@@ -30,8 +30,9 @@ class TCCCellData;
 
 struct TZcHostOptions {
     std::string LibraryPath;  // libzelcor.so; the built one when empty
-    std::string DatabasePath; // a fresh file in the working folder when empty; ":memory:" allowed
-    std::string RegistryPath; // "zchost-registry.txt" in the working folder when empty
+    std::string DatabasePath; // ":memory:" when empty
+    bool DatabaseIsUri = false; // DatabasePath is an SQLite URI, not a file name
+    std::string RegistryPath; // a file in a private temporary folder, gone at the end, when empty
     std::string SettingsPath; // empty keeps the user's settings in memory
     std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
     bool Interactive = false; // questions without a scripted answer are asked at the prompt
@@ -128,6 +129,17 @@ private:
 
     std::ostream& FOut;
     TZcHostOptions FOptions;
+    // A private folder of the system's temporary one, removed with what it
+    // holds when the host goes (a failed start-up included).
+    struct TTempFolder {
+        std::filesystem::path Path;
+        TTempFolder() = default;
+        TTempFolder(const TTempFolder&) = delete;
+        TTempFolder& operator=(const TTempFolder&) = delete;
+        ~TTempFolder();
+        void Make();
+    };
+    TTempFolder FTempFolder; // holds the registry file when none was named
     void* FHandle = nullptr;
     void* FGetClassObject = nullptr;
     IZelcorHostServices* FServices = nullptr;

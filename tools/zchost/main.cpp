@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
             Value(Options.LibraryPath);
         } else if (Arg == "--db") {
             Value(Options.DatabasePath);
+        } else if (Arg == "--db-uri") {
+            Options.DatabaseIsUri = true;
         } else if (Arg == "--registry") {
             Value(Options.RegistryPath);
         } else if (Arg == "--settings") {
