@@ -174,16 +174,25 @@ void LeaveControl(TWinControl& Control) {
     Control.DoExit();
 }
 
-void SetControl(TCustomForm& Form, const std::string& Argument) {
+// The control of "Name=Value" and the value.
+std::pair<TComponent*, std::string> NamedControl(TCustomForm& Form, const std::string& Argument) {
     const auto Eq = Argument.find('=');
     if (Eq == std::string::npos || Eq == 0)
         throw Exception(FormTitle(Form) + ": ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Argument);
     const std::string Name = Argument.substr(0, Eq);
-    const std::string Value = Argument.substr(Eq + 1);
     TComponent* C = FindOwned(&Form, Name);
     if (C == nullptr)
         throw Exception(FormTitle(Form) + ": нет элемента " + Name);
-    const std::string Where = FormTitle(Form) + ", элемент " + Name + ": ";
+    return {C, Argument.substr(Eq + 1)};
+}
+
+std::string ControlTitle(const TCustomForm& Form, const TComponent& Control) {
+    return FormTitle(Form) + ", элемент " + Control.Name() + " (" + Control.ClassName() + ")";
+}
+
+void SetControl(TCustomForm& Form, const std::string& Argument) {
+    const auto [C, Value] = NamedControl(Form, Argument);
+    const std::string Where = ControlTitle(Form, *C) + ": ";
     try {
         if (auto* Box = dynamic_cast<TCustomCheckBox*>(C)) {
             if (Value != "1" && Value != "0")
@@ -208,6 +217,14 @@ void SetControl(TCustomForm& Form, const std::string& Argument) {
             throw;
         throw Exception(Where + E.Message());
     }
+}
+
+// "set" that only a check box takes: ticking any other control is a mistake.
+void CheckControl(TCustomForm& Form, const std::string& Argument) {
+    const TComponent* C = NamedControl(Form, Argument).first;
+    if (dynamic_cast<const TCustomCheckBox*>(C) == nullptr)
+        throw Exception(ControlTitle(Form, *C) + ": не флажок");
+    SetControl(Form, Argument);
 }
 
 void RunAction(TCustomForm& Form, const std::string& Name) {
@@ -268,6 +285,8 @@ std::string RunFormCommand(const std::string& Key, const std::string& Command,
     TCustomForm* Form = FindForm(Key);
     if (Command == "set")
         SetControl(*Form, Argument);
+    else if (Command == "check")
+        CheckControl(*Form, Argument);
     else if (Command == "action")
         RunAction(*Form, Argument);
     else if (Command == "state")

@@ -118,6 +118,9 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
         {"empty text", Fund + "set edtDescription=\nstate\n", 0, {"    edtDescription=\n"}},
         {"check needs 1 or 0", Fund + "check chkIBR 2\n", 1,
          {"s.zcs:3: строка 3: ожидалось check ИМЯ 1|0"}},
+        {"check on an edit", Fund + "check edt_Caption 1\nstate\n", 1,
+         {"s.zcs:3: ошибка: окно \"Редактирование фонда \"Фонд софинансирования расходных "
+          "обязательств\"\", элемент edt_Caption (TTzDBEdit): не флажок"}},
         {"unknown control", Fund + "set edtNothing=1\n", 1,
          {"s.zcs:3: ошибка: окно \"Редактирование фонда \"Фонд софинансирования расходных "
           "обязательств\"\": нет элемента edtNothing"}},

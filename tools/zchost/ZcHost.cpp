@@ -715,7 +715,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         const auto [Name, Value] = SplitWord(Line.Rest);
         if (Name.empty() || (Value != "1" && Value != "0"))
             throw EScriptError(Where + ": ожидалось check ИМЯ 1|0");
-        FormCommand(Line, "set", Name + "=" + Value);
+        FormCommand(Line, "check", Name + "=" + Value);
     } else if (V == "action") {
         FormCommand(Line, "action", Line.Rest);
         // A document form's OK saves the record: load last reads it.
