@@ -205,6 +205,11 @@ TEST_F(ZcHostTest, ScriptMistakesNameTheLine) {
         {"window without answer",
          "document ZCBudgGroupDocument\npicker ZC_BUDGET zc_budget_ref MULTISELECT=1\nselect\n",
          "s.zcs:3: неожиданное сообщение"},
+        {"an identifier the picker does not hold",
+         "document ZCBudgGroupDocument\npicker ZC_BUDGET zc_budget_ref MULTISELECT=1\n"
+         "choose 101,999,998\nselect\nnotify\n",
+         "  выбраны ID: (ничего)\n"
+         "s.zcs:4: в окне \"Взаимодействующие бюджеты\" нет строк с ID 999,998, ничего не выбрано\n"},
     };
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {

@@ -151,8 +151,15 @@ std::string TConsoleUser::FlagsText(int Flags) {
 
 int TConsoleUser::Unanswered(const std::string& What) {
     ++FUnexpected;
+    FFault.clear();
     FOut << "  !! неожиданно: " << What << "\n";
     return IDCANCEL;
+}
+
+void TConsoleUser::Refuse(const std::string& Why) {
+    ++FUnexpected;
+    FFault = Why;
+    FOut << "  !! " << Why << "\n";
 }
 
 int TConsoleUser::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
@@ -203,6 +210,19 @@ int TConsoleUser::RunModal(TCustomForm& Form) {
         return Unanswered("в окне нельзя выбрать строки"), int(mrCancel);
     Handler->SelectRows(Answer.Text);
     const std::string Marked = Handler->GetSelectedRows();
+    // An identifier the window does not hold is the script's mistake: nothing is chosen.
+    TStringList Asked, Found, Missing;
+    Asked.SetCommaText(Answer.Text);
+    Found.SetCommaText(Marked);
+    for (int I = 0; I < Asked.Count(); ++I)
+        if (const std::string ID = Trimmed(Asked[I]); !ID.empty() && Found.IndexOf(ID) < 0)
+            Missing.Add(ID);
+    if (Missing.Count() > 0) {
+        Handler->SelectRows("");
+        Refuse("в окне \"" + Form.Caption() + "\" нет строк с ID " + Missing.CommaText() +
+               ", ничего не выбрано");
+        return mrCancel;
+    }
     FOut << "  > выбрано: " << (Marked.empty() ? "(ничего)" : Marked) << "\n";
     // The window's OK: the marked rows become the picker's result.
     return Handler->Select() ? int(mrOk) : int(mrCancel);
@@ -768,7 +788,8 @@ int TZcHost::RunScript(std::istream& Script, const std::string& Source,
             break;
         }
         if (FUser->Unexpected() != UnexpectedBefore) {
-            FOut << Source << ":" << Number << ": неожиданное сообщение\n";
+            FOut << Source << ":" << Number << ": "
+                 << (FUser->Fault().empty() ? "неожиданное сообщение" : FUser->Fault()) << "\n";
             Result = 1;
             break;
         }

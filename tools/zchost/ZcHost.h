@@ -65,17 +65,25 @@ public:
     bool TakeExpectedError(const std::string& Message);
     const std::deque<TUserAnswer>& Pending() const { return FAnswers; }
     int Unexpected() const { return FUnexpected; }
-    void ClearPending() { FAnswers.clear(); }
+    // What went wrong last, when it was more than an arrival without an answer.
+    const std::string& Fault() const { return FFault; }
+    void ClearPending() {
+        FAnswers.clear();
+        FFault.clear();
+    }
 
     static std::string FlagsText(int Flags);
 
 private:
     int Unanswered(const std::string& What);
+    // A queued answer that cannot be given: counted as unexpected, with its reason.
+    void Refuse(const std::string& Why);
 
     std::ostream& FOut;
     bool FInteractive;
     std::deque<TUserAnswer> FAnswers;
     int FUnexpected = 0;
+    std::string FFault;
 };
 
 class TZcHost {
