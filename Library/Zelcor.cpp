@@ -235,7 +235,8 @@ void RunAction(TCustomForm& Form, const std::string& Name) {
         throw Exception(FormTitle(Form) + ": действие " + Name + " недоступно");
 }
 
-// Every row of the grid's data set, the cursor put back where it was.
+// Every row of the grid's data set, the cursor put back where it was (a data
+// set reloaded since may have no current row to go back to).
 void GridRows(TDBGridEh& Grid, TStrings& Lines) {
     TDataSet* Data = Grid.DataSource() != nullptr ? Grid.DataSource()->DataSet() : nullptr;
     if (Data == nullptr || !Data->Active() || Data->IsEmpty())
@@ -243,19 +244,18 @@ void GridRows(TDBGridEh& Grid, TStrings& Lines) {
     const std::vector<TColumnEh*> Columns = Grid.VisibleColumns();
     const TBookmark Mark = Data->GetBookmark();
     Data->DisableControls();
-    try {
-        for (Data->First(); !Data->Eof(); Data->Next()) {
-            TStringList Row;
-            for (const TColumnEh* Column : Columns)
-                Row.Add(Column->Field() != nullptr ? Column->Field()->DisplayText() : "");
-            Lines.Add(Row.CommaText());
-        }
-        Data->GotoBookmark(Mark);
-    } catch (...) {
-        Data->EnableControls();
-        throw;
+    struct TEnable {
+        TDataSet* Data;
+        ~TEnable() { Data->EnableControls(); }
+    } Enable{Data};
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+        TStringList Row;
+        for (const TColumnEh* Column : Columns)
+            Row.Add(Column->Field() != nullptr ? Column->Field()->DisplayText() : "");
+        Lines.Add(Row.CommaText());
     }
-    Data->EnableControls();
+    if (Data->BookmarkValid(Mark))
+        Data->GotoBookmark(Mark);
 }
 
 std::string FormState(TCustomForm& Form) {

@@ -140,6 +140,20 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
     EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "nothing was saved";
 }
 
+TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
+    TZcHost Host(Options, Out);
+    ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
+                        "notify\nstate\n"),
+              0)
+        << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Редактирование группы \"03\"\n"
+                                     "    edt_Code=03\n"
+                                     "    edt_Caption=Получатели субсидий на дорожную деятельность\n"
+                                     "    \"Бюджет Березовского муниципального района\"\n"
+                                     "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+}
+
 TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {
     TZcHost Host(Options, Out);
     ASSERT_EQ(Run(Host, "document ZCFundDocument\nsetxml demo-fund.xml\n"
