@@ -277,6 +277,38 @@ TEST_F(ZcHostTest, AnEmptyDatabaseFileIsSeededAndAnotherProgramsIsRefused) {
     }
 }
 
+TEST_F(ZcHostTest, ScriptFilesThatCannotBeRunAreNamedAndABomIsSkipped) {
+    std::filesystem::create_directories(Dir / "folder.zcs");
+    std::ofstream(Dir / "bom.zcs", std::ios::binary) << "\xEF\xBB\xBF" "echo с меткой\necho дальше\n";
+    TZcHost Host(Options, Out);
+    struct Case {
+        const char* name;
+        std::filesystem::path Script;
+        const char* Message; // empty: it runs
+    };
+    const Case cases[] = {
+        {"missing", Dir / "missing.zcs", "Нет файла сценария: "},
+        {"a folder", Dir / "folder.zcs", " — папка, а не файл"},
+        {"byte order mark", Dir / "bom.zcs", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Out.str("");
+        if (*c.Message == 0) {
+            EXPECT_EQ(Host.RunScriptFile(c.Script.string()), 0) << Out.str();
+            EXPECT_EQ(Out.str(), "с меткой\nдальше\n");
+            continue;
+        }
+        try {
+            Host.RunScriptFile(c.Script.string());
+            ADD_FAILURE() << "ran";
+        } catch (const Exception& E) {
+            EXPECT_THAT(E.Message(), HasSubstr(c.Message));
+            EXPECT_THAT(E.Message(), HasSubstr(c.Script.string()));
+        }
+    }
+}
+
 TEST_F(ZcHostTest, ClassesAreMadeByCoClassNameOrIdentifier) {
     TZcHost Host(Options, Out);
     EXPECT_EQ(Run(Host, "open {7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}\nstate\n"), 0) << Out.str();

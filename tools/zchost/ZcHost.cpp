@@ -753,6 +753,27 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     }
 }
 
+void TZcHost::CheckScriptFile(const std::string& Path) {
+    namespace fs = std::filesystem;
+    std::error_code Error;
+    const fs::file_status Status = fs::status(Path, Error);
+    if (!fs::exists(Status))
+        throw Exception("Нет файла сценария: " + Path);
+    if (fs::is_directory(Status))
+        throw Exception("Сценарий " + Path + " — папка, а не файл");
+    if (!std::ifstream(Path, std::ios::binary))
+        throw Exception("Файл сценария не читается: " + Path);
+}
+
+int TZcHost::RunScriptFile(const std::string& Path) {
+    CheckScriptFile(Path);
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw Exception("Файл сценария не читается: " + Path);
+    const std::filesystem::path Base = std::filesystem::path(Path).parent_path();
+    return RunScript(In, Path, Base.empty() ? "." : Base.string());
+}
+
 int TZcHost::RunScript(std::istream& Script, const std::string& Source,
                        const std::string& BaseDir) {
     std::string Text;
@@ -760,6 +781,9 @@ int TZcHost::RunScript(std::istream& Script, const std::string& Source,
     int Result = 0;
     while (std::getline(Script, Text)) {
         ++Number;
+        // An editor's byte order mark opens the first line; it is no part of the action.
+        if (Number == 1 && Text.starts_with("\xEF\xBB\xBF"))
+            Text.erase(0, 3);
         const std::string T = Trimmed(Text);
         if (T.empty() || T.front() == '#')
             continue;

@@ -99,6 +99,11 @@ public:
     // unexpected message, 1 otherwise. Source names the script in errors;
     // files it names are read relative to BaseDir.
     int RunScript(std::istream& Script, const std::string& Source, const std::string& BaseDir);
+    // The script in the file Path, its files read beside it. Raises Exception
+    // when there is no such file, it is a folder or it cannot be read.
+    int RunScriptFile(const std::string& Path);
+    // The same checks alone, before a host is made.
+    static void CheckScriptFile(const std::string& Path);
     // The class table with what the loaded library serves.
     void ListClasses();
 
