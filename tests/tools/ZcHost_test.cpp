@@ -154,6 +154,44 @@ TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
                                      "    \"Бюджет Верхнеозерского муниципального района\"\n"));
 }
 
+TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
+    const std::string Fund = "document ZCFundDocument\nsetxml demo-fund.xml\n";
+    const std::string Group = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                              "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101\nselect\nnotify\n";
+    struct Case {
+        const char* name;
+        std::string Script;
+        int Code;
+        std::vector<std::string> Expected; // parts of the transcript
+        size_t Funds, Groups;              // records on the server afterwards
+    };
+    const Case cases[] = {
+        {"an empty name is refused", Fund + "set edt_Caption=\nsave\n", 1,
+         {"s.zcs:4: ошибка: Поле \"Наименование\" должно быть заполнено\n"}, 2, 2},
+        {"a valid fund is saved with its context", Fund + "save SAVE_CONTEXT=7\n", 0,
+         {"  сохранено: ZC_FUND ID=303 VERSION=1\n"}, 3, 2},
+        {"the group's question answered no", Group + "answer no\nsave\n", 0,
+         {"уже входит в группу \"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"
+          "  > no\n  запись не сохранена\n"},
+         3, 2},
+        {"OK answered no says so", Group + "answer no\naction OKAction\n", 0,
+         {"  выполнено OKAction: запись не сохранена\n"}, 3, 2},
+        {"the group's question answered yes", Group + "answer yes\nsave\n", 0,
+         {"  > yes\n  сохранено: ZC_BUDGGROUP ID=304 VERSION=1\n"}, 3, 3},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Out.str("");
+        EXPECT_EQ(Run(Host, c.Script), c.Code) << Out.str();
+        for (const std::string& Part : c.Expected)
+            EXPECT_THAT(Out.str(), HasSubstr(Part));
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), c.Funds);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
+    }
+    EXPECT_EQ(Host.Server().ReadRecord("ZC_FUND", 303).GetAttribute("SAVE_CONTEXT"), "7");
+}
+
 TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {
     TZcHost Host(Options, Out);
     ASSERT_EQ(Run(Host, "document ZCFundDocument\nsetxml demo-fund.xml\n"

@@ -116,6 +116,48 @@ const struct {
     {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
 };
 
+// Between the library and the server while a form's action runs: puts the
+// script's save context on perform requests and notes the records saved.
+class TSaveWatch : public IServerChannel {
+public:
+    TSaveWatch(std::shared_ptr<IServerChannel> Server,
+               std::vector<std::pair<std::string, std::string>> Context)
+        : FServer(std::move(Server)), FContext(std::move(Context)) {}
+
+    std::string Execute(const std::string& RequestXml) override {
+        pugi::xml_document Request;
+        const bool Perform = Request.load_string(RequestXml.c_str()) &&
+                             std::string_view(Request.document_element().name()) == "REFERENCE" &&
+                             std::string_view(Request.document_element().attribute("action").value()) ==
+                                 "perform";
+        if (!Perform)
+            return FServer->Execute(RequestXml);
+        std::string Text = RequestXml;
+        if (!FContext.empty()) {
+            pugi::xml_node Root = Request.document_element();
+            for (const auto& [Name, Value] : FContext)
+                if (!Root.attribute(Name.c_str()))
+                    Root.append_attribute(Name.c_str()) = Value.c_str();
+            std::ostringstream Out;
+            Root.print(Out, "", pugi::format_raw);
+            Text = Out.str();
+        }
+        std::string Reply = FServer->Execute(Text);
+        pugi::xml_document Saved;
+        if (Saved.load_string(Reply.c_str()))
+            if (const pugi::xml_node S = Saved.document_element(); S.attribute("ID"))
+                FSaved.push_back(std::string(S.name()) + " ID=" + S.attribute("ID").value() +
+                                 " VERSION=" + S.attribute("VERSION").value());
+        return Reply;
+    }
+    const std::vector<std::string>& Saved() const { return FSaved; }
+
+private:
+    std::shared_ptr<IServerChannel> FServer;
+    std::vector<std::pair<std::string, std::string>> FContext;
+    std::vector<std::string> FSaved;
+};
+
 // How the form road finds an object's form: a child by its name, the others
 // by their class name.
 std::string FormKey(IClientObject& Obj) {
@@ -483,8 +525,9 @@ session script: one action per line; blank lines and lines starting with # are s
   xml                          prints the current document's record XML
   sheet FILE                   the engine reads the calculation sheet in FILE (asking the server
                                for its functions' parameters) and prints it written back
-  save [NAME=VALUE ...]        sends the current document's record to the server (perform);
-                               NAME=VALUE are the save's context attributes
+  save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
+                               the record saved (perform) and the form closed; NAME=VALUE are
+                               context attributes of the save request
   choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them
   cancel-form                  the next window is closed with Cancel
   select                       the current picker lets the user choose; prints the choice
@@ -498,6 +541,7 @@ session script: one action per line; blank lines and lines starting with # are s
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
   action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
+                               and prints the records it saved
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -558,25 +602,34 @@ void TZcHost::PrintState() {
         FOut << "    " << Text << "\n";
 }
 
+std::vector<std::string> TZcHost::RunFormAction(
+    const TLine& Line, const std::string& Action,
+    const std::vector<std::pair<std::string, std::string>>& Context) {
+    const auto Watch = std::make_shared<TSaveWatch>(FServer, Context);
+    if (Failed(FServices->SetServerChannel(Watch)))
+        throw Exception("Службы хоста не установлены");
+    struct TRestore {
+        IZelcorHostServices* Services;
+        std::shared_ptr<IServerChannel> Server;
+        ~TRestore() { Services->SetServerChannel(Server); }
+    } Restore{FServices, FServer};
+    FormCommand(Line, "action", Action);
+    // A document form's OK saves the record: load last reads it.
+    if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
+        if (Doc->Get_ID() > 0)
+            FLastSaved = Doc->Get_ID();
+    return Watch->Saved();
+}
+
+// The document form's OK: its validation, its questions, its save.
 void TZcHost::Save(const TLine& Line) {
-    const std::string Xml = CurrentDocument(Line).XMLData();
-    pugi::xml_document Record;
-    if (!Record.load_string(Xml.c_str()) || !Record.document_element())
-        throw Exception("Документ не дал XML записи");
-    pugi::xml_document Request;
-    pugi::xml_node Root = Request.append_child("REFERENCE");
-    Root.append_attribute("ref_name") = Record.document_element().name();
-    Root.append_attribute("action") = "perform";
-    for (const auto& [Name, Value] : Assignments(Line.Rest, Line.Number))
-        Root.append_attribute(Name.c_str()) = Value.c_str();
-    Root.append_copy(Record.document_element());
-    const std::string Reply = FServer->Execute(ElementText(Root));
-    pugi::xml_document Saved;
-    Saved.load_string(Reply.c_str());
-    const pugi::xml_node S = Saved.document_element();
-    FLastSaved = S.attribute("ID").as_llong();
-    FOut << "  сохранено: " << S.name() << " ID=" << S.attribute("ID").value()
-         << " VERSION=" << S.attribute("VERSION").value() << "\n";
+    CurrentDocument(Line);
+    const std::vector<std::string> Saved =
+        RunFormAction(Line, "OKAction", Assignments(Line.Rest, Line.Number));
+    if (Saved.empty())
+        FOut << "  запись не сохранена\n";
+    for (const std::string& Record : Saved)
+        FOut << "  сохранено: " << Record << "\n";
 }
 
 void TZcHost::PrintRecords(const TLine& Line) {
@@ -737,12 +790,13 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
             throw EScriptError(Where + ": ожидалось check ИМЯ 1|0");
         FormCommand(Line, "check", Name + "=" + Value);
     } else if (V == "action") {
-        FormCommand(Line, "action", Line.Rest);
-        // A document form's OK saves the record: load last reads it.
-        if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
-            if (Doc->Get_ID() > 0)
-                FLastSaved = Doc->Get_ID();
-        FOut << "  выполнено " << Line.Rest << "\n";
+        const std::vector<std::string> Saved = RunFormAction(Line, Line.Rest);
+        // The framework's save actions say when the user's answers left the record unsaved.
+        const bool SaveAction = Line.Rest == "OKAction" || Line.Rest == "ApplyAction";
+        FOut << "  выполнено " << Line.Rest
+             << (SaveAction && Saved.empty() ? ": запись не сохранена" : "") << "\n";
+        for (const std::string& Record : Saved)
+            FOut << "  сохранено: " << Record << "\n";
     } else if (V == "state") {
         PrintState();
     } else if (V == "idle") {

@@ -126,6 +126,11 @@ private:
     IDocument& CurrentDocument(const TLine& Line);
     IReference& CurrentPicker(const TLine& Line);
     void Save(const TLine& Line);
+    // Runs the action of the current object's form; the records it saved on
+    // the way (perform requests), each as "REF ID VERSION" text. Context
+    // attributes ride on those requests as a grant's fund and version do.
+    std::vector<std::string> RunFormAction(const TLine& Line, const std::string& Action,
+                                           const std::vector<std::pair<std::string, std::string>>& Context = {});
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
     void PrintSheetGrid(TCCCellData& Sheet);
