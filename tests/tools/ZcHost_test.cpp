@@ -3,6 +3,8 @@
 
 #include "tools/zchost/ZcHost.h"
 
+#include "platform/vcl/Dialogs.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -171,7 +173,8 @@ TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
         {"a valid fund is saved with its context", Fund + "save SAVE_CONTEXT=7\n", 0,
          {"  сохранено: ZC_FUND ID=303 VERSION=1\n"}, 3, 2},
         {"the group's question answered no", Group + "answer no\nsave\n", 0,
-         {"уже входит в группу \"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"
+         {"  [Предупреждение] 3022 Бюджет \"Бюджет Березовского муниципального района\" уже входит в "
+          "группу \"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"
           "  > no\n  запись не сохранена\n"},
          3, 2},
         {"OK answered no says so", Group + "answer no\naction OKAction\n", 0,
@@ -190,6 +193,72 @@ TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
         EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
     }
     EXPECT_EQ(Host.Server().ReadRecord("ZC_FUND", 303).GetAttribute("SAVE_CONTEXT"), "7");
+}
+
+TEST_F(ZcHostTest, ThePromptAsksAgainUntilItUnderstandsAndStopsAtTheEndOfInput) {
+    const std::string Group = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                              "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101\nselect\nnotify\n"
+                              "action OKAction\necho дальше\n";
+    struct Case {
+        const char* name;
+        const char* Typed;
+        int Code;
+        std::vector<std::string> Expected;
+        size_t Groups;
+    };
+    const Case cases[] = {
+        {"a typo, then yes", "ага\nok\nyes\n", 0,
+         {"  ответ (yes|no)> ", "  ответ не понят: ага\n", "  ответ не понят: ok\n",
+          "  выполнено OKAction\n  сохранено: ZC_BUDGGROUP"},
+         3},
+        {"in Russian", "  Нет \n", 0, {"  выполнено OKAction: запись не сохранена\n", "дальше"}, 2},
+        {"the end of the input", "", 1,
+         {"  !! неожиданно: ввод окончен, вопрос остался без ответа\n",
+          "s.zcs:7: неожиданное сообщение\n"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream Typed(c.Typed);
+        Options.Interactive = true;
+        Options.Input = &Typed;
+        Out.str("");
+        TZcHost Host(Options, Out);
+        EXPECT_EQ(Run(Host, Group), c.Code) << Out.str();
+        for (const std::string& Part : c.Expected)
+            EXPECT_THAT(Out.str(), HasSubstr(Part));
+        EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
+        if (c.Code != 0) {
+            EXPECT_THAT(Out.str(), Not(HasSubstr("выполнено OKAction")));
+        }
+    }
+}
+
+TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
+    struct Case {
+        const char* name;
+        std::string Caption;
+        int Flags;
+        const char* Printed;
+    };
+    const Case cases[] = {
+        {"own caption", "Сохранение", MB_YESNO | MB_ICONQUESTION,
+         "  [Сохранение] Текст {Да/Нет, вопрос}\n"},
+        {"warning", "", MB_YESNO | MB_ICONWARNING, "  [Предупреждение] Текст {Да/Нет, предупреждение}\n"},
+        {"question", "", MB_YESNOCANCEL | MB_ICONQUESTION, "  [Подтверждение] Текст {Да/Нет/Отмена, вопрос}\n"},
+        {"error", "", MB_OK | MB_ICONERROR, "  [Ошибка] Текст {ОК, ошибка}\n"},
+        {"information", "", MB_OK | MB_ICONINFORMATION, "  [Информация] Текст {ОК, информация}\n"},
+        {"no icon", "", MB_OKCANCEL, "  [Сообщение] Текст {ОК/Отмена}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream Out;
+        std::istringstream In;
+        TConsoleUser User(Out, false, In);
+        User.Queue({TUserAnswer::akButton, IDOK, {}, 1});
+        EXPECT_EQ(User.MessageBox("Текст", c.Caption, c.Flags), IDOK);
+        EXPECT_EQ(Out.str(), std::string(c.Printed) + "  > ok\n");
+    }
 }
 
 TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {

@@ -15,6 +15,7 @@
 #include "platform/host/Clientobject.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -93,9 +94,24 @@ public:
 
 const struct {
     const char* Word;
+    const char* Russian; // what the user at the prompt may type instead
     int Button;
-} Buttons[] = {{"ok", IDOK},     {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-               {"ignore", IDIGNORE}, {"yes", IDYES},   {"no", IDNO}};
+} Buttons[] = {{"ok", "ок", IDOK},          {"cancel", "отмена", IDCANCEL},
+               {"abort", "прервать", IDABORT}, {"retry", "повтор", IDRETRY},
+               {"ignore", "пропустить", IDIGNORE}, {"yes", "да", IDYES},
+               {"no", "нет", IDNO}};
+
+// The buttons of a message box's kind.
+std::vector<int> BoxButtons(int Flags) {
+    switch (Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
 
 std::string ButtonName(int Button) {
     for (const auto& B : Buttons)
@@ -168,8 +184,8 @@ std::string FormKey(IClientObject& Obj) {
 
 // ---- TConsoleUser ----
 
-TConsoleUser::TConsoleUser(std::ostream& Out, bool Interactive)
-    : FOut(Out), FInteractive(Interactive) {}
+TConsoleUser::TConsoleUser(std::ostream& Out, bool Interactive, std::istream& In)
+    : FOut(Out), FInteractive(Interactive), FIn(In) {}
 
 std::string TConsoleUser::FlagsText(int Flags) {
     std::string Text;
@@ -204,23 +220,46 @@ void TConsoleUser::Refuse(const std::string& Why) {
     FOut << "  !! " << Why << "\n";
 }
 
+int TConsoleUser::AskAtPrompt(int Flags) {
+    const std::vector<int> Offered = BoxButtons(Flags);
+    std::string Words;
+    for (const auto& B : Buttons)
+        if (std::find(Offered.begin(), Offered.end(), B.Button) != Offered.end())
+            Words += std::string(Words.empty() ? "" : "|") + B.Word;
+    for (;;) {
+        FOut << "  ответ (" << Words << ")> " << std::flush;
+        std::string Line;
+        if (!std::getline(FIn, Line))
+            return Unanswered("ввод окончен, вопрос остался без ответа");
+        const std::string Word = AnsiLowerCase(Trimmed(Line));
+        for (const auto& B : Buttons)
+            if ((Word == B.Word || Word == B.Russian) &&
+                std::find(Offered.begin(), Offered.end(), B.Button) != Offered.end())
+                return B.Button;
+        FOut << "  ответ не понят: " << Trimmed(Line) << "\n";
+    }
+}
+
 int TConsoleUser::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-    FOut << "  [" << Caption << "] " << Text << " {" << FlagsText(Flags) << "}\n";
+    // A box without a caption is titled by its kind, as the runtime's message dialogs are.
+    std::string Title = Caption;
+    if (Title.empty())
+        switch (Flags & MB_ICONMASK) {
+        case MB_ICONERROR: Title = "Ошибка"; break;
+        case MB_ICONQUESTION: Title = "Подтверждение"; break;
+        case MB_ICONWARNING: Title = "Предупреждение"; break;
+        case MB_ICONINFORMATION: Title = "Информация"; break;
+        default: Title = "Сообщение"; break;
+        }
+    FOut << "  [" << Title << "] " << Text << " {" << FlagsText(Flags) << "}\n";
     if (!FAnswers.empty() && FAnswers.front().Kind == TUserAnswer::akButton) {
         const int Button = FAnswers.front().Button;
         FAnswers.pop_front();
         FOut << "  > " << ButtonName(Button) << "\n";
         return Button;
     }
-    if (FInteractive) {
-        FOut << "  ответ (" << FlagsText(Flags) << ")> " << std::flush;
-        std::string Line;
-        std::getline(std::cin, Line);
-        for (const auto& B : Buttons)
-            if (Lower(Trimmed(Line)) == B.Word)
-                return B.Button;
-        return IDCANCEL;
-    }
+    if (FInteractive)
+        return AskAtPrompt(Flags);
     return Unanswered("вопрос без ответа в сценарии");
 }
 
@@ -330,7 +369,8 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         FOptions.DatabaseIsUri ? RecordStore::TPathKind::Uri : RecordStore::TPathKind::FileName);
     if (FServer->DatabaseCreated())
         FServer->LoadSeed(FOptions.SeedPath);
-    FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive);
+    FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
+                                           FOptions.Input != nullptr ? *FOptions.Input : std::cin);
     if (Failed(FServices->SetServerChannel(FServer)) ||
         Failed(FServices->SetUserInterface(FUser)) ||
         Failed(FServices->SetSettingsFile(FOptions.SettingsPath)))
@@ -771,7 +811,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         FOut << (Handled ? "  выбор принят\n" : "  выбор не принят\n");
     } else if (V == "answer") {
         for (const auto& B : Buttons)
-            if (Lower(Line.Rest) == B.Word) {
+            if (const std::string Word = AnsiLowerCase(Line.Rest); Word == B.Word || Word == B.Russian) {
                 FUser->Queue({TUserAnswer::akButton, B.Button, {}, Line.Number});
                 return;
             }
@@ -790,7 +830,10 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
             throw EScriptError(Where + ": ожидалось check ИМЯ 1|0");
         FormCommand(Line, "check", Name + "=" + Value);
     } else if (V == "action") {
+        const int UnexpectedBefore = FUser->Unexpected();
         const std::vector<std::string> Saved = RunFormAction(Line, Line.Rest);
+        if (FUser->Unexpected() != UnexpectedBefore)
+            return; // not run as the script meant: the script stops here
         // The framework's save actions say when the user's answers left the record unsaved.
         const bool SaveAction = Line.Rest == "OKAction" || Line.Rest == "ApplyAction";
         FOut << "  выполнено " << Line.Rest

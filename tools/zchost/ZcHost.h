@@ -36,6 +36,7 @@ struct TZcHostOptions {
     std::string SettingsPath; // empty keeps the user's settings in memory
     std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
     bool Interactive = false; // questions without a scripted answer are asked at the prompt
+    std::istream* Input = nullptr; // where the prompt reads answers; standard input when null
 };
 
 // What the user answers next: queued by the script, taken by the library's
@@ -49,10 +50,12 @@ struct TUserAnswer {
 
 // The user at the terminal: prints what the library shows and answers from
 // the queue. An arrival without a queued answer is unexpected: counted, and
-// answered Cancel (or at the prompt when interactive).
+// answered Cancel; when interactive the question is asked at the prompt
+// (read from In) until one of its buttons is named, and the end of the input
+// leaves it unanswered.
 class TConsoleUser : public IUserInterface {
 public:
-    TConsoleUser(std::ostream& Out, bool Interactive);
+    TConsoleUser(std::ostream& Out, bool Interactive, std::istream& In);
 
     int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
     void ShowMessage(const std::string& Text) override;
@@ -76,11 +79,13 @@ public:
 
 private:
     int Unanswered(const std::string& What);
+    int AskAtPrompt(int Flags);
     // A queued answer that cannot be given: counted as unexpected, with its reason.
     void Refuse(const std::string& Why);
 
     std::ostream& FOut;
     bool FInteractive;
+    std::istream& FIn;
     std::deque<TUserAnswer> FAnswers;
     int FUnexpected = 0;
     std::string FFault;
