@@ -156,6 +156,32 @@ TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
                                      "    \"Бюджет Верхнеозерского муниципального района\"\n"));
 }
 
+TEST_F(ZcHostTest, AClosedFormGoesAtTheIdleStep) {
+    struct Case {
+        const char* name;
+        std::string Script;
+        const char* Closed; // the window that must be gone
+    };
+    const Case cases[] = {
+        {"a document", "document ZCFundDocument\nsetxml demo-fund.xml\nshow\nclose\nidle\nstate\n",
+         "окно: Редактирование фонда"},
+        {"a document never shown", "document ZCFundDocument\nsetxml demo-fund.xml\nclose\nidle\nstate\n",
+         "окно: Редактирование фонда"},
+        {"a module", "open ZCFundModule\nshow\nclose\nidle\nstate\n", "окно: Фонды"},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Out.str("");
+        EXPECT_EQ(Run(Host, c.Script), 0) << Out.str();
+        EXPECT_THAT(Out.str(), HasSubstr("> state\n  объект: нет\n"));
+        EXPECT_THAT(Out.str(), Not(HasSubstr(c.Closed)));
+    }
+    Out.str("");
+    EXPECT_EQ(Run(Host, "open ZCFundModule\nclose\naction OKAction\n"), 1);
+    EXPECT_THAT(Out.str(), HasSubstr("s.zcs:3: строка 3: нет текущего объекта"));
+}
+
 TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
     const std::string Fund = "document ZCFundDocument\nsetxml demo-fund.xml\n";
     const std::string Group = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"

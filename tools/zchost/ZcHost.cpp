@@ -559,7 +559,9 @@ session script: one action per line; blank lines and lines starting with # are s
   document CLASS [PARAMS]      a new document object; it becomes current
   picker CLASS CHILD [PARAMS]  a picker, child CHILD of the current object (or of none)
   show                         shows the current object
-  close                        closes the current object's form
+  close                        closes the current object's form and lets the object go (it
+                               and its form are freed at the next idle step); no object is
+                               current afterwards
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
   xml                          prints the current document's record XML
@@ -622,6 +624,8 @@ void TZcHost::PrintState() {
     if (FObject)
         FOut << "  объект: " << FObject->ClassName()
              << (FObject->Name().empty() ? "" : " \"" + FObject->Name() + "\"") << "\n";
+    else
+        FOut << "  объект: нет\n";
     if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
         FOut << "  ID документа: " << Doc->Get_ID() << "\n";
     for (const std::string& Caption : FServices->FormCaptions())
@@ -781,7 +785,16 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     } else if (V == "show") {
         Current(Line).Show();
     } else if (V == "close") {
+        // The user closes the window: the host lets go of its object, which
+        // goes with its form at the next idle step.
+        ComPtr<IClientObject> Closing = FObject;
         Current(Line).Close(false);
+        FObject = nullptr;
+        if (auto It = std::find(FTopLevel.begin(), FTopLevel.end(), Closing); It != FTopLevel.end()) {
+            FTopLevel.erase(It);
+            FKernel.CloseTopLevelObject(Closing.Get());
+        }
+        FOut << "  закрыт " << Closing->ClassName() << "\n";
     } else if (V == "load") {
         const int64_t ID = Line.Rest == "last" ? FLastSaved : std::atoll(Line.Rest.c_str());
         if (ID <= 0)
