@@ -156,6 +156,35 @@ TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
                                      "    \"Бюджет Верхнеозерского муниципального района\"\n"));
 }
 
+TEST_F(ZcHostTest, RecordFiltersTakeQuotedValues) {
+    struct Case {
+        const char* name;
+        const char* Filters;
+        int Code;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"a value with a blank", R"(CAPTION="Муниципальные районы")", 0,
+         "  ZC_BUDGGROUP: записей 1\n    ID=121 CODE=\"01\" CAPTION=\"Муниципальные районы\"\n"},
+        {"two filters", R"(CODE=02 CAPTION="Городские округа")", 0, "  ZC_BUDGGROUP: записей 1\n    ID=122 "},
+        {"an empty quoted value", R"(CAPTION="")", 0, "  ZC_BUDGGROUP: записей 0\n"},
+        {"a doubled quote", R"(CAPTION="Район ""Северный""")", 0, "  ZC_BUDGGROUP: записей 0\n"},
+        {"without quotes the blank ends the value", "CAPTION=Муниципальные районы", 1,
+         "s.zcs:1: ошибка: строка 1: ожидалось ИМЯ=ЗНАЧЕНИЕ: районы\n"},
+        {"an open quote", R"(CAPTION="Муниципальные районы)", 1,
+         "s.zcs:1: ошибка: строка 1: не закрыта кавычка значения CAPTION\n"},
+        {"text right after the quote", R"(CAPTION="Муниципальные"районы)", 1,
+         "s.zcs:1: ошибка: строка 1: после кавычки значения CAPTION ожидался пробел\n"},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Out.str("");
+        EXPECT_EQ(Run(Host, std::string("records ZC_BUDGGROUP ") + c.Filters + "\n"), c.Code) << Out.str();
+        EXPECT_THAT(Out.str(), HasSubstr(c.Expected));
+    }
+}
+
 TEST_F(ZcHostTest, AClosedFormGoesAtTheIdleStep) {
     struct Case {
         const char* name;

@@ -57,18 +57,52 @@ std::string Lower(std::string S) {
     return S;
 }
 
-// NAME=VALUE words; a value may not hold blanks.
+// NAME=VALUE words separated by blanks; a value with blanks is written in
+// double quotes, a quote inside it doubled (CAPTION="Район ""Северный""").
 std::vector<std::pair<std::string, std::string>> Assignments(const std::string& Text, int Line) {
+    const std::string Where = "строка " + std::to_string(Line) + ": ";
+    auto Blank = [](char C) { return C == ' ' || C == '\t'; };
     std::vector<std::pair<std::string, std::string>> Result;
-    std::istringstream In(Text);
-    std::string Word;
-    while (In >> Word) {
-        const auto Eq = Word.find('=');
-        if (Eq == std::string::npos || Eq == 0)
-            throw Exception("строка " + std::to_string(Line) + ": ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Word);
-        Result.emplace_back(Word.substr(0, Eq), Word.substr(Eq + 1));
+    size_t I = 0;
+    for (;;) {
+        while (I < Text.size() && Blank(Text[I]))
+            ++I;
+        if (I == Text.size())
+            return Result;
+        const size_t Start = I;
+        while (I < Text.size() && Text[I] != '=' && !Blank(Text[I]))
+            ++I;
+        if (I == Start || I == Text.size() || Text[I] != '=') {
+            while (I < Text.size() && !Blank(Text[I]))
+                ++I;
+            throw Exception(Where + "ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Text.substr(Start, I - Start));
+        }
+        std::string Name = Text.substr(Start, I - Start);
+        std::string Value;
+        ++I;
+        if (I < Text.size() && Text[I] == '"') {
+            for (++I;; ++I) {
+                if (I == Text.size())
+                    throw Exception(Where + "не закрыта кавычка значения " + Name);
+                if (Text[I] == '"') {
+                    if (I + 1 < Text.size() && Text[I + 1] == '"') {
+                        Value += '"';
+                        ++I;
+                        continue;
+                    }
+                    ++I;
+                    break;
+                }
+                Value += Text[I];
+            }
+            if (I < Text.size() && !Blank(Text[I]))
+                throw Exception(Where + "после кавычки значения " + Name + " ожидался пробел");
+        } else {
+            while (I < Text.size() && !Blank(Text[I]))
+                Value += Text[I++];
+        }
+        Result.emplace_back(std::move(Name), std::move(Value));
     }
-    return Result;
 }
 
 std::string ElementText(const pugi::xml_node& Node) {
@@ -577,7 +611,9 @@ session script: one action per line; blank lines and lines starting with # are s
   answer ok|cancel|yes|no|abort|retry|ignore
                                the answer to the next question or message
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
-  records REF [NAME=VALUE ...] lists the server's records of reference REF
+  records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
+                               hold those values; a value with blanks goes in double quotes
+                               (CAPTION="Муниципальные районы", a quote inside doubled)
   request XML                  sends a raw request text to the server and prints the reply
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
