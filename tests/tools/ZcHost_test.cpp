@@ -17,6 +17,7 @@
 
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -81,6 +82,17 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
         if (Row.HasAttribute("ID"))
             Members.push_back(Row.GetAttribute("ID") + ":" + Row.GetAttribute("BUDGET_ID"));
     EXPECT_EQ(Members, (std::vector<std::string>{"101:2", "102:3"}));
+    // The user was asked about both budgets and agreed to move them: no budget is in two groups.
+    EXPECT_THAT(Out.str(), HasSubstr("  [Предупреждение] 3022 Бюджет \"Бюджет Березовского муниципального "
+                                     "района\" уже входит в группу \"Муниципальные районы\", бюджет "
+                                     "\"Бюджет Верхнеозерского муниципального района\" — в группу "
+                                     "\"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"));
+    for (const XmlElement& Group : Server.ListRecords("ZC_BUDGGROUP", {}, true)) {
+        if (Group.GetAttribute("ID") == Groups.front().GetAttribute("ID"))
+            continue;
+        for (const XmlElement& Row : Group.GetElementsByTagName("ZC_BUDGET"))
+            EXPECT_THAT(Row.GetAttribute("ID"), Not(AnyOf("101", "102"))) << Group.GetAttribute("CAPTION");
+    }
     // The transcript reads as the session: the reopened record is printed.
     EXPECT_THAT(Out.str(), HasSubstr("загружена запись 303"));
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Взаимодействующие бюджеты"));
