@@ -340,6 +340,21 @@ TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {
     const XmlElement Saved = Host.Server().ReadRecord("ZC_FUND", 303);
     EXPECT_EQ(Saved.GetAttribute("DESCRIPTION"), "Описание из окна");
     EXPECT_EQ(Saved.GetAttribute("BUDGET_ID"), "1") << "the region budget of the host's context";
+    // The record is printed one element a line, lines indented under their record.
+    const std::string Text = Out.str();
+    const size_t Xml = Text.find("> xml\n");
+    ASSERT_NE(Xml, std::string::npos);
+    EXPECT_EQ(Text.compare(Xml + 6, 9, "<ZC_FUND "), 0);
+    EXPECT_THAT(Text, HasSubstr("\n  <IBR_CAPTION><![CDATA[\"Коэффициент дифференциации заработной платы\";"));
+    EXPECT_THAT(Text, HasSubstr("\n  <ZC_FUND_LINE2>\n    <ZC_FUND_LINE2 CONTROL_VALUE=\"Софинансирование дорожной "
+                                "деятельности\" CONTROL_NAME=\"tabParts_ROW1_COL1_TTZMASKEDIT_\""));
+    EXPECT_THAT(Text, HasSubstr("\n  </ZC_FUND_LINE2>\n  <ZC_FUND_LINE1>\n    <ZC_FUND_LINE1 "));
+    EXPECT_THAT(Text, HasSubstr("\n</ZC_FUND>\n"));
+    std::istringstream Lines(Text.substr(Xml));
+    size_t Longest = 0;
+    for (std::string Line; std::getline(Lines, Line);)
+        Longest = std::max(Longest, Line.size());
+    EXPECT_LT(Longest, 1000u);
 }
 
 TEST_F(ZcHostTest, RefusedRequestsGiveClearErrorsAndLeaveTheDatabase) {

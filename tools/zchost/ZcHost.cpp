@@ -111,6 +111,21 @@ std::string ElementText(const pugi::xml_node& Node) {
     return Out.str();
 }
 
+// Record XML one element a line, children indented, as a reader follows it;
+// text that does not parse is printed as it is.
+std::string IndentedXml(const std::string& Text) {
+    pugi::xml_document Doc;
+    if (!Doc.load_string(Text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single) ||
+        !Doc.document_element())
+        return Text;
+    std::ostringstream Out;
+    Doc.document_element().print(Out, "  ", pugi::format_indent);
+    std::string Result = Out.str();
+    if (!Result.empty() && Result.back() == '\n')
+        Result.pop_back();
+    return Result;
+}
+
 std::string ReadFile(const std::filesystem::path& Path) {
     std::ifstream In(Path, std::ios::binary);
     if (!In)
@@ -598,7 +613,7 @@ session script: one action per line; blank lines and lines starting with # are s
                                current afterwards
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
-  xml                          prints the current document's record XML
+  xml                          prints the current document's record XML, one element a line
   sheet FILE                   the engine reads the calculation sheet in FILE (asking the server
                                for its functions' parameters) and prints it written back
   save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
@@ -842,7 +857,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     } else if (V == "sheet") {
         ReadSheet(Line, std::filesystem::path(BaseDir) / Line.Rest);
     } else if (V == "xml") {
-        FOut << CurrentDocument(Line).XMLData() << "\n";
+        FOut << IndentedXml(CurrentDocument(Line).XMLData()) << "\n";
     } else if (V == "save") {
         Save(Line);
     } else if (V == "choose") {
