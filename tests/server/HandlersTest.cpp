@@ -244,15 +244,16 @@ TEST_F(Handlers, FundNormativesGetLineNumbers) {
     EXPECT_EQ(numbers, (std::vector<std::string>{"4", "5", "6"}));
 }
 
+// A new group "03" of the region holding the member rows, with or without the user's consent.
+std::string NewGroupSave(const std::string& rows, const char* force) {
+    return R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="" CODE="03" CAPTION="Новая")"
+           R"( BUDGET_ID="1" UPDATE_GROUP_FORCE=")" +
+           std::string(force) + R"("><ZC_BUDGET>)" + rows + "</ZC_BUDGET></ZC_BUDGGROUP></REFERENCE>";
+}
+
 TEST_F(Handlers, BudgetInAnotherGroupIsRefusedUntilForced) {
-    const std::string save =
-        R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="" CODE="03" CAPTION="Север")"
-        R"( BUDGET_ID="1" UPDATE_GROUP_FORCE="%s"><ZC_BUDGET><ZC_BUDGET BUDGET_ID="3" ID="102"/></ZC_BUDGET>)"
-        R"(</ZC_BUDGGROUP></REFERENCE>)";
-    auto with = [&](const std::string& force) {
-        std::string text = save;
-        text.replace(text.find("%s"), 2, force);
-        return text;
+    auto with = [](const char* force) {
+        return NewGroupSave(R"(<ZC_BUDGET BUDGET_ID="3" ID="102"/>)", force);
     };
     const std::string before = Snapshot(server);
     const ENError e = Refusal(server, with("0"));
@@ -283,15 +284,10 @@ TEST_F(Handlers, BudgetInAnotherGroupIsRefusedUntilForced) {
 }
 
 TEST_F(Handlers, EveryBudgetInAnotherGroupIsNamedAndMovedTogether) {
-    const std::string save =
-        R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="" CODE="03" CAPTION="Смешанная")"
-        R"( BUDGET_ID="1" UPDATE_GROUP_FORCE="%s"><ZC_BUDGET><ZC_BUDGET BUDGET_ID="2" ID="101"/>)"
-        R"(<ZC_BUDGET BUDGET_ID="10" ID="109"/><ZC_BUDGET BUDGET_ID="3" ID="102"/></ZC_BUDGET>)"
-        R"(</ZC_BUDGGROUP></REFERENCE>)";
-    auto with = [&](const std::string& force) {
-        std::string text = save;
-        text.replace(text.find("%s"), 2, force);
-        return text;
+    auto with = [](const char* force) {
+        return NewGroupSave(R"(<ZC_BUDGET BUDGET_ID="2" ID="101"/><ZC_BUDGET BUDGET_ID="10" ID="109"/>)"
+                            R"(<ZC_BUDGET BUDGET_ID="3" ID="102"/>)",
+                            force);
     };
     const std::string before = Snapshot(server);
     const ENError e = Refusal(server, with("0"));

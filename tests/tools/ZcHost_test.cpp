@@ -37,6 +37,14 @@ protected:
         std::istringstream In(Script);
         return Host.RunScript(In, "s.zcs", ZELCOR_EXAMPLES);
     }
+    // Runs a script on a fresh transcript: its exit code and parts of what it printed.
+    void RunExpecting(TZcHost& Host, const std::string& Script, int Code,
+                      const std::vector<std::string>& Parts) {
+        Out.str("");
+        EXPECT_EQ(Run(Host, Script), Code) << Out.str();
+        for (const std::string& Part : Parts)
+            EXPECT_THAT(Out.str(), HasSubstr(Part));
+    }
 
     std::filesystem::path Dir;
     TZcHostOptions Options;
@@ -146,10 +154,7 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Out.str("");
-        EXPECT_EQ(Run(Host, c.Script), c.Code) << Out.str();
-        for (const std::string& Part : c.Expected)
-            EXPECT_THAT(Out.str(), HasSubstr(Part));
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
     }
     EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "nothing was saved";
 }
@@ -191,9 +196,7 @@ TEST_F(ZcHostTest, RecordFiltersTakeQuotedValues) {
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Out.str("");
-        EXPECT_EQ(Run(Host, std::string("records ZC_BUDGGROUP ") + c.Filters + "\n"), c.Code) << Out.str();
-        EXPECT_THAT(Out.str(), HasSubstr(c.Expected));
+        RunExpecting(Host, std::string("records ZC_BUDGGROUP ") + c.Filters + "\n", c.Code, {c.Expected});
     }
 }
 
@@ -213,14 +216,11 @@ TEST_F(ZcHostTest, AClosedFormGoesAtTheIdleStep) {
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Out.str("");
-        EXPECT_EQ(Run(Host, c.Script), 0) << Out.str();
-        EXPECT_THAT(Out.str(), HasSubstr("> state\n  объект: нет\n"));
+        RunExpecting(Host, c.Script, 0, {"> state\n  объект: нет\n"});
         EXPECT_THAT(Out.str(), Not(HasSubstr(c.Closed)));
     }
-    Out.str("");
-    EXPECT_EQ(Run(Host, "open ZCFundModule\nclose\naction OKAction\n"), 1);
-    EXPECT_THAT(Out.str(), HasSubstr("s.zcs:3: строка 3: нет текущего объекта"));
+    RunExpecting(Host, "open ZCFundModule\nclose\naction OKAction\n", 1,
+                 {"s.zcs:3: строка 3: нет текущего объекта"});
 }
 
 TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
@@ -252,10 +252,7 @@ TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Out.str("");
-        EXPECT_EQ(Run(Host, c.Script), c.Code) << Out.str();
-        for (const std::string& Part : c.Expected)
-            EXPECT_THAT(Out.str(), HasSubstr(Part));
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
         EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), c.Funds);
         EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
     }
@@ -289,11 +286,8 @@ TEST_F(ZcHostTest, ThePromptAsksAgainUntilItUnderstandsAndStopsAtTheEndOfInput) 
         std::istringstream Typed(c.Typed);
         Options.Interactive = true;
         Options.Input = &Typed;
-        Out.str("");
         TZcHost Host(Options, Out);
-        EXPECT_EQ(Run(Host, Group), c.Code) << Out.str();
-        for (const std::string& Part : c.Expected)
-            EXPECT_THAT(Out.str(), HasSubstr(Part));
+        RunExpecting(Host, Group, c.Code, c.Expected);
         EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
         if (c.Code != 0) {
             EXPECT_THAT(Out.str(), Not(HasSubstr("выполнено OKAction")));
@@ -417,9 +411,7 @@ TEST_F(ZcHostTest, ScriptMistakesNameTheLine) {
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Out.str("");
-        EXPECT_EQ(Run(Host, c.Script), 1);
-        EXPECT_THAT(Out.str(), HasSubstr(c.Expected));
+        RunExpecting(Host, c.Script, 1, {c.Expected});
     }
 }
 
