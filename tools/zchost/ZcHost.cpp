@@ -624,7 +624,8 @@ session script: one action per line; blank lines and lines starting with # are s
   select                       the current picker lets the user choose; prints the choice
   notify                       hands the picker's choice to the current object (result event)
   answer ok|cancel|yes|no|abort|retry|ignore
-                               the answer to the next question or message
+                               the answer to the next question or message (also in Russian:
+                               ок, отмена, да, нет, прервать, повтор, пропустить)
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
   records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
                                hold those values; a value with blanks goes in double quotes
