@@ -17,6 +17,7 @@ void XlsxCell::SetNumber(double Value)
     Type = XlsxValueType::Number;
     Number = Value;
     Text.clear();
+    Rich.reset();
 }
 
 void XlsxCell::SetString(std::string Value)
@@ -31,6 +32,7 @@ void XlsxCell::SetBoolean(bool Value)
     Type = XlsxValueType::Boolean;
     Number = Value ? 1 : 0;
     Text.clear();
+    Rich.reset();
 }
 
 void XlsxCell::SetError(std::string Literal)
@@ -38,6 +40,7 @@ void XlsxCell::SetError(std::string Literal)
     Type = XlsxValueType::Error;
     Number = 0;
     Text = std::move(Literal);
+    Rich.reset();
 }
 
 void XlsxCell::ClearValue()

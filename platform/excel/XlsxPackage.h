@@ -5,17 +5,20 @@
 // text as stored (English notation, "," separators, no leading "="), values
 // are the cached results the file carries, styles are indexes into the styles
 // part. Computing is the formula engine's; the object model glues the two.
-// Nothing else is in the bytes: per-cell IDs of the object model do not exist
+// The object model's per-cell IDs are not part of the file and have no place
 // here.
 //
-// XlsxPackage owns everything by value and is copied and moved as a value; no
-// member refers to another by pointer (a defined name's sheet and a sheet's
-// active index are positions in Sheets, to be kept right when sheets move).
-// XlsxReader::Load builds one from bytes, XlsxWriter::Save writes one back;
-// NewWorkbook is a fresh book. What the layer does not model (drawings,
-// charts, themes, macros, printer settings, comments, the calculation chain,
-// page setup, views...) rides in the File members and comes out of a save
-// as it went in.
+// XlsxPackage owns everything by value and is copied and moved as a value
+// (formatted string runs are shared between copies and never changed). No
+// member points at another: a defined name's sheet and the active sheet are
+// positions in Sheets, which InsertSheet and RemoveSheet keep right;
+// XlsxSheetCopy copies sheets. XlsxReader::Load builds a package from bytes,
+// XlsxWriter::Save writes one back, NewWorkbook is a fresh book. What the
+// layer does not model (drawings, charts, themes, macros, printer settings,
+// comments, the calculation chain, page setup, views, conditional formats...)
+// rides in the File members and comes out of a save as it went in; kept
+// elements that name cells (conditional formats, validations, hyperlinks) are
+// not moved when rows or columns are.
 //
 // Positions are zero-based: row 0 is the file's row 1, column 0 is column A.
 
@@ -69,7 +72,7 @@ struct XlsxCell {
 
     bool HasFormula() const { return FormulaKind != XlsxFormulaKind::None; }
 
-    // Values; the formula and style stay.
+    // Values; the formula and style stay, formatted runs go with a value of another kind.
     void SetNumber(double Value);
     void SetString(std::string Value);
     void SetBoolean(bool Value);

@@ -42,6 +42,8 @@ void CheckWorksheet(const XlsxSheet& Sheet, uint32_t StyleCount)
             Refuse(Where + XlsxAddress::OutsideGridText("cell (row " + std::to_string(At.Row) + ", column " +
                                                         std::to_string(At.Col) + ")"));
         CheckStyle(Cell.Style, "cell " + XlsxAddress::CellName(At));
+        if (Cell.Type == XlsxValueType::Error && (Cell.Text.size() < 2 || Cell.Text[0] != '#'))
+            Refuse(Where + "cell " + XlsxAddress::CellName(At) + " holds \"" + Cell.Text + "\" as an error value");
         if ((Cell.FormulaKind == XlsxFormulaKind::Array || Cell.FormulaKind == XlsxFormulaKind::DataTable) &&
             (!XlsxAddress::InGrid(Cell.FormulaRange) || !Cell.FormulaRange.Contains(At)))
             Refuse(Where + "the formula range of cell " + XlsxAddress::CellName(At) +
