@@ -15,16 +15,6 @@ std::string TextOf(pugi::xml_node T)
     return XlsxXmlText::DecodeStringValue(T.child_value());
 }
 
-void StripPrefix(pugi::xml_node Node, std::string_view Prefix)
-{
-    const std::string_view Name = Node.name();
-    if (Name.substr(0, Prefix.size()) == Prefix)
-        Node.set_name(std::string(Name.substr(Prefix.size())).c_str());
-    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling())
-        if (C.type() == pugi::node_element)
-            StripPrefix(C, Prefix);
-}
-
 } // namespace
 
 XlsxSharedString ReadItem(pugi::xml_node Item)
@@ -58,7 +48,7 @@ XlsxSharedString ReadItem(pugi::xml_node Item)
             // The table is written in the default namespace: the file's prefix goes.
             pugi::xml_document Copy;
             const pugi::xml_node Top = Copy.append_copy(C);
-            StripPrefix(Top, Prefix);
+            XlsxXmlParse::Reprefix(Top, Prefix, "");
             XlsxXmlParse::AppendElementXml(Rich->Xml, Top);
         }
         String.Rich = std::move(Rich);

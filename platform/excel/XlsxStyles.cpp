@@ -73,27 +73,35 @@ uint32_t ToUint(const char* Text, uint32_t Default = 0)
 // cell formats give equal keys.
 void AppendKey(std::string& Key, pugi::xml_node Node)
 {
-    Key += '<';
-    Key += XlsxXmlParse::LocalName(Node.name());
     std::vector<std::pair<std::string_view, std::string_view>> Attributes;
-    for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute())
-        Attributes.emplace_back(A.name(), A.value());
-    std::sort(Attributes.begin(), Attributes.end());
-    for (const auto& [Name, Value] : Attributes) {
-        Key += ' ';
-        Key += Name;
-        Key += '=';
-        Key += Value;
-        Key += '\x1F';
-    }
-    Key += '>';
-    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling()) {
-        if (C.type() == pugi::node_element)
-            AppendKey(Key, C);
-        else if (C.type() == pugi::node_pcdata || C.type() == pugi::node_cdata)
-            Key += C.value();
-    }
-    Key += "</>";
+    XlsxXmlParse::Walk(
+        Node,
+        [&](pugi::xml_node N) {
+            if (N.type() == pugi::node_pcdata || N.type() == pugi::node_cdata) {
+                Key += N.value();
+                return;
+            }
+            if (N.type() != pugi::node_element)
+                return;
+            Key += '<';
+            Key += XlsxXmlParse::LocalName(N.name());
+            Attributes.clear();
+            for (pugi::xml_attribute A = N.first_attribute(); A; A = A.next_attribute())
+                Attributes.emplace_back(A.name(), A.value());
+            std::sort(Attributes.begin(), Attributes.end());
+            for (const auto& [Name, Value] : Attributes) {
+                Key += ' ';
+                Key += Name;
+                Key += '=';
+                Key += Value;
+                Key += '\x1F';
+            }
+            Key += '>';
+        },
+        [&](pugi::xml_node N) {
+            if (N.type() == pugi::node_element)
+                Key += "</>";
+        });
 }
 
 std::string KeyOf(pugi::xml_node Node)
@@ -101,19 +109,6 @@ std::string KeyOf(pugi::xml_node Node)
     std::string Key;
     AppendKey(Key, Node);
     return Key;
-}
-
-// Element names of a node copied from a part with another prefix.
-void Reprefix(pugi::xml_node Node, std::string_view From, std::string_view To)
-{
-    if (From == To)
-        return;
-    const std::string_view Name = Node.name();
-    if (Name.substr(0, From.size()) == From && Name.find(':', From.size()) == std::string_view::npos)
-        Node.set_name((std::string(To) + std::string(Name.substr(From.size()))).c_str());
-    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling())
-        if (C.type() == pugi::node_element)
-            Reprefix(C, From, To);
 }
 
 void SetCount(pugi::xml_node List)
@@ -253,7 +248,7 @@ struct XlsxStyles::TImpl {
         pugi::xml_node Target = List(ListName);
         pugi::xml_document Scratch;
         pugi::xml_node Copy = Scratch.append_copy(Node);
-        Reprefix(Copy, FromPrefix, Prefix);
+        XlsxXmlParse::Reprefix(Copy, FromPrefix, Prefix);
         const std::string Key = KeyOf(Copy);
         uint32_t Index = 0;
         for (pugi::xml_node C = Target.first_child(); C; C = C.next_sibling()) {
@@ -430,7 +425,7 @@ uint32_t XlsxStyles::Import(const XlsxStyles& From, uint32_t Xf)
     // A format entry (a cell format or a cell-style format) with its parts taken over.
     const auto Bring = [&](pugi::xml_node Source, pugi::xml_document& Scratch) {
         pugi::xml_node Copy = Scratch.append_copy(Source);
-        Reprefix(Copy, F.Prefix, S.Prefix);
+        XlsxXmlParse::Reprefix(Copy, F.Prefix, S.Prefix);
         for (const auto& [Attribute, ListName] : {std::pair<const char*, std::string_view>{"fontId", "fonts"},
                                                   {"fillId", "fills"},
                                                   {"borderId", "borders"}}) {

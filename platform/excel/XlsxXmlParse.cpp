@@ -67,6 +67,21 @@ pugi::xml_node Child(pugi::xml_node Node, std::string_view Local)
     return {};
 }
 
+void Reprefix(pugi::xml_node Root, std::string_view From, std::string_view To)
+{
+    if (From == To)
+        return;
+    Walk(
+        Root,
+        [&](pugi::xml_node Node) {
+            const std::string_view Name = Node.name();
+            if (Node.type() == pugi::node_element && Name.substr(0, From.size()) == From &&
+                Name.find(':', From.size()) == std::string_view::npos)
+                Node.set_name((std::string(To) + std::string(Name.substr(From.size()))).c_str());
+        },
+        [](pugi::xml_node) {});
+}
+
 bool IsTrue(std::string_view Value)
 {
     return Value == "1" || Value == "true" || Value == "on";

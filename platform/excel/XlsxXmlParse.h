@@ -42,6 +42,35 @@ std::string_view Prefix(const char* Name);
 // Whether the node's text is the file format's true ("1", "true", "on").
 bool IsTrue(std::string_view Value);
 
+// Visits Root and every node below it in document order, Enter on the way
+// down and Leave on the way up, without recursion (a file may nest deeply).
+template <class TEnter, class TLeave> void Walk(pugi::xml_node Root, TEnter Enter, TLeave Leave)
+{
+    pugi::xml_node Node = Root;
+    for (;;) {
+        Enter(Node);
+        if (const pugi::xml_node First = Node.first_child()) {
+            Node = First;
+            continue;
+        }
+        for (;;) {
+            Leave(Node);
+            if (Node == Root)
+                return;
+            if (const pugi::xml_node Next = Node.next_sibling()) {
+                Node = Next;
+                break;
+            }
+            Node = Node.parent();
+        }
+    }
+}
+
+// Element names under Root (and its own) with prefix From given prefix To
+// instead ("x:" -> ""), for XML moved between parts that name the namespace
+// differently.
+void Reprefix(pugi::xml_node Root, std::string_view From, std::string_view To);
+
 // The element as text, as pugixml writes it without indentation.
 std::string ElementXml(pugi::xml_node Node);
 void AppendElementXml(std::string& Out, pugi::xml_node Node);
