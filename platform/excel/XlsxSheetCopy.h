@@ -11,8 +11,9 @@
 // code name gets the least number after it. Formulas and names that refer to
 // the sheet by its old name are made to refer to the copy; references to other
 // sheets stay as they are (the object model decides what they become in
-// another book). Formats of conditional formatting (dxfs) stay as they are.
-// Dialog and macro sheets are not copied.
+// another book). Conditional formats bring their formats (dxfs) along; other
+// kept XML that indexes the styles is left as it is. Dialog and macro sheets
+// are not copied.
 
 #include "platform/excel/XlsxPackage.h"
 

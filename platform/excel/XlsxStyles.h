@@ -6,7 +6,8 @@
 // byte. A cell's locked/hidden flags or number format change by deriving a new
 // cell format from the cell's one (Derive): the clone is appended to the list,
 // unless an equal entry is there already, which is then reused, so deriving the
-// same change twice gives the same index. Indexes never move.
+// same change twice gives the same index. Indexes never move. Import takes a
+// cell format (or a conditional one) over from another book's styles.
 //
 // A value type: copies are independent. Not for concurrent use.
 

@@ -230,7 +230,7 @@ TEST(XlsxMalformed, RefusesBadParts)
     }
 }
 
-TEST(XlsxMalformed, BoundsWhatUnpacking)
+TEST(XlsxMalformed, BoundsUnpacking)
 {
     TParts Parts = MinimalParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
     // Kilobytes that unpack to megabytes.
