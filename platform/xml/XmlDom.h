@@ -230,8 +230,10 @@ public:
 
     // Replaces the content with the parsed UTF-8 text (whatever its declaration
     // says). Whitespace-only text is dropped unless PreserveWhiteSpace. On
-    // failure (text not well-formed, not UTF-8, not exactly one root element)
-    // the document is left empty and ParseError() tells why and where.
+    // failure (text not well-formed, not UTF-8, not exactly one root element,
+    // an attribute given twice, a NUL, a character reference to NUL, to a
+    // surrogate or past U+10FFFF) the document is left empty and ParseError()
+    // tells why and where.
     bool LoadXML(std::string_view text) const;
     // The parser's message with the offset of the last failed LoadXML; empty after a success.
     std::string ParseError() const;
