@@ -153,10 +153,25 @@ void AppendStartTag(std::string& out, xml_node element) {
     }
 }
 
-void AppendLeaf(std::string& out, xml_node node) {
+// A value of blanks only is written as references where the reader drops
+// blank text (it keeps text written so); a document that keeps whitespace
+// reads it back as it is.
+void AppendText(std::string& out, const char* value, bool keepsBlankText) {
+    if (keepsBlankText || !*value || !IsWhitespace(value)) {
+        AppendEscaped(out, value, kTextEscapes);
+        return;
+    }
+    for (; *value; ++value) {
+        out += "&#";
+        out += std::to_string(static_cast<unsigned char>(*value));
+        out += ';';
+    }
+}
+
+void AppendLeaf(std::string& out, xml_node node, bool keepsBlankText) {
     switch (node.type()) {
     case pugi::node_pcdata:
-        AppendEscaped(out, node.value(), kTextEscapes);
+        AppendText(out, node.value(), keepsBlankText);
         break;
     case pugi::node_cdata:
         AppendCData(out, node.value());
@@ -187,7 +202,7 @@ void AppendLeaf(std::string& out, xml_node node) {
 }
 
 // The subtree of root, iteratively so that deep trees do not exhaust the stack.
-void AppendSubtree(std::string& out, xml_node root) {
+void AppendSubtree(std::string& out, xml_node root, bool keepsBlankText) {
     xml_node cur = root;
     for (;;) {
         if (cur.type() == pugi::node_element) {
@@ -199,7 +214,7 @@ void AppendSubtree(std::string& out, xml_node root) {
             }
             out += "/>";
         } else {
-            AppendLeaf(out, cur);
+            AppendLeaf(out, cur, keepsBlankText);
         }
         for (;;) {
             if (cur == root)
@@ -932,11 +947,11 @@ void XmlNode::AppendXml(std::string& out) const {
     if (!n)
         return;
     if (n.type() != pugi::node_document) {
-        AppendSubtree(out, n);
+        AppendSubtree(out, n, FTree->PreserveWhiteSpace);
         return;
     }
     for (xml_node c = FTree->FirstChild(n); c; c = FTree->Next(c))
-        AppendSubtree(out, c);
+        AppendSubtree(out, c, FTree->PreserveWhiteSpace);
 }
 
 namespace {

@@ -139,7 +139,9 @@ public:
     // A detached copy in the same document; shallow copies an element with its attributes only.
     XmlNode CloneNode(bool deep) const;
 
-    // The node's XML text: no declaration, no added whitespace.
+    // The node's XML text: no declaration, no added whitespace. Text of blanks
+    // only is written as character references unless PreserveWhiteSpace, so
+    // that it reads back as it is.
     std::string Xml() const;
     // Appends the XML text to out (for callers building larger texts).
     void AppendXml(std::string& out) const;

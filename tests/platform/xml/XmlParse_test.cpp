@@ -202,6 +202,37 @@ TEST(XmlParse, ReferencesTheParserDoesNotReadAreText) {
     }
 }
 
+// Blank text read from references is written so that every later read keeps it.
+TEST(XmlSerialise, BlankTextReadsBackAsItWas) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string text;
+        std::string xml;
+    } cases[] = {
+        {"one blank", "<S>&#32;</S>", " ", "<S>&#32;</S>"},
+        {"tab, line feed, CR", "<S>&#9;&#10;&#13;&#32;</S>", "\t\n\r ", "<S>&#9;&#10;&#13;&#32;</S>"},
+        {"beside an element", "<S>&#32;<B/></S>", " ", "<S>&#32;<B/></S>"},
+        {"not only blanks", "<S>&#32;x </S>", " x ", "<S> x </S>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.input;
+        for (int round = 0; round < 3; ++round) {
+            const XmlDocument doc = XmlDocument::Create();
+            ASSERT_TRUE(doc.LoadXML(text)) << doc.ParseError();
+            EXPECT_EQ(doc.DocumentElement().Text(), c.text);
+            text = doc.Xml();
+            EXPECT_EQ(text, c.xml);
+        }
+    }
+    // Set through the handles too.
+    const XmlDocument doc = XmlDocument::Create();
+    const XmlElement a = doc.AppendChild(doc.CreateElement("A")).AsElement();
+    a.SetText("  ");
+    EXPECT_EQ(a.Xml(), "<A>&#32;&#32;</A>");
+}
+
 TEST(XmlParse, EveryTruncationOfADocumentFailsCleanly) {
     const std::string text =
         "<?xml version=\"1.0\"?><R A=\"1\" Б=\"ж\"><!--c--><X><![CDATA[q]]></X>t&amp;u</R>";
