@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 using pugi::xml_node;
@@ -1110,19 +1111,62 @@ void XmlElement::SetAttribute(std::string_view name, std::string_view value) con
     FTree->BuiltSize += name.size() + value.size() + 4;
 }
 
+namespace {
+
+// SetAttribute for each pair: a few by search, many through an index of the
+// names, so that the cost stays linear in the attributes and the pairs.
+template <class Pairs> void SetEachAttribute(Tree& tree, xml_node n, const Pairs& pairs) {
+    constexpr size_t kSearched = 16;
+    size_t existing = 0;
+    for (pugi::xml_attribute a = n.first_attribute(); a && existing <= kSearched;
+         a = a.next_attribute())
+        ++existing;
+    const auto set = [&](pugi::xml_attribute a, std::string_view value) {
+        a.set_value(value.data(), value.size());
+        tree.BuiltSize += value.size();
+    };
+    const auto append = [&](std::string_view name) {
+        RequireName(name, "attribute");
+        tree.BuiltSize += name.size() + 4;
+        return n.append_attribute(std::string(name).c_str());
+    };
+    if (existing + pairs.size() <= kSearched) {
+        for (const auto& [name, value] : pairs) {
+            pugi::xml_attribute a = FindAttribute(n, name);
+            set(a ? a : append(name), value);
+        }
+        return;
+    }
+    std::unordered_map<std::string_view, pugi::xml_attribute> index;
+    index.reserve(existing + pairs.size());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        index.emplace(a.name(), a);
+    for (const auto& [name, value] : pairs) {
+        const auto found = index.find(std::string_view(name));
+        if (found != index.end()) {
+            set(found->second, value);
+            continue;
+        }
+        const pugi::xml_attribute a = append(name);
+        index.emplace(a.name(), a);
+        set(a, value);
+    }
+}
+
+} // namespace
+
 void XmlElement::SetAttributes(
     std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) const {
     RequireNode(FNode, "set an attribute");
     xml_node n(FNode);
     // On an element without attributes, names that do not repeat go on in
     // order without a search: the common case of an element just made.
-    bool append = !n.first_attribute();
+    bool append = !n.first_attribute() && attributes.size() <= 8;
     for (auto a = attributes.begin(); append && a != attributes.end(); ++a)
         for (auto b = attributes.begin(); append && b != a; ++b)
             append = a->first != b->first;
     if (!append) {
-        for (const auto& [name, value] : attributes)
-            SetAttribute(name, value);
+        SetEachAttribute(*FTree, n, attributes);
         return;
     }
     for (const auto& [name, value] : attributes) {
@@ -1130,6 +1174,17 @@ void XmlElement::SetAttributes(
         n.append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
         FTree->BuiltSize += name.size() + value.size() + 4;
     }
+}
+
+void XmlElement::SetAttributes(
+    std::span<const std::pair<std::string_view, std::string_view>> attributes) const {
+    RequireNode(FNode, "set an attribute");
+    SetEachAttribute(*FTree, xml_node(FNode), attributes);
+}
+
+void XmlElement::SetAttributes(std::span<const std::pair<std::string, std::string>> attributes) const {
+    RequireNode(FNode, "set an attribute");
+    SetEachAttribute(*FTree, xml_node(FNode), attributes);
 }
 
 void XmlElement::RemoveAttribute(std::string_view name) const {

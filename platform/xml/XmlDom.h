@@ -189,9 +189,12 @@ public:
     bool HasAttribute(std::string_view name) const;
     // An existing attribute keeps its place; a new one goes last.
     void SetAttribute(std::string_view name, std::string_view value) const;
-    // SetAttribute for each pair in order.
+    // SetAttribute for each pair in order, in one pass over the element's
+    // attributes: thousands of them cost their number, not its square.
     void SetAttributes(
         std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) const;
+    void SetAttributes(std::span<const std::pair<std::string_view, std::string_view>> attributes) const;
+    void SetAttributes(std::span<const std::pair<std::string, std::string>> attributes) const;
     void RemoveAttribute(std::string_view name) const;
     std::vector<std::pair<std::string, std::string>> Attributes() const;
     // Every attribute in order without copying: the views last until the element changes.
