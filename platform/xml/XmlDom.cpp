@@ -1130,7 +1130,8 @@ template <class Pairs> void SetEachAttribute(Tree& tree, xml_node n, const Pairs
         tree.BuiltSize += name.size() + 4;
         return n.append_attribute(std::string(name).c_str());
     };
-    if (existing + pairs.size() <= kSearched) {
+    // A search per pair costs the attributes' number; the index, their number once.
+    if (pairs.size() <= 4 || existing + pairs.size() <= kSearched) {
         for (const auto& [name, value] : pairs) {
             pugi::xml_attribute a = FindAttribute(n, name);
             set(a ? a : append(name), value);
@@ -1220,6 +1221,37 @@ std::string XmlElement::AttributeName(int32_t index) const {
 
 std::string XmlElement::AttributeValue(int32_t index) const {
     return AttributeAt(xml_node(FNode), index).value();
+}
+
+std::string XmlElement::XmlAround(std::span<const std::string_view> Content) const {
+    const xml_node n(FNode);
+    if (!n)
+        return {};
+    size_t size = 0;
+    for (const std::string_view piece : Content)
+        size += piece.size();
+    std::string out;
+    out.reserve(size + 2 * std::strlen(n.name()) + 64);
+    AppendStartTag(out, n);
+    if (size == 0) {
+        out += "/>";
+        return out;
+    }
+    out += '>';
+    for (const std::string_view piece : Content)
+        out += piece;
+    out += "</";
+    out += n.name();
+    out += '>';
+    return out;
+}
+
+std::string XmlElement::AttributeXml(std::string_view name, std::string_view value) {
+    std::string out(name);
+    out += "=\"";
+    AppendEscaped(out, std::string(value).c_str(), kAttributeEscapes);
+    out += '"';
+    return out;
 }
 
 XmlElement XmlElement::FirstChildElement(std::string_view name) const {

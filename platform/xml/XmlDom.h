@@ -205,6 +205,14 @@ public:
     std::string AttributeName(int32_t index) const;
     std::string AttributeValue(int32_t index) const;
 
+    // The element's XML text with Content, pieces of XML text already written
+    // (records read back from storage, replies of other requests), in place
+    // of its children: <NAME attributes>pieces</NAME>, or <NAME attributes/>
+    // when there is nothing in them. The pieces are taken as they are.
+    std::string XmlAround(std::span<const std::string_view> Content) const;
+    // One attribute as an element's XML text writes it: name="value", escaped.
+    static std::string AttributeXml(std::string_view name, std::string_view value);
+
     // Child elements, optionally of one name (empty name: any).
     XmlElement FirstChildElement(std::string_view name = {}) const;
     XmlElement NextSiblingElement(std::string_view name = {}) const;

@@ -112,6 +112,17 @@ TEST(XmlSetAttributes, ManyPairsActAsOneSetAttributeEach) {
     EXPECT_THROW(bulk.SetAttributes(views), Exception);
 }
 
+// Replies wrap texts that are XML already; the element's own tag is written
+// by the layer, its children give way to the pieces.
+TEST(XmlAround, WritesTheElementAroundTextsGiven) {
+    const XmlElement e = Root(R"(<LIST ref_name="A&amp;B" n="1"><OLD/></LIST>)");
+    const std::vector<std::string_view> pieces{"<R ID=\"1\"/>", "", "<R ID=\"2\"/>"};
+    EXPECT_EQ(e.XmlAround(pieces), R"(<LIST ref_name="A&amp;B" n="1"><R ID="1"/><R ID="2"/></LIST>)");
+    EXPECT_EQ(e.XmlAround({}), R"(<LIST ref_name="A&amp;B" n="1"/>)");
+    EXPECT_EQ(XmlElement().XmlAround(pieces), "");
+    EXPECT_EQ(XmlElement::AttributeXml("ID", "a\"<&>\n"), R"(ID="a&quot;&lt;&amp;&gt;&#10;")");
+}
+
 // ---- NodeNameIs ------------------------------------------------------------------
 
 TEST(XmlNodeNameIs, MatchesNodeNameExactly) {
