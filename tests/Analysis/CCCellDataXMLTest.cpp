@@ -280,6 +280,20 @@ TEST_F(SheetXML, ReloadStartsRelationsAndParametersAfresh) {
     EXPECT_EQ(Sheet.Cells().Count(), 5);
 }
 
+// The backup a rollback restores from is exact: a coordinate's dimension
+// name holding a line break stays one line in the copy.
+TEST_F(SheetXML, AssignKeepsACoordinateLineWithALineBreak) {
+    TCCCellData Source;
+    Source.SetXMLText(Replace(Full, R"(SHEETDIMENSION_NAME="Вид работ")", R"(SHEETDIMENSION_NAME="Вид&#10;работ")"));
+    const auto Settings = [](const TCCCellData& Sheet) {
+        return Sheet.XMLData().FirstElementByTagName("SETTINGS").Text();
+    };
+    ASSERT_NE(Settings(Source).find("Вид&#10;работ"), std::string::npos);
+    TCCCellData Copy;
+    Copy.Assign(&Source);
+    EXPECT_EQ(Settings(Copy), Settings(Source));
+}
+
 TEST_F(SheetXML, AssignCopiesIntoAnotherSheet) {
     TestDocument Document;
     TCCCellData Source;
