@@ -68,22 +68,36 @@ TEST_F(HostileRequests, RequestLongerThanTheLimitIsRefused) {
     EXPECT_EQ(e.Msg(), "0400 Запрос длиннее 64 МБ (67108865 байт)");
 }
 
-// An attribute given twice used to pass the insert's check with the first
-// ID and store the last, overwriting record 1 without a version check.
-TEST_F(HostileRequests, RepeatedAttributeIsNotARequest) {
+// Not XML, though the parser took it: an attribute given twice (the insert
+// checked the first ID and stored the last, overwriting record 1 without a
+// version check), a reference to no character (stored, then answered as
+// bytes that are not UTF-8), a NUL. Refused with the parser's position.
+TEST_F(HostileRequests, TextThatIsNotXmlIsNoRequest) {
     server.Execute(R"(<REFERENCE ref_name="ZC_FUND" action="insert" ID="" CAPTION="Свой"/>)");
     const std::string before = Snapshot(server);
-    const std::vector<std::string> requests = {
-        R"(<REFERENCE ref_name="ZC_FUND" action="insert" ID="" ID="1" CAPTION="Чужой"/>)",
-        R"(<REFERENCE ref_name="ZC_FUND" action="perform"><ZC_FUND ID="" ID="1" CAPTION="Чужой"/></REFERENCE>)",
-        R"(<REFERENCE ref_name="ZC_FUND" ref_name="ZC_VER" action="list"/>)",
+    struct Case {
+        std::string request;
+        std::string error;
     };
-    for (const std::string& request : requests) {
-        SCOPED_TRACE(request);
-        const ENError e = Refusal(server, request);
+    const std::vector<Case> cases = {
+        {R"(<REFERENCE ref_name="ZC_FUND" action="insert" ID="" ID="1" CAPTION="Чужой"/>)",
+         "Duplicate attribute \"ID\" at offset 52"},
+        {R"(<REFERENCE ref_name="ZC_FUND" action="perform"><ZC_FUND ID="" ID="1" CAPTION="Чужой"/></REFERENCE>)",
+         "Duplicate attribute \"ID\" at offset 62"},
+        {R"(<REFERENCE ref_name="ZC_FUND" ref_name="ZC_VER" action="list"/>)",
+         "Duplicate attribute \"ref_name\" at offset 30"},
+        {R"(<REFERENCE ref_name="ZC_FUND" action="insert" ID="" CAPTION="a&#xD800;"/>)",
+         "Invalid character reference at offset 62"},
+        {R"(<REFERENCE ref_name="ZC_FUND" action="insert" ID="" CAPTION="a&#0;b"/>)",
+         "Invalid character reference at offset 62"},
+        {std::string(R"(<REFERENCE ref_name="ZC_FUND" action="list"/>)") + '\0' + "<X/>",
+         "NUL character at offset 45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        const ENError e = Refusal(server, c.request);
         EXPECT_EQ(e.Code(), 400);
-        EXPECT_EQ(e.Msg().rfind("0400 Запрос не является документом XML: Duplicate attribute ", 0), 0u)
-            << e.Msg();
+        EXPECT_EQ(e.Msg(), "0400 Запрос не является документом XML: " + c.error);
         EXPECT_EQ(Snapshot(server), before);
     }
 }
