@@ -220,6 +220,8 @@ TEST_F(SheetXML, BadInputLeavesTheSheetAlone) {
     const std::vector<Case> cases = {
         {"not well formed", "<SHEET><CELL></SHEET>", true},
         {"empty text", "", true},
+        {"a name referring to a surrogate", Replace(Full, R"(NAME="Расчет дотации")", R"(NAME="a&#xD800;")"), true},
+        {"a value referring to NUL", Replace(Full, R"(AMOUNT="20")", R"(AMOUNT="2&#0;0")"), true},
         {"comment among the root's children", Replace(Full, "<CELLPATTERN>", "<!--x--><CELLPATTERN>"), false},
         {"text inside the cell list", Replace(Full, "<CELL><CELL ", "<CELL>t<CELL "), false},
         {"comment inside the dimension list", Replace(Full, "<DIMENSION><DIMENSION ", "<DIMENSION><!--x--><DIMENSION "),
