@@ -88,17 +88,11 @@ bool Criterion::Equals(const Value& Cell) const {
     }
 }
 
+// Numbers with numbers, texts with texts, Booleans with Booleans.
 bool Criterion::Orders(const Value& Cell) const {
-    Value cell = Cell;
-    if (FOperand.IsNumber() && Cell.IsText()) {
-        auto n = NumberText::Parse(Cell.Text(), FLocale);
-        if (!n)
-            return false;
-        cell = Value::FromNumber(*n);
-    }
-    if (cell.IsEmpty() || cell.GetKind() != FOperand.GetKind() || cell.IsError())
+    if (Cell.IsEmpty() || Cell.GetKind() != FOperand.GetKind() || Cell.IsError())
         return false;
-    const int c = CompareValues(cell, FOperand);
+    const int c = CompareValues(Cell, FOperand);
     switch (FOp) {
     case Op::Less:
         return c < 0;

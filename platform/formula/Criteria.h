@@ -5,8 +5,10 @@
 // A criterion is a value or a text with an operator in front: ">0", "<>x",
 // "=5", "<=1,5" (the workbook's decimal sign), "=" (blank cells), "<>"
 // (cells with content), "" (blank cells and empty texts), "a*b?c" (the
-// wildcards * and ?, ~ before either to mean itself). A number criterion also
-// matches texts that read as that number; texts compare without regard to case.
+// wildcards * and ?, ~ before either to mean itself). Texts compare without
+// regard to case. An equality with a number also matches texts that read as
+// that number ("1" for 1), as the spreadsheet's COUNTIF does; the orderings
+// (>, <, ...) compare values of one kind only.
 
 #include "platform/formula/Locale.h"
 #include "platform/formula/Value.h"

@@ -158,8 +158,6 @@ Operand ReferenceOperator(Operator Op, const Operand& L, const Operand& R) {
     }
 }
 
-constexpr int MaxNameDepth = 32;
-
 } // namespace
 
 // ---- Evaluator ----

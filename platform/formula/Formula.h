@@ -50,12 +50,14 @@ enum class Operator : uint8_t {
     LessEqual,
     Greater,
     GreaterEqual,
+    // Of one operand.
     Negate,
     Plus,
-    Percent, // unary
+    Percent,
+    // Between references: ":", " ", "," (";" in the Russian notation).
     Range,
     Intersect,
-    Union, // ":", " ", "," between references
+    Union,
 };
 
 enum class RefShape : uint8_t {

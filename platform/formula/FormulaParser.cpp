@@ -669,10 +669,15 @@ private:
         ParseRange();
         while (true) {
             const Lexeme& next = Peek();
+            // #REF! stands where a reference was deleted.
+            auto deleted = [](const Lexeme& l) {
+                return l.Kind == Lx::Error && ErrorValue(l.Code) == ErrorValue::Ref;
+            };
             const Lx prev = L[P - 1].Kind;
-            const bool refBefore = prev == Lx::Ref || prev == Lx::Name || prev == Lx::RParen;
+            const bool refBefore =
+                prev == Lx::Ref || prev == Lx::Name || prev == Lx::RParen || deleted(L[P - 1]);
             const bool refAfter = next.Kind == Lx::Ref || next.Kind == Lx::Name ||
-                                  next.Kind == Lx::Func || next.Kind == Lx::LParen;
+                                  next.Kind == Lx::Func || next.Kind == Lx::LParen || deleted(next);
             if (!next.SpaceBefore || !refBefore || !refAfter)
                 return;
             ParseRange();

@@ -163,15 +163,16 @@ Section ParseSection(std::string_view f, const Locale& L) {
             continue;
         }
         if (c == L.DecimalSeparator && !afterPoint) {
-            s.Items.push_back({ItemKind::Point, {}});
+            s.Items.push_back({ItemKind::Point, std::string(1, c)});
             afterPoint = true;
             ++i;
             continue;
         }
         const bool groupChar = russian ? (c == ' ' || f.compare(i, 2, "\xC2\xA0") == 0) : c == ',';
         if (groupChar && !afterPoint && s.HasDigits) {
-            s.Items.push_back({ItemKind::Group, {}});
-            i += (c == ' ' || c == ',') ? 1 : 2;
+            const size_t size = (c == ' ' || c == ',') ? 1 : 2;
+            s.Items.push_back({ItemKind::Group, std::string(f.substr(i, size))});
+            i += size;
             continue;
         }
         if (c == '%') {
@@ -268,7 +269,8 @@ std::optional<std::string> FormatDate(const Section& s, double x, const Locale& 
     std::string out;
     for (const Item& it : s.Items) {
         if (it.Kind != ItemKind::Date) {
-            if (it.Kind == ItemKind::Literal)
+            // Separators between date parts are plain characters.
+            if (it.Kind == ItemKind::Literal || it.Kind == ItemKind::Point || it.Kind == ItemKind::Group)
                 out += it.Text;
             continue;
         }

@@ -10,7 +10,6 @@ namespace calc {
 
 namespace {
 
-constexpr int MaxNameDepth = 32;
 // Beyond this many changed cells one full calculation is cheaper to track.
 constexpr size_t MaxChangedCells = 1 << 16;
 
@@ -48,56 +47,21 @@ void WorkbookImpl::FreeNode(uint32_t Node) {
     --AliveNodes;
 }
 
-namespace {
-
-// Registers what F reads: its references (implicit ones on Host), the names it
-// uses and, through their definitions, what those read. Caller is the sheet
-// of the formula cell, which decides what a name means.
-void RegisterReads(WorkbookImpl& B, const Formula& F, SheetId Host, SheetId Caller, NodeRef R,
-                   int Depth) {
-    const auto tokens = F.Tokens();
-    auto sheetOf = [&](const Token& t) {
-        if (!t.HasSheet())
-            return Host;
-        return t.SheetIsName() ? NoSheet : SheetId(t.Sheet);
-    };
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.Kind == TokenKind::Reference) {
-            const SheetId sheet = sheetOf(t);
-            if (sheet == NoSheet)
-                continue;
-            B.Deps.AddRange(sheet, t.Range, R);
-            // A1:B2 written as two references joined by ":" reads what lies between.
-            if (i + 2 < tokens.size() && tokens[i + 1].Kind == TokenKind::Reference &&
-                tokens[i + 2].Kind == TokenKind::Operator &&
-                tokens[i + 2].Op() == Operator::Range && sheetOf(tokens[i + 1]) == sheet)
-                B.Deps.AddRange(sheet, BoundingBox(t.Range, tokens[i + 1].Range), R);
-            continue;
-        }
-        if (t.Kind != TokenKind::Name)
-            continue;
-        const uint32_t symbol = t.Aux != NoSymbol ? t.Aux : B.InternSymbol(F.String(t.Index));
-        B.Deps.AddSymbol(symbol, R);
-        if (Depth >= MaxNameDepth || (t.HasSheet() && t.SheetIsName()))
-            continue;
-        const NameEntry* name =
-            B.ResolveName(symbol, Caller, t.HasSheet() ? SheetId(t.Sheet) : NoSheet);
-        if (name)
-            RegisterReads(B, name->Definition, name->Scope != NoSheet ? name->Scope : Caller,
-                          Caller, R, Depth + 1);
-    }
+void WorkbookImpl::RegisterReads(uint32_t Node) {
+    FormulaNode& n = Nodes[Node];
+    const NodeRef ref{Node, n.Generation};
+    const size_t before = Deps.Entries();
+    ForEachRead(
+        n.Program, n.Sheet, n.Sheet, [&](SheetId sheet, const RangeAddress& r) { Deps.AddRange(sheet, r, ref); },
+        [&](uint32_t symbol) { Deps.AddSymbol(symbol, ref); });
+    Nodes[Node].Registered = uint32_t(Deps.Entries() - before);
 }
-
-} // namespace
 
 void WorkbookImpl::Register(uint32_t Node) {
     FormulaNode& n = Nodes[Node];
     StaleEntries += n.Registered;
     ++n.Generation;
-    const size_t before = Deps.Entries();
-    RegisterReads(*this, n.Program, n.Sheet, n.Sheet, {Node, n.Generation}, 0);
-    Nodes[Node].Registered = uint32_t(Deps.Entries() - before);
+    RegisterReads(Node);
     if (StaleEntries > Deps.Entries() / 2 + 65536)
         RebuildIndex();
 }
@@ -110,9 +74,7 @@ void WorkbookImpl::RebuildIndex() {
         if (!n.Alive)
             continue;
         ++n.Generation;
-        const size_t before = Deps.Entries();
-        RegisterReads(*this, n.Program, n.Sheet, n.Sheet, {id, n.Generation}, 0);
-        n.Registered = uint32_t(Deps.Entries() - before);
+        RegisterReads(id);
     }
 }
 

@@ -95,29 +95,37 @@ void WorkbookImpl::ChangeStructure(const StructureChange& Change) {
         MoveLines(s.Columns, c);
     }
 
+    // What reads the moved part of the sheet is calculated again: its cells
+    // moved, deleted or shifted inside a range that itself stays (a whole
+    // column keeps every row, INDEX(A:A, 5) is another cell now).
+    auto reaches = [&](SheetId sheet, const RangeAddress& r) {
+        return sheet == c.Sheet && (c.OnRows() ? r.LastRow >= c.First : r.LastColumn >= c.First);
+    };
     std::vector<uint32_t> dirty;
     for (uint32_t id = 0; id < Nodes.size(); ++id) {
         FormulaNode& n = Nodes[id];
         if (!n.Alive)
             continue;
-        bool changed = AdjustFormula(n.Program, n.Sheet, c);
+        bool affected = false;
+        ForEachRead(
+            n.Program, n.Sheet, n.Sheet,
+            [&](SheetId sheet, const RangeAddress& r) { affected = affected || reaches(sheet, r); },
+            [](uint32_t) {});
+        AdjustFormula(n.Program, n.Sheet, c);
         if (n.Sheet == c.Sheet) {
             auto at = AdjustCell(n.Cell, c);
             if (!at) {
                 FreeNode(id);
                 continue;
             }
-            if (*at != n.Cell && n.Program.UsesOwnPosition())
-                changed = true;
+            affected = affected || (*at != n.Cell && n.Program.UsesOwnPosition());
             n.Cell = *at;
         }
-        if (changed)
+        if (affected)
             dirty.push_back(id);
     }
-    std::vector<uint32_t> names;
     for (NameEntry& name : NameList)
-        if (AdjustFormula(name.Definition, name.Scope, c))
-            names.push_back(name.Symbol);
+        AdjustFormula(name.Definition, name.Scope, c);
 
     size_t kept = 0;
     for (auto& weak : LiveRanges) {
@@ -137,8 +145,6 @@ void WorkbookImpl::ChangeStructure(const StructureChange& Change) {
     RebuildIndex();
     for (uint32_t id : dirty)
         MarkDirty(id);
-    for (uint32_t symbol : names)
-        NameChanged(symbol);
 
     const auto listeners = Listeners;
     for (const auto& [id, listener] : listeners)
