@@ -270,7 +270,8 @@ std::optional<std::string> FormatDate(const Section& s, double x, const Locale& 
     for (const Item& it : s.Items) {
         if (it.Kind != ItemKind::Date) {
             // Separators between date parts are plain characters.
-            if (it.Kind == ItemKind::Literal || it.Kind == ItemKind::Point || it.Kind == ItemKind::Group)
+            if (it.Kind == ItemKind::Literal || it.Kind == ItemKind::Point ||
+                it.Kind == ItemKind::Group)
                 out += it.Text;
             continue;
         }

@@ -95,13 +95,20 @@ public:
 
     uint32_t NewNode();
     void FreeNode(uint32_t Node);
-    // What F reads: OnRange(SheetId, RangeAddress) for each reference
-    // (implicit ones on Host) and, through the definitions of the names it
-    // uses, theirs; OnSymbol(symbol) for each name. Caller is the sheet of
-    // the formula cell, which decides what a name means.
-    template <class RangeFn, class SymbolFn>
-    void ForEachRead(const Formula& F, SheetId Host, SheetId Caller, RangeFn&& OnRange,
-                     SymbolFn&& OnSymbol, int Depth = 0);
+    // What F reads, told to Sink: the ranges of its references (implicit
+    // ones on Host) and, through their definitions, of the names it uses, and
+    // those names. A reference expression is told as what it designates:
+    // "$F:$F Строки" reads the intersection only, so a total below the rows
+    // in column F does not read itself. Caller is the sheet of the formula
+    // cell, which decides what a name means (WorkbookImpl_Reads.cpp).
+    struct ReadSink {
+        virtual void Range(SheetId Sheet, const RangeAddress& R) = 0;
+        virtual void Symbol(uint32_t Symbol) = 0;
+
+    protected:
+        ~ReadSink() = default;
+    };
+    void CollectReads(const Formula& F, SheetId Host, SheetId Caller, ReadSink& Sink);
     // (Re)registers what the node reads under a new generation.
     void Register(uint32_t Node);
     void RegisterReads(uint32_t Node);
@@ -148,41 +155,5 @@ public:
     void ChangeStructure(const StructureChange& C);
     LiveRange Track(const Area& Target);
 };
-
-template <class RangeFn, class SymbolFn>
-void WorkbookImpl::ForEachRead(const Formula& F, SheetId Host, SheetId Caller, RangeFn&& OnRange,
-                               SymbolFn&& OnSymbol, int Depth) {
-    const auto tokens = F.Tokens();
-    auto sheetOf = [&](const Token& t) {
-        if (!t.HasSheet())
-            return Host;
-        return t.SheetIsName() ? NoSheet : SheetId(t.Sheet);
-    };
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.Kind == TokenKind::Reference) {
-            const SheetId sheet = sheetOf(t);
-            if (sheet == NoSheet)
-                continue;
-            OnRange(sheet, t.Range);
-            // A1:B2 written as two references joined by ":" reads what lies between.
-            if (i + 2 < tokens.size() && tokens[i + 1].Kind == TokenKind::Reference &&
-                tokens[i + 2].Kind == TokenKind::Operator && tokens[i + 2].Op() == Operator::Range &&
-                sheetOf(tokens[i + 1]) == sheet)
-                OnRange(sheet, BoundingBox(t.Range, tokens[i + 1].Range));
-            continue;
-        }
-        if (t.Kind != TokenKind::Name)
-            continue;
-        const uint32_t symbol = t.Aux != NoSymbol ? t.Aux : InternSymbol(F.String(t.Index));
-        OnSymbol(symbol);
-        if (Depth >= MaxNameDepth || (t.HasSheet() && t.SheetIsName()))
-            continue;
-        const NameEntry* name = ResolveName(symbol, Caller, t.HasSheet() ? SheetId(t.Sheet) : NoSheet);
-        if (name)
-            ForEachRead(name->Definition, name->Scope != NoSheet ? name->Scope : Caller, Caller, OnRange,
-                        OnSymbol, Depth + 1);
-    }
-}
 
 } // namespace calc

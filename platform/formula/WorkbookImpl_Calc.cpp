@@ -47,13 +47,24 @@ void WorkbookImpl::FreeNode(uint32_t Node) {
     --AliveNodes;
 }
 
+namespace {
+
+// Registers a node's reads in the index.
+struct Registration final : WorkbookImpl::ReadSink {
+    DependencyIndex& Deps;
+    NodeRef Ref;
+    Registration(DependencyIndex& Deps, NodeRef Ref) : Deps(Deps), Ref(Ref) {}
+    void Range(SheetId Sheet, const RangeAddress& R) override { Deps.AddRange(Sheet, R, Ref); }
+    void Symbol(uint32_t Symbol) override { Deps.AddSymbol(Symbol, Ref); }
+};
+
+} // namespace
+
 void WorkbookImpl::RegisterReads(uint32_t Node) {
     FormulaNode& n = Nodes[Node];
-    const NodeRef ref{Node, n.Generation};
+    Registration sink(Deps, {Node, n.Generation});
     const size_t before = Deps.Entries();
-    ForEachRead(
-        n.Program, n.Sheet, n.Sheet, [&](SheetId sheet, const RangeAddress& r) { Deps.AddRange(sheet, r, ref); },
-        [&](uint32_t symbol) { Deps.AddSymbol(symbol, ref); });
+    CollectReads(n.Program, n.Sheet, n.Sheet, sink);
     Nodes[Node].Registered = uint32_t(Deps.Entries() - before);
 }
 

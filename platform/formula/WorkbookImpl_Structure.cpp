@@ -98,20 +98,25 @@ void WorkbookImpl::ChangeStructure(const StructureChange& Change) {
     // What reads the moved part of the sheet is calculated again: its cells
     // moved, deleted or shifted inside a range that itself stays (a whole
     // column keeps every row, INDEX(A:A, 5) is another cell now).
-    auto reaches = [&](SheetId sheet, const RangeAddress& r) {
-        return sheet == c.Sheet && (c.OnRows() ? r.LastRow >= c.First : r.LastColumn >= c.First);
+    struct Reach final : ReadSink {
+        const StructureChange& C;
+        bool Affected = false;
+        explicit Reach(const StructureChange& C) : C(C) {}
+        void Range(SheetId Sheet, const RangeAddress& R) override {
+            Affected = Affected ||
+                       (Sheet == C.Sheet && (C.OnRows() ? R.LastRow : R.LastColumn) >= C.First);
+        }
+        void Symbol(uint32_t) override {}
     };
     std::vector<uint32_t> dirty;
     for (uint32_t id = 0; id < Nodes.size(); ++id) {
         FormulaNode& n = Nodes[id];
         if (!n.Alive)
             continue;
-        bool affected = false;
-        ForEachRead(
-            n.Program, n.Sheet, n.Sheet,
-            [&](SheetId sheet, const RangeAddress& r) { affected = affected || reaches(sheet, r); },
-            [](uint32_t) {});
-        AdjustFormula(n.Program, n.Sheet, c);
+        Reach reach(c);
+        CollectReads(n.Program, n.Sheet, n.Sheet, reach);
+        bool affected = reach.Affected;
+        affected = AdjustFormula(n.Program, n.Sheet, c) || affected;
         if (n.Sheet == c.Sheet) {
             auto at = AdjustCell(n.Cell, c);
             if (!at) {
@@ -124,8 +129,12 @@ void WorkbookImpl::ChangeStructure(const StructureChange& Change) {
         if (affected)
             dirty.push_back(id);
     }
+    // A name that moved: what uses it is calculated again even where it read
+    // none of the moved cells ("$F:$F Имя" with the name beside column F).
+    std::vector<uint32_t> names;
     for (NameEntry& name : NameList)
-        AdjustFormula(name.Definition, name.Scope, c);
+        if (AdjustFormula(name.Definition, name.Scope, c))
+            names.push_back(name.Symbol);
 
     size_t kept = 0;
     for (auto& weak : LiveRanges) {
@@ -145,6 +154,8 @@ void WorkbookImpl::ChangeStructure(const StructureChange& Change) {
     RebuildIndex();
     for (uint32_t id : dirty)
         MarkDirty(id);
+    for (uint32_t symbol : names)
+        NameChanged(symbol);
 
     const auto listeners = Listeners;
     for (const auto& [id, listener] : listeners)

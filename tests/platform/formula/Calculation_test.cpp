@@ -204,6 +204,9 @@ public:
         case 7:
             Book.DefineName("Блок", "=Лист1!" + Cell() + ":" + Cell());
             break;
+        case 8:
+            s.CopyCell({Pick(Size), Pick(Size)}, at);
+            break;
         default:
             s.SetFormula(at, RandomFormula());
             break;
@@ -232,12 +235,13 @@ public:
         for (size_t i = 0; i < Book.SheetCount(); ++i) {
             Sheet& from = Book.SheetAt(i);
             Sheet& to = fresh.SheetAt(i);
-            from.ForEachCell(RangeAddress::Rows(0, MaxRows - 1), [&](CellAddress at, const CellView& v) {
-                if (v.HasFormula)
-                    to.SetFormula(at, from.FormulaText(at));
-                else
-                    to.SetValue(at, v.Content);
-            });
+            from.ForEachCell(RangeAddress::Rows(0, MaxRows - 1),
+                             [&](CellAddress at, const CellView& v) {
+                                 if (v.HasFormula)
+                                     to.SetFormula(at, from.FormulaText(at));
+                                 else
+                                     to.SetValue(at, v.Content);
+                             });
         }
         std::vector<std::string> out;
         for (size_t i = 0; i < fresh.SheetCount(); ++i) {
@@ -264,7 +268,11 @@ private:
 
     Formula RandomFormula() {
         std::string text;
-        switch (Pick(10)) {
+        switch (Pick(11)) {
+        case 10:
+            text =
+                "=SUM($" + ColumnLetters(Pick(Size)) + ":$" + ColumnLetters(Pick(Size)) + " Блок)";
+            break;
         case 0:
             text = "=" + Cell() + "+" + Cell() + "*2";
             break;
@@ -310,7 +318,7 @@ std::string FirstDifference(const std::vector<std::string>& A, const std::vector
 }
 
 TEST(CalculationTest, IncrementalEqualsFullOnRandomBooks) {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
+    for (unsigned seed = 1; seed <= 25; ++seed) {
         SCOPED_TRACE(seed);
         RandomBook b(seed);
         for (int step = 0; step < 150; ++step) {

@@ -27,8 +27,8 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
         {"leading equals optional", "SUM(A1)", En, "=SUM(A1)", "=СУММ(A1)"},
         {"russian separators", "=СУММ(A1;B2)", Ru, "=SUM(A1,B2)", "=СУММ(A1;B2)"},
         {"decimal comma", "=A1*1,5", Ru, "=A1*1.5", "=A1*1,5"},
-        {"nested logic", "=ЕСЛИ(ИЛИ(A1>0;И(B1>0;C1>0));1;0)", Ru, "=IF(OR(A1>0,AND(B1>0,C1>0)),1,0)",
-         "=ЕСЛИ(ИЛИ(A1>0;И(B1>0;C1>0));1;0)"},
+        {"nested logic", "=ЕСЛИ(ИЛИ(A1>0;И(B1>0;C1>0));1;0)", Ru,
+         "=IF(OR(A1>0,AND(B1>0,C1>0)),1,0)", "=ЕСЛИ(ИЛИ(A1>0;И(B1>0;C1>0));1;0)"},
         {"texts stay as written", "=СЦЕПИТЬ(\"СУММ(1;2)\";A1;\"1,5\")", Ru,
          "=CONCATENATE(\"СУММ(1;2)\",A1,\"1,5\")", "=СЦЕПИТЬ(\"СУММ(1;2)\";A1;\"1,5\")"},
         {"doubled quotes", "=\"a\"\"b\"&A1", En, "=\"a\"\"b\"&A1", "=\"a\"\"b\"&A1"},
@@ -37,7 +37,8 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
         {"quote inside a sheet name", "='It''s'!A1", En, "='It''s'!A1", "='It''s'!A1"},
         {"sheet name that reads as a cell", "='A1'!B2", En, "='A1'!B2", "='A1'!B2"},
         {"sheet name with a leading digit", "='2024'!B2", En, "='2024'!B2", "='2024'!B2"},
-        {"intersection with a name", "=SUM($F:$F Строки)", En, "=SUM($F:$F Строки)", "=СУММ($F:$F Строки)"},
+        {"intersection with a name", "=SUM($F:$F Строки)", En, "=SUM($F:$F Строки)",
+         "=СУММ($F:$F Строки)"},
         {"whole rows", "=SUM(3:5)+$1:$1", En, "=SUM(3:5)+$1:$1", "=СУММ(3:5)+$1:$1"},
         {"full height is whole columns", "=SUM(A$1:A$65536)", En, "=SUM(A:A)", "=СУММ(A:A)"},
         {"full width is whole rows", "=SUM($A2:$IV3)", En, "=SUM(2:3)", "=СУММ(2:3)"},
@@ -59,8 +60,8 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
          "=И(A1<>B1;A1<=B1;A1>=B1)"},
         {"union in parentheses", "=SUM((A1,B2:C3))", En, "=SUM((A1,B2:C3))", "=СУММ((A1;B2:C3))"},
         {"left-out arguments", "=IF(A1,,1)", En, "=IF(A1,,1)", "=ЕСЛИ(A1;;1)"},
-        {"dollar before the sheet dropped", "=$БК!$B$5+$Лист1_Итоги!B1", Pkg, "=БК!$B$5+Лист1_Итоги!B1",
-         "=БК!$B$5+Лист1_Итоги!B1"},
+        {"dollar before the sheet dropped", "=$БК!$B$5+$Лист1_Итоги!B1", Pkg,
+         "=БК!$B$5+Лист1_Итоги!B1", "=БК!$B$5+Лист1_Итоги!B1"},
         {"package notation", "=IF(SIGN(B1)>0;C1/B1;0.5)", Pkg, "=IF(SIGN(B1)>0,C1/B1,0.5)",
          "=ЕСЛИ(ЗНАК(B1)>0;C1/B1;0,5)"},
         {"numbers", "=1E+20+.5+0.001+999999999999", En, "=1E+20+0.5+0.001+999999999999",
@@ -68,8 +69,8 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
         {"yo written as e", "=СЧЕТ(A1:A3)+СЧЕТЕСЛИ(A1:A3;1)", Ru, "=COUNT(A1:A3)+COUNTIF(A1:A3,1)",
          "=СЧЁТ(A1:A3)+СЧЁТЕСЛИ(A1:A3;1)"},
         {"english names read in russian", "=SUM(A1;1,5)", Ru, "=SUM(A1,1.5)", "=СУММ(A1;1,5)"},
-        {"unknown function kept", "=AUTOFIT(B5;0;0.001;0.7;C1>B5)", Pkg, "=AUTOFIT(B5,0,0.001,0.7,C1>B5)",
-         "=AUTOFIT(B5;0;0,001;0,7;C1>B5)"},
+        {"unknown function kept", "=AUTOFIT(B5;0;0.001;0.7;C1>B5)", Pkg,
+         "=AUTOFIT(B5,0,0.001,0.7,C1>B5)", "=AUTOFIT(B5;0;0,001;0,7;C1>B5)"},
         {"lower case", "=sum(a1:b$2)", En, "=SUM(A1:B$2)", "=СУММ(A1:B$2)"},
         {"blanks ignored", "= SUM( A1 , B1 ) ", En, "=SUM(A1,B1)", "=СУММ(A1;B1)"},
         {"sheet area", "='Лист 2'!A1:B2", En, "='Лист 2'!A1:B2", "='Лист 2'!A1:B2"},
@@ -134,7 +135,8 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         {"unclosed text", "=\"abc", En, 1, "Не закрыта кавычка текста"},
         {"row beyond the grid", "=A65537", En, 1,
          "Ссылка за пределами листа (256 столбцов, 65536 строк)"},
-        {"column beyond the grid", "=IW1", En, 1, "Ссылка за пределами листа (256 столбцов, 65536 строк)"},
+        {"column beyond the grid", "=IW1", En, 1,
+         "Ссылка за пределами листа (256 столбцов, 65536 строк)"},
         {"apostrophe after a range", "=SUMIF(A$1:A$65536';\"=5\";B$1:B$65536)", Pkg, 18,
          "Не закрыта кавычка имени листа"},
         {"array constant", "={1,2}", En, 1, "Массивы констант в формулах не поддерживаются"},
@@ -144,7 +146,8 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         {"comma as separator at top", "=1,5", En, 2, "Ожидается оператор"},
         {"unknown error", "=#FOO!", En, 1, "Неизвестное значение ошибки"},
         {"stray character", "=A1 @ B1", En, 4, "Неожиданный символ \"@\""},
-        {"sheet without reference", "=Лист1!+1", En, 11, "После имени листа ожидается ссылка или имя"},
+        {"sheet without reference", "=Лист1!+1", En, 11,
+         "После имени листа ожидается ссылка или имя"},
         {"unclosed sheet quote", "='Лист1!A1", En, 1, "Не закрыта кавычка имени листа"},
     };
     for (const ErrorCase& c : cases) {
@@ -167,10 +170,10 @@ TEST(FormulaParserTest, NamesAndIdentifiers) {
     };
     const Case cases[] = {
         {"Итого", true, true},       {"РасчетныйЛист", true, true}, {"CALCULATED3", true, true},
-        {"Лист1_Итоги", true, true}, {"_x.y", true, true},           {"A1", false, false},
-        {"IV65536", false, false},   {"R1C1", false, false},         {"R", false, false},
-        {"TRUE", false, false},      {"ИСТИНА", false, false},       {"Мой лист", false, false},
-        {"2024", false, false},      {"a\\b", false, true},          {"", false, false},
+        {"Лист1_Итоги", true, true}, {"_x.y", true, true},          {"A1", false, false},
+        {"IV65536", false, false},   {"R1C1", false, false},        {"R", false, false},
+        {"TRUE", false, false},      {"ИСТИНА", false, false},      {"Мой лист", false, false},
+        {"2024", false, false},      {"a\\b", false, true},         {"", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +226,8 @@ public:
             return Operand(Depth - 1) + "%";
         case 2:
         case 3: {
-            static const char* ops[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", "<=", ">", ">="};
+            static const char* ops[] = {"+", "-",  "*", "/",  "^", "&",
+                                        "=", "<>", "<", "<=", ">", ">="};
             return Operand(Depth - 1) + ops[Pick(12)] + Operand(Depth - 1);
         }
         case 4:
@@ -261,7 +265,8 @@ private:
     }
 
     std::string Reference() {
-        static const char* sheets[] = {"", "", "Лист1!", "'Мой лист'!", "'It''s'!", "БК!", "'2 кв'!"};
+        static const char* sheets[] = {"",         "",    "Лист1!", "'Мой лист'!",
+                                       "'It''s'!", "БК!", "'2 кв'!"};
         std::string s = sheets[Pick(7)];
         auto dollar = [&] { return Pick(2) ? "$" : ""; };
         auto column = [&] { return ColumnLetters(Pick(MaxColumns)); };
@@ -270,13 +275,15 @@ private:
         case 0:
             return s + dollar() + column() + dollar() + row();
         case 1:
-            return s + dollar() + column() + dollar() + row() + ":" + dollar() + column() + dollar() + row();
+            return s + dollar() + column() + dollar() + row() + ":" + dollar() + column() +
+                   dollar() + row();
         case 2:
             return s + dollar() + column() + ":" + dollar() + column();
         case 3:
             return s + dollar() + row() + ":" + dollar() + row();
         default: {
-            static const char* names[] = {"Итого", "Строки", "CALCULATED3", "РасчетныйЛист", "_a.b"};
+            static const char* names[] = {"Итого", "Строки", "CALCULATED3", "РасчетныйЛист",
+                                          "_a.b"};
             return s + names[Pick(5)];
         }
         }
@@ -285,17 +292,20 @@ private:
     std::string Atom() {
         switch (Pick(6)) {
         case 0: {
-            static const char* numbers[] = {"0", "1", "2.5", "0.001", "1E+20", "123456789012345", "3.14159"};
+            static const char* numbers[] = {
+                "0", "1", "2.5", "0.001", "1E+20", "123456789012345", "3.14159"};
             return numbers[Pick(7)];
         }
         case 1: {
-            static const char* texts[] = {"\"\"", "\"a;b\"", "\"1,5\"", "\"СУММ(\"", "\"\"\"q\"\"\"", "\"'x'\""};
+            static const char* texts[] = {"\"\"",      "\"a;b\"",       "\"1,5\"",
+                                          "\"СУММ(\"", "\"\"\"q\"\"\"", "\"'x'\""};
             return texts[Pick(6)];
         }
         case 2:
             return Pick(2) ? "TRUE" : "ЛОЖЬ";
         case 3: {
-            static const char* errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+            static const char* errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                           "#NAME?", "#NUM!",   "#N/A"};
             return errors[Pick(7)];
         }
         default:
@@ -315,7 +325,8 @@ TEST(FormulaParserTest, RandomFormulasRoundTripInEveryNotation) {
         for (const Notation& n : {En, Ru, Pkg}) {
             const std::string printed = PrintFormula(f, n);
             const Formula back = ParseFormula(printed, n, &error);
-            ASSERT_TRUE(back.IsValid()) << printed << ": " << error.Message << " at " << error.Position;
+            ASSERT_TRUE(back.IsValid())
+                << printed << ": " << error.Message << " at " << error.Position;
             EXPECT_EQ(back, f) << printed;
             EXPECT_EQ(PrintFormula(back, n), printed);
         }
