@@ -749,6 +749,8 @@ private:
 
     void ParseParenthesised() {
         const size_t open = Take().Pos;
+        if (Peek().Kind == Lx::End)
+            Fail(open, "Не закрыта скобка");
         ParseBinary(1);
         while (Peek().Kind == Lx::Sep) {
             Take();
@@ -772,6 +774,8 @@ private:
             Take();
         } else {
             while (true) {
+                if (Peek().Kind == Lx::End)
+                    Fail(pos, "Не закрыта скобка функции " + text);
                 if (Peek().Kind == Lx::Sep || Peek().Kind == Lx::RParen) {
                     Token t;
                     t.Kind = TokenKind::Missing;
