@@ -92,7 +92,13 @@ bool Criterion::Equals(const Value& Cell) const {
 bool Criterion::Orders(const Value& Cell) const {
     if (Cell.IsEmpty() || Cell.GetKind() != FOperand.GetKind() || Cell.IsError())
         return false;
-    const int c = CompareValues(Cell, FOperand);
+    int c;
+    if (Cell.IsNumber()) {
+        const double a = Cell.Number(), b = FOperand.Number();
+        c = Arithmetic::ApproxEqual(a, b) ? 0 : (a < b ? -1 : 1);
+    } else {
+        c = CompareValues(Cell, FOperand);
+    }
     switch (FOp) {
     case Op::Less:
         return c < 0;

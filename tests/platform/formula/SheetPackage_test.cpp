@@ -105,8 +105,8 @@ TEST_F(SheetPackageTest, SubordinateValuesSumByTheChildBudgetKey) {
     // As the workstation writes it, with an apostrophe after the first range:
     // no spreadsheet reads that; the cell keeps the text and shows #NAME?.
     ParseError error;
-    EXPECT_FALSE(Main.SetFormula(At("D3"), "=SUMIF(A$1:A$65536';CONCATENATE(\"=\";A3);C$1:C$65536)", Pkg,
-                                 &error));
+    EXPECT_FALSE(Main.SetFormula(At("D3"), "=SUMIF(A$1:A$65536';CONCATENATE(\"=\";A3);C$1:C$65536)",
+                                 Pkg, &error));
     EXPECT_EQ(error.Position, 18u);
     EXPECT_EQ(Main.GetValue(At("D3")), Err(ErrorValue::Name));
 }
@@ -114,7 +114,8 @@ TEST_F(SheetPackageTest, SubordinateValuesSumByTheChildBudgetKey) {
 TEST_F(SheetPackageTest, AutofitIsThePackagesOwn) {
     Main.SetFormula(At("A1"), "=AUTOFIT($БК!$B$2;0;0.001;0.7;$ARM_Итоги!G1>$БК!$B$1)", Pkg);
     EXPECT_EQ(Main.GetValue(At("A1")), Err(ErrorValue::Name));
-    EXPECT_EQ(Main.FormulaText(At("A1"), Pkg), "=AUTOFIT(БК!$B$2;0;0.001;0.7;ARM_Итоги!G1>БК!$B$1)");
+    EXPECT_EQ(Main.FormulaText(At("A1"), Pkg),
+              "=AUTOFIT(БК!$B$2;0;0.001;0.7;ARM_Итоги!G1>БК!$B$1)");
 }
 
 } // namespace

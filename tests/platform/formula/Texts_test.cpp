@@ -118,7 +118,9 @@ TEST(NumberTextTest, TextReadAsNumber) {
         {"1,23", en, std::nullopt},
         {"1,5", ru, 1.5},
         {"1.5", ru, std::nullopt},
-        {"1\xC2\xA0" "234,5", ru, 1234.5},
+        {"1\xC2\xA0"
+         "234,5",
+         ru, 1234.5},
         {"", en, std::nullopt},
         {" ", en, std::nullopt},
         {"TRUE", en, std::nullopt},
@@ -155,9 +157,9 @@ TEST(ValueTest, ErrorTexts) {
         const char* russian;
     };
     const Case cases[] = {
-        {ErrorValue::Null, "#NULL!", "#ПУСТО!"}, {ErrorValue::Div0, "#DIV/0!", "#ДЕЛ/0!"},
+        {ErrorValue::Null, "#NULL!", "#ПУСТО!"},  {ErrorValue::Div0, "#DIV/0!", "#ДЕЛ/0!"},
         {ErrorValue::Value, "#VALUE!", "#ЗНАЧ!"}, {ErrorValue::Ref, "#REF!", "#ССЫЛКА!"},
-        {ErrorValue::Name, "#NAME?", "#ИМЯ?"},   {ErrorValue::Num, "#NUM!", "#ЧИСЛО!"},
+        {ErrorValue::Name, "#NAME?", "#ИМЯ?"},    {ErrorValue::Num, "#NUM!", "#ЧИСЛО!"},
         {ErrorValue::NA, "#N/A", "#Н/Д"},
     };
     for (const Case& c : cases) {

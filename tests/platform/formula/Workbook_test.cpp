@@ -66,7 +66,8 @@ TEST(WorkbookTest, DefinedNames) {
     EXPECT_EQ(error.Message, "Не закрыта скобка функции SUM");
     EXPECT_TRUE(book.DefineName("Сумма2", "=СУММ(Лист1!$A$1:$A$2;1,5)", Notation::Russian()));
     EXPECT_EQ(*book.NameDefinition("Сумма2", NoSheet), "=SUM(Лист1!$A$1:$A$2,1.5)");
-    EXPECT_EQ(*book.NameDefinition("Сумма2", NoSheet, Notation::Russian()), "=СУММ(Лист1!$A$1:$A$2;1,5)");
+    EXPECT_EQ(*book.NameDefinition("Сумма2", NoSheet, Notation::Russian()),
+              "=СУММ(Лист1!$A$1:$A$2;1,5)");
 
     const std::vector<DefinedNameInfo> names = book.Names();
     ASSERT_EQ(names.size(), 6u);
@@ -138,10 +139,18 @@ TEST(WorkbookTest, EnteredInput) {
         bool formula;
     };
     const Case cases[] = {
-        {"=1+1", Num(2), true},       {"'123", Str("123"), false}, {"'=1", Str("=1"), false},
-        {"123", Num(123), false},     {"-1.5", Num(-1.5), false},   {"50%", Num(0.5), false},
-        {"TRUE", Bool(true), false},  {"ложь", Bool(false), false}, {"#N/A", Err(ErrorValue::NA), false},
-        {"текст", Str("текст"), false}, {"1,5", Str("1,5"), false},  {"=", Err(ErrorValue::Name), true},
+        {"=1+1", Num(2), true},
+        {"'123", Str("123"), false},
+        {"'=1", Str("=1"), false},
+        {"123", Num(123), false},
+        {"-1.5", Num(-1.5), false},
+        {"50%", Num(0.5), false},
+        {"TRUE", Bool(true), false},
+        {"ложь", Bool(false), false},
+        {"#N/A", Err(ErrorValue::NA), false},
+        {"текст", Str("текст"), false},
+        {"1,5", Str("1,5"), false},
+        {"=", Err(ErrorValue::Name), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -222,7 +231,8 @@ TEST(WorkbookTest, ForEachCellWalksWhatIsThere) {
     s.SetID(At("C1"), "REFSID=x");
     std::vector<std::string> seen;
     s.ForEachCell(Rng("A1:IV65536"), [&](CellAddress at, const CellView& v) {
-        seen.push_back(AddressText(at, false) + "=" + DebugText(v.Content) + (v.HasFormula ? " f" : "") +
+        seen.push_back(AddressText(at, false) + "=" + DebugText(v.Content) +
+                       (v.HasFormula ? " f" : "") +
                        (v.Attributes.ID.empty() ? "" : " " + v.Attributes.ID));
     });
     const std::vector<std::string> expected{"B2=1", "B3=2 f", "C1=<empty> REFSID=x"};
