@@ -213,10 +213,12 @@ TEST(WorkbookTest, LiveRangesOutliveTheirSheetAndBook) {
         LiveRange onT = book.Track({t.Id(), Rng("B2:C3")});
         kept = book.Track({s.Id(), Rng("A1")});
         EXPECT_EQ(onT, LiveRange(onT));
-        book.RemoveSheet(t.Id());
+        const SheetId removed = t.Id();
+        book.RemoveSheet(removed);
         EXPECT_FALSE(onT.IsValid());
         EXPECT_TRUE(kept.IsValid());
-        EXPECT_THROW(book.Track({t.Id(), Rng("A1")}), Exception);
+        EXPECT_EQ(book.SheetById(removed), nullptr);
+        EXPECT_THROW(book.Track({removed, Rng("A1")}), Exception);
     }
     EXPECT_FALSE(kept.IsValid());
     EXPECT_EQ(kept.Range(), Rng("A1"));
