@@ -102,23 +102,6 @@ bool IsComparison(Operator Op) {
     return Op >= Operator::Equal && Op <= Operator::GreaterEqual;
 }
 
-bool Compared(Operator Op, int Order) {
-    switch (Op) {
-    case Operator::Equal:
-        return Order == 0;
-    case Operator::NotEqual:
-        return Order != 0;
-    case Operator::Less:
-        return Order < 0;
-    case Operator::LessEqual:
-        return Order <= 0;
-    case Operator::Greater:
-        return Order > 0;
-    default:
-        return Order >= 0;
-    }
-}
-
 // The reference operators; both operands references of one sheet.
 Operand ReferenceOperator(Operator Op, const Operand& L, const Operand& R) {
     if (L.IsError())
@@ -281,7 +264,7 @@ Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
                 break;
             }
             if (IsComparison(op)) {
-                stack.push_back(Operand::Boolean(Compared(op, CompareValues(a, b))));
+                stack.push_back(Operand::Boolean(OrderSatisfies(op, CompareValues(a, b))));
                 break;
             }
             if (op == Operator::Concat) {

@@ -535,50 +535,23 @@ private:
     }
 
     size_t ReadOperator(size_t i, Lexeme& l) {
-        const char c = S[i];
-        const char d = i + 1 < S.size() ? S[i + 1] : '\0';
-        l.Kind = Lx::Op;
-        auto op = [&](Operator o, size_t len) {
-            l.Code = uint8_t(o);
-            return i + len;
-        };
-        switch (c) {
-        case '(':
-            l.Kind = Lx::LParen;
+        if (S[i] == '(' || S[i] == ')') {
+            l.Kind = S[i] == '(' ? Lx::LParen : Lx::RParen;
             return i + 1;
-        case ')':
-            l.Kind = Lx::RParen;
-            return i + 1;
-        case '+':
-            return op(Operator::Add, 1);
-        case '-':
-            return op(Operator::Subtract, 1);
-        case '*':
-            return op(Operator::Multiply, 1);
-        case '/':
-            return op(Operator::Divide, 1);
-        case '^':
-            return op(Operator::Power, 1);
-        case '&':
-            return op(Operator::Concat, 1);
-        case '%':
-            return op(Operator::Percent, 1);
-        case ':':
-            return op(Operator::Range, 1);
-        case '=':
-            return op(Operator::Equal, 1);
-        case '<':
-            if (d == '=')
-                return op(Operator::LessEqual, 2);
-            if (d == '>')
-                return op(Operator::NotEqual, 2);
-            return op(Operator::Less, 1);
-        case '>':
-            if (d == '=')
-                return op(Operator::GreaterEqual, 2);
-            return op(Operator::Greater, 1);
-        default:
-            break;
+        }
+        // Two-character operators before their first characters.
+        static constexpr Operator written[] = {
+            Operator::LessEqual, Operator::GreaterEqual, Operator::NotEqual, Operator::Add,
+            Operator::Subtract,  Operator::Multiply,     Operator::Divide,   Operator::Power,
+            Operator::Concat,    Operator::Percent,      Operator::Range,    Operator::Equal,
+            Operator::Less,      Operator::Greater};
+        for (Operator op : written) {
+            const std::string_view text = OperatorText(op);
+            if (S.compare(i, text.size(), text) == 0) {
+                l.Kind = Lx::Op;
+                l.Code = uint8_t(op);
+                return i + text.size();
+            }
         }
         std::string ch;
         size_t p = i;
@@ -589,28 +562,12 @@ private:
 
 // ---- Parser ----
 
+// The operators written between operands, and %; unary - and + are told
+// apart from binary ones by the parser.
 int BinaryPrecedence(Operator op) {
-    switch (op) {
-    case Operator::Equal:
-    case Operator::NotEqual:
-    case Operator::Less:
-    case Operator::LessEqual:
-    case Operator::Greater:
-    case Operator::GreaterEqual:
-        return 1;
-    case Operator::Concat:
-        return 2;
-    case Operator::Add:
-    case Operator::Subtract:
-        return 3;
-    case Operator::Multiply:
-    case Operator::Divide:
-        return 4;
-    case Operator::Power:
-        return 5;
-    default:
-        return 0;
-    }
+    const int p = Precedence(op);
+    return op == Operator::Percent || op == Operator::Negate || op == Operator::Plus || p > 5 ? 0
+                                                                                              : p;
 }
 
 class Parser {
