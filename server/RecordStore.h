@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,19 +32,32 @@ struct TStoredRecord {
 };
 
 using TAttributeList = std::vector<std::pair<std::string, std::string>>;
+// Attribute names and values as views into the record they come from.
+using TAttributeViews = std::vector<std::pair<std::string_view, std::string_view>>;
+
+// How the path of a database is read: a file name (also when it starts with
+// "file:") or an SQLite URI ("file:zelcor.sqlite?mode=ro").
+enum class TPathKind { FileName, Uri };
 
 class TStatement;
 
 class TRecordStore {
 public:
-    // Opens or creates the database at Path (":memory:" for one in memory) and
-    // creates the schema when it is missing. Failure raises ENError 0500.
-    explicit TRecordStore(const std::string& Path);
+    // Opens the database at Path (":memory:" for one in memory). The server's
+    // own databases carry its application_id; one without any table (a new or
+    // zero-byte file) gets the schema and counts as created. Any other
+    // database, and one of a newer schema, is refused unchanged. A database the
+    // process may only read opens read-only: reads work, writes are refused.
+    // Failure raises ENError 0500 naming the path.
+    explicit TRecordStore(const std::string& Path, TPathKind Kind = TPathKind::FileName);
     ~TRecordStore();
     TRecordStore(const TRecordStore&) = delete;
     TRecordStore& operator=(const TRecordStore&) = delete;
 
     const std::string& Path() const { return FPath; }
+    // True when this opening made the schema: the database was new.
+    bool Created() const { return FCreated; }
+    bool ReadOnly() const { return FReadOnly; }
 
     // Nestable units of work: the outermost one is the transaction, inner ones
     // are savepoints inside it. Every Begin ends in exactly one Commit or Rollback.
@@ -62,10 +76,12 @@ public:
     // WithBody false leaves Body empty.
     std::vector<TStoredRecord> List(std::string_view RefName, const TAttributeList& Filters,
                                     bool WithBody);
-    // Inserts or replaces the record and its attribute rows. Empty attribute
-    // values are not kept (a missing attribute reads as empty anyway).
-    void Put(std::string_view RefName, const TStoredRecord& Record,
-             const TAttributeList& Attributes);
+    // Inserts or replaces the record (its head and body texts) and its
+    // attribute rows. Empty attribute values are not kept (a missing
+    // attribute reads as empty anyway). The texts are read in place, not
+    // copied: a record may be tens of megabytes.
+    void Put(std::string_view RefName, int64_t ID, int64_t Version, std::string_view Head,
+             std::string_view Body, const TAttributeViews& Attributes);
     // False when there was no such record.
     bool Remove(std::string_view RefName, int64_t ID);
 
@@ -77,11 +93,18 @@ public:
 private:
     void Exec(const char* Sql);
     TStatement& Prepared(size_t Slot, const char* Sql);
+    // Checks what the opened file holds and makes or updates the schema; the
+    // reason for refusing it, or empty text.
+    std::string Adopt();
 
     std::string FPath;
     sqlite3* FDb = nullptr;
     std::vector<std::unique_ptr<TStatement>> FStatements;
     int FDepth = 0;
+    bool FCreated = false;
+    bool FReadOnly = false;
+    // References made known while the database is read-only, for this session only.
+    std::set<std::string, std::less<>> FSessionReferences;
 };
 
 } // namespace RecordStore
