@@ -87,22 +87,22 @@ class DefinedName;
 // then: DrawingObjects, Contents and Scenarios true, every Allow... false).
 // Listed first in the order the calculation book passes them.
 struct ProtectArguments {
-    std::optional<std::string> Password;
-    std::optional<bool> DrawingObjects;
-    std::optional<bool> Contents;
-    std::optional<bool> Scenarios;
-    std::optional<bool> AllowSorting;
-    std::optional<bool> AllowFiltering;
-    std::optional<bool> AllowFormattingCells;
-    std::optional<bool> AllowFormattingColumns;
-    std::optional<bool> AllowInsertingColumns;
-    std::optional<bool> AllowDeletingColumns;
-    std::optional<bool> UserInterfaceOnly;
-    std::optional<bool> AllowFormattingRows;
-    std::optional<bool> AllowInsertingRows;
-    std::optional<bool> AllowInsertingHyperlinks;
-    std::optional<bool> AllowDeletingRows;
-    std::optional<bool> AllowUsingPivotTables;
+    std::optional<std::string> Password = std::nullopt;
+    std::optional<bool> DrawingObjects = std::nullopt;
+    std::optional<bool> Contents = std::nullopt;
+    std::optional<bool> Scenarios = std::nullopt;
+    std::optional<bool> AllowSorting = std::nullopt;
+    std::optional<bool> AllowFiltering = std::nullopt;
+    std::optional<bool> AllowFormattingCells = std::nullopt;
+    std::optional<bool> AllowFormattingColumns = std::nullopt;
+    std::optional<bool> AllowInsertingColumns = std::nullopt;
+    std::optional<bool> AllowDeletingColumns = std::nullopt;
+    std::optional<bool> UserInterfaceOnly = std::nullopt;
+    std::optional<bool> AllowFormattingRows = std::nullopt;
+    std::optional<bool> AllowInsertingRows = std::nullopt;
+    std::optional<bool> AllowInsertingHyperlinks = std::nullopt;
+    std::optional<bool> AllowDeletingRows = std::nullopt;
+    std::optional<bool> AllowUsingPivotTables = std::nullopt;
 };
 
 // What a sheet's protection allows (Worksheet.Protection and the Protect...
@@ -132,11 +132,11 @@ public:
     // A text such as "14.0"; SetVersion makes the process act as another
     // Excel (tests of the code paths of older versions).
     std::string Version() const;
-    void SetVersion(std::string Value);
+    void SetVersion(std::string Value) const;
     bool ScreenUpdating() const;
-    void SetScreenUpdating(bool Value);
+    void SetScreenUpdating(bool Value) const;
     bool Interactive() const;
-    void SetInteractive(bool Value);
+    void SetInteractive(bool Value) const;
 
     // The cells both ranges cover; a null Range when they do not meet.
     // Ranges of different sheets raise.
@@ -160,9 +160,9 @@ public:
     Window() = default;
     bool IsNull() const { return !FBook; }
     bool Visible() const;
-    void SetVisible(bool Value);
+    void SetVisible(bool Value) const;
     int32_t WindowState() const;
-    void SetWindowState(int32_t Value);
+    void SetWindowState(int32_t Value) const;
 
 private:
     friend class Workbook;
@@ -183,7 +183,7 @@ public:
     // The range it refers to; raises when it does not refer to cells.
     class Range RefersToRange() const;
     bool Visible() const;
-    void Delete();
+    void Delete() const;
 
 private:
     friend class Names;
@@ -206,7 +206,7 @@ public:
     DefinedName Item(std::string_view Text) const;
     // Defines Text (in this collection's scope) as RefersTo ("=Лист1!$A$1",
     // English notation) and returns it.
-    DefinedName Add(std::string_view Text, std::string_view RefersTo);
+    DefinedName Add(std::string_view Text, std::string_view RefersTo) const;
 
 private:
     friend class Workbook;
@@ -238,21 +238,21 @@ public:
 
     // The cell's ID text (multi-cell ranges read their first cell's).
     std::string ID() const;
-    void SetID(std::string_view Value);
+    void SetID(std::string_view Value) const;
     Variant Value() const;
-    void SetValue(const Variant& Value);
+    void SetValue(const Variant& Value) const;
     Variant Value2() const;
-    void SetValue2(const Variant& Value);
+    void SetValue2(const Variant& Value) const;
     // "=SUM(A1:A3)" in English, a constant as its text; an array for several cells.
     Variant Formula() const;
-    void SetFormula(const Variant& Value);
+    void SetFormula(const Variant& Value) const;
     // The same in the Russian notation (СУММ, ";", decimal comma).
     Variant FormulaLocal() const;
-    void SetFormulaLocal(const Variant& Value);
+    void SetFormulaLocal(const Variant& Value) const;
     // True or false when every cell agrees, Null otherwise.
     Variant HasFormula() const;
     // Content removed; formats, locks and IDs stay.
-    void ClearContents();
+    void ClearContents() const;
 
     // ---- Position ----
 
@@ -278,7 +278,7 @@ public:
 
     // Defines a workbook-level name for the range ("Лист1!Имя": sheet-level
     // on that sheet); a name that exists in that scope is redefined.
-    void SetName(std::string_view Text);
+    void SetName(std::string_view Text) const;
     // The first name that refers to exactly this range; null when none.
     DefinedName Name() const;
 
@@ -288,14 +288,14 @@ public:
     // spans the grid): rows inserted above / columns left of the range, as
     // many as it has, taking the formats of the row above / column left;
     // Delete removes them. Names, formulas and ranges follow.
-    void Insert();
-    void Delete();
+    void Insert() const;
+    void Delete() const;
     // Fills Destination (which holds the range at one of its ends and
     // extends it down, up, right or left) with the range's cells repeated:
     // formulas with their relative references moved, constants copied, formats
     // and locks carried; for whole rows or columns their heights and widths
     // too. Destination cells keep their IDs.
-    void AutoFill(const Range& Destination);
+    void AutoFill(const Range& Destination) const;
 
     // ---- Formats ----
 
@@ -303,22 +303,22 @@ public:
     // agrees, Null otherwise; 0 for hidden columns. Writing 0 hides the
     // columns, other widths (up to 255) set and show them.
     Variant ColumnWidth() const;
-    void SetColumnWidth(double Value);
+    void SetColumnWidth(double Value) const;
     // Points; 0 for hidden rows. Writing 0 hides, up to 409 sets and shows.
     Variant RowHeight() const;
-    void SetRowHeight(double Value);
+    void SetRowHeight(double Value) const;
     // Of whole rows or columns: whether they are hidden (Null when they differ).
     Variant Hidden() const;
-    void SetHidden(bool Value);
+    void SetHidden(bool Value) const;
     // Whole rows take the default height; whole columns the width of their
     // longest text (counted in characters), at least the default.
-    void AutoFit();
+    void AutoFit() const;
     // True or false when every cell agrees, Null otherwise.
     Variant Locked() const;
-    void SetLocked(bool Value);
+    void SetLocked(bool Value) const;
     // The number format code of the first cell; writing sets every cell's.
     std::string NumberFormat() const;
-    void SetNumberFormat(std::string_view Value);
+    void SetNumberFormat(std::string_view Value) const;
 
     // Same cells of the same sheet (and the same view).
     friend bool operator==(const Range& A, const Range& B);
@@ -345,22 +345,22 @@ public:
     std::string Name() const;
     // Raises for a name that is not valid or that another sheet has (without
     // regard to case).
-    void SetName(std::string_view Value);
+    void SetName(std::string_view Value) const;
     // The sheet's name for macros ("Лист1").
     std::string CodeName() const;
     // Position in Sheets, from 1.
     int32_t Index() const;
     class Workbook Parent() const;
     class Application Application() const;
-    void Activate();
+    void Activate() const;
 
     // Protect with the named arguments; a chart takes only Password,
     // DrawingObjects, Contents and Scenarios. Protecting a sheet that is
     // protected with another password raises.
-    void Protect(const ProtectArguments& Arguments = {});
+    void Protect(const ProtectArguments& Arguments = {}) const;
     // Raises when the sheet is protected with a password and Password is
     // not it; an unprotected sheet stays so.
-    void Unprotect(std::string_view Password = {});
+    void Unprotect(std::string_view Password = {}) const;
     bool ProtectContents() const;
     bool ProtectDrawingObjects() const;
     bool ProtectScenarios() const;
@@ -407,7 +407,7 @@ public:
     // Binds the sheet's Procedure ("Init") to a behaviour registered with
     // ExcelMacros under Behaviour, as a hidden sheet-level name that is saved
     // and copied with the sheet; an empty Behaviour unbinds it.
-    void SetMacro(std::string_view Procedure, std::string_view Behaviour);
+    void SetMacro(std::string_view Procedure, std::string_view Behaviour) const;
     // The behaviour Procedure is bound to; empty when none.
     std::string Macro(std::string_view Procedure) const;
 
@@ -450,7 +450,7 @@ public:
     Worksheet Item(std::string_view Name) const;
     // A new empty worksheet "Лист<n>", before Before, behind After, or before
     // the active sheet when neither is given; it becomes the active sheet.
-    Worksheet Add(const Sheet* Before = nullptr, const Sheet* After = nullptr);
+    Worksheet Add(const Sheet* Before = nullptr, const Sheet* After = nullptr) const;
 
 private:
     friend class Workbook;
@@ -496,7 +496,7 @@ public:
     Variant LinkSources(int32_t Type = xlExcelLinks) const;
     // Replaces the formulas that use the link to Source by their values and
     // drops the link (names that use it read #REF!).
-    void BreakLink(std::string_view Source, int32_t Type);
+    void BreakLink(std::string_view Source, int32_t Type) const;
 
     friend bool operator==(const Workbook& A, const Workbook& B) { return A.FBook == B.FBook; }
 

@@ -16,7 +16,7 @@ std::string Application::Version() const {
     return ApplicationData().Version;
 }
 
-void Application::SetVersion(std::string Value) {
+void Application::SetVersion(std::string Value) const {
     ApplicationData().Version = std::move(Value);
 }
 
@@ -25,7 +25,7 @@ bool Application::ScreenUpdating() const {
     return ApplicationData().ScreenUpdating;
 }
 
-void Application::SetScreenUpdating(bool Value) {
+void Application::SetScreenUpdating(bool Value) const {
     ExcelFaults::Check("Application.ScreenUpdating=");
     ApplicationData().ScreenUpdating = Value;
 }
@@ -35,7 +35,7 @@ bool Application::Interactive() const {
     return ApplicationData().Interactive;
 }
 
-void Application::SetInteractive(bool Value) {
+void Application::SetInteractive(bool Value) const {
     ExcelFaults::Check("Application.Interactive=");
     ApplicationData().Interactive = Value;
 }

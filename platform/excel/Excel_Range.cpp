@@ -226,7 +226,7 @@ std::string Range::ID() const {
     return At.Book.CalcSheet(At.Index).Attributes(At.Cells.TopLeft()).ID;
 }
 
-void Range::SetID(std::string_view Value) {
+void Range::SetID(std::string_view Value) const {
     ExcelFaults::Check("Range.ID=");
     const TRangeAt At = Locate(*this);
     calc::Sheet& S = At.Book.CalcSheet(At.Index);
@@ -241,7 +241,7 @@ Variant Range::Value() const {
     return ReadValues(Locate(*this), true);
 }
 
-void Range::SetValue(const Variant& Value) {
+void Range::SetValue(const Variant& Value) const {
     ExcelFaults::Check("Range.Value=");
     WriteCells(*this, Value, TWrite::Value);
 }
@@ -251,7 +251,7 @@ Variant Range::Value2() const {
     return ReadValues(Locate(*this), false);
 }
 
-void Range::SetValue2(const Variant& Value) {
+void Range::SetValue2(const Variant& Value) const {
     ExcelFaults::Check("Range.Value2=");
     WriteCells(*this, Value, TWrite::Value2);
 }
@@ -261,7 +261,7 @@ Variant Range::Formula() const {
     return ReadFormulas(Locate(*this), calc::Notation::English());
 }
 
-void Range::SetFormula(const Variant& Value) {
+void Range::SetFormula(const Variant& Value) const {
     ExcelFaults::Check("Range.Formula=");
     WriteCells(*this, Value, TWrite::Formula);
 }
@@ -271,7 +271,7 @@ Variant Range::FormulaLocal() const {
     return ReadFormulas(Locate(*this), calc::Notation::Russian());
 }
 
-void Range::SetFormulaLocal(const Variant& Value) {
+void Range::SetFormulaLocal(const Variant& Value) const {
     ExcelFaults::Check("Range.FormulaLocal=");
     WriteCells(*this, Value, TWrite::FormulaLocal);
 }
@@ -293,7 +293,7 @@ Variant Range::HasFormula() const {
     return Null();
 }
 
-void Range::ClearContents() {
+void Range::ClearContents() const {
     ExcelFaults::Check("Range.ClearContents");
     TRangeAt At = Locate(*this);
     At.Book.CheckWritable(At.Index, At.Cells);
@@ -386,7 +386,7 @@ Range Range::EntireColumn() const {
 
 // ---- Names ----
 
-void Range::SetName(std::string_view Text) {
+void Range::SetName(std::string_view Text) const {
     ExcelFaults::Check("Range.Name=");
     const TRangeAt At = Locate(*this);
     std::string_view Bare;

@@ -40,7 +40,7 @@ Variant Range::ColumnWidth() const {
                   [&](int32_t C) { return S.ColumnHidden(C) ? 0.0 : S.ColumnWidth(C); });
 }
 
-void Range::SetColumnWidth(double Value) {
+void Range::SetColumnWidth(double Value) const {
     ExcelFaults::Check("Range.ColumnWidth=");
     const TRangeAt At = Locate(*this);
     At.Book.CheckAllowed(At.Index, &XlsxSheetProtection::FormatColumns);
@@ -76,7 +76,7 @@ Variant Range::RowHeight() const {
     return First;
 }
 
-void Range::SetRowHeight(double Value) {
+void Range::SetRowHeight(double Value) const {
     ExcelFaults::Check("Range.RowHeight=");
     const TRangeAt At = Locate(*this);
     At.Book.CheckAllowed(At.Index, &XlsxSheetProtection::FormatRows);
@@ -106,7 +106,7 @@ Variant Range::Hidden() const {
     return VarIsNull(V) ? V : Variant(V.AsDouble() != 0);
 }
 
-void Range::SetHidden(bool Value) {
+void Range::SetHidden(bool Value) const {
     ExcelFaults::Check("Range.Hidden=");
     const TRangeAt At = Locate(*this);
     const calc::RangeAddress& R = At.Cells;
@@ -124,7 +124,7 @@ void Range::SetHidden(bool Value) {
         S.SetColumnHidden(C, Value);
 }
 
-void Range::AutoFit() {
+void Range::AutoFit() const {
     ExcelFaults::Check("Range.AutoFit");
     const TRangeAt At = Locate(*this);
     const calc::RangeAddress& R = At.Cells;
@@ -188,7 +188,7 @@ Variant Range::Locked() const {
     return Null();
 }
 
-void Range::SetLocked(bool Value) {
+void Range::SetLocked(bool Value) const {
     ExcelFaults::Check("Range.Locked=");
     const TRangeAt At = Locate(*this);
     if (At.Book.Protected(At.Index))
@@ -202,7 +202,7 @@ std::string Range::NumberFormat() const {
     return At.Book.NumberFormatOf(At.Book.EffectiveStyle(At.Index, At.Cells.TopLeft()));
 }
 
-void Range::SetNumberFormat(std::string_view Value) {
+void Range::SetNumberFormat(std::string_view Value) const {
     ExcelFaults::Check("Range.NumberFormat=");
     const TRangeAt At = Locate(*this);
     At.Book.CheckAllowed(At.Index, &XlsxSheetProtection::FormatCells);

@@ -9,7 +9,7 @@ namespace Excel {
 
 using namespace Detail;
 
-void Range::Insert() {
+void Range::Insert() const {
     ExcelFaults::Check("Range.Insert");
     const TRangeAt At = Locate(*this);
     const calc::RangeAddress R = At.Cells;
@@ -28,7 +28,7 @@ void Range::Insert() {
     }
 }
 
-void Range::Delete() {
+void Range::Delete() const {
     ExcelFaults::Check("Range.Delete");
     const TRangeAt At = Locate(*this);
     const calc::RangeAddress R = At.Cells;
@@ -97,7 +97,7 @@ void FillLine(const TRangeAt& At, const calc::RangeAddress& From, int32_t Rows, 
 
 } // namespace
 
-void Range::AutoFill(const Range& Destination) {
+void Range::AutoFill(const Range& Destination) const {
     ExcelFaults::Check("Range.AutoFill");
     const TRangeAt At = Locate(*this);
     const TRangeAt Into = Locate(Destination);

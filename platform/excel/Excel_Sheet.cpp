@@ -65,7 +65,7 @@ std::string Sheet::Name() const {
     return S.Book.ShellSheet(S.Index).Name;
 }
 
-void Sheet::SetName(std::string_view Value) {
+void Sheet::SetName(std::string_view Value) const {
     const TSheetAt S = At(FBook, FKey);
     ExcelFaults::Check(MemberOf(S.Book, S.Index, "Name="));
     S.Book.RenameSheet(S.Index, Value);
@@ -91,13 +91,13 @@ class Application Sheet::Application() const {
     return {};
 }
 
-void Sheet::Activate() {
+void Sheet::Activate() const {
     const TSheetAt S = At(FBook, FKey);
     ExcelFaults::Check(MemberOf(S.Book, S.Index, "Activate"));
     S.Book.SetActiveSheet(S.Index);
 }
 
-void Sheet::Protect(const ProtectArguments& A) {
+void Sheet::Protect(const ProtectArguments& A) const {
     const TSheetAt S = At(FBook, FKey);
     ExcelFaults::Check(MemberOf(S.Book, S.Index, "Protect"));
     const bool Chart = S.Book.IsChart(S.Index);
@@ -131,7 +131,7 @@ void Sheet::Protect(const ProtectArguments& A) {
     Sh.Protection = P;
 }
 
-void Sheet::Unprotect(std::string_view Password) {
+void Sheet::Unprotect(std::string_view Password) const {
     const TSheetAt S = At(FBook, FKey);
     ExcelFaults::Check(MemberOf(S.Book, S.Index, "Unprotect"));
     XlsxSheet& Sh = S.Book.ShellSheet(S.Index);
@@ -262,7 +262,7 @@ class Range Worksheet::UsedRange() const {
     return MakeRange(FBook, S.Calc, Used ? *Used : calc::RangeAddress::Cell({0, 0}));
 }
 
-void Worksheet::SetMacro(std::string_view Procedure, std::string_view Behaviour) {
+void Worksheet::SetMacro(std::string_view Procedure, std::string_view Behaviour) const {
     const TWorksheetAt S = WorksheetAt(FBook, FKey, "SetMacro");
     const std::string Name = ExcelMacros::BindingName(Procedure);
     if (Behaviour.empty()) {

@@ -128,7 +128,7 @@ Variant Workbook::LinkSources(int32_t Type) const {
     return Out;
 }
 
-void Workbook::BreakLink(std::string_view Source, int32_t Type) {
+void Workbook::BreakLink(std::string_view Source, int32_t Type) const {
     ExcelFaults::Check("Workbook.BreakLink");
     TBookData& Book = Open(FBook);
     for (const TBookData::TLink& L : Book.Links())
@@ -146,7 +146,7 @@ bool Window::Visible() const {
     return Open(FBook).WindowVisible;
 }
 
-void Window::SetVisible(bool Value) {
+void Window::SetVisible(bool Value) const {
     ExcelFaults::Check("Window.Visible=");
     Open(FBook).WindowVisible = Value;
 }
@@ -156,7 +156,7 @@ int32_t Window::WindowState() const {
     return Open(FBook).WindowState;
 }
 
-void Window::SetWindowState(int32_t Value) {
+void Window::SetWindowState(int32_t Value) const {
     ExcelFaults::Check("Window.WindowState=");
     if (Value != xlMaximized && Value != xlMinimized && Value != xlNormal)
         Fail("Недопустимое состояние окна " + std::to_string(Value));
@@ -224,7 +224,7 @@ Worksheet Worksheets::Item(std::string_view Name) const {
     return Worksheet(FBook, Book.Entry(std::size_t(I)).Key);
 }
 
-Worksheet Worksheets::Add(const Sheet* Before, const Sheet* After) {
+Worksheet Worksheets::Add(const Sheet* Before, const Sheet* After) const {
     ExcelFaults::Check("Worksheets.Add");
     TBookData& Book = Open(FBook);
     std::size_t Position = Book.ActiveSheet();
@@ -295,7 +295,7 @@ DefinedName Names::Item(std::string_view Text) const {
     Fail("Имя \"" + std::string(Text) + "\" не найдено");
 }
 
-DefinedName Names::Add(std::string_view Text, std::string_view RefersTo) {
+DefinedName Names::Add(std::string_view Text, std::string_view RefersTo) const {
     ExcelFaults::Check("Names.Add");
     TBookData& Book = Open(FBook);
     std::string_view Bare = Text;
@@ -336,7 +336,7 @@ bool DefinedName::Visible() const {
     return !E || !E->Hidden;
 }
 
-void DefinedName::Delete() {
+void DefinedName::Delete() const {
     ExcelFaults::Check("Name.Delete");
     TBookData& Book = Open(FBook);
     if (!Book.Calc.RemoveName(FName, FScope))

@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
-class ExcelTest : public ::testing::Test {
-protected:
-    ExcelTest() : Container(nullptr) {
+struct TTestBook {
+    TTestBook() : Container(nullptr) {
         ResetFormatSettings();
         Container.CreateObject("Excel.Sheet");
     }
-    ~ExcelTest() override { ExcelFaults::Clear(); }
+    ~TTestBook() { ExcelFaults::Clear(); }
 
     Excel::Workbook Book() const { return Container.OleObject(); }
     Excel::Worksheet Sheet(int I = 1) const { return Book().Worksheets().Item(I); }
@@ -45,6 +44,8 @@ protected:
 
     TNOleContainer Container;
 };
+
+class ExcelTest : public ::testing::Test, public TTestBook {};
 
 inline std::string Text(const Variant& V) {
     return VarIsError(V) ? "#" + std::to_string(V.ErrorCode()) : VarToStr(V);
