@@ -124,6 +124,10 @@ bool ReachesOutside(std::string_view F) {
     return false;
 }
 
+uint64_t CellKey(calc::SheetId Sheet, calc::CellAddress A) {
+    return (uint64_t(Sheet) << 32) | (uint64_t(uint32_t(A.Row)) << 8) | uint32_t(A.Column);
+}
+
 std::string WithoutEquals(std::string Text) {
     if (!Text.empty() && Text.front() == '=')
         Text.erase(0, 1);
@@ -191,6 +195,7 @@ void TBookData::Load(XlsxPackage Package) {
 
 void TBookData::LoadCells(std::size_t Index, XlsxSheet& Sheet) {
     calc::Sheet& S = CalcSheet(Index);
+    auto& Texts = FLoadedTexts[FEntries[Index].Calc];
     for (auto& [At, C] : Sheet.Cells) {
         const calc::CellAddress A{At.Row, At.Col};
         TCellExtra E;
@@ -217,8 +222,10 @@ void TBookData::LoadCells(std::size_t Index, XlsxSheet& Sheet) {
             E.FormulaAttributes = std::move(C.FormulaAttributes);
             break;
         }
-        if (Computed)
+        if (Computed) {
             S.SetFormula(A, Calc.Parse(C.Formula));
+            Texts.emplace_back(A, std::move(C.Formula));
+        }
         else if (!V.IsEmpty())
             S.SetValue(A, V);
         if (C.Rich && C.Type == XlsxValueType::String && C.Rich->Plain == C.Text)
@@ -274,8 +281,22 @@ std::string TBookData::Save() {
 }
 
 void TBookData::PutCells(std::size_t Index, XlsxSheet& Out) {
+    const calc::SheetId Id = FEntries[Index].Calc;
     const calc::Sheet& S = CalcSheet(Index);
+    const auto Loaded = FLoadedTexts.find(Id);
+    const auto* Texts = Loaded == FLoadedTexts.end() ? nullptr : &Loaded->second;
+    const auto TextOf = [&](calc::CellAddress A) -> std::string {
+        if (Texts && !FRewritten.contains(CellKey(Id, A))) {
+            const auto It = std::lower_bound(Texts->begin(), Texts->end(), A,
+                                             [](const auto& T, calc::CellAddress K) { return T.first < K; });
+            if (It != Texts->end() && It->first == A)
+                return It->second;
+        }
+        return WithoutEquals(S.FormulaText(A));
+    };
+    // The engine walks column by column, the file goes row by row.
     std::vector<std::pair<XlsxCellRef, XlsxCell>> Cells;
+    std::vector<uint32_t> PerRow(calc::MaxRows + 1, 0);
     S.ForEachCell(calc::RangeAddress::Rows(0, calc::MaxRows - 1),
                   [&](calc::CellAddress A, const calc::CellView& V) {
                       XlsxCell C;
@@ -284,7 +305,7 @@ void TBookData::PutCells(std::size_t Index, XlsxSheet& Out) {
                       const TCellExtra* E = Extra(V.Attributes.Tag);
                       if (V.HasFormula) {
                           C.FormulaKind = XlsxFormulaKind::Normal;
-                          C.Formula = WithoutEquals(S.FormulaText(A));
+                          C.Formula = TextOf(A);
                       } else if (E && E->Frozen()) {
                           C.FormulaKind = E->FrozenKind;
                           C.Formula = E->FrozenFormula;
@@ -301,13 +322,17 @@ void TBookData::PutCells(std::size_t Index, XlsxSheet& Out) {
                           C.CellMetadata = E->CellMetadata;
                           C.ValueMetadata = E->ValueMetadata;
                       }
+                      ++PerRow[std::size_t(A.Row) + 1];
                       Cells.emplace_back(XlsxCellRef{A.Row, A.Column}, std::move(C));
                   });
-    std::sort(Cells.begin(), Cells.end(),
-              [](const auto& L, const auto& R) { return L.first < R.first; });
+    for (std::size_t R = 1; R < PerRow.size(); ++R)
+        PerRow[R] += PerRow[R - 1];
+    std::vector<uint32_t> Order(Cells.size());
+    for (uint32_t I = 0; I < Cells.size(); ++I)
+        Order[PerRow[std::size_t(Cells[I].first.Row)]++] = I;
     Out.Cells.clear();
-    for (auto& [At, C] : Cells)
-        Out.Cells.emplace_hint(Out.Cells.end(), At, std::move(C));
+    for (uint32_t I : Order)
+        Out.Cells.emplace_hint(Out.Cells.end(), Cells[I].first, std::move(Cells[I].second));
 }
 
 void TBookData::PutNames() {
@@ -400,6 +425,7 @@ std::size_t TBookData::AddWorksheet(std::size_t Position) {
 
 void TBookData::RenameSheet(std::size_t Index, std::string_view Text) {
     CheckSheetName(Text, Index);
+    FLoadedTexts.clear();
     if (IsWorksheet(Index))
         Calc.RenameSheet(FEntries[Index].Calc, Text);
     FShell.Sheets[Index].Name = std::string(Text);
@@ -504,7 +530,15 @@ std::string TBookData::ListingName(std::string_view Text, calc::SheetId Scope) c
 
 // ---- Following the engine's insertions and deletions ----
 
+void TBookData::Rewritten(calc::SheetId Sheet, calc::CellAddress Cell) {
+    if (!FLoadedTexts.empty())
+        FRewritten.insert(CellKey(Sheet, Cell));
+}
+
 void TBookData::Follow(const calc::StructureChange& C) {
+    // Formulas move with the cells they read: the texts as loaded are gone.
+    FLoadedTexts.clear();
+    FRewritten.clear();
     std::size_t Index = 0;
     for (; Index < FEntries.size() && FEntries[Index].Calc != C.Sheet; ++Index) {
     }

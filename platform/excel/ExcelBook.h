@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,6 +199,8 @@ private:
     void PutCells(std::size_t Index, XlsxSheet& Sheet);
     void PutNames();
     void Follow(const calc::StructureChange& Change);
+    // The cell's content changes: its formula text as loaded no longer holds.
+    void Rewritten(calc::SheetId Sheet, calc::CellAddress Cell);
 
     bool FOpen = true;
     XlsxPackage FShell;
@@ -207,6 +210,12 @@ private:
     std::vector<std::shared_ptr<const TCellExtra>> FExtras; // Tag - 1
     std::map<std::pair<std::string, calc::SheetId>, TNameExtra> FNameExtras; // by folded name
     std::vector<int8_t> FDateStyles; // -1 unknown, 0 no, 1 yes
+    // The formula texts as the file gave them, by sheet, in cell order: saved
+    // again as they were (the file's spelling, and a calculation chain that
+    // still fits) for every formula cell not written since. Dropped whole by
+    // a change that can move or rename what formulas refer to.
+    std::map<calc::SheetId, std::vector<std::pair<calc::CellAddress, std::string>>> FLoadedTexts;
+    std::unordered_set<uint64_t> FRewritten;
     int FListener = 0;
 };
 

@@ -254,6 +254,7 @@ uint32_t TBookData::ContentlessTag(std::size_t Index, calc::CellAddress Cell, ui
 
 void TBookData::PrepareWrite(std::size_t Index, calc::CellAddress Cell) {
     calc::Sheet& S = CalcSheet(Index);
+    Rewritten(FEntries[Index].Calc, Cell);
     if (!S.HasCell(Cell)) {
         if (const uint32_t Style = LineStyle(Index, Cell))
             S.SetStyle(Cell, Style);
@@ -270,6 +271,8 @@ void TBookData::PrepareClear(std::size_t Index, const calc::RangeAddress& R) {
     calc::Sheet& S = CalcSheet(Index);
     std::vector<std::pair<calc::CellAddress, calc::CellAttributes>> Changed;
     S.ForEachCell(R, [&](calc::CellAddress At, const calc::CellView& V) {
+        if (V.HasFormula)
+            Rewritten(FEntries[Index].Calc, At);
         const calc::CellAttributes& A = V.Attributes;
         if (A.Tag == PinTag || (A.Tag == 0 && A.Style != 0))
             return;

@@ -61,6 +61,7 @@ void FillLine(const TRangeAt& At, const calc::RangeAddress& From, int32_t Rows, 
         if (!V.Attributes.ID.empty())
             IDs.emplace_back(A, V.Attributes.ID);
     });
+    Book.PrepareClear(At.Index, To);
     S.Clear(To);
     std::vector<std::pair<calc::CellAddress, calc::CellAttributes>> Source;
     S.ForEachCell(From, [&](calc::CellAddress A, const calc::CellView& V) { Source.emplace_back(A, V.Attributes); });

@@ -5,6 +5,8 @@
 #include "ExcelTestSupport.h"
 #include "XlsxFixtures.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,12 +31,11 @@ TEST_F(ExcelTest, AFeatureBookKeepsEverythingThroughTheObjectModel) {
     Load(FeatureBook());
     const XlsxPackage Once = Saved();
 
-    // What the engine changes: formulas and names as it prints them, the
-    // values it computes in place of the file's, code names for sheets
-    // without one.
+    // What the engine changes: names as it prints them, the values it
+    // computes in place of the file's, code names for sheets without one.
+    // Formulas nothing touched keep the file's own text ("СУММ(Итого)").
     XlsxPackage Expected = FeatureBook();
     XlsxSheet& S = Expected.Sheets[0];
-    S.Cells.at({3, 5}).Formula = "SUM(Итого)";
     S.Cells.at({3, 5}).SetNumber(2.8);
     S.Cells.at({3, 1}).SetNumber(Once.Sheets[0].Cells.at({3, 1}).Number);
     SameVolatileValues(Expected, Once);
@@ -78,6 +79,16 @@ TEST_F(ExcelTest, AFeatureBookKeepsEverythingThroughTheObjectModel) {
     XlsxPackage First = Once;
     First.Sheets[1].Protection = Twice.Sheets[1].Protection;
     ExpectSameBook(First, Twice);
+
+    // A formula written anew, or moved by an insertion, has the engine's text.
+    Sheet().Unprotect("пароль");
+    At("F4").SetFormula("=СУММ(Итого)*1");
+    EXPECT_EQ(Saved().Sheets[0].Cells.at({3, 5}).Formula, "SUM(Итого)*1");
+    EXPECT_EQ(Saved().Sheets[0].Cells.at({3, 2}).Formula, "A2&\" (\"&ROW()&\")\"");
+    EXPECT_THROW(At("1:1").Insert(), Exception); // the last row holds a cell
+    At("IV65536").ClearContents();
+    At("1:1").Insert();
+    EXPECT_EQ(Saved().Sheets[0].Cells.at({4, 1}).Formula, "SUM($A$2:B2)*2");
 }
 
 } // namespace
