@@ -223,7 +223,7 @@ void TBookData::LoadCells(std::size_t Index, XlsxSheet& Sheet) {
             break;
         }
         if (Computed) {
-            S.SetFormula(A, Calc.Parse(C.Formula));
+            S.SetFormula(A, calc::ParseFormula(C.Formula));
             Texts.emplace_back(A, std::move(C.Formula));
         }
         else if (!V.IsEmpty())
