@@ -8,7 +8,10 @@
 #include "platform/excel/XlsxWriter.h"
 #include "platform/excel/XlsxZip.h"
 
+#include <benchmark/benchmark.h>
 #include <pugixml.hpp>
+
+#include <chrono>
 
 #include <stdexcept>
 #include <string>
@@ -90,6 +93,28 @@ inline std::string Bare(const std::string& In)
         Entry.Data = std::move(Writer.Out);
     }
     return XlsxZip::Write(Entries);
+}
+
+// Work and the bare work, both in each iteration: their times (Work's as the
+// counter Name) and "ratio", Work's time over the bare one.
+template <class TWork> void AgainstBare(benchmark::State& State, const char* Name, TWork&& Work)
+{
+    using Clock = std::chrono::steady_clock;
+    double Model = 0;
+    double Plain = 0;
+    for (auto _ : State) {
+        const auto T0 = Clock::now();
+        benchmark::DoNotOptimize(Work());
+        const auto T1 = Clock::now();
+        benchmark::DoNotOptimize(Bare(Bytes()));
+        const auto T2 = Clock::now();
+        Model += std::chrono::duration<double, std::milli>(T1 - T0).count();
+        Plain += std::chrono::duration<double, std::milli>(T2 - T1).count();
+    }
+    const double N = static_cast<double>(State.iterations());
+    State.counters[Name] = Model / N;
+    State.counters["bare_ms"] = Plain / N;
+    State.counters["ratio"] = Model / Plain;
 }
 
 } // namespace bench_xlsx

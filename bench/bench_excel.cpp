@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <span>
 
 namespace {
@@ -51,23 +50,8 @@ BENCHMARK(BM_ContainerSave)->Unit(benchmark::kMillisecond);
 
 // Both in each iteration: the ratio of their times.
 void BM_ContainerOverBare(benchmark::State& State) {
-    using Clock = std::chrono::steady_clock;
     TNOleContainer Container(nullptr);
-    double Model = 0;
-    double Plain = 0;
-    for (auto _ : State) {
-        const auto T0 = Clock::now();
-        benchmark::DoNotOptimize(LoadSave(Container));
-        const auto T1 = Clock::now();
-        benchmark::DoNotOptimize(Bare(Bytes()));
-        const auto T2 = Clock::now();
-        Model += std::chrono::duration<double, std::milli>(T1 - T0).count();
-        Plain += std::chrono::duration<double, std::milli>(T2 - T1).count();
-    }
-    const double N = static_cast<double>(State.iterations());
-    State.counters["model_ms"] = Model / N;
-    State.counters["bare_ms"] = Plain / N;
-    State.counters["ratio"] = Model / Plain;
+    AgainstBare(State, "model_ms", [&] { return LoadSave(Container); });
 }
 BENCHMARK(BM_ContainerOverBare)->Unit(benchmark::kMillisecond)->MinTime(3);
 

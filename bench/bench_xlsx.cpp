@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,22 +60,7 @@ BENCHMARK(BM_BareZipAndXml)->Unit(benchmark::kMillisecond);
 // Both in each iteration: the ratio of their times.
 void BM_XlsxOverBare(benchmark::State& State)
 {
-    using Clock = std::chrono::steady_clock;
-    double Model = 0;
-    double Plain = 0;
-    for (auto _ : State) {
-        const auto T0 = Clock::now();
-        benchmark::DoNotOptimize(LoadSave(Bytes()));
-        const auto T1 = Clock::now();
-        benchmark::DoNotOptimize(Bare(Bytes()));
-        const auto T2 = Clock::now();
-        Model += std::chrono::duration<double, std::milli>(T1 - T0).count();
-        Plain += std::chrono::duration<double, std::milli>(T2 - T1).count();
-    }
-    const double N = static_cast<double>(State.iterations());
-    State.counters["xlsx_ms"] = Model / N;
-    State.counters["bare_ms"] = Plain / N;
-    State.counters["ratio"] = Model / Plain;
+    AgainstBare(State, "xlsx_ms", [] { return LoadSave(Bytes()); });
 }
 BENCHMARK(BM_XlsxOverBare)->Unit(benchmark::kMillisecond);
 
