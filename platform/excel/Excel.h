@@ -32,8 +32,10 @@
 // or deleting rows and columns it does not allow, all raise EOleError, as
 // Excel does. Range IDs live only in memory: they are not written to the file.
 //
-// Failures raise EOleError (an automation error) with a Russian message;
-// ExcelFaults injects them per member for tests. One thread at a time.
+// Failures raise EOleError (an automation error) with a Russian message; the
+// engine's own refusals (a name it does not take, cells pushed off the grid by
+// an insertion) raise its Exception. ExcelFaults injects failures per member
+// for tests. One thread at a time.
 
 #include "platform/rtl/Variant.h"
 

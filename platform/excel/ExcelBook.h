@@ -153,8 +153,8 @@ public:
     const XlsxSheetProtection* SheetProtection(std::size_t Index) const;
     // Raises the protected-sheet error when R holds a locked cell of a protected sheet.
     void CheckWritable(std::size_t Index, const calc::RangeAddress& R) const;
-    // Raises when the protection of the sheet forbids the operation; Allowed
-    // is the protection's own flag for it (false: not allowed while protected).
+    // Raises when the sheet is protected and its protection's flag Forbidden
+    // (the file's "not allowed" flag of the operation) is set.
     void CheckAllowed(std::size_t Index, bool XlsxSheetProtection::*Forbidden) const;
 
     // ---- Names ----
