@@ -1,6 +1,7 @@
 #include "platform/host/Stdobjectform.h"
 
 #include "platform/db/DBCtrls.h"
+#include "platform/db/Dbutils.h"
 #include "platform/host/HostDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -326,17 +327,7 @@ TField* TStdSimpleDocDBForm::AddDocField(TFieldType DataType, const std::string&
                                          bool Required, const std::string& DisplayLabel) {
     if (cds_Doc->Active())
         cds_Doc->Close();
-    str_Doc->AddFieldDef(FieldName, DataType, Size, false);
-    TField* Field = NewFieldOfType(this, DataType);
-    Field->SetName("cds_Doc_" + FieldName);
-    Field->SetFieldName(FieldName);
-    if (Size > 0)
-        Field->SetSize(Size);
-    Field->SetRequired(Required);
-    if (!DisplayLabel.empty())
-        Field->SetDisplayLabel(DisplayLabel);
-    Field->SetDataSet(cds_Doc);
-    return Field;
+    return Dbutils::AddField(cds_Doc, {FieldName, DataType, Size, DisplayLabel, Required}, str_Doc);
 }
 
 void TStdSimpleDocDBForm::OpenRecord() {
