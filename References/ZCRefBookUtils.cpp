@@ -2,6 +2,17 @@
 
 #include "platform/db/Dbutils.h"
 
+TPickedLinesFrame::TPickedLinesFrame(TComponent* AOwner) : Tfr_List(AOwner) {
+    EditAction->SetVisible(false);
+    NewCopyAction->SetVisible(false);
+}
+
+void TPickedLinesFrame::CheckActionsEnable() {
+    Tfr_List::CheckActionsEnable();
+    EditAction->SetEnabled(false);
+    NewCopyAction->SetEnabled(false);
+}
+
 namespace ZCRefBookUtils {
 
 TField* AddLookupField(TDataSet* DataSet, const std::string& Name, int Size,

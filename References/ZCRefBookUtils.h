@@ -1,13 +1,24 @@
 #pragma once
-// What the auto-fill, target-program, investment-project and system-user
-// reference books share: lookup and amount fields, the pickers they open as
-// children of their host object, and grid columns taken away by field name.
+// What the reference books share: lookup and amount fields, the pickers they
+// open as children of their host object, the frame of picked lines, and grid
+// columns taken away by field name.
 
 #include "platform/db/DB.h"
 #include "platform/db/NDBGrid.h"
 #include "platform/host/Clientobj.h"
+#include "platform/host/Listframe.h"
 
 #include <string>
+
+// A lines frame whose lines come only from a picker: they are added by the
+// form's own action and removed, never edited or copied. Owned as any frame.
+class TPickedLinesFrame : public Tfr_List {
+public:
+    explicit TPickedLinesFrame(TComponent* AOwner);
+    std::string ClassName() const override { return "TPickedLinesFrame"; }
+
+    void CheckActionsEnable() override;
+};
 
 namespace ZCRefBookUtils {
 

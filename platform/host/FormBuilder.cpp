@@ -98,8 +98,9 @@ TControl* TFormBuilder::MakeLabel(const TControlRow& Row) {
     if (!Row.Label)
         return nullptr;
     TControlRow Label;
-    Label.Name = !Row.LabelName.empty() ? Row.LabelName
-                                        : "lbl" + (Row.Name.size() > 3 ? Row.Name.substr(3) : Row.Name);
+    Label.Name = Row.LabelName;
+    if (Label.Name.empty())
+        Label.Name = "lbl" + (Row.Name.size() > 3 ? Row.Name.substr(3) : Row.Name);
     Label.Caption = Row.LabelCaption;
     Label.Field = Row.Field;
     if (!Row.LabelAt.IsDefault())

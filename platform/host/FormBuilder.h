@@ -98,6 +98,11 @@ public:
     template <class T>
         requires std::derived_from<T, TControl>
     static TControlSlot Of();
+    // A control of class T kept by a handle of a base class (a frame of the
+    // form's own kind in a Tfr_List member).
+    template <class T, class Base>
+        requires std::derived_from<T, Base> && std::derived_from<Base, TControl>
+    static TControlSlot Of(Base*& Handle);
 
     explicit operator bool() const { return static_cast<bool>(FPlace); }
     TControl* Place(TFormBuilder& Builder, const TControlRow& Row) const {
@@ -242,6 +247,15 @@ template <class T>
 TControlSlot TControlSlot::Of() {
     return TControlSlot(TPlace([](TFormBuilder& Builder, const TControlRow& Row) -> TControl* {
         return Builder.Add<T>(Row);
+    }));
+}
+
+template <class T, class Base>
+    requires std::derived_from<T, Base> && std::derived_from<Base, TControl>
+TControlSlot TControlSlot::Of(Base*& Handle) {
+    return TControlSlot(TPlace([&Handle](TFormBuilder& Builder, const TControlRow& Row) -> TControl* {
+        Handle = Builder.Add<T>(Row);
+        return Handle;
     }));
 }
 

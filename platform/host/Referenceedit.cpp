@@ -216,3 +216,13 @@ void TDBReferenceEdit::ChoiceMade(const Variant& AValue, const std::string& ATex
     }
     TCustomReferenceEdit::ChoiceMade(AValue, AText);
 }
+
+namespace Referenceedit {
+
+void SetObjOfEdits(TComponent* Owner, IClientObject* Obj) {
+    for (int I = 0; I < Owner->ComponentCount(); ++I)
+        if (auto* Edit = dynamic_cast<TCustomReferenceEdit*>(Owner->Components(I)))
+            Edit->SetObj(Obj);
+}
+
+} // namespace Referenceedit

@@ -129,3 +129,11 @@ private:
     std::unique_ptr<TLink> FLink;
     bool FWriting = false;
 };
+
+namespace Referenceedit {
+
+// Every reference edit Owner owns itself (not those of its frames) takes Obj
+// as its host object: what a form's Init does once it knows its object.
+void SetObjOfEdits(TComponent* Owner, IClientObject* Obj);
+
+} // namespace Referenceedit
