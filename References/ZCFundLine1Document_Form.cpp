@@ -4,7 +4,6 @@
 #include "platform/sys/Budgetcodeutils.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Sys_dm.h"
-#include "platform/sys/Utils.h"
 
 #include <vector>
 

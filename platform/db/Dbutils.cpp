@@ -100,7 +100,7 @@ void AddFields(TDataSet* DataSet, std::initializer_list<TFieldSpec> Specs, TNDat
 
 TField* AddField(TDataSet* DataSet, const std::string& Name, TFieldType DataType, int Size,
                  const std::string& DisplayLabel) {
-    return AddField(DataSet, TFieldSpec{Name, DataType, Size, DisplayLabel});
+    return AddField(DataSet, TFieldSpec{nullptr, Name, DataType, Size, DisplayLabel});
 }
 
 TStringField* AddStringField(TDataSet* DataSet, const std::string& Name, int Size,

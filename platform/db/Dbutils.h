@@ -36,6 +36,7 @@ TNFieldDef* AddStringFieldDef(TNDataStore* Store, const std::string& Name, int S
 // One field of a data set as a form describes it. Handle, when given, is the
 // form's member that receives the field.
 struct TFieldSpec {
+    TField** Handle = nullptr;
     std::string FieldName{};
     TFieldType DataType = ftString;
     int Size = 0;
@@ -43,7 +44,6 @@ struct TFieldSpec {
     bool Required = false;
     bool Visible = true;
     TFieldKind Kind = fkData;
-    TField** Handle = nullptr;
 };
 
 // Data fields added to a closed data set (EDatabaseError otherwise), owned

@@ -327,7 +327,7 @@ TField* TStdSimpleDocDBForm::AddDocField(TFieldType DataType, const std::string&
                                          bool Required, const std::string& DisplayLabel) {
     if (cds_Doc->Active())
         cds_Doc->Close();
-    return Dbutils::AddField(cds_Doc, {FieldName, DataType, Size, DisplayLabel, Required}, str_Doc);
+    return Dbutils::AddField(cds_Doc, {nullptr, FieldName, DataType, Size, DisplayLabel, Required}, str_Doc);
 }
 
 void TStdSimpleDocDBForm::OpenRecord() {

@@ -121,10 +121,9 @@ TEST_F(DbutilsTest, ATableOfFieldsFillsItsHandlesAndTheStoresColumns) {
     TField* Caption = nullptr;
     TField* Year = nullptr;
     Dbutils::AddFields(DS,
-                       {{.FieldName = "CAPTION", .Size = 255, .DisplayLabel = "Наименование",
-                         .Required = true, .Handle = &Caption},
-                        {.FieldName = "FINYEAR", .DataType = ftLargeint, .Visible = false,
-                         .Handle = &Year},
+                       {{&Caption, "CAPTION", ftString, 255, "Наименование", true},
+                        {.Handle = &Year, .FieldName = "FINYEAR", .DataType = ftLargeint,
+                         .Visible = false},
                         {.FieldName = "NAME_CALC", .Size = 100, .Kind = fkCalculated}},
                        Store);
     ASSERT_NE(Caption, nullptr);
