@@ -14,7 +14,7 @@
 // The handle's class is the control's kind: a TTzDBEdit member makes a
 // data-aware edit bound to .Field, a TDBReferenceEdit a picker edit over the
 // field, a TComboBox a choice among .Items, a TCheckBox with .Attribute a
-// flag of the record (see TRecordFlags). A row names the control, puts it on
+// flag of the record (see TRecordFlags), a grid the builder's data set. A row names the control, puts it on
 // the builder's parent, sets caption, bounds, anchors and what its kind
 // takes, and makes the label that names it: a TTzFieldLabel shows the
 // field's display label, a TLabel .LabelCaption.
@@ -148,7 +148,7 @@ struct TControlRow {
     bool Integer = false;
     Currency MinValue{};
     Currency MaxValue{};
-    // Edits shown only: read-only, on the button face.
+    // Edits shown only: read-only, on the button face; grids: read-only.
     bool ReadOnly = false;
     // Check boxes: the record attribute the box stands for (TFormBuilder::Flags).
     std::string Attribute{};
@@ -296,6 +296,10 @@ T* TFormBuilder::Add(const TControlRow& Row) {
             Control->SetDataSource(FSource);
             Control->SetDataField(Row.Field);
         }
+    } else if constexpr (requires(T& C, TDataSource* S) { C.SetDataSource(S); }) {
+        // A grid shows the builder's data set whole.
+        if (FSource != nullptr)
+            Control->SetDataSource(FSource);
     }
     if constexpr (std::derived_from<T, TCustomEdit>) {
         if (Row.MaxLength > 0)
@@ -304,6 +308,9 @@ T* TFormBuilder::Add(const TControlRow& Row) {
             Control->SetReadOnly(true);
             Control->SetColor(clBtnFace);
         }
+    } else if constexpr (requires(T& C) { C.SetReadOnly(true); }) {
+        if (Row.ReadOnly)
+            Control->SetReadOnly(true);
     }
     if constexpr (std::derived_from<T, TCustomCheckBox>)
         AddFlag(*Control, Row);
