@@ -84,10 +84,8 @@ void TFormBuilder::Prepare(TControl& Control, const TControlRow& Row) {
         Control.SetAlign(Row.Align);
     if (Row.Bold)
         Control.Font()->SetStyle(Control.Font()->Style() + fsBold);
-    if (!Row.Hint.empty()) {
+    if (!Row.Hint.empty())
         Control.SetHint(Row.Hint);
-        Control.SetShowHint(true);
-    }
     if (!Row.Visible)
         Control.SetVisible(false);
     if (Row.OnClick)

@@ -286,8 +286,9 @@ T* TFormBuilder::Add(const TControlRow& Row) {
         }
     }
     if constexpr (std::derived_from<T, TCustomReferenceEdit>)
-        Control->SetRefParams(nullptr, Row.Picker.RefName, Row.Picker.KeyField,
-                              Row.Picker.ResultField, Row.Picker.Params);
+        if (!Row.Picker.RefName.empty())
+            Control->SetRefParams(nullptr, Row.Picker.RefName, Row.Picker.KeyField,
+                                  Row.Picker.ResultField, Row.Picker.Params);
     if constexpr (requires(T& C, TDataSource* S, const std::string& F) {
                       C.SetDataSource(S);
                       C.SetDataField(F);
