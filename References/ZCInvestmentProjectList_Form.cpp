@@ -58,6 +58,14 @@ TZCInvestmentProjectListForm::TZCInvestmentProjectListForm(TComponent* AOwner) :
     SetBounds(Left(), Top(), 800, 500);
     SetDataStore(PlanningDM().ndsZCInvestmentProject);
 
+    BuildFields();
+    BuildFilters();
+    NewCopyAction->SetVisible(true);
+    act_RestoreFilter->SetVisible(true);
+    FilterPnlAction->SetVisible(true);
+}
+
+void TZCInvestmentProjectListForm::BuildFields() {
     Dbutils::AddLargeintField(cds, "ID")->SetVisible(false);
     Dbutils::AddLargeintField(cds, "VERSION")->SetVisible(false);
     Dbutils::AddStringField(cds, "CAPTION", 512, "Наименование");
@@ -105,7 +113,11 @@ TZCInvestmentProjectListForm::TZCInvestmentProjectListForm(TComponent* AOwner) :
           "UnitCaption_LU", "AMOUNT_ORDER", "AMOUNT_DEP", "AMOUNT_ORG", "AMOUNT_DRVS",
           "ObjTypeCaption_LU", "CODE"})
         Dbutils::AddColumn(Grid, Field);
+}
 
+// Budget, group and program kind on the first row, chief administrator and
+// branch on the second; the recalculation on the tool bar.
+void TZCInvestmentProjectListForm::BuildFilters() {
     pnl_StdListFilter->SetHeight(96);
     const TNotifyEvent Filter = [this](TObject* Sender) { FilterControlClick(Sender); };
     TFormBuilder B(this, pnl_StdListFilter);
@@ -130,10 +142,6 @@ TZCInvestmentProjectListForm::TZCInvestmentProjectListForm(TComponent* AOwner) :
                          .Caption = "Запустить пересчет зависимых данных",
                          .Hint = "Запустить пересчет зависимых данных",
                          .OnClick = [this](TObject* Sender) { btnCCRecalcClick(Sender); }}});
-
-    NewCopyAction->SetVisible(true);
-    act_RestoreFilter->SetVisible(true);
-    FilterPnlAction->SetVisible(true);
 }
 
 TZCInvestmentProjectListForm::~TZCInvestmentProjectListForm() {

@@ -1,6 +1,7 @@
 #include "References/ZCVerList_Form.h"
 
 #include "platform/db/Dbutils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
@@ -26,16 +27,13 @@ TfrmZCVerList::TfrmZCVerList(TComponent* AOwner) : TStdListForm(AOwner) {
     Dbutils::AddColumn(Grid, "ID")->SetVisible(false);
     Dbutils::AddColumn(Grid, "VERSION")->SetVisible(false);
 
-    actMakeActual = NewComponent<TAction>(this);
-    actMakeActual->SetName("actMakeActual");
-    actMakeActual->SetCaption("Сделать актуальной");
-    actMakeActual->SetHint("Пометить версию актуальной");
-    actMakeActual->SetActionList(ActionList);
-    actMakeActual->OnExecute = [this](TObject* Sender) { actMakeActualExecute(Sender); };
-    actMakeActual->OnUpdate = [this](TObject* Sender) { actMakeActualUpdate(Sender); };
-    btnMakeActual = NewControl<TToolButton>(this);
-    btnMakeActual->SetName("btnMakeActual");
-    btnMakeActual->SetParent(ToolBar);
+    TFormBuilder B(this, ToolBar);
+    actMakeActual = B.AddAction(
+        ActionList, {.Name = "actMakeActual", .Caption = "Сделать актуальной",
+                     .Hint = "Пометить версию актуальной",
+                     .OnExecute = [this](TObject* Sender) { actMakeActualExecute(Sender); },
+                     .OnUpdate = [this](TObject* Sender) { actMakeActualUpdate(Sender); }});
+    B.Rows({{.Control = btnMakeActual, .Name = "btnMakeActual"}});
     btnMakeActual->SetAction(actMakeActual);
 
     NewCopyAction->SetVisible(true);

@@ -112,6 +112,13 @@ void TCustomReferenceEdit::EditButtonClick() {
     if (auto* Obj = dynamic_cast<TClientObject*>(Child.Get()))
         if (auto* Handler = dynamic_cast<IAdvancedReferenceHandler*>(Obj->Form()))
             Handler->SelectRows(VarToStr(Current));
+    if (FModalPicker) {
+        if (Child->Select())
+            ReferenceNotify(Child.Get(), hecResult);
+        else if (FObj != nullptr)
+            FObj->Set_Children(ChildName(), nullptr);
+        return;
+    }
     Child->Show();
     if (!Child->Get_Active() && FObj != nullptr)
         FObj->Set_Children(ChildName(), nullptr);
