@@ -8,8 +8,6 @@
 // The library holds its own copy of the platform; the host installs its services
 // in it through the host-services class object (Library/ZelcorHost.h).
 
-#include "Library/ZelcorHost.h"
-
 #include "Analysis/CCDimension_Captions.h"
 #include "Planning/ZelcorClasses.h"
 #include "References/ZelcorReferences.h"
@@ -17,6 +15,7 @@
 #include "platform/com/DllEntryPoints.h"
 #include "platform/db/DBGridEh.h"
 #include "platform/host/Clientobject.h"
+#include "platform/host/HostServices.h"
 #include "platform/host/Stdcustomform.h"
 #include "platform/host/Stdlistform.h"
 #include "platform/rtl/Classes.h"

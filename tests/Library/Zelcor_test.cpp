@@ -2,7 +2,7 @@
 // points. The test plays the host: it hands the library its server, user and
 // settings, and makes objects through its own kernel.
 
-#include "Library/ZelcorHost.h"
+#include "platform/host/HostServices.h"
 #include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"

@@ -1,6 +1,6 @@
 #include "tools/zchost/ZcHost.h"
 
-#include "Library/ZelcorHost.h"
+#include "platform/host/HostServices.h"
 #include "Analysis/CCCellData_Object.h"
 #include "Analysis/CCCell_Object.h"
 #include "platform/xml/Xmlutils.h"
