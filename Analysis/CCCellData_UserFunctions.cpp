@@ -10,6 +10,7 @@
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
@@ -105,20 +106,16 @@ XmlElement TCCCellData::createUserFunction(const std::string& AData, const std::
     if (AData.empty())
         return {};
     const std::unique_ptr<TCCCellData> Backup = createBackup();
-    try {
-        // Text that is not XML holds no task: the sheet comes back unchanged.
-        const XmlDocument Document = XmlDocument::Create();
-        Document.LoadXML(AData);
-        std::string FuncID = AFuncID;
-        for (const std::string& Index : getTaskIndexes(Document))
-            for (const XmlElement& Task : getTasksByIndex(Document, "ROOT/TASK", Index))
-                runUserFunctionTask(Task, FuncID, ExtraSection);
-        return XMLData();
-    } catch (...) {
-        // Swapping cannot fail, so the sheet is surely back as it was.
-        SwapContent(*Backup);
-        throw;
-    }
+    // Swapping cannot fail, so a failed run surely leaves the sheet as it was.
+    TScopeFailure Rollback([&] { SwapContent(*Backup); });
+    // Text that is not XML holds no task: the sheet comes back unchanged.
+    const XmlDocument Document = XmlDocument::Create();
+    Document.LoadXML(AData);
+    std::string FuncID = AFuncID;
+    for (const std::string& Index : getTaskIndexes(Document))
+        for (const XmlElement& Task : getTasksByIndex(Document, "ROOT/TASK", Index))
+            runUserFunctionTask(Task, FuncID, ExtraSection);
+    return XMLData();
 }
 
 XmlElement TCCCellData::createExtraSectionFunction(const std::string& AData, const std::string& AFuncID) {

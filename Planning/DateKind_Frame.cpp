@@ -1,6 +1,5 @@
 #include "Planning/DateKind_Frame.h"
 
-#include "Planning/PlanningDetail.h"
 #include "platform/host/FormBuilder.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/Exceptions.h"
@@ -14,8 +13,6 @@ namespace {
 
 // How far the year may be stepped from the working year.
 constexpr int YearSpan = 5;
-
-using PlanningDetail::TFlagScope;
 
 int Half(int Value) {
     return static_cast<int>(Round(Value / 2.0));
@@ -71,7 +68,7 @@ void TfrDateKind::AfterConstruction() {
 
 void TfrDateKind::SetDate(TDateTime Date) {
     {
-        TFlagScope Syncing(FSyncing, true);
+        TRestoreValue Syncing(FSyncing, true);
         edtDate->SetText(DateToStr(Date));
         edtYear->SetAsInteger(YearOf(Date));
     }
@@ -104,7 +101,7 @@ void TfrDateKind::CalcDate() {
     }
     // Leaving the control that has the focus may ask for the date again.
     TScopeFailure BackToYear([this] {
-        TFlagScope Quiet(FSyncing, true);
+        TRestoreValue Quiet(FSyncing, true);
         FocusYear();
     });
     TDateTime Date;
@@ -140,7 +137,7 @@ void TfrDateKind::Layout() {
 // ---- Handlers ----
 
 void TfrDateKind::edtDateChange(TObject*) {
-    TFlagScope Syncing(FSyncing, true);
+    TRestoreValue Syncing(FSyncing, true);
     TDateTime D;
     if (!TryStrToDate(Trim(edtDate->Text()), D))
         D = Date();

@@ -1,8 +1,8 @@
 #include "Planning/DayAndMonth_Frame.h"
 
-#include "Planning/PlanningDetail.h"
 #include "platform/host/FormBuilder.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 
 #include <array>
 #include <initializer_list>
@@ -22,8 +22,6 @@ bool IsIn(int Kind, std::initializer_list<int> Kinds) {
             return true;
     return false;
 }
-
-using PlanningDetail::TFlagScope;
 
 } // namespace
 
@@ -169,7 +167,7 @@ void TfrDayAndMonth::SetPeriodKind(int Kind) {
 }
 
 void TfrDayAndMonth::SetDate(TDateTime Date) {
-    TFlagScope Internal(FInternalChange, true);
+    TRestoreValue Internal(FInternalChange, true);
     int Year = 0, MonthOfDate = 0, DayOfDate = 0;
     DecodeDate(Date, Year, MonthOfDate, DayOfDate);
     edtMonth->SetItemIndex(MonthOfDate);
@@ -198,7 +196,7 @@ bool TfrDayAndMonth::CheckDateCorrect() {
         return false;
     if (Box->OnChange) {
         // Only to bring month and quarter in step: the day the user gave stays.
-        TFlagScope Internal(FInternalChange, true);
+        TRestoreValue Internal(FInternalChange, true);
         Box->OnChange(Box);
     }
     return true;
@@ -223,7 +221,7 @@ void TfrDayAndMonth::NotifyChange() {
 }
 
 void TfrDayAndMonth::NotifyInternally() {
-    TFlagScope Internal(FInternalChange, true);
+    TRestoreValue Internal(FInternalChange, true);
     NotifyChange();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/host/Stdtreenodes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
@@ -209,23 +210,6 @@ bool CanRewriteInPlace(const TStrings& Lines) {
             return false;
     return true;
 }
-
-// Begin on construction and End when the scope ends, also by an exception:
-// an update bracket of a list, a tree or a data set's controls.
-template <class T, void (T::*Begin)(), void (T::*End)()> class TBracket {
-public:
-    explicit TBracket(T& Object) : FObject(Object) { (FObject.*Begin)(); }
-    ~TBracket() { (FObject.*End)(); }
-    TBracket(const TBracket&) = delete;
-    TBracket& operator=(const TBracket&) = delete;
-
-private:
-    T& FObject;
-};
-
-using TStringsUpdate = TBracket<TStrings, &TStrings::BeginUpdate, &TStrings::EndUpdate>;
-using TControlsDisabled = TBracket<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls>;
-using TTreeUpdate = TBracket<TTreeNodes, &TTreeNodes::BeginUpdate, &TTreeNodes::EndUpdate>;
 
 // ---- Trees ----
 
@@ -453,7 +437,7 @@ void FillYearsList(TStrings* List, int FirstYear, int LastYear) {
         FirstYear = 2002;
     if (LastYear == 0)
         LastYear = SysDM().WorkYear() + 5;
-    const TStringsUpdate Update(*List);
+    const TUpdateBracket Update(*List);
     List->Clear();
     for (int Year = FirstYear; Year <= LastYear; ++Year)
         List->Add(IntToStr(Year));
@@ -466,7 +450,7 @@ void FillYearsListByDelta(TStrings* List) {
     const int Prev = StrToIntDef(GetDelimitedParamValue(Delta, "DELTA_PREV"), 4);
     const int Next = StrToIntDef(GetDelimitedParamValue(Delta, "DELTA_NEXT"), 2);
     const int WorkYear = SysDM().WorkYear();
-    const TStringsUpdate Update(*List);
+    const TUpdateBracket Update(*List);
     List->Clear();
     for (int Year = WorkYear - Prev; Year <= WorkYear + Next; ++Year)
         List->Add(IntToStr(Year));
@@ -621,7 +605,7 @@ void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaL
     if (DeltaList == nullptr)
         throw Exception("Необходимо указать DeltaList");
     DeltaList->Clear();
-    const TStringsUpdate Update(*Lines);
+    const TUpdateBracket Update(*Lines);
     const bool InPlace = CanRewriteInPlace(*Lines);
     std::vector<std::string> Records;
     std::string Record;
@@ -674,7 +658,7 @@ int ParseCSVRecord(const TStrings* Lines, TStrings* Fields, int FirstLine, char 
     std::string Buffer;
     const int Extra = ParseRecord(*Lines, FirstLine, Quote, Delimiter, Field, Buffer,
                                   [&](std::string_view Value) { Values.emplace_back(Value); });
-    const TStringsUpdate Update(*Fields);
+    const TUpdateBracket Update(*Fields);
     Fields->Clear();
     for (const std::string& Value : Values)
         Fields->Add(Value);
@@ -719,7 +703,7 @@ void FillTreeFromRecords(TCustomTreeView* Tree, const std::vector<TRecord>* Reco
     if (Tree == nullptr)
         return;
     TTreeNodes& Nodes = *Tree->Items();
-    const TTreeUpdate Update(Nodes);
+    const TUpdateBracket Update(Nodes);
     Nodes.Clear();
 
     TTreeNode* Root = nullptr;

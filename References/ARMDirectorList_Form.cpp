@@ -5,6 +5,7 @@
 #include "platform/host/FormBuilder.h"
 #include "platform/db/Dbutils.h"
 #include "platform/db/Nstringutils.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Planning_dm.h"
@@ -326,10 +327,7 @@ void TfrmARMDirectorList::NewCopyActionUpdate(TObject*) {
 
 void TfrmARMDirectorList::NewCopyActionExecute(TObject* Sender) {
     // The copy is of the row's own class; new documents are of the list's again afterwards.
-    struct TClassReset {
-        TfrmARMDirectorList* Form;
-        ~TClassReset() { Form->SetDocumentClass(-1); }
-    } Reset{this};
+    TScopeExit Reset([this] { SetDocumentClass(-1); });
     SetDocumentClass(AsID(cdsDOCUMENTCLASS_ID));
     TStdDocListForm::NewCopyActionExecute(Sender);
 }

@@ -2,11 +2,11 @@
 
 #include "platform/db/DbDetail.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
 
-using DbDetail::TRestore;
 
 void Call(const std::function<void()>& Event) {
     if (Event)
@@ -155,7 +155,7 @@ template <class Base> void TDBEditControl<Base>::DataChange() {
         MaxLength = F->Size();
     Base::SetMaxLength(MaxLength);
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     LoadFromField(F, this->Focused());
     UpdateReadOnly();
 }
@@ -201,12 +201,9 @@ template <class Base> void TDBEditControl<Base>::DoEnter() {
 
 template <class Base> void TDBEditControl<Base>::DoExit() {
     if (FDataLink->IsModified()) {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            this->SelectAll();
-            throw;
-        }
+        // A refused value stays selected, for the user to type over.
+        TScopeFailure Refused([this] { this->SelectAll(); });
+        FDataLink->UpdateRecord();
     }
     Base::DoExit();
     if (!FDataLink->IsModified())
@@ -362,7 +359,7 @@ void TDBComboBox::SetDataField(const std::string& Value) {
 
 void TDBComboBox::DataChange() {
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     TField* F = Field();
     const bool Shown = F != nullptr && F->DataSet() != nullptr && F->DataSet()->Active();
     const std::string Value = Shown ? F->Text() : std::string();
@@ -384,7 +381,7 @@ void TDBComboBox::UserChanged() {
         return;
     }
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     if (Style() == csDropDownList)
         SetItemIndex(Index);
     else

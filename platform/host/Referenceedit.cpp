@@ -3,6 +3,7 @@
 #include "platform/host/Clientobject.h"
 #include "platform/host/Kernel.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -207,19 +208,13 @@ void TDBReferenceEdit::LoadFromField() {
 
 void TDBReferenceEdit::ChoiceMade(const Variant& AValue, const std::string& AText) {
     if (TField* F = Field()) {
-        FWriting = true;
-        try {
-            if (FLink->Edit()) {
-                if (VarIsNull(AValue) || VarToStr(AValue).empty())
-                    F->Clear();
-                else
-                    F->SetAsString(VarToStr(AValue));
-            }
-        } catch (...) {
-            FWriting = false;
-            throw;
+        TRestoreValue Writing(FWriting, true);
+        if (FLink->Edit()) {
+            if (VarIsNull(AValue) || VarToStr(AValue).empty())
+                F->Clear();
+            else
+                F->SetAsString(VarToStr(AValue));
         }
-        FWriting = false;
     }
     TCustomReferenceEdit::ChoiceMade(AValue, AText);
 }
