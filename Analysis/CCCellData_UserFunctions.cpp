@@ -13,6 +13,7 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/xml/Xmlutils.h"
 
@@ -276,8 +277,7 @@ TCCDrillDownRecord TCCCellData::getDrillDownClientObjectName(bool Single, bool E
         Walk.End();
     }
 
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("FUNCTION");
-    Request.SetAttribute("action", "getDrillDownInfo");
+    const XmlElement Request = RequestXML::Processor("FUNCTION", "getDrillDownInfo");
     Request.AppendChild(Copy.XMLData());
     const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     return {Answer.GetAttribute("CLIENTOBJECT"), Answer.GetAttribute("FUNCTIONNAME")};

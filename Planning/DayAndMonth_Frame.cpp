@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -94,6 +95,17 @@ void TfrDayAndMonth::SetDay(int Value) {
 void TfrDayAndMonth::SetDayLimit(int MaxDay) {
     edtDay->SetMinValue(Currency(0));
     edtDay->SetMaxValue(Currency(MaxDay));
+}
+
+void TfrDayAndMonth::FitDay(int Days, int NewDay) {
+    if (Days == 0) {
+        SetDayLimit(NoBoundDay);
+        if (Day() != 0)
+            SetDay(0);
+        return;
+    }
+    SetDayLimit(Days);
+    SetDay(std::min(NewDay, Days));
 }
 
 int TfrDayAndMonth::Month() const {
@@ -236,26 +248,17 @@ void TfrDayAndMonth::edtMonthChange(TObject*) {
     }
     const int M = Month();
     if (!FInternalChange) {
-        if (M > 0) {
-            const int Days = DaysOfMonth[M - 1];
-            SetDayLimit(Days);
-            int NewDay = Day();
-            if (FMode == 1 && NewDay == 0)
-                NewDay = 1;
-            else if (IsIn(FMode, {2, 4, 6}))
-                NewDay = 1;
-            else if (FMode == 3)
-                // The end of a month period is the month's last day, not
-                // whatever was left from the month before.
-                NewDay = Days;
-            if (NewDay > Days)
-                NewDay = Days;
-            SetDay(NewDay);
-        } else {
-            SetDayLimit(NoBoundDay);
-            if (Day() != 0)
-                SetDay(0);
-        }
+        const int Days = M > 0 ? DaysOfMonth[M - 1] : 0;
+        int NewDay = Day();
+        if (FMode == 1 && NewDay == 0)
+            NewDay = 1;
+        else if (IsIn(FMode, {2, 4, 6}))
+            NewDay = 1;
+        else if (FMode == 3)
+            // The end of a month period is the month's last day, not
+            // whatever was left from the month before.
+            NewDay = Days;
+        FitDay(Days, NewDay);
     }
     edtQuart->SetItemIndex(M > 0 ? (M - 1) / 3 + 1 : 0);
 }
@@ -270,22 +273,13 @@ void TfrDayAndMonth::edtQuartChange(TObject*) {
     const int Q = Quarter();
     // Outside the quarter kinds the month sets the day's bounds.
     if (!FInternalChange && QuarterInUse()) {
-        if (Q > 0) {
-            const int Days = DaysOfQuarterEnd[Q - 1];
-            SetDayLimit(Days);
-            int NewDay = Day();
-            if (FMode == 8 && NewDay == 0)
-                NewDay = 1;
-            else if (FMode == 9)
-                NewDay = Days;
-            if (NewDay > Days)
-                NewDay = Days;
-            SetDay(NewDay);
-        } else {
-            SetDayLimit(NoBoundDay);
-            if (Day() != 0)
-                SetDay(0);
-        }
+        const int Days = Q > 0 ? DaysOfQuarterEnd[Q - 1] : 0;
+        int NewDay = Day();
+        if (FMode == 8 && NewDay == 0)
+            NewDay = 1;
+        else if (FMode == 9)
+            NewDay = Days;
+        FitDay(Days, NewDay);
     }
     if (Q > 0 && FMode == 8)
         edtMonth->SetItemIndex(3 * (Q - 1) + 1);

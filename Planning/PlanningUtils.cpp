@@ -5,6 +5,7 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
@@ -249,10 +250,8 @@ std::vector<std::string> SplitFieldNames(const std::string& Names) {
 // The reply root's attribute ResultName to a "PL_DEPTAFFILIATION" lookup.
 std::string DeptAffiliationLookup(const std::string& Action, const std::string& KeyName,
                                   const std::string& KeyValue, const std::string& ResultName) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "PL_DEPTAFFILIATION");
-    Request.SetAttribute("action", Action);
-    Request.SetAttribute(KeyName, KeyValue);
+    const XmlElement Request =
+        RequestXML::Reference("PL_DEPTAFFILIATION", Action, {{KeyName, KeyValue}});
     const XmlDocument Reply = Servintf::ParseResult(Servintf::ExecXML(Request));
     return Reply.DocumentElement().GetAttribute(ResultName);
 }
@@ -286,9 +285,8 @@ XmlElement GetCalcMethodInfoXML(const std::string& ClassName) {
     if (!Cached.empty())
         return Xmlutils::LoadFromXML(Cached);
 
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("PLCALCMETHODACTORPROCESSOR");
-    Request.SetAttribute("action", "getinfo");
-    Request.SetAttribute("JAVACLASS_NAME", ClassName);
+    const XmlElement Request = RequestXML::Processor("PLCALCMETHODACTORPROCESSOR", "getinfo",
+                                                     {{"JAVACLASS_NAME", ClassName}});
     const XmlElement Root = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     if (!Root)
         return {};
@@ -336,9 +334,8 @@ std::string GetCalcMethodClassName(int64_t CalcMethodID) {
 
 XmlElement BuildCalcMethodRequest(const std::string& ParamsXML, const std::string& ClassName,
                                   const std::string& Action, const std::string& DocumentXML) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("PLCALCMETHODACTORPROCESSOR");
-    Request.SetAttribute("action", Action);
-    Request.SetAttribute("JAVACLASS_NAME", ClassName);
+    const XmlElement Request = RequestXML::Processor("PLCALCMETHODACTORPROCESSOR", Action,
+                                                     {{"JAVACLASS_NAME", ClassName}});
     if (!DocumentXML.empty())
         Request.AppendChild(LoadRequiredXML(DocumentXML));
     if (!ParamsXML.empty())

@@ -6,6 +6,7 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
@@ -107,10 +108,8 @@ std::string ExpandBudgetGroups(const std::string& BudgGroupIDs) {
     Groups.SetCommaText(BudgGroupIDs);
     TStringList Budgets;
     for (int I = 0; I < Groups.Count(); ++I) {
-        const XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-        Request.SetAttribute("ref_name", "ZC_BUDGGROUP");
-        Request.SetAttribute("action", "read");
-        Request.SetAttribute("ID", Groups[I]);
+        const XmlElement Request =
+            RequestXML::Reference("ZC_BUDGGROUP", "read", {{"ID", Groups[I]}});
         const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request.Xml()));
         const XmlElement Container = FirstInDocument(Answer, "ZC_BUDGET");
         for (XmlElement Budget = Container.FirstChildElement(); Budget;
@@ -240,9 +239,8 @@ std::string GetPartControlValue(int Tab, int Row, int Col, const std::string& Cl
 }
 
 XmlElement GetFundPartsXML(const std::string& FundID) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FFPGRANT");
-    Request.SetAttribute("action", "get_fund_parts_xml");
-    Request.SetAttribute("ZC_FUND", FundID);
+    const XmlElement Request =
+        RequestXML::Processor("ZC_FFPGRANT", "get_fund_parts_xml", {{"ZC_FUND", FundID}});
     const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     const XmlElement Parts = FirstInDocument(Answer, "ZC_FUND_LINE2");
     if (!Parts)

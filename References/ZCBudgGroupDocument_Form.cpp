@@ -116,12 +116,9 @@ void TfrmZCBudgGroupDocument::fr_LineNewActionExecute(TObject*) {
 void TfrmZCBudgGroupDocument::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                                           bool& Handled) {
     TStdSimpleDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), "zc_budget_ref"))
-        return;
-    Handled = true;
-    ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>();
-    const std::string Chosen = Picker ? VarToStr(Picker->Get_FieldValues("ID")) : std::string();
-    if (Chosen.empty())
+    std::string Chosen;
+    if (!ZCRefBookUtils::PickerChoice(Sender, EventCode, "zc_budget_ref", Handled, Chosen) ||
+        Chosen.empty())
         return;
     TStringList IDs;
     IDs.SetCommaText(Chosen);

@@ -6,6 +6,7 @@
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -202,11 +203,8 @@ void TfrmZCBudgetList::N9Click(TObject*) {
 }
 
 std::string TfrmZCBudgetList::InsertBudget(const std::string& BudgetID) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "ZC_BUDGET");
-    Request.SetAttribute("action", "insert");
-    Request.SetAttribute("ID", "");
-    Request.SetAttribute("BUDGET_ID", BudgetID);
+    const XmlElement Request =
+        RequestXML::Reference("ZC_BUDGET", "insert", {{"ID", ""}, {"BUDGET_ID", BudgetID}});
     try {
         Servintf::ExecXML(Request);
     } catch (const Exception& E) {
@@ -218,12 +216,11 @@ std::string TfrmZCBudgetList::InsertBudget(const std::string& BudgetID) {
 void TfrmZCBudgetList::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                                    bool& Handled) {
     TStdListForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), "budget_ref"))
+    std::string Chosen;
+    if (!ZCRefBookUtils::PickerChoice(Sender, EventCode, "budget_ref", Handled, Chosen))
         return;
-    Handled = true;
     TStringList IDs;
-    if (ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>())
-        IDs.SetCommaText(VarToStr(Picker->Get_FieldValues("ID")));
+    IDs.SetCommaText(Chosen);
     // Every chosen budget gets its request: one refusal must not cost the others.
     std::vector<std::pair<std::string, std::string>> Failures;
     for (int I = 0; I < IDs.Count(); ++I) {

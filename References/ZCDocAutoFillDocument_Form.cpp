@@ -137,15 +137,9 @@ void TfrmZCDocAutoFillDocument::frBudgLevelNewActionExecute(TObject*) {
 void TfrmZCDocAutoFillDocument::NotifyEvent(IClientObject* Sender, int EventCode,
                                             const Variant& Data, bool& Handled) {
     TStdSimpleDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), BudgLevelName))
-        return;
-    Handled = true;
-    ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>();
-    if (!Picker)
-        return;
-    const Variant IDs = Picker->Get_FieldValues("ID");
-    if (!VarIsNull(IDs))
-        AddBudgLevels(VarToStr(IDs));
+    std::string IDs;
+    if (ZCRefBookUtils::PickerChoice(Sender, EventCode, BudgLevelName, Handled, IDs))
+        AddBudgLevels(IDs);
 }
 
 void TfrmZCDocAutoFillDocument::AddBudgLevels(const std::string& IDs) {

@@ -5,6 +5,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Budget_dm.h"
 #include "platform/sys/Budgetcodeutils.h"
@@ -43,12 +44,8 @@ void SetFocusAlways(TWinControl* Control) {
 }
 
 // A "ZC_FUND" request under the wait cursor; its answer's root, or null.
-XmlElement FundRequest(const std::string& Action,
-                       std::initializer_list<std::pair<const char*, std::string>> Attributes) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FUND");
-    Request.SetAttribute("action", Action);
-    for (const auto& [Name, Value] : Attributes)
-        Request.SetAttribute(Name, Value);
+XmlElement FundRequest(const std::string& Action, RequestXML::TAttributes Attributes) {
+    const XmlElement Request = RequestXML::Processor("ZC_FUND", Action, Attributes);
     std::string Reply;
     {
         Lumoutils::TWaitCursor Wait;
@@ -864,10 +861,9 @@ bool TfrmZCFundDocument::CheckFundPartsAmounts() {
 }
 
 void TfrmZCFundDocument::CheckNormUsedInWorkstation(bool IsDelete) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FFPGRANT");
-    Request.SetAttribute("action", "get_fund_norm_using_state");
-    Request.SetAttribute("ZC_FUND", FundIDText());
-    Request.SetAttribute("LINE_NUMBER", cdsNormsLINE_NUMBER->AsString());
+    const XmlElement Request = RequestXML::Processor(
+        "ZC_FFPGRANT", "get_fund_norm_using_state",
+        {{"ZC_FUND", FundIDText()}, {"LINE_NUMBER", cdsNormsLINE_NUMBER->AsString()}});
     if (!IsDelete)
         Request.SetAttribute("DONT_THROW_EXCEPTION", "1");
     const XmlElement Answer = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();

@@ -404,15 +404,9 @@ void TZCInvestmentProjectDocumentForm::fr_ListNewActionExecute(TObject*) {
 void TZCInvestmentProjectDocumentForm::NotifyEvent(IClientObject* Sender, int EventCode,
                                                    const Variant& Data, bool& Handled) {
     TStdSimpleDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), PropertyPickerName()))
-        return;
-    Handled = true;
-    ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>();
-    if (!Picker)
-        return;
-    const Variant IDs = Picker->Get_FieldValues("ID");
-    if (!VarIsNull(IDs))
-        AddLines(VarToStr(IDs), cbYear->Text());
+    std::string IDs;
+    if (ZCRefBookUtils::PickerChoice(Sender, EventCode, PropertyPickerName(), Handled, IDs))
+        AddLines(IDs, cbYear->Text());
 }
 
 void TZCInvestmentProjectDocumentForm::AddLines(const std::string& PropertyIDs, const std::string& Year) {

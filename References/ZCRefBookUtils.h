@@ -42,6 +42,11 @@ void SetAmountFormats(TField* Field);
 ComPtr<IReference> ShowChildPicker(IClientObject* Obj, const std::string& ClassName,
                                    const std::string& ChildName, const std::string& Params);
 
+// True when the host event is the result of Obj's child picker ChildName
+// (Handled is set then); IDs is what it chose, comma text, empty for nothing.
+bool PickerChoice(IClientObject* Sender, int EventCode, const std::string& ChildName,
+                  bool& Handled, std::string& IDs);
+
 // Deletes the grid's first column of that field; nothing when there is none.
 void RemoveColumn(TNDBGrid* Grid, const std::string& FieldName);
 

@@ -3,6 +3,7 @@
 #include "platform/host/FormBuilder.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/xml/Xmlutils.h"
@@ -21,10 +22,7 @@ std::string LawActDetails(int64_t ActID) {
                        Trim(VarToStr(Act.GetElement(Low + 3)));
     if (TypeID.empty())
         return Text;
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "PL_LAWACTTYPE");
-    Request.SetAttribute("action", "read");
-    Request.SetAttribute("ID", TypeID);
+    const XmlElement Request = RequestXML::Reference("PL_LAWACTTYPE", "read", {{"ID", TypeID}});
     if (const XmlElement Type = Xmlutils::LoadFromXML(Servintf::ExecXML(Request)))
         Text = Type.GetAttribute("CAPTION") + "; " + Type.GetAttribute("PL_LAWWRITER_CAPTION_LIST") +
                "; " + Text;

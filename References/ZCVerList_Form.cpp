@@ -3,6 +3,7 @@
 #include "platform/db/Dbutils.h"
 #include "platform/host/FormBuilder.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
@@ -56,11 +57,11 @@ void TfrmZCVerList::actMakeActualUpdate(TObject*) {
 }
 
 void TfrmZCVerList::actMakeActualExecute(TObject*) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_VER");
-    Request.SetAttribute("action", "set_actual");
-    Request.SetAttribute("ID", cds->FieldByName("ID")->AsString());
-    Request.SetAttribute("VERSION", cds->FieldByName("VERSION")->AsString());
-    Request.SetAttribute("BUDGET_ID", IntToStr(SysDM().BudgetID()));
+    const XmlElement Request =
+        RequestXML::Processor("ZC_VER", "set_actual",
+                              {{"ID", cds->FieldByName("ID")->AsString()},
+                               {"VERSION", cds->FieldByName("VERSION")->AsString()},
+                               {"BUDGET_ID", IntToStr(SysDM().BudgetID())}});
     Servintf::ParseResult(Servintf::ExecXML(Request));
     RefreshList(false);
 }

@@ -4,6 +4,7 @@
 #include "platform/host/HostDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Lumoutils.h"
 #include "platform/sys/Utils.h"
@@ -15,9 +16,8 @@
 namespace Stdlistform {
 
 XmlElement ListRequest(const TNDataStore& Store, const std::string& RefName) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", Store.ProviderName().empty() ? RefName : Store.ProviderName());
-    Request.SetAttribute("action", "list");
+    XmlElement Request =
+        RequestXML::Reference(Store.ProviderName().empty() ? RefName : Store.ProviderName(), "list");
     const TStringList& Params = Store.Params();
     for (int I = 0; I < Params.Count(); ++I) {
         const std::string Name = Params.Names(I);

@@ -5,6 +5,7 @@
 #include "platform/host/HostDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/xml/Xmlutils.h"
@@ -15,13 +16,6 @@ namespace {
 
 bool IsInsertAction(const std::string& Action) {
     return Action == "Insert" || Action == "InsertCopy";
-}
-
-XmlElement NewRequest(const std::string& RefName, const std::string& Action) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", RefName);
-    Request.SetAttribute("action", Action);
-    return Request;
 }
 
 // An edit's own read-only flag: the data-aware kinds keep one apart from
@@ -122,7 +116,7 @@ void TStdObjectForm::ApplyDocAction(const XmlElement& Element) {
 }
 
 void TStdObjectForm::Load(int64_t AID, int64_t, int64_t& LoadedVersion) {
-    XmlElement Request = NewRequest(FProcessorName, "read");
+    XmlElement Request = RequestXML::Reference(FProcessorName, "read");
     Request.SetAttribute("ID", IntToStr(AID));
     XmlElement Record = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();
     if (!Record)
@@ -183,7 +177,7 @@ void TStdObjectForm::SetXMLData(const std::string& Text) {
 
 void TStdObjectForm::Save() {
     Validate();
-    XmlElement Request = NewRequest(FProcessorName, "perform");
+    XmlElement Request = RequestXML::Reference(FProcessorName, "perform");
     XmlElement Record = Request.AppendElement(FProcessorName);
     FormToXML(Record);
     XmlElement Reply = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();
