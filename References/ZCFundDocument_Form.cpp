@@ -358,6 +358,30 @@ TfrmZCFundDocument::TPartClickHandler TfrmZCFundDocument::ClickHandlerOf(const T
     return It == FClickHandlers.end() ? nullptr : It->second;
 }
 
+// Part page R: its headings and its rows of stages (or parts) with their
+// shares and the total-provision option.
+TTabSheet* TfrmZCFundDocument::NewPartPage(int R) {
+    TTabSheet* Page = NewPage(pgParts, "tabParts_" + IntToStr(R), "");
+    const auto Name = [Page](int Row) { return PartControlName(Page->Name(), Row, 1, "TLabel"); };
+    const int Right = Page->Width() - CheckColumnWidth - 4;
+    TLabel* Total = nullptr;
+    TFormBuilder(this, Page).Rows({
+        {.Control = TControlSlot::Of<TLabel>(), .Name = Name(1), .Caption = "Название",
+         .At = {4, 4}, .Anchors = AnchorsLTR},
+        {.Control = TControlSlot::Of<TLabel>(), .Name = Name(2),
+         .Caption = std::string("% от суммы ") +
+                    (FDistributionOnStage ? "этапа распределения" : "части фонда"),
+         .At = {Right - 150, 4, 150, 33}, .Anchors = {akTop, akRight}, .WordWrap = true},
+        {.Control = Total, .Name = Name(3), .Caption = "Итоговая бюдж. обеспеченность",
+         .At = {Right, 4, CheckColumnWidth, 33}, .Anchors = {akTop, akRight}, .WordWrap = true,
+         .Alignment = taCenter},
+    });
+    BuildPartRows(Page, Page, PartCount, 100, {"Итоговая бюджетная обеспеченность"},
+                  {&TfrmZCFundDocument::TotalProvisionClick}, false,
+                  Total->Top() + Total->Height() + 4, true);
+    return Page;
+}
+
 void TfrmZCFundDocument::BuildPartRows(TWinControl* Tab, TWinControl* Parent, int RowCount,
                                        int NameMaxLength,
                                        const std::vector<std::string>& CheckCaptions,
@@ -376,26 +400,7 @@ void TfrmZCFundDocument::BuildPartRows(TWinControl* Tab, TWinControl* Parent, in
         NameEdit->SetText("");
 
         if (MakePages) {
-            TTabSheet* Page = NewPage(pgParts, "tabParts_" + IntToStr(R), "");
-            const auto Name = [&Page](int Row) { return PartControlName(Page->Name(), Row, 1, "TLabel"); };
-            const int Right = Page->Width() - CheckColumnWidth - 4;
-            TLabel* Total = nullptr;
-            TFormBuilder(this, Page).Rows({
-                {.Control = TControlSlot::Of<TLabel>(), .Name = Name(1), .Caption = "Название",
-                 .At = {4, 4}, .Anchors = AnchorsLTR},
-                {.Control = TControlSlot::Of<TLabel>(), .Name = Name(2),
-                 .Caption = std::string("% от суммы ") +
-                            (FDistributionOnStage ? "этапа распределения" : "части фонда"),
-                 .At = {Right - 150, 4, 150, 33}, .Anchors = {akTop, akRight}, .WordWrap = true},
-                {.Control = Total, .Name = Name(3), .Caption = "Итоговая бюдж. обеспеченность",
-                 .At = {Right, 4, CheckColumnWidth, 33}, .Anchors = {akTop, akRight},
-                 .WordWrap = true, .Alignment = taCenter},
-            });
-
-            BuildPartRows(Page, Page, PartCount, 100, {"Итоговая бюджетная обеспеченность"},
-                          {&TfrmZCFundDocument::TotalProvisionClick}, false,
-                          Total->Top() + Total->Height() + 4, true);
-
+            TTabSheet* Page = NewPartPage(R);
             NameEdit->SetTagObject(Page);
             NameEdit->OnChange = [this](TObject* Sender) { PartNameChange(Sender); };
             PartNameChange(NameEdit);

@@ -192,6 +192,7 @@ private:
     void BuildNormsFields();
     // A page of Pages filling its client area.
     TTabSheet* NewPage(TPageControl* Pages, const std::string& Name, const std::string& Caption);
+    TTabSheet* NewPartPage(int Row);
     void SetClickHandler(TCheckBox* Box, TPartClickHandler Handler);
     // The part page a table control points to by its tag, or null.
     TTabSheet* TaggedPage(const TComponent* Control) const;
