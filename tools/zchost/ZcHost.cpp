@@ -2,7 +2,6 @@
 
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
-#include "platform/com/RegistryFile.h"
 #include "platform/host/Clientobject.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -392,8 +391,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     if (FGetClassObject == nullptr || RegisterServer == nullptr)
         throw Exception("В библиотеке нет точек входа: " + FOptions.LibraryPath);
 
-    if (!std::filesystem::exists(FOptions.RegistryPath))
-        std::ofstream(FOptions.RegistryPath, std::ios::binary) << TRegistryFile().Text();
+    // Registering creates a missing registry file, whole and under the file's lock.
     ::setenv(RegistryFileVariable, FOptions.RegistryPath.c_str(), 1);
     if (Failed(RegisterServer()))
         throw Exception("Библиотека не зарегистрирована в " + FOptions.RegistryPath);
