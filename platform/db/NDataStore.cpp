@@ -622,6 +622,11 @@ void TNDataStore::SetAsString(int Row, int FieldIndex, const std::string& Value)
     SetRowData(Row, std::move(Values));
 }
 
+TNBinaryRow TNDataStore::GetBinaryRow(int Row) {
+    CheckRow(Row);
+    return TNBinaryRow{this, Row};
+}
+
 void TNDataStore::SetNull(int Row, int FieldIndex) {
     CheckRow(Row);
     CheckField(FieldIndex);

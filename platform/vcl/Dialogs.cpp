@@ -2,6 +2,8 @@
 
 #include "platform/vcl/UserInterface.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* DialogCaption(TMsgDlgType DlgType) {
@@ -19,7 +21,81 @@ const char* DialogCaption(TMsgDlgType DlgType) {
     }
 }
 
+struct TButtonInfo {
+    TMsgDlgBtn Button;
+    const char* Name;
+    const char* Caption;
+    TModalResult Result;
+};
+
+constexpr TButtonInfo ButtonInfos[] = {
+    {mbYes, "Yes", "Да", mrYes},
+    {mbNo, "No", "Нет", mrNo},
+    {mbOK, "OK", "OK", mrOk},
+    {mbCancel, "Cancel", "Отмена", mrCancel},
+    {mbAbort, "Abort", "Прервать", mrAbort},
+    {mbRetry, "Retry", "Повторить", mrRetry},
+    {mbIgnore, "Ignore", "Пропустить", mrIgnore},
+    {mbAll, "All", "Все", mrAll},
+    {mbNoToAll, "NoToAll", "Нет для всех", mrNoToAll},
+    {mbYesToAll, "YesToAll", "Да для всех", mrYesToAll},
+    {mbHelp, "Help", "Справка", mrNone},
+    {mbClose, "Close", "Закрыть", mrClose},
+};
+
 } // namespace
+
+TButton* TMessageForm::Button(const std::string& Name) const {
+    return dynamic_cast<TButton*>(FindComponent(Name));
+}
+
+std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
+                                                  TMsgDlgButtons Buttons) {
+    constexpr int ButtonWidth = 75;
+    constexpr int ButtonHeight = 25;
+    constexpr int Gap = 8;
+    auto Form = MakeForm<TMessageForm>();
+    Form->SetName("MessageDlg");
+    Form->FDlgType = DlgType;
+    Form->SetCaption(DlgType == mtCustom ? Application()->Title()
+                                         : std::string(DialogCaption(DlgType)));
+    Form->SetBorderStyle(bsDialog);
+    Form->SetPosition(poScreenCenter);
+    Form->FMessage = NewControl<TLabel>(Form.get());
+    Form->FMessage->SetName("Message");
+    Form->FMessage->SetParent(Form.get());
+    Form->FMessage->SetCaption(Msg);
+    Form->FMessage->SetBounds(52, 16, 300, 13);
+
+    int Left = 52;
+    TButton* First = nullptr;
+    TButton* CancelButton = nullptr;
+    TButton* NoButton = nullptr;
+    for (const TButtonInfo& Info : ButtonInfos) {
+        if (!Buttons.Contains(Info.Button))
+            continue;
+        auto* B = NewControl<TButton>(Form.get());
+        B->SetName(Info.Name);
+        B->SetParent(Form.get());
+        B->SetCaption(Info.Caption);
+        B->SetModalResult(Info.Result);
+        B->SetBounds(Left, 48, ButtonWidth, ButtonHeight);
+        Left += ButtonWidth + Gap;
+        if (First == nullptr)
+            First = B;
+        if (Info.Button == mbCancel)
+            CancelButton = B;
+        if (Info.Button == mbNo)
+            NoButton = B;
+    }
+    if (First != nullptr)
+        First->SetDefault(true);
+    if (TButton* C = CancelButton != nullptr ? CancelButton : NoButton)
+        C->SetCancel(true);
+    Form->SetClientWidth(std::max(Left - Gap + 52, 360));
+    Form->SetClientHeight(48 + ButtonHeight + 16);
+    return Form;
+}
 
 void ShowMessage(const std::string& Text) {
     UserInterface().ShowMessage(Text);

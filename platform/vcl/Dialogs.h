@@ -7,6 +7,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <memory>
 
 #include <string>
 
@@ -76,6 +79,35 @@ void ShowMessage(const std::string& Text);
 // button pressed (mrYes is IDYES, and so on).
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                int HelpCtx = 0);
+
+// The dialog MessageDlg would show, as a form the caller may change before
+// running it (ShowModal answers the modal result of the button pressed):
+// caption as MessageDlg's, the text in the label "Message", one button per
+// button of the set, in the set's order, named after it ("Yes", "No", "OK",
+// "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll",
+// "Help", "Close"), 75 pixels wide, 8 apart, with its modal result (mrYes
+// ...) and Russian caption ("Да", "Нет", "OK", "Отмена", ...); the first is
+// the default button, Cancel (or No without Cancel) the cancel button. Owned
+// by the caller.
+class TMessageForm : public TForm {
+public:
+    explicit TMessageForm(TComponent* AOwner) : TForm(AOwner) {}
+    std::string ClassName() const override { return "TMessageForm"; }
+
+    TMsgDlgType DlgType() const { return FDlgType; }
+    TLabel* Message() const { return FMessage; }
+    // The button of that name, null when the dialog has none.
+    TButton* Button(const std::string& Name) const;
+
+private:
+    friend std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string&, TMsgDlgType,
+                                                             TMsgDlgButtons);
+    TMsgDlgType FDlgType = mtCustom;
+    TLabel* FMessage = nullptr;
+};
+
+std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
+                                                  TMsgDlgButtons Buttons);
 
 // The message-box flags MessageDlg shows with.
 int MessageDlgFlags(TMsgDlgType DlgType, TMsgDlgButtons Buttons);

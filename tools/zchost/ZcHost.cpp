@@ -188,6 +188,18 @@ void TConsoleUser::ShowMessage(const std::string& Text) {
 }
 
 int TConsoleUser::RunModal(TCustomForm& Form) {
+    // A message dialog with buttons of its own is answered like a message box.
+    if (auto* Dialog = dynamic_cast<TMessageForm*>(&Form)) {
+        FOut << "  [" << Form.Caption() << "] " << Dialog->Message()->Caption() << "\n";
+        if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akButton)
+            return Unanswered("вопрос без ответа в сценарии"), int(mrCancel);
+        const int Button = FAnswers.front().Button;
+        FAnswers.pop_front();
+        for (int I = 0; I < Dialog->ComponentCount(); ++I)
+            if (auto* B = dynamic_cast<TButton*>(Dialog->Components(I)); B && B->ModalResult() == Button)
+                FOut << "  > " << B->Caption() << "\n";
+        return Button;
+    }
     FOut << "  [окно] " << Form.Caption() << "\n";
     if (FAnswers.empty() || (FAnswers.front().Kind != TUserAnswer::akChoose &&
                              FAnswers.front().Kind != TUserAnswer::akCancelForm))
