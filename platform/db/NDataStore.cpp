@@ -689,6 +689,22 @@ void TNDataStore::SetRowData(int Row, std::vector<TFieldData> Values) {
     Changed(TNChange::ncRowValues, Row);
 }
 
+const std::vector<TFieldData>& TNDataStore::GetRowData(int Row) const {
+    CheckRow(Row);
+    return FRows[static_cast<size_t>(Row)].Values;
+}
+
+void TNDataStore::AssignRows(std::vector<std::vector<TFieldData>> Rows) {
+    FRows.clear();
+    FRows.reserve(Rows.size());
+    for (std::vector<TFieldData>& Values : Rows) {
+        Values.resize(static_cast<size_t>(FFieldDefs.Count()));
+        FRows.push_back(TNRow{FNextRowID++, std::move(Values)});
+    }
+    InvalidateIndexes();
+    Changed(TNChange::ncRows);
+}
+
 void TNDataStore::DeleteRow(int Row) {
     CheckRow(Row);
     FRows.erase(FRows.begin() + Row);

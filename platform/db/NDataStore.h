@@ -301,6 +301,12 @@ public:
     // Whole rows in column order (data sets post through these).
     int AddRowData(std::vector<TFieldData> Values);
     void SetRowData(int Row, std::vector<TFieldData> Values);
+    // The values of a row in field order; EListError for a bad row.
+    const std::vector<TFieldData>& GetRowData(int Row) const;
+    // Replaces every row by Rows (values in field order, short rows completed
+    // with nulls) as a bulk load does: unique indexes are not checked, head
+    // values stay, the data sets hear of one change.
+    void AssignRows(std::vector<std::vector<TFieldData>> Rows);
     void DeleteRow(int Row);
 
     // ---- XML ----
