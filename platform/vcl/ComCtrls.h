@@ -461,6 +461,13 @@ public:
     std::string ClassName() const override { return "TTreeView"; }
 };
 
+// The component library's tree view.
+class TTzTreeView : public TTreeView {
+public:
+    explicit TTzTreeView(TComponent* AOwner) : TTreeView(AOwner) {}
+    std::string ClassName() const override { return "TTzTreeView"; }
+};
+
 // ---- Up-down ----
 
 enum TUDBtnType { btNext, btPrev };
