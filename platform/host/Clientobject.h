@@ -104,6 +104,8 @@ class TStdAbstractReference : public TClientObject, public virtual IReference {
 public:
     // ---- IReference ----
     bool Select() override;
+    // The form's Select(KeyFields, KeyValues), with the flags handed to it first.
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     std::string Get_FieldNames() override;
     Variant Get_FieldValues(const std::string& FieldName) override { return GetFieldValues(FieldName); }
     bool Get_ReadOnly() override { return FReadOnly; }
@@ -147,7 +149,10 @@ public:
     TNDataStore* DataStore() const { return FDataStore; }
     void SetDataStore(TNDataStore* Value) { FDataStore = Value; }
 
+    using TStdAbstractReference::Select;
     bool Select() override;
+    // The form (made when needed) looks for the keys.
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     void Show() override;
     TModalResult ShowModal() override;
 

@@ -522,6 +522,31 @@ Variant TStdListForm::GetFieldValues(const std::string& FieldName) {
     return Variant(Values.CommaText());
 }
 
+bool TStdListForm::Select(const std::string& KeyFields, const Variant& KeyValues) {
+    if (!cds->Active() || cds->FindField(Trim(KeyFields)) == nullptr)
+        return false;
+    TStringList Keys;
+    Keys.SetCommaText(VarToStr(KeyValues));
+    TBMListEh& Marked = Grid->SelectedRows();
+    if (FMultiSelect)
+        Marked.Clear();
+    const TBookmark Current = cds->GetBookmark();
+    TBookmark First;
+    for (int I = 0; I < Keys.Count(); ++I) {
+        const std::string Key = Trim(Keys[I]);
+        if (Key.empty() || !cds->Locate(Trim(KeyFields), Variant(Key)))
+            continue;
+        if (First.IsNull())
+            First = cds->GetBookmark();
+        if (FMultiSelect)
+            Marked.SetCurrentRowSelected(true);
+    }
+    const TBookmark Back = First.IsNull() || FMultiSelect ? Current : First;
+    if (cds->BookmarkValid(Back))
+        cds->GotoBookmark(Back);
+    return !First.IsNull();
+}
+
 void TStdListForm::SelectRows(const std::string& IDs) {
     if (!cds->Active() || cds->FindField("ID") == nullptr)
         return;

@@ -125,6 +125,10 @@ public:
     void SetRefMultiSelect(bool Value) override;
     // Takes the chosen records as the result; false on an empty list.
     bool Select() override;
+    // Finds the records whose KeyFields (one field) hold one of the comma-text
+    // KeyValues: with multiple choice they are marked (the marks cleared
+    // first), else the first becomes current. True when one was found.
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     std::string GetFieldNames() override;
     // One chosen record's value, or the comma text of every chosen record's
     // values; null before a choice (or for a field the list lacks).
