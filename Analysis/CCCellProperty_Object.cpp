@@ -167,8 +167,9 @@ std::string TCCCellPropertyFormat::FormatString(const std::string& Value) const 
         Separator = ',';
     const std::size_t At = Text.find(Separator);
     const std::string_view Whole = std::string_view(Text).substr(0, At);
-    // A value without a decimal mark has no fraction to keep.
-    std::string Fraction = At == std::string::npos ? std::string() : Text.substr(At + 1);
+    // A value without a decimal mark reads with the fraction "0", which
+    // unlimited places keep ("1234" shows as "1234,0").
+    std::string Fraction = At == std::string::npos ? std::string("0") : Text.substr(At + 1);
 
     bool Negative = false;
     std::string Integer;

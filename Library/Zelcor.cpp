@@ -174,16 +174,25 @@ void LeaveControl(TWinControl& Control) {
     Control.DoExit();
 }
 
-void SetControl(TCustomForm& Form, const std::string& Argument) {
+// The control of "Name=Value" and the value.
+std::pair<TComponent*, std::string> NamedControl(TCustomForm& Form, const std::string& Argument) {
     const auto Eq = Argument.find('=');
     if (Eq == std::string::npos || Eq == 0)
         throw Exception(FormTitle(Form) + ": ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Argument);
     const std::string Name = Argument.substr(0, Eq);
-    const std::string Value = Argument.substr(Eq + 1);
     TComponent* C = FindOwned(&Form, Name);
     if (C == nullptr)
         throw Exception(FormTitle(Form) + ": нет элемента " + Name);
-    const std::string Where = FormTitle(Form) + ", элемент " + Name + ": ";
+    return {C, Argument.substr(Eq + 1)};
+}
+
+std::string ControlTitle(const TCustomForm& Form, const TComponent& Control) {
+    return FormTitle(Form) + ", элемент " + Control.Name() + " (" + Control.ClassName() + ")";
+}
+
+void SetControl(TCustomForm& Form, const std::string& Argument) {
+    const auto [C, Value] = NamedControl(Form, Argument);
+    const std::string Where = ControlTitle(Form, *C) + ": ";
     try {
         if (auto* Box = dynamic_cast<TCustomCheckBox*>(C)) {
             if (Value != "1" && Value != "0")
@@ -210,6 +219,14 @@ void SetControl(TCustomForm& Form, const std::string& Argument) {
     }
 }
 
+// "set" that only a check box takes: ticking any other control is a mistake.
+void CheckControl(TCustomForm& Form, const std::string& Argument) {
+    const TComponent* C = NamedControl(Form, Argument).first;
+    if (dynamic_cast<const TCustomCheckBox*>(C) == nullptr)
+        throw Exception(ControlTitle(Form, *C) + ": не флажок");
+    SetControl(Form, Argument);
+}
+
 void RunAction(TCustomForm& Form, const std::string& Name) {
     auto* Action = dynamic_cast<TBasicAction*>(FindOwned(&Form, Name));
     if (Action == nullptr)
@@ -218,7 +235,8 @@ void RunAction(TCustomForm& Form, const std::string& Name) {
         throw Exception(FormTitle(Form) + ": действие " + Name + " недоступно");
 }
 
-// Every row of the grid's data set, the cursor put back where it was.
+// Every row of the grid's data set, the cursor put back where it was (a data
+// set reloaded since may have no current row to go back to).
 void GridRows(TDBGridEh& Grid, TStrings& Lines) {
     TDataSet* Data = Grid.DataSource() != nullptr ? Grid.DataSource()->DataSet() : nullptr;
     if (Data == nullptr || !Data->Active() || Data->IsEmpty())
@@ -226,19 +244,18 @@ void GridRows(TDBGridEh& Grid, TStrings& Lines) {
     const std::vector<TColumnEh*> Columns = Grid.VisibleColumns();
     const TBookmark Mark = Data->GetBookmark();
     Data->DisableControls();
-    try {
-        for (Data->First(); !Data->Eof(); Data->Next()) {
-            TStringList Row;
-            for (const TColumnEh* Column : Columns)
-                Row.Add(Column->Field() != nullptr ? Column->Field()->DisplayText() : "");
-            Lines.Add(Row.CommaText());
-        }
-        Data->GotoBookmark(Mark);
-    } catch (...) {
-        Data->EnableControls();
-        throw;
+    struct TEnable {
+        TDataSet* Data;
+        ~TEnable() { Data->EnableControls(); }
+    } Enable{Data};
+    for (Data->First(); !Data->Eof(); Data->Next()) {
+        TStringList Row;
+        for (const TColumnEh* Column : Columns)
+            Row.Add(Column->Field() != nullptr ? Column->Field()->DisplayText() : "");
+        Lines.Add(Row.CommaText());
     }
-    Data->EnableControls();
+    if (Data->BookmarkValid(Mark))
+        Data->GotoBookmark(Mark);
 }
 
 std::string FormState(TCustomForm& Form) {
@@ -268,6 +285,8 @@ std::string RunFormCommand(const std::string& Key, const std::string& Command,
     TCustomForm* Form = FindForm(Key);
     if (Command == "set")
         SetControl(*Form, Argument);
+    else if (Command == "check")
+        CheckControl(*Form, Argument);
     else if (Command == "action")
         RunAction(*Form, Argument);
     else if (Command == "state")

@@ -57,6 +57,8 @@ struct IZelcorHostServices : virtual IUnknown {
     // newest such form wins). Commands:
     //   "set"    Argument "ControlName=Value": an edit takes the text, a check
     //            box "1"/"0", a combo box chooses the item of that text;
+    //   "check"  Argument "ControlName=1|0": as "set", refused for a control
+    //            that is not a check box;
     //   "action" runs the action named Argument (refused when it is disabled);
     //   "state"  Result: the caption, one line "Name=Value" per visible
     //            control with a value, then the rows of the form's first grid,

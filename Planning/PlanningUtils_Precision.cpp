@@ -126,18 +126,23 @@ std::string ReplaceAll(const std::string& S, const std::string& Old, const std::
     if (Old.empty() || Old == New)
         return S;
     std::string Result = S;
-    // A shorter New shrinks the text at every step, so searching again from
-    // where an occurrence could newly start gives the leftmost one each time
-    // and ends; otherwise the inserted text is skipped so that it cannot feed
-    // the search for ever.
-    const bool Shrinks = New.size() < Old.size();
+    // An occurrence can newly start at most Old.size() - 1 characters before
+    // the inserted text, so searching again from there finds the leftmost one,
+    // as a search from the start would. When New holds Old that search would
+    // never end: then, and once the text has grown far beyond anything the
+    // rule yields in practice, the search goes on after the inserted text.
+    const bool Feeds = New.find(Old) != std::string::npos;
+    const size_t Limit = 64 * (S.size() + New.size());
     size_t From = 0;
     for (;;) {
         const size_t At = Result.find(Old, From);
         if (At == std::string::npos)
             return Result;
         Result.replace(At, Old.size(), New);
-        From = Shrinks ? (At + 1 >= Old.size() ? At + 1 - Old.size() : 0) : At + New.size();
+        if (Feeds || Result.size() > Limit)
+            From = At + New.size();
+        else
+            From = At + 1 >= Old.size() ? At + 1 - Old.size() : 0;
     }
 }
 

@@ -43,9 +43,9 @@ std::string NormalizeTimeText(const std::string& S, bool CheckColons);
 // S preceded by Fill up to Length characters.
 std::string PadLeft(const std::string& S, char Fill, int Length);
 std::string BoolTo01(bool Value);
-// Replaces the first occurrence of Old by New until none is left. When New
-// is not shorter than Old each inserted text is passed over, so the call
-// always ends (also when New holds Old).
+// Replaces the first occurrence of Old by New until none is left, so text
+// that a replacement forms is replaced too ("aab", "ab", "ba" gives "baa").
+// When New holds Old each inserted text is passed over, so the call ends.
 std::string ReplaceAll(const std::string& S, const std::string& Old, const std::string& New);
 int GetCurrentYear();
 

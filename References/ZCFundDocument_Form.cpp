@@ -752,9 +752,10 @@ void TfrmZCFundDocument::FormToXML(const XmlElement& Element) {
 void TfrmZCFundDocument::ReadTabCaptions(const XmlElement& Element, TTabSheet* Tab, int Columns,
                                          int Rows) {
     std::vector<std::string> Items;
-    const XmlNode List = Element.FirstElementByTagName(CaptionElementName(Tab->Name())).FirstChild();
-    if (List && List.NodeType() == XmlNodeType::CData)
-        Items = ParseCaptionList(List.NodeValue());
+    const XmlElement Captions = Element.FirstElementByTagName(CaptionElementName(Tab->Name()));
+    // A caption holding "]]>" is written as several CDATA sections: the list is their whole text.
+    if (const XmlNode List = Captions.FirstChild(); List && List.NodeType() == XmlNodeType::CData)
+        Items = ParseCaptionList(Captions.Text());
     for (int C = 0; C < Columns; ++C)
         for (int R = 0; R < Rows; ++R) {
             auto* Edit = dynamic_cast<TCustomEdit*>(FindComponent(CaptionEditName(Tab->Name(), R, C)));

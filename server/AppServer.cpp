@@ -127,9 +127,9 @@ private:
     bool FDone = false;
 };
 
-TAppServer::TAppServer(const std::string& DatabasePath)
-    : FStore(std::make_unique<RecordStore::TRecordStore>(DatabasePath.empty() ? FreshDatabasePath()
-                                                                              : DatabasePath)) {
+TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind Kind)
+    : FStore(std::make_unique<RecordStore::TRecordStore>(
+          DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
 }
 
@@ -137,6 +137,14 @@ TAppServer::~TAppServer() = default;
 
 const std::string& TAppServer::DatabasePath() const {
     return FStore->Path();
+}
+
+bool TAppServer::DatabaseCreated() const {
+    return FStore->Created();
+}
+
+bool TAppServer::DatabaseReadOnly() const {
+    return FStore->ReadOnly();
 }
 
 std::string TAppServer::FreshDatabasePath(const std::string& Folder) {

@@ -24,9 +24,13 @@
 class TAppServer : public IServerChannel {
 public:
     // Opens (or creates) the database at DatabasePath; ":memory:" keeps it in
-    // memory; empty text creates a fresh file in the working folder. Registers
-    // the standard references, handlers and save rules. Failure raises ENError 0500.
-    explicit TAppServer(const std::string& DatabasePath = {});
+    // memory; empty text creates a fresh file in the working folder. Only the
+    // server's own databases and new, empty ones are taken (RecordStore.h);
+    // a path starting with "file:" is a file name unless Kind says it is a URI.
+    // Registers the standard references, handlers and save rules. Failure
+    // raises ENError 0500.
+    explicit TAppServer(const std::string& DatabasePath = {},
+                        RecordStore::TPathKind Kind = RecordStore::TPathKind::FileName);
     ~TAppServer() override;
     TAppServer(const TAppServer&) = delete;
     TAppServer& operator=(const TAppServer&) = delete;
@@ -36,6 +40,10 @@ public:
     std::string Execute(const std::string& RequestXml) override;
 
     const std::string& DatabasePath() const;
+    // True when the database was new: its schema was made now (seed it).
+    bool DatabaseCreated() const;
+    // True when the database may only be read: every change is refused (0500).
+    bool DatabaseReadOnly() const;
     // A path in Folder (the working folder when empty) where no file exists yet.
     static std::string FreshDatabasePath(const std::string& Folder = {});
 

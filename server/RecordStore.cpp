@@ -12,6 +12,13 @@ namespace RecordStore {
 namespace {
 
 constexpr int SchemaVersion = 1;
+// PRAGMA application_id of the server's databases: "ZCSV".
+constexpr int64_t ApplicationId = 0x5A435356;
+
+// The server's tables; an earlier server wrote them without application_id.
+const char* const ServerTablesSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+    " AND name IN ('zc_meta', 'zc_reference', 'zc_record', 'zc_attr')";
 
 const char* const SchemaSql =
     "CREATE TABLE IF NOT EXISTS zc_meta(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT "
@@ -23,7 +30,9 @@ const char* const SchemaSql =
     "CREATE TABLE IF NOT EXISTS zc_attr(ref_name TEXT NOT NULL, id INTEGER NOT NULL,"
     " name TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(ref_name, id, name)) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS zc_attr_by_value ON zc_attr(ref_name, name, value);"
+    "PRAGMA application_id = 1514361686;"
     "PRAGMA user_version = 1;";
+static_assert(ApplicationId == 1514361686);
 
 // Slots of the statements kept prepared for the connection's lifetime.
 enum Slot : size_t {
@@ -108,9 +117,14 @@ private:
     sqlite3_stmt* FStmt = nullptr;
 };
 
-TRecordStore::TRecordStore(const std::string& Path) : FPath(Path) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(Path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
+TRecordStore::TRecordStore(const std::string& Path, TPathKind Kind) : FPath(Path) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    std::string name = Path;
+    if (Kind == TPathKind::Uri)
+        flags |= SQLITE_OPEN_URI;
+    else if (Path.starts_with("file:"))
+        name = "./" + Path; // a file of that name, whatever the library's URI default
+    if (sqlite3_open_v2(name.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
         const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
         sqlite3_close(FDb);
         FDb = nullptr;
@@ -119,16 +133,7 @@ TRecordStore::TRecordStore(const std::string& Path) : FPath(Path) {
     std::string fault;
     try {
         sqlite3_busy_timeout(FDb, 5000);
-        int64_t found = 0;
-        {
-            TStatement version(FDb, "PRAGMA user_version");
-            if (version.Step())
-                found = version.Int(0);
-        }
-        if (found > SchemaVersion)
-            fault = "создана более новой версией сервера";
-        else
-            Exec(SchemaSql);
+        fault = Adopt();
     } catch (const Exception&) {
         fault = sqlite3_errmsg(FDb);
     }
@@ -138,6 +143,37 @@ TRecordStore::TRecordStore(const std::string& Path) : FPath(Path) {
         throw ENError(500, "0500 Не удалось открыть базу данных \"" + Path + "\": " + fault);
     }
     FStatements.resize(SlotCount);
+}
+
+std::string TRecordStore::Adopt() {
+    auto Number = [&](const char* Sql) {
+        TStatement s(FDb, Sql);
+        const int64_t value = s.Step() ? s.Int(0) : 0;
+        s.Finish();
+        return value;
+    };
+    // Reading first: nothing is written to a file that is not ours.
+    const int64_t application = Number("PRAGMA application_id");
+    const int64_t version = Number("PRAGMA user_version");
+    const int64_t objects = Number("SELECT count(*) FROM sqlite_master");
+    const bool earlierServer = application == 0 && version == 1 && Number(ServerTablesSql) == 4;
+    FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
+
+    if (application == ApplicationId || earlierServer) {
+        if (version > SchemaVersion)
+            return "создана более новой версией сервера";
+        if (!FReadOnly && (application != ApplicationId || version < SchemaVersion))
+            Exec(SchemaSql);
+        return {};
+    }
+    if (application == 0 && version == 0 && objects == 0) {
+        if (FReadOnly)
+            return "новая база данных открыта только для чтения";
+        Exec(SchemaSql);
+        FCreated = true;
+        return {};
+    }
+    return "это база данных другой программы, она оставлена без изменений";
 }
 
 TRecordStore::~TRecordStore() {
@@ -186,6 +222,8 @@ void TRecordStore::Rollback() {
 }
 
 bool TRecordStore::HasReference(std::string_view RefName) {
+    if (FSessionReferences.contains(RefName))
+        return true;
     TStatement& s = Prepared(sHasReference, "SELECT 1 FROM zc_reference WHERE ref_name = ?1");
     const bool found = s.Bind(1, RefName).Step();
     s.Finish();
@@ -193,17 +231,23 @@ bool TRecordStore::HasReference(std::string_view RefName) {
 }
 
 void TRecordStore::AddReference(std::string_view RefName) {
+    if (HasReference(RefName))
+        return;
+    if (FReadOnly) {
+        FSessionReferences.emplace(RefName);
+        return;
+    }
     Prepared(sAddReference, "INSERT OR IGNORE INTO zc_reference(ref_name) VALUES(?1)")
         .Bind(1, RefName)
         .Run();
 }
 
 std::vector<std::string> TRecordStore::References() {
-    std::vector<std::string> names;
+    std::set<std::string> names(FSessionReferences.begin(), FSessionReferences.end());
     TStatement& s = Prepared(sReferences, "SELECT ref_name FROM zc_reference ORDER BY ref_name");
     while (s.Step())
-        names.push_back(s.Text(0));
-    return names;
+        names.insert(s.Text(0));
+    return {names.begin(), names.end()};
 }
 
 std::optional<TStoredRecord> TRecordStore::Read(std::string_view RefName, int64_t ID) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,18 +33,29 @@ struct TStoredRecord {
 
 using TAttributeList = std::vector<std::pair<std::string, std::string>>;
 
+// How the path of a database is read: a file name (also when it starts with
+// "file:") or an SQLite URI ("file:zelcor.sqlite?mode=ro").
+enum class TPathKind { FileName, Uri };
+
 class TStatement;
 
 class TRecordStore {
 public:
-    // Opens or creates the database at Path (":memory:" for one in memory) and
-    // creates the schema when it is missing. Failure raises ENError 0500.
-    explicit TRecordStore(const std::string& Path);
+    // Opens the database at Path (":memory:" for one in memory). The server's
+    // own databases carry its application_id; one without any table (a new or
+    // zero-byte file) gets the schema and counts as created. Any other
+    // database, and one of a newer schema, is refused unchanged. A database the
+    // process may only read opens read-only: reads work, writes are refused.
+    // Failure raises ENError 0500 naming the path.
+    explicit TRecordStore(const std::string& Path, TPathKind Kind = TPathKind::FileName);
     ~TRecordStore();
     TRecordStore(const TRecordStore&) = delete;
     TRecordStore& operator=(const TRecordStore&) = delete;
 
     const std::string& Path() const { return FPath; }
+    // True when this opening made the schema: the database was new.
+    bool Created() const { return FCreated; }
+    bool ReadOnly() const { return FReadOnly; }
 
     // Nestable units of work: the outermost one is the transaction, inner ones
     // are savepoints inside it. Every Begin ends in exactly one Commit or Rollback.
@@ -77,11 +89,18 @@ public:
 private:
     void Exec(const char* Sql);
     TStatement& Prepared(size_t Slot, const char* Sql);
+    // Checks what the opened file holds and makes or updates the schema; the
+    // reason for refusing it, or empty text.
+    std::string Adopt();
 
     std::string FPath;
     sqlite3* FDb = nullptr;
     std::vector<std::unique_ptr<TStatement>> FStatements;
     int FDepth = 0;
+    bool FCreated = false;
+    bool FReadOnly = false;
+    // References made known while the database is read-only, for this session only.
+    std::set<std::string, std::less<>> FSessionReferences;
 };
 
 } // namespace RecordStore

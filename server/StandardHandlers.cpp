@@ -5,6 +5,7 @@
 #include "server/AppServer.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace StandardHandlers {
@@ -290,33 +291,58 @@ void FillInteractingBudget(const XmlElement& Record, TAppServer& Server) {
     Record.SetAttribute("BUDG_FINYEAR", budget.GetAttribute("FINYEAR"));
 }
 
-// A budget already in another group of the same owner is refused (3022) unless the user agreed.
+// A budget belongs to one group of an owner. One already in another group of
+// the same owner is refused (3022, naming every such budget) unless the user
+// agreed; then it moves: the other group loses it in the same transaction.
 void CheckBudgetGroupMembers(const XmlElement& Record, TAppServer& Server) {
     const bool force = Record.GetAttribute("UPDATE_GROUP_FORCE") == "1";
     Record.RemoveAttribute("UPDATE_GROUP_FORCE");
-    if (force)
-        return;
-    const std::vector<XmlElement> members = LineRows(Record, "ZC_BUDGET");
+    std::vector<std::string> members;
+    for (const XmlElement& member : LineRows(Record, "ZC_BUDGET"))
+        if (const std::string id = member.GetAttribute("ID");
+            !id.empty() && std::find(members.begin(), members.end(), id) == members.end())
+            members.push_back(id);
     if (members.empty())
         return;
+    std::map<std::string, std::string> heldBy; // member ID -> caption of the other group
     for (const XmlElement& group : Server.ListRecords(
              "ZC_BUDGGROUP", {{"BUDGET_ID", Record.GetAttribute("BUDGET_ID")}}, true)) {
         if (group.GetAttribute("ID") == Record.GetAttribute("ID"))
             continue;
-        for (const XmlElement& other : LineRows(group, "ZC_BUDGET"))
-            for (const XmlElement& member : members) {
-                const std::string id = member.GetAttribute("ID");
-                if (id.empty() || other.GetAttribute("ID") != id)
-                    continue;
-                int64_t budgetId = 0;
-                std::string name = id;
-                if (TAppServer::ParseID(id, budgetId))
-                    if (const XmlElement budget = Server.ReadRecord("ZC_BUDGET", budgetId))
-                        name = budget.GetAttribute("BUDGET_NAME");
-                TAppServer::Fail(3022, "Бюджет \"" + name + "\" уже входит в группу \"" +
-                                           group.GetAttribute("CAPTION") + "\"");
+        const XmlElement rows = group.FirstElementByTagName("ZC_BUDGET");
+        bool moved = false;
+        for (const XmlElement& other : LineRows(group, "ZC_BUDGET")) {
+            const std::string id = other.GetAttribute("ID");
+            if (std::find(members.begin(), members.end(), id) == members.end())
+                continue;
+            heldBy.emplace(id, group.GetAttribute("CAPTION"));
+            if (force) {
+                rows.RemoveChild(other);
+                moved = true;
             }
+        }
+        if (moved) {
+            // Its remaining members were its own already: no question for them.
+            group.SetAttribute("UPDATE_GROUP_FORCE", "1");
+            Server.SaveRecord("ZC_BUDGGROUP", group);
+        }
     }
+    if (force || heldBy.empty())
+        return;
+    std::string text;
+    for (const std::string& id : members) {
+        const auto held = heldBy.find(id);
+        if (held == heldBy.end())
+            continue;
+        int64_t budgetId = 0;
+        std::string name = id;
+        if (TAppServer::ParseID(id, budgetId))
+            if (const XmlElement budget = Server.ReadRecord("ZC_BUDGET", budgetId))
+                name = budget.GetAttribute("BUDGET_NAME");
+        text += text.empty() ? "Бюджет \"" + name + "\" уже входит в группу \"" + held->second + "\""
+                             : ", бюджет \"" + name + "\" — в группу \"" + held->second + "\"";
+    }
+    TAppServer::Fail(3022, text);
 }
 
 // A version shows the captions of its expense and income versions; a new one is not the actual one.

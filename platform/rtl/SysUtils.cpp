@@ -935,24 +935,23 @@ std::string FormatDecimal(std::string_view Format, const TFloatRec& Value,
     if (Format.empty())
         return DecimalToText(Value, ffGeneral, 19, 0, Settings);
     const std::vector<std::string_view> Sections = SplitSections(Format);
-    auto Has = [&](std::size_t Index) {
-        return Sections.size() > Index && !Sections[Index].empty();
-    };
+    // A section that is there but empty (",0.00;-,0.00;") shows its values as empty text.
     std::size_t Index = 0;
     if (Value.Digits.empty()) {
-        if (Has(2))
+        if (Sections.size() > 2)
             Index = 2;
-    } else if (Value.Negative && Has(1)) {
+    } else if (Value.Negative && Sections.size() > 1) {
         Index = 1;
     }
+    if (Sections[Index].empty())
+        return {};
     TSection S = MeasureSection(Sections[Index]);
     TFloatRec V = Value;
     RoundForSection(V, S);
     if (V.Digits.empty() && Index != 2) {
-        if (Has(2))
-            Index = 2;
-        else
-            Index = 0;
+        Index = Sections.size() > 2 ? 2 : 0;
+        if (Sections[Index].empty())
+            return {};
         S = MeasureSection(Sections[Index]);
     }
     // The negative section carries its own sign; the first shows the minus.

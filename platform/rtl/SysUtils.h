@@ -92,7 +92,8 @@ bool TryStrToFloat(std::string_view S, double& Value,
                    const TFormatSettings& Settings = FormatSettings());
 
 // The runtime's pattern language: up to three ';'-separated sections (positive;
-// negative; zero, an empty one falling back to the first), '0' and '#' digit
+// negative; zero; a missing one falls back to the first, one that is there but
+// empty shows its values as empty text), '0' and '#' digit
 // placeholders, the first '.' as the decimal point, ',' for thousands
 // separators, "E+"/"E-" (or lower case) with '0's for scientific notation,
 // quoted literals, any other character literal. Rounds half away from zero on

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ using TMaskTable = std::map<std::string, std::string>;
 
 const TMaskTable& BuiltInMasks() {
     static const TMaskTable Masks = {
-        {"KD", "000.0.00.00000.00.0000.000"},
+        {"KD", "0.00.00000.00.0000.000"},
         {"KDT", "000.0.00.00000.00.0000.000"},
         {"KI", "000.00.00.00.00.0000.000"},
         {"KIF", "000.00.00.00.00.0000.000"},
@@ -90,6 +91,9 @@ std::string FormatCodeWithDots(const std::string& Mask, const std::string& Code,
         if (!Separator)
             Chars.push_back(std::move(C));
     }
+    const auto Positions = static_cast<size_t>(std::count(MaskChars.begin(), MaskChars.end(), "0"));
+    if (Chars.size() > Positions)
+        return Code;
     const std::string Fill = FirstChar(FillChar);
     std::string Result;
     size_t Next = 0;
@@ -103,8 +107,6 @@ std::string FormatCodeWithDots(const std::string& Mask, const std::string& Code,
         Result += Next < Chars.size() ? Chars[Next] : Fill;
         ++Next;
     }
-    for (; Next < Chars.size(); ++Next)
-        Result += Chars[Next];
     return Result;
 }
 

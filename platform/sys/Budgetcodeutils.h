@@ -3,9 +3,10 @@
 // display of a code with its group separators, and the zero code.
 //
 // A mask is a pattern of digit positions ("0") and separators (anything
-// else, usually "."): the income code mask "000.0.00.00000.00.0000.000"
-// shows the code 18210102010011000110 as 182.1.01.02010.01.1000.110. The
-// table of masks is process-wide; the host (or a test) may replace it.
+// else, usually "."): the income code mask "0.00.00000.00.0000.000" shows
+// the code 10102010011000110 as 1.01.02010.01.1000.110 (its chief
+// administrator is a classification of its own, KADMD). The table of masks
+// is process-wide; the host (or a test) may replace it.
 
 #include "platform/rtl/Variant.h"
 
@@ -25,8 +26,9 @@ void ResetCodeMasks();
 // already has dropped, fill the digit positions in order and the mask's
 // separators stand between them. A short code is completed with FillChar
 // when Complete is set, otherwise the text ends after its last character
-// (a separator right after it is left out). Characters beyond the mask's
-// positions are appended. An empty code gives empty text, an empty mask the
+// (a separator right after it is left out). A code with more characters
+// than the mask has positions does not fit it and is shown as it is, not
+// shifted through the groups. An empty code gives empty text, an empty mask the
 // code unchanged. Only the first character of FillChar counts ("0" when empty).
 std::string FormatCodeWithDots(const std::string& Mask, const std::string& Code,
                                const std::string& FillChar = "0", bool Complete = true);

@@ -468,7 +468,9 @@ TEST_F(HostSessionTest, FormCommandsDriveTheFormAndNameWhatIsMissing) {
          "окно \"" + Caption + "\": нет элемента edtNothing"},
         {"not NAME=VALUE", Caption, "set", "edt_Code", E_FAIL, "ожидалось ИМЯ=ЗНАЧЕНИЕ: edt_Code"},
         {"control without a value", Caption, "set", "lblCaption=x", E_FAIL,
-         "элемент lblCaption: значение не задаётся"},
+         "элемент lblCaption (TTzFieldLabel): значение не задаётся"},
+        {"check on an edit", Caption, "check", "edt_Code=1", E_FAIL,
+         "окно \"" + Caption + "\", элемент edt_Code (TTzDBEdit): не флажок"},
         {"unknown action", Caption, "action", "NoAction", E_FAIL, "нет действия NoAction"},
         {"unknown command", Caption, "press", "", E_FAIL, "неизвестная команда press"},
     };

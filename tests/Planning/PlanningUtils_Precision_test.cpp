@@ -211,13 +211,20 @@ TEST_F(PrecisionTest, ReplaceAllAlwaysEnds) {
         {"new contains old", "a-a", "a", "aa", "aa-aa"},
         {"new contains old at its end", "xTx", "T", "<T>", "x<T>x"},
         {"longer new", "1,2,3", ",", ";;", "1;;2;;3"},
+        {"a replacement forms old again", "aab", "ab", "ba", "baa"},
+        {"a longer replacement forms old again", "aab", "ab", "bxa", "bxaxa"},
+        {"old formed across the inserted text", "abcc", "bc", "cb", "accb"},
+        {"a text that grows without end stops", "aab", "ab", "bbaa", nullptr},
         {"nothing to replace", "текст", "\r\n", "", "текст"},
         {"empty old", "abc", "", "x", "abc"},
         {"Cyrillic", "дом и дом", "дом", "сад", "сад и сад"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PlanningUtils::ReplaceAll(c.text, c.from, c.to), c.expected);
+        const std::string Result = PlanningUtils::ReplaceAll(c.text, c.from, c.to);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(Result, c.expected);
+        }
     }
 }
 

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(FundNormsTest, CodesAreShownThroughTheirMasksAndLevelsAsYes) {
     Current("10102010010000110");
-    EXPECT_EQ(Form->cdsNormsKD_CODE->DisplayText(), "101.0.20.10010.00.0110.000");
+    EXPECT_EQ(Form->cdsNormsKD_CODE->DisplayText(), "1.01.02010.01.0000.110") << "as typed, in its groups";
     EXPECT_EQ(Form->cdsNormsKADMD_CODE->DisplayText(), "182");
     EXPECT_EQ(Form->cdsNormsKESD_CODE->DisplayText(), "110");
     EXPECT_EQ(Form->cdsNormsCHECK_SUBJECT->DisplayText(), "Да");

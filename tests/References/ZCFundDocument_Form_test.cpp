@@ -250,6 +250,28 @@ TEST_F(FundFormTest, CaptionsAreWrittenTrimmedAndSurviveAReadBack) {
     EXPECT_EQ(CaptionEdit(*Again, "tabVal", 2).Text(), "");
 }
 
+TEST_F(FundFormTest, CaptionsWithCDATAEndsAndQuotesSurviveAReadBack) {
+    const std::vector<std::string> Captions = {"Итог ]]> конец", "]]", "Индекс \"А\"", "доходы;расходы",
+                                               "]]>]]>", "]", "\"]]>\""};
+    auto Form = NewFundForm();
+    Form->SetXMLData(R"(<ZC_FUND ID="4" CAPTION="Ф"/>)");
+    for (size_t I = 0; I < Captions.size(); ++I)
+        CaptionEdit(*Form, "tabIBR", int(I) + 1).SetText(Captions[I]);
+    CaptionEdit(*Form, "tabIBR", 70).SetText("последняя");
+    const std::string Written = Form->GetXMLData();
+    ASSERT_NE(Written.find("]]]]><![CDATA[>"), std::string::npos) << "the text needs several sections";
+
+    auto Again = NewFundForm();
+    Again->SetXMLData(Written);
+    for (size_t I = 0; I < Captions.size(); ++I) {
+        SCOPED_TRACE(Captions[I]);
+        EXPECT_EQ(CaptionEdit(*Again, "tabIBR", int(I) + 1).Text(), Captions[I]);
+    }
+    EXPECT_EQ(CaptionEdit(*Again, "tabIBR", 69).Text(), "");
+    EXPECT_EQ(CaptionEdit(*Again, "tabIBR", 70).Text(), "последняя");
+    EXPECT_EQ(Again->GetXMLData(), Written);
+}
+
 // ---- The caption tabs ----
 
 TEST_F(FundFormTest, CaptionEditsCarryTheirIndicatorColumn) {

@@ -184,10 +184,10 @@ TEST_F(FundLineFormTest, ChosenCodesComeWithTheirDots) {
         Variant result;
     };
     const std::vector<Case> cases = {
-        {"income code", Form->edtKD_CODE, Variant(std::string("18210102010011000110")), false,
-         Variant(std::string("182.1.01.02010.01.1000.110"))},
-        {"a short code is completed", Form->edtKD_CODE, Variant(std::string("182")), false,
-         Variant(std::string("182.0.00.00000.00.0000.000"))},
+        {"income code", Form->edtKD_CODE, Variant(std::string("10102010011000110")), false,
+         Variant(std::string("1.01.02010.01.1000.110"))},
+        {"a short code is completed", Form->edtKD_CODE, Variant(std::string("101")), false,
+         Variant(std::string("1.01.00000.00.0000.000"))},
         {"administrator", Form->edtKADMD_CODE, Variant(std::string("182")), false, Variant(std::string("182"))},
         {"on its way to the picker", Form->edtKD_CODE, Variant(std::string("182")), true,
          Variant(std::string("182"))},

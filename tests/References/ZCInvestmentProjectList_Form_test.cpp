@@ -244,6 +244,8 @@ TEST_F(InvestmentProjectListTest, AmountsTakeTheAmountPatterns) {
     ASSERT_NE(Amount, nullptr);
     EXPECT_EQ(Amount->DisplayFormat(), ",0.00;-,0.00;");
     EXPECT_EQ(Amount->EditFormat(), "#.##");
+    ASSERT_TRUE(Form.cds->Locate("ID", Variant(int64_t(1))));
+    EXPECT_EQ(Amount->DisplayText(), "") << "a zero amount shows empty";
     EXPECT_TRUE(Form.NewCopyAction->Visible());
     EXPECT_TRUE(Form.act_RestoreFilter->Visible());
     EXPECT_TRUE(Form.FilterPnlAction->Visible());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -244,15 +245,16 @@ TEST_F(Handlers, FundNormativesGetLineNumbers) {
     EXPECT_EQ(numbers, (std::vector<std::string>{"4", "5", "6"}));
 }
 
+// A new group "03" of the region holding the member rows, with or without the user's consent.
+std::string NewGroupSave(const std::string& rows, const char* force) {
+    return R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="" CODE="03" CAPTION="Новая")"
+           R"( BUDGET_ID="1" UPDATE_GROUP_FORCE=")" +
+           std::string(force) + R"("><ZC_BUDGET>)" + rows + "</ZC_BUDGET></ZC_BUDGGROUP></REFERENCE>";
+}
+
 TEST_F(Handlers, BudgetInAnotherGroupIsRefusedUntilForced) {
-    const std::string save =
-        R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="" CODE="03" CAPTION="Север")"
-        R"( BUDGET_ID="1" UPDATE_GROUP_FORCE="%s"><ZC_BUDGET><ZC_BUDGET BUDGET_ID="3" ID="102"/></ZC_BUDGET>)"
-        R"(</ZC_BUDGGROUP></REFERENCE>)";
-    auto with = [&](const std::string& force) {
-        std::string text = save;
-        text.replace(text.find("%s"), 2, force);
-        return text;
+    auto with = [](const char* force) {
+        return NewGroupSave(R"(<ZC_BUDGET BUDGET_ID="3" ID="102"/>)", force);
     };
     const std::string before = Snapshot(server);
     const ENError e = Refusal(server, with("0"));
@@ -265,13 +267,49 @@ TEST_F(Handlers, BudgetInAnotherGroupIsRefusedUntilForced) {
     EXPECT_FALSE(saved.HasAttribute("UPDATE_GROUP_FORCE"));
     EXPECT_EQ(saved.FirstElementByTagName("ZC_BUDGET").FirstChildElement().GetAttribute("ID"),
               "102");
+    // The budget moved: its old group lost it in a save of its own.
+    const XmlElement old = Reply(R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="read" ID="121"/>)");
+    EXPECT_EQ(old.GetAttribute("VERSION"), "2");
+    EXPECT_FALSE(old.HasAttribute("UPDATE_GROUP_FORCE"));
+    std::vector<std::string> left;
+    for (const XmlElement& row : Xmlutils::GetChildElements(old.FirstElementByTagName("ZC_BUDGET")))
+        left.push_back(row.GetAttribute("ID"));
+    EXPECT_EQ(left, (std::vector<std::string>{"101", "103", "104", "105", "106", "107", "108"}));
     // The group itself may keep its own members.
     EXPECT_EQ(
         Reply(
-            R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="121" VERSION="1" CODE="01")"
+            R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="perform"><ZC_BUDGGROUP ID="121" VERSION="2" CODE="01")"
             R"( CAPTION="Районы" BUDGET_ID="1"><ZC_BUDGET><ZC_BUDGET BUDGET_ID="2" ID="101"/></ZC_BUDGET></ZC_BUDGGROUP></REFERENCE>)")
             .GetAttribute("VERSION"),
-        "2");
+        "3");
+}
+
+TEST_F(Handlers, EveryBudgetInAnotherGroupIsNamedAndMovedTogether) {
+    auto with = [](const char* force) {
+        return NewGroupSave(R"(<ZC_BUDGET BUDGET_ID="2" ID="101"/><ZC_BUDGET BUDGET_ID="10" ID="109"/>)"
+                            R"(<ZC_BUDGET BUDGET_ID="3" ID="102"/>)",
+                            force);
+    };
+    const std::string before = Snapshot(server);
+    const ENError e = Refusal(server, with("0"));
+    EXPECT_EQ(e.Code(), 3022);
+    EXPECT_EQ(e.Msg(), "3022 Бюджет \"Бюджет Березовского муниципального района\" уже входит в группу "
+                       "\"Муниципальные районы\", бюджет \"Бюджет городского округа город Новоречинск\" — в "
+                       "группу \"Городские округа\", "
+                       "бюджет \"Бюджет Верхнеозерского муниципального района\" — в группу "
+                       "\"Муниципальные районы\"");
+    EXPECT_EQ(Snapshot(server), before);
+
+    Reply(with("1"));
+    std::map<std::string, int> groupsOf; // member ID -> number of groups holding it
+    for (const XmlElement& group : server.ListRecords("ZC_BUDGGROUP", {}, true))
+        for (const XmlElement& row : Xmlutils::GetChildElements(group.FirstElementByTagName("ZC_BUDGET")))
+            ++groupsOf[row.GetAttribute("ID")];
+    for (const auto& [id, count] : groupsOf) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(count, 1) << "a budget never ends in two groups";
+    }
+    EXPECT_EQ(groupsOf.count("109"), 1u);
 }
 
 TEST_F(Handlers, AFactTablesDependentDataAreRecalculated) {

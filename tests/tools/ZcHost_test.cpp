@@ -3,6 +3,8 @@
 
 #include "tools/zchost/ZcHost.h"
 
+#include "platform/vcl/Dialogs.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -33,6 +36,14 @@ protected:
     int Run(TZcHost& Host, const std::string& Script) {
         std::istringstream In(Script);
         return Host.RunScript(In, "s.zcs", ZELCOR_EXAMPLES);
+    }
+    // Runs a script on a fresh transcript: its exit code and parts of what it printed.
+    void RunExpecting(TZcHost& Host, const std::string& Script, int Code,
+                      const std::vector<std::string>& Parts) {
+        Out.str("");
+        EXPECT_EQ(Run(Host, Script), Code) << Out.str();
+        for (const std::string& Part : Parts)
+            EXPECT_THAT(Out.str(), HasSubstr(Part));
     }
 
     std::filesystem::path Dir;
@@ -79,6 +90,17 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
         if (Row.HasAttribute("ID"))
             Members.push_back(Row.GetAttribute("ID") + ":" + Row.GetAttribute("BUDGET_ID"));
     EXPECT_EQ(Members, (std::vector<std::string>{"101:2", "102:3"}));
+    // The user was asked about both budgets and agreed to move them: no budget is in two groups.
+    EXPECT_THAT(Out.str(), HasSubstr("  [Предупреждение] 3022 Бюджет \"Бюджет Березовского муниципального "
+                                     "района\" уже входит в группу \"Муниципальные районы\", бюджет "
+                                     "\"Бюджет Верхнеозерского муниципального района\" — в группу "
+                                     "\"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"));
+    for (const XmlElement& Group : Server.ListRecords("ZC_BUDGGROUP", {}, true)) {
+        if (Group.GetAttribute("ID") == Groups.front().GetAttribute("ID"))
+            continue;
+        for (const XmlElement& Row : Group.GetElementsByTagName("ZC_BUDGET"))
+            EXPECT_THAT(Row.GetAttribute("ID"), Not(AnyOf("101", "102"))) << Group.GetAttribute("CAPTION");
+    }
     // The transcript reads as the session: the reopened record is printed.
     EXPECT_THAT(Out.str(), HasSubstr("загружена запись 303"));
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Взаимодействующие бюджеты"));
@@ -114,10 +136,13 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
         {"edit and check boxes",
          Fund + "check chkCalcTotal 1\ncheck chkIBR 0\nset edt_Caption=Фонд «Север» и юг\nstate\n", 0,
          {"    edt_Caption=Фонд «Север» и юг\n", "    chkIBR=0\n", "    chkCalcTotal=1\n",
-          "    \"Налог на доходы физических лиц\",101.0.20.10010.00.0110.000,182,110\n"}},
+          "    \"Налог на доходы физических лиц\",1.01.02010.01.0000.110,182,110\n"}},
         {"empty text", Fund + "set edtDescription=\nstate\n", 0, {"    edtDescription=\n"}},
         {"check needs 1 or 0", Fund + "check chkIBR 2\n", 1,
          {"s.zcs:3: строка 3: ожидалось check ИМЯ 1|0"}},
+        {"check on an edit", Fund + "check edt_Caption 1\nstate\n", 1,
+         {"s.zcs:3: ошибка: окно \"Редактирование фонда \"Фонд софинансирования расходных "
+          "обязательств\"\", элемент edt_Caption (TTzDBEdit): не флажок"}},
         {"unknown control", Fund + "set edtNothing=1\n", 1,
          {"s.zcs:3: ошибка: окно \"Редактирование фонда \"Фонд софинансирования расходных "
           "обязательств\"\": нет элемента edtNothing"}},
@@ -129,12 +154,172 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Out.str("");
-        EXPECT_EQ(Run(Host, c.Script), c.Code) << Out.str();
-        for (const std::string& Part : c.Expected)
-            EXPECT_THAT(Out.str(), HasSubstr(Part));
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
     }
     EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "nothing was saved";
+}
+
+TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
+    TZcHost Host(Options, Out);
+    ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
+                        "notify\nstate\n"),
+              0)
+        << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Редактирование группы \"03\"\n"
+                                     "    edt_Code=03\n"
+                                     "    edt_Caption=Получатели субсидий на дорожную деятельность\n"
+                                     "    \"Бюджет Березовского муниципального района\"\n"
+                                     "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+}
+
+TEST_F(ZcHostTest, RecordFiltersTakeQuotedValues) {
+    struct Case {
+        const char* name;
+        const char* Filters;
+        int Code;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"a value with a blank", R"(CAPTION="Муниципальные районы")", 0,
+         "  ZC_BUDGGROUP: записей 1\n    ID=121 CODE=\"01\" CAPTION=\"Муниципальные районы\"\n"},
+        {"two filters", R"(CODE=02 CAPTION="Городские округа")", 0, "  ZC_BUDGGROUP: записей 1\n    ID=122 "},
+        {"an empty quoted value", R"(CAPTION="")", 0, "  ZC_BUDGGROUP: записей 0\n"},
+        {"a doubled quote", R"(CAPTION="Район ""Северный""")", 0, "  ZC_BUDGGROUP: записей 0\n"},
+        {"without quotes the blank ends the value", "CAPTION=Муниципальные районы", 1,
+         "s.zcs:1: ошибка: строка 1: ожидалось ИМЯ=ЗНАЧЕНИЕ: районы\n"},
+        {"an open quote", R"(CAPTION="Муниципальные районы)", 1,
+         "s.zcs:1: ошибка: строка 1: не закрыта кавычка значения CAPTION\n"},
+        {"text right after the quote", R"(CAPTION="Муниципальные"районы)", 1,
+         "s.zcs:1: ошибка: строка 1: после кавычки значения CAPTION ожидался пробел\n"},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunExpecting(Host, std::string("records ZC_BUDGGROUP ") + c.Filters + "\n", c.Code, {c.Expected});
+    }
+}
+
+TEST_F(ZcHostTest, AClosedFormGoesAtTheIdleStep) {
+    struct Case {
+        const char* name;
+        std::string Script;
+        const char* Closed; // the window that must be gone
+    };
+    const Case cases[] = {
+        {"a document", "document ZCFundDocument\nsetxml demo-fund.xml\nshow\nclose\nidle\nstate\n",
+         "окно: Редактирование фонда"},
+        {"a document never shown", "document ZCFundDocument\nsetxml demo-fund.xml\nclose\nidle\nstate\n",
+         "окно: Редактирование фонда"},
+        {"a module", "open ZCFundModule\nshow\nclose\nidle\nstate\n", "окно: Фонды"},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunExpecting(Host, c.Script, 0, {"> state\n  объект: нет\n"});
+        EXPECT_THAT(Out.str(), Not(HasSubstr(c.Closed)));
+    }
+    RunExpecting(Host, "open ZCFundModule\nclose\naction OKAction\n", 1,
+                 {"s.zcs:3: строка 3: нет текущего объекта"});
+}
+
+TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
+    const std::string Fund = "document ZCFundDocument\nsetxml demo-fund.xml\n";
+    const std::string Group = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                              "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101\nselect\nnotify\n";
+    struct Case {
+        const char* name;
+        std::string Script;
+        int Code;
+        std::vector<std::string> Expected; // parts of the transcript
+        size_t Funds, Groups;              // records on the server afterwards
+    };
+    const Case cases[] = {
+        {"an empty name is refused", Fund + "set edt_Caption=\nsave\n", 1,
+         {"s.zcs:4: ошибка: Поле \"Наименование\" должно быть заполнено\n"}, 2, 2},
+        {"a valid fund is saved with its context", Fund + "save SAVE_CONTEXT=7\n", 0,
+         {"  сохранено: ZC_FUND ID=303 VERSION=1\n"}, 3, 2},
+        {"the group's question answered no", Group + "answer no\nsave\n", 0,
+         {"  [Предупреждение] 3022 Бюджет \"Бюджет Березовского муниципального района\" уже входит в "
+          "группу \"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"
+          "  > no\n  запись не сохранена\n"},
+         3, 2},
+        {"OK answered no says so", Group + "answer no\naction OKAction\n", 0,
+         {"  выполнено OKAction: запись не сохранена\n"}, 3, 2},
+        {"the group's question answered yes", Group + "answer yes\nsave\n", 0,
+         {"  > yes\n  сохранено: ZC_BUDGGROUP ID=304 VERSION=1\n"}, 3, 3},
+    };
+    TZcHost Host(Options, Out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), c.Funds);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
+    }
+    EXPECT_EQ(Host.Server().ReadRecord("ZC_FUND", 303).GetAttribute("SAVE_CONTEXT"), "7");
+}
+
+TEST_F(ZcHostTest, ThePromptAsksAgainUntilItUnderstandsAndStopsAtTheEndOfInput) {
+    const std::string Group = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                              "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101\nselect\nnotify\n"
+                              "action OKAction\necho дальше\n";
+    struct Case {
+        const char* name;
+        const char* Typed;
+        int Code;
+        std::vector<std::string> Expected;
+        size_t Groups;
+    };
+    const Case cases[] = {
+        {"a typo, then yes", "ага\nok\nyes\n", 0,
+         {"  ответ (yes|no)> ", "  ответ не понят: ага\n", "  ответ не понят: ok\n",
+          "  выполнено OKAction\n  сохранено: ZC_BUDGGROUP"},
+         3},
+        {"in Russian", "  Нет \n", 0, {"  выполнено OKAction: запись не сохранена\n", "дальше"}, 2},
+        {"the end of the input", "", 1,
+         {"  !! неожиданно: ввод окончен, вопрос остался без ответа\n",
+          "s.zcs:7: неожиданное сообщение\n"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream Typed(c.Typed);
+        Options.Interactive = true;
+        Options.Input = &Typed;
+        TZcHost Host(Options, Out);
+        RunExpecting(Host, Group, c.Code, c.Expected);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_BUDGGROUP").size(), c.Groups);
+        if (c.Code != 0) {
+            EXPECT_THAT(Out.str(), Not(HasSubstr("выполнено OKAction")));
+        }
+    }
+}
+
+TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
+    struct Case {
+        const char* name;
+        std::string Caption;
+        int Flags;
+        const char* Printed;
+    };
+    const Case cases[] = {
+        {"own caption", "Сохранение", MB_YESNO | MB_ICONQUESTION,
+         "  [Сохранение] Текст {Да/Нет, вопрос}\n"},
+        {"warning", "", MB_YESNO | MB_ICONWARNING, "  [Предупреждение] Текст {Да/Нет, предупреждение}\n"},
+        {"question", "", MB_YESNOCANCEL | MB_ICONQUESTION, "  [Подтверждение] Текст {Да/Нет/Отмена, вопрос}\n"},
+        {"error", "", MB_OK | MB_ICONERROR, "  [Ошибка] Текст {ОК, ошибка}\n"},
+        {"information", "", MB_OK | MB_ICONINFORMATION, "  [Информация] Текст {ОК, информация}\n"},
+        {"no icon", "", MB_OKCANCEL, "  [Сообщение] Текст {ОК/Отмена}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream Out;
+        std::istringstream In;
+        TConsoleUser User(Out, false, In);
+        User.Queue({TUserAnswer::akButton, IDOK, {}, 1});
+        EXPECT_EQ(User.MessageBox("Текст", c.Caption, c.Flags), IDOK);
+        EXPECT_EQ(Out.str(), std::string(c.Printed) + "  > ok\n");
+    }
 }
 
 TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {
@@ -149,6 +334,21 @@ TEST_F(ZcHostTest, FormOkSavesTheRecordForLoadLast) {
     const XmlElement Saved = Host.Server().ReadRecord("ZC_FUND", 303);
     EXPECT_EQ(Saved.GetAttribute("DESCRIPTION"), "Описание из окна");
     EXPECT_EQ(Saved.GetAttribute("BUDGET_ID"), "1") << "the region budget of the host's context";
+    // The record is printed one element a line, lines indented under their record.
+    const std::string Text = Out.str();
+    const size_t Xml = Text.find("> xml\n");
+    ASSERT_NE(Xml, std::string::npos);
+    EXPECT_EQ(Text.compare(Xml + 6, 9, "<ZC_FUND "), 0);
+    EXPECT_THAT(Text, HasSubstr("\n  <IBR_CAPTION><![CDATA[\"Коэффициент дифференциации заработной платы\";"));
+    EXPECT_THAT(Text, HasSubstr("\n  <ZC_FUND_LINE2>\n    <ZC_FUND_LINE2 CONTROL_VALUE=\"Софинансирование дорожной "
+                                "деятельности\" CONTROL_NAME=\"tabParts_ROW1_COL1_TTZMASKEDIT_\""));
+    EXPECT_THAT(Text, HasSubstr("\n  </ZC_FUND_LINE2>\n  <ZC_FUND_LINE1>\n    <ZC_FUND_LINE1 "));
+    EXPECT_THAT(Text, HasSubstr("\n</ZC_FUND>\n"));
+    std::istringstream Lines(Text.substr(Xml));
+    size_t Longest = 0;
+    for (std::string Line; std::getline(Lines, Line);)
+        Longest = std::max(Longest, Line.size());
+    EXPECT_LT(Longest, 1000u);
 }
 
 TEST_F(ZcHostTest, RefusedRequestsGiveClearErrorsAndLeaveTheDatabase) {
@@ -202,13 +402,91 @@ TEST_F(ZcHostTest, ScriptMistakesNameTheLine) {
         {"window without answer",
          "document ZCBudgGroupDocument\npicker ZC_BUDGET zc_budget_ref MULTISELECT=1\nselect\n",
          "s.zcs:3: неожиданное сообщение"},
+        {"an identifier the picker does not hold",
+         "document ZCBudgGroupDocument\npicker ZC_BUDGET zc_budget_ref MULTISELECT=1\n"
+         "choose 101,999,998\nselect\nnotify\n",
+         "  выбраны ID: (ничего)\n"
+         "s.zcs:4: в окне \"Взаимодействующие бюджеты\" нет строк с ID 999,998, ничего не выбрано\n"},
     };
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        RunExpecting(Host, c.Script, 1, {c.Expected});
+    }
+}
+
+TEST_F(ZcHostTest, ARunNamingNoFilesLeavesNothingInTheWorkingFolder) {
+    const std::filesystem::path Work = Dir / "work";
+    std::filesystem::create_directories(Work);
+    const std::filesystem::path Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Work);
+    std::string Registry;
+    {
+        TZcHost Host(TZcHostOptions{}, Out);
+        EXPECT_EQ(Host.Server().DatabasePath(), ":memory:");
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "seeded";
+        Registry = std::getenv("ZELCOR_REGISTRY");
+        EXPECT_TRUE(std::filesystem::exists(Registry)) << "registered while it runs";
+        EXPECT_EQ(Run(Host, "document ZCFundDocument\nsetxml demo-fund.xml\naction OKAction\n"), 0)
+            << Out.str();
+    }
+    std::filesystem::current_path(Previous);
+    EXPECT_TRUE(std::filesystem::is_empty(Work));
+    EXPECT_FALSE(std::filesystem::exists(Registry));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Registry).parent_path()));
+}
+
+TEST_F(ZcHostTest, AnEmptyDatabaseFileIsSeededAndAnotherProgramsIsRefused) {
+    Options.DatabasePath = (Dir / "empty.sqlite").string();
+    std::ofstream(Options.DatabasePath).close();
+    {
+        TZcHost Host(Options, Out);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "the demo's funds are there";
+    }
+    {
+        TZcHost Host(Options, Out);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "seeded once";
+    }
+    Options.DatabasePath = (Dir / "notes.txt").string();
+    std::ofstream(Options.DatabasePath) << "SQLite format 3 -- a text file of another program, long "
+                                           "enough to fill the header of a database";
+    try {
+        TZcHost Host(Options, Out);
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& E) {
+        EXPECT_THAT(E.Message(), HasSubstr("\"" + Options.DatabasePath + "\""));
+    }
+}
+
+TEST_F(ZcHostTest, ScriptFilesThatCannotBeRunAreNamedAndABomIsSkipped) {
+    std::filesystem::create_directories(Dir / "folder.zcs");
+    std::ofstream(Dir / "bom.zcs", std::ios::binary) << "\xEF\xBB\xBF" "echo с меткой\necho дальше\n";
+    TZcHost Host(Options, Out);
+    struct Case {
+        const char* name;
+        std::filesystem::path Script;
+        const char* Message; // empty: it runs
+    };
+    const Case cases[] = {
+        {"missing", Dir / "missing.zcs", "Нет файла сценария: "},
+        {"a folder", Dir / "folder.zcs", " — папка, а не файл"},
+        {"byte order mark", Dir / "bom.zcs", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Out.str("");
-        EXPECT_EQ(Run(Host, c.Script), 1);
-        EXPECT_THAT(Out.str(), HasSubstr(c.Expected));
+        if (*c.Message == 0) {
+            EXPECT_EQ(Host.RunScriptFile(c.Script.string()), 0) << Out.str();
+            EXPECT_EQ(Out.str(), "с меткой\nдальше\n");
+            continue;
+        }
+        try {
+            Host.RunScriptFile(c.Script.string());
+            ADD_FAILURE() << "ran";
+        } catch (const Exception& E) {
+            EXPECT_THAT(E.Message(), HasSubstr(c.Message));
+            EXPECT_THAT(E.Message(), HasSubstr(c.Script.string()));
+        }
     }
 }
 

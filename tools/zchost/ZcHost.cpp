@@ -17,6 +17,7 @@
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -58,24 +59,73 @@ std::string Lower(std::string S) {
     return S;
 }
 
-// NAME=VALUE words; a value may not hold blanks.
+// NAME=VALUE words separated by blanks; a value with blanks is written in
+// double quotes, a quote inside it doubled (CAPTION="Район ""Северный""").
 std::vector<std::pair<std::string, std::string>> Assignments(const std::string& Text, int Line) {
+    const std::string Where = "строка " + std::to_string(Line) + ": ";
+    auto Blank = [](char C) { return C == ' ' || C == '\t'; };
     std::vector<std::pair<std::string, std::string>> Result;
-    std::istringstream In(Text);
-    std::string Word;
-    while (In >> Word) {
-        const auto Eq = Word.find('=');
-        if (Eq == std::string::npos || Eq == 0)
-            throw Exception("строка " + std::to_string(Line) + ": ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Word);
-        Result.emplace_back(Word.substr(0, Eq), Word.substr(Eq + 1));
+    size_t I = 0;
+    for (;;) {
+        while (I < Text.size() && Blank(Text[I]))
+            ++I;
+        if (I == Text.size())
+            return Result;
+        const size_t Start = I;
+        while (I < Text.size() && Text[I] != '=' && !Blank(Text[I]))
+            ++I;
+        if (I == Start || I == Text.size() || Text[I] != '=') {
+            while (I < Text.size() && !Blank(Text[I]))
+                ++I;
+            throw Exception(Where + "ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Text.substr(Start, I - Start));
+        }
+        std::string Name = Text.substr(Start, I - Start);
+        std::string Value;
+        ++I;
+        if (I < Text.size() && Text[I] == '"') {
+            for (++I;; ++I) {
+                if (I == Text.size())
+                    throw Exception(Where + "не закрыта кавычка значения " + Name);
+                if (Text[I] == '"') {
+                    if (I + 1 < Text.size() && Text[I + 1] == '"') {
+                        Value += '"';
+                        ++I;
+                        continue;
+                    }
+                    ++I;
+                    break;
+                }
+                Value += Text[I];
+            }
+            if (I < Text.size() && !Blank(Text[I]))
+                throw Exception(Where + "после кавычки значения " + Name + " ожидался пробел");
+        } else {
+            while (I < Text.size() && !Blank(Text[I]))
+                Value += Text[I++];
+        }
+        Result.emplace_back(std::move(Name), std::move(Value));
     }
-    return Result;
 }
 
 std::string ElementText(const pugi::xml_node& Node) {
     std::ostringstream Out;
     Node.print(Out, "", pugi::format_raw);
     return Out.str();
+}
+
+// Record XML one element a line, children indented, as a reader follows it;
+// text that does not parse is printed as it is.
+std::string IndentedXml(const std::string& Text) {
+    pugi::xml_document Doc;
+    if (!Doc.load_string(Text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single) ||
+        !Doc.document_element())
+        return Text;
+    std::ostringstream Out;
+    Doc.document_element().print(Out, "  ", pugi::format_indent);
+    std::string Result = Out.str();
+    if (!Result.empty() && Result.back() == '\n')
+        Result.pop_back();
+    return Result;
 }
 
 std::string ReadFile(const std::filesystem::path& Path) {
@@ -95,9 +145,24 @@ public:
 
 const struct {
     const char* Word;
+    const char* Russian; // what the user at the prompt may type instead
     int Button;
-} Buttons[] = {{"ok", IDOK},     {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
-               {"ignore", IDIGNORE}, {"yes", IDYES},   {"no", IDNO}};
+} Buttons[] = {{"ok", "ок", IDOK},          {"cancel", "отмена", IDCANCEL},
+               {"abort", "прервать", IDABORT}, {"retry", "повтор", IDRETRY},
+               {"ignore", "пропустить", IDIGNORE}, {"yes", "да", IDYES},
+               {"no", "нет", IDNO}};
+
+// The buttons of a message box's kind.
+std::vector<int> BoxButtons(int Flags) {
+    switch (Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
 
 std::string ButtonName(int Button) {
     for (const auto& B : Buttons)
@@ -118,6 +183,48 @@ const struct {
     {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
 };
 
+// Between the library and the server while a form's action runs: puts the
+// script's save context on perform requests and notes the records saved.
+class TSaveWatch : public IServerChannel {
+public:
+    TSaveWatch(std::shared_ptr<IServerChannel> Server,
+               std::vector<std::pair<std::string, std::string>> Context)
+        : FServer(std::move(Server)), FContext(std::move(Context)) {}
+
+    std::string Execute(const std::string& RequestXml) override {
+        pugi::xml_document Request;
+        const bool Perform = Request.load_string(RequestXml.c_str()) &&
+                             std::string_view(Request.document_element().name()) == "REFERENCE" &&
+                             std::string_view(Request.document_element().attribute("action").value()) ==
+                                 "perform";
+        if (!Perform)
+            return FServer->Execute(RequestXml);
+        std::string Text = RequestXml;
+        if (!FContext.empty()) {
+            pugi::xml_node Root = Request.document_element();
+            for (const auto& [Name, Value] : FContext)
+                if (!Root.attribute(Name.c_str()))
+                    Root.append_attribute(Name.c_str()) = Value.c_str();
+            std::ostringstream Out;
+            Root.print(Out, "", pugi::format_raw);
+            Text = Out.str();
+        }
+        std::string Reply = FServer->Execute(Text);
+        pugi::xml_document Saved;
+        if (Saved.load_string(Reply.c_str()))
+            if (const pugi::xml_node S = Saved.document_element(); S.attribute("ID"))
+                FSaved.push_back(std::string(S.name()) + " ID=" + S.attribute("ID").value() +
+                                 " VERSION=" + S.attribute("VERSION").value());
+        return Reply;
+    }
+    const std::vector<std::string>& Saved() const { return FSaved; }
+
+private:
+    std::shared_ptr<IServerChannel> FServer;
+    std::vector<std::pair<std::string, std::string>> FContext;
+    std::vector<std::string> FSaved;
+};
+
 // How the form road finds an object's form: a child by its name, the others
 // by their class name.
 std::string FormKey(IClientObject& Obj) {
@@ -128,8 +235,8 @@ std::string FormKey(IClientObject& Obj) {
 
 // ---- TConsoleUser ----
 
-TConsoleUser::TConsoleUser(std::ostream& Out, bool Interactive)
-    : FOut(Out), FInteractive(Interactive) {}
+TConsoleUser::TConsoleUser(std::ostream& Out, bool Interactive, std::istream& In)
+    : FOut(Out), FInteractive(Interactive), FIn(In) {}
 
 std::string TConsoleUser::FlagsText(int Flags) {
     std::string Text;
@@ -153,27 +260,57 @@ std::string TConsoleUser::FlagsText(int Flags) {
 
 int TConsoleUser::Unanswered(const std::string& What) {
     ++FUnexpected;
+    FFault.clear();
     FOut << "  !! неожиданно: " << What << "\n";
     return IDCANCEL;
 }
 
+void TConsoleUser::Refuse(const std::string& Why) {
+    ++FUnexpected;
+    FFault = Why;
+    FOut << "  !! " << Why << "\n";
+}
+
+int TConsoleUser::AskAtPrompt(int Flags) {
+    const std::vector<int> Offered = BoxButtons(Flags);
+    std::string Words;
+    for (const auto& B : Buttons)
+        if (std::find(Offered.begin(), Offered.end(), B.Button) != Offered.end())
+            Words += std::string(Words.empty() ? "" : "|") + B.Word;
+    for (;;) {
+        FOut << "  ответ (" << Words << ")> " << std::flush;
+        std::string Line;
+        if (!std::getline(FIn, Line))
+            return Unanswered("ввод окончен, вопрос остался без ответа");
+        const std::string Word = AnsiLowerCase(Trimmed(Line));
+        for (const auto& B : Buttons)
+            if ((Word == B.Word || Word == B.Russian) &&
+                std::find(Offered.begin(), Offered.end(), B.Button) != Offered.end())
+                return B.Button;
+        FOut << "  ответ не понят: " << Trimmed(Line) << "\n";
+    }
+}
+
 int TConsoleUser::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-    FOut << "  [" << Caption << "] " << Text << " {" << FlagsText(Flags) << "}\n";
+    // A box without a caption is titled by its kind, as the runtime's message dialogs are.
+    std::string Title = Caption;
+    if (Title.empty())
+        switch (Flags & MB_ICONMASK) {
+        case MB_ICONERROR: Title = "Ошибка"; break;
+        case MB_ICONQUESTION: Title = "Подтверждение"; break;
+        case MB_ICONWARNING: Title = "Предупреждение"; break;
+        case MB_ICONINFORMATION: Title = "Информация"; break;
+        default: Title = "Сообщение"; break;
+        }
+    FOut << "  [" << Title << "] " << Text << " {" << FlagsText(Flags) << "}\n";
     if (!FAnswers.empty() && FAnswers.front().Kind == TUserAnswer::akButton) {
         const int Button = FAnswers.front().Button;
         FAnswers.pop_front();
         FOut << "  > " << ButtonName(Button) << "\n";
         return Button;
     }
-    if (FInteractive) {
-        FOut << "  ответ (" << FlagsText(Flags) << ")> " << std::flush;
-        std::string Line;
-        std::getline(std::cin, Line);
-        for (const auto& B : Buttons)
-            if (Lower(Trimmed(Line)) == B.Word)
-                return B.Button;
-        return IDCANCEL;
-    }
+    if (FInteractive)
+        return AskAtPrompt(Flags);
     return Unanswered("вопрос без ответа в сценарии");
 }
 
@@ -233,6 +370,19 @@ int TConsoleUser::RunModal(TCustomForm& Form) {
         return Unanswered("в окне нельзя выбрать строки"), int(mrCancel);
     Handler->SelectRows(Answer.Text);
     const std::string Marked = Handler->GetSelectedRows();
+    // An identifier the window does not hold is the script's mistake: nothing is chosen.
+    TStringList Asked, Found, Missing;
+    Asked.SetCommaText(Answer.Text);
+    Found.SetCommaText(Marked);
+    for (int I = 0; I < Asked.Count(); ++I)
+        if (const std::string ID = Trimmed(Asked[I]); !ID.empty() && Found.IndexOf(ID) < 0)
+            Missing.Add(ID);
+    if (Missing.Count() > 0) {
+        Handler->SelectRows("");
+        Refuse("в окне \"" + Form.Caption() + "\" нет строк с ID " + Missing.CommaText() +
+               ", ничего не выбрано");
+        return mrCancel;
+    }
     FOut << "  > выбрано: " << (Marked.empty() ? "(ничего)" : Marked) << "\n";
     // The window's OK: the marked rows become the picker's result.
     return Handler->Select() ? int(mrOk) : int(mrCancel);
@@ -264,8 +414,13 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
 #endif
     if (FOptions.SeedPath.empty())
         FOptions.SeedPath = ZELCOR_DEFAULT_SEED;
-    if (FOptions.RegistryPath.empty())
-        FOptions.RegistryPath = "zchost-registry.txt";
+    if (FOptions.DatabasePath.empty())
+        FOptions.DatabasePath = ":memory:";
+    if (FOptions.RegistryPath.empty()) {
+        // Nothing is left in the working folder by a run that names no files.
+        FTempFolder.Make();
+        FOptions.RegistryPath = (FTempFolder.Path / "registry.txt").string();
+    }
 
     FHandle = ::dlopen(FOptions.LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (FHandle == nullptr)
@@ -288,12 +443,13 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         throw Exception("Библиотека не принимает службы хоста");
     FServices = static_cast<IZelcorHostServices*>(P);
 
-    const std::string& Db = FOptions.DatabasePath;
-    const bool Fresh = Db.empty() || Db == ":memory:" || !std::filesystem::exists(Db);
-    FServer = std::make_shared<TAppServer>(Db);
-    if (Fresh)
+    FServer = std::make_shared<TAppServer>(
+        FOptions.DatabasePath,
+        FOptions.DatabaseIsUri ? RecordStore::TPathKind::Uri : RecordStore::TPathKind::FileName);
+    if (FServer->DatabaseCreated())
         FServer->LoadSeed(FOptions.SeedPath);
-    FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive);
+    FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
+                                           FOptions.Input != nullptr ? *FOptions.Input : std::cin);
     if (Failed(FServices->SetServerChannel(FServer)) ||
         Failed(FServices->SetUserInterface(FUser)) ||
         Failed(FServices->SetSettingsFile(FOptions.SettingsPath)))
@@ -326,6 +482,19 @@ TZcHost::~TZcHost() {
     }
     SetServerChannel(nullptr);
     SetUserInterface(nullptr);
+}
+
+void TZcHost::TTempFolder::Make() {
+    std::string Folder = (std::filesystem::temp_directory_path() / "zchost-XXXXXX").string();
+    if (::mkdtemp(Folder.data()) == nullptr)
+        throw Exception("Не создана временная папка: " + Folder);
+    Path = Folder;
+}
+
+TZcHost::TTempFolder::~TTempFolder() {
+    std::error_code Ignored;
+    if (!Path.empty())
+        std::filesystem::remove_all(Path, Ignored);
 }
 
 void TZcHost::Release() {
@@ -464,10 +633,14 @@ std::string TZcHost::Help() {
 
 options:
   --library PATH    libzelcor.so to load (default: the one built with zchost)
-  --db PATH         the server's SQLite database; ":memory:" keeps it in memory;
-                    default: a fresh file zelcor-server-<n>.sqlite in the working folder.
-                    A new database is seeded from examples/seed (or --seed PATH).
-  --registry PATH   the registry file DllRegisterServer writes (default zchost-registry.txt)
+  --db PATH         the server's SQLite database file (default ":memory:", kept in memory).
+                    A new database (a missing or empty file) is made and seeded from
+                    examples/seed (or --seed PATH); the server's own database is used as
+                    it is, read-only when it may only be read; any other file is refused
+                    and left unchanged. PATH is a file name even when it starts with "file:"
+  --db-uri          PATH of --db is an SQLite URI (file:zelcor.sqlite?mode=ro)
+  --registry PATH   the registry file DllRegisterServer writes (default: a temporary
+                    file, removed when zchost ends)
   --settings PATH   the per-user settings file (default: kept in memory)
   --interactive     questions the script does not answer are asked at the prompt
 
@@ -477,28 +650,35 @@ session script: one action per line; blank lines and lines starting with # are s
   document CLASS [PARAMS]      a new document object; it becomes current
   picker CLASS CHILD [PARAMS]  a picker, child CHILD of the current object (or of none)
   show                         shows the current object
-  close                        closes the current object's form
+  close                        closes the current object's form and lets the object go (it
+                               and its form are freed at the next idle step); no object is
+                               current afterwards
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
-  xml                          prints the current document's record XML
+  xml                          prints the current document's record XML, one element a line
   sheet FILE                   the engine reads the calculation sheet in FILE (asking the server
                                for its functions' parameters) and prints it written back
-  save [NAME=VALUE ...]        sends the current document's record to the server (perform);
-                               NAME=VALUE are the save's context attributes
+  save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
+                               the record saved (perform) and the form closed; NAME=VALUE are
+                               context attributes of the save request
   choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them
   cancel-form                  the next window is closed with Cancel
   select                       the current picker lets the user choose; prints the choice
   notify                       hands the picker's choice to the current object (result event)
   answer ok|cancel|yes|no|abort|retry|ignore
-                               the answer to the next question or message, or to the next
+                               the answer to the next question or message (also in Russian:
+                               ок, отмена, да, нет, прервать, повтор, пропустить), or to the next
                                window without rows to choose (a dialog; a document: ok saves it)
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
-  records REF [NAME=VALUE ...] lists the server's records of reference REF
+  records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
+                               hold those values; a value with blanks goes in double quotes
+                               (CAPTION="Муниципальные районы", a quote inside doubled)
   request XML                  sends a raw request text to the server and prints the reply
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
   action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
+                               and prints the records it saved
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -539,6 +719,8 @@ void TZcHost::PrintState() {
     if (FObject)
         FOut << "  объект: " << FObject->ClassName()
              << (FObject->Name().empty() ? "" : " \"" + FObject->Name() + "\"") << "\n";
+    else
+        FOut << "  объект: нет\n";
     if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
         FOut << "  ID документа: " << Doc->Get_ID() << "\n";
     for (const std::string& Caption : FServices->FormCaptions())
@@ -559,25 +741,34 @@ void TZcHost::PrintState() {
         FOut << "    " << Text << "\n";
 }
 
+std::vector<std::string> TZcHost::RunFormAction(
+    const TLine& Line, const std::string& Action,
+    const std::vector<std::pair<std::string, std::string>>& Context) {
+    const auto Watch = std::make_shared<TSaveWatch>(FServer, Context);
+    if (Failed(FServices->SetServerChannel(Watch)))
+        throw Exception("Службы хоста не установлены");
+    struct TRestore {
+        IZelcorHostServices* Services;
+        std::shared_ptr<IServerChannel> Server;
+        ~TRestore() { Services->SetServerChannel(Server); }
+    } Restore{FServices, FServer};
+    FormCommand(Line, "action", Action);
+    // A document form's OK saves the record: load last reads it.
+    if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
+        if (Doc->Get_ID() > 0)
+            FLastSaved = Doc->Get_ID();
+    return Watch->Saved();
+}
+
+// The document form's OK: its validation, its questions, its save.
 void TZcHost::Save(const TLine& Line) {
-    const std::string Xml = CurrentDocument(Line).XMLData();
-    pugi::xml_document Record;
-    if (!Record.load_string(Xml.c_str()) || !Record.document_element())
-        throw Exception("Документ не дал XML записи");
-    pugi::xml_document Request;
-    pugi::xml_node Root = Request.append_child("REFERENCE");
-    Root.append_attribute("ref_name") = Record.document_element().name();
-    Root.append_attribute("action") = "perform";
-    for (const auto& [Name, Value] : Assignments(Line.Rest, Line.Number))
-        Root.append_attribute(Name.c_str()) = Value.c_str();
-    Root.append_copy(Record.document_element());
-    const std::string Reply = FServer->Execute(ElementText(Root));
-    pugi::xml_document Saved;
-    Saved.load_string(Reply.c_str());
-    const pugi::xml_node S = Saved.document_element();
-    FLastSaved = S.attribute("ID").as_llong();
-    FOut << "  сохранено: " << S.name() << " ID=" << S.attribute("ID").value()
-         << " VERSION=" << S.attribute("VERSION").value() << "\n";
+    CurrentDocument(Line);
+    const std::vector<std::string> Saved =
+        RunFormAction(Line, "OKAction", Assignments(Line.Rest, Line.Number));
+    if (Saved.empty())
+        FOut << "  запись не сохранена\n";
+    for (const std::string& Record : Saved)
+        FOut << "  сохранено: " << Record << "\n";
 }
 
 void TZcHost::PrintRecords(const TLine& Line) {
@@ -689,7 +880,16 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     } else if (V == "show") {
         Current(Line).Show();
     } else if (V == "close") {
+        // The user closes the window: the host lets go of its object, which
+        // goes with its form at the next idle step.
+        ComPtr<IClientObject> Closing = FObject;
         Current(Line).Close(false);
+        FObject = nullptr;
+        if (auto It = std::find(FTopLevel.begin(), FTopLevel.end(), Closing); It != FTopLevel.end()) {
+            FTopLevel.erase(It);
+            FKernel.CloseTopLevelObject(Closing.Get());
+        }
+        FOut << "  закрыт " << Closing->ClassName() << "\n";
     } else if (V == "load") {
         const int64_t ID = Line.Rest == "last" ? FLastSaved : std::atoll(Line.Rest.c_str());
         if (ID <= 0)
@@ -701,7 +901,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     } else if (V == "sheet") {
         ReadSheet(Line, std::filesystem::path(BaseDir) / Line.Rest);
     } else if (V == "xml") {
-        FOut << CurrentDocument(Line).XMLData() << "\n";
+        FOut << IndentedXml(CurrentDocument(Line).XMLData()) << "\n";
     } else if (V == "save") {
         Save(Line);
     } else if (V == "choose") {
@@ -719,7 +919,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         FOut << (Handled ? "  выбор принят\n" : "  выбор не принят\n");
     } else if (V == "answer") {
         for (const auto& B : Buttons)
-            if (Lower(Line.Rest) == B.Word) {
+            if (const std::string Word = AnsiLowerCase(Line.Rest); Word == B.Word || Word == B.Russian) {
                 FUser->Queue({TUserAnswer::akButton, B.Button, {}, Line.Number});
                 return;
             }
@@ -736,14 +936,18 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         const auto [Name, Value] = SplitWord(Line.Rest);
         if (Name.empty() || (Value != "1" && Value != "0"))
             throw EScriptError(Where + ": ожидалось check ИМЯ 1|0");
-        FormCommand(Line, "set", Name + "=" + Value);
+        FormCommand(Line, "check", Name + "=" + Value);
     } else if (V == "action") {
-        FormCommand(Line, "action", Line.Rest);
-        // A document form's OK saves the record: load last reads it.
-        if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
-            if (Doc->Get_ID() > 0)
-                FLastSaved = Doc->Get_ID();
-        FOut << "  выполнено " << Line.Rest << "\n";
+        const int UnexpectedBefore = FUser->Unexpected();
+        const std::vector<std::string> Saved = RunFormAction(Line, Line.Rest);
+        if (FUser->Unexpected() != UnexpectedBefore)
+            return; // not run as the script meant: the script stops here
+        // The framework's save actions say when the user's answers left the record unsaved.
+        const bool SaveAction = Line.Rest == "OKAction" || Line.Rest == "ApplyAction";
+        FOut << "  выполнено " << Line.Rest
+             << (SaveAction && Saved.empty() ? ": запись не сохранена" : "") << "\n";
+        for (const std::string& Record : Saved)
+            FOut << "  сохранено: " << Record << "\n";
     } else if (V == "state") {
         PrintState();
     } else if (V == "idle") {
@@ -754,6 +958,27 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     }
 }
 
+void TZcHost::CheckScriptFile(const std::string& Path) {
+    namespace fs = std::filesystem;
+    std::error_code Error;
+    const fs::file_status Status = fs::status(Path, Error);
+    if (!fs::exists(Status))
+        throw Exception("Нет файла сценария: " + Path);
+    if (fs::is_directory(Status))
+        throw Exception("Сценарий " + Path + " — папка, а не файл");
+    if (!std::ifstream(Path, std::ios::binary))
+        throw Exception("Файл сценария не читается: " + Path);
+}
+
+int TZcHost::RunScriptFile(const std::string& Path) {
+    CheckScriptFile(Path);
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw Exception("Файл сценария не читается: " + Path);
+    const std::filesystem::path Base = std::filesystem::path(Path).parent_path();
+    return RunScript(In, Path, Base.empty() ? "." : Base.string());
+}
+
 int TZcHost::RunScript(std::istream& Script, const std::string& Source,
                        const std::string& BaseDir) {
     std::string Text;
@@ -761,6 +986,9 @@ int TZcHost::RunScript(std::istream& Script, const std::string& Source,
     int Result = 0;
     while (std::getline(Script, Text)) {
         ++Number;
+        // An editor's byte order mark opens the first line; it is no part of the action.
+        if (Number == 1 && Text.starts_with("\xEF\xBB\xBF"))
+            Text.erase(0, 3);
         const std::string T = Trimmed(Text);
         if (T.empty() || T.front() == '#')
             continue;
@@ -789,7 +1017,8 @@ int TZcHost::RunScript(std::istream& Script, const std::string& Source,
             break;
         }
         if (FUser->Unexpected() != UnexpectedBefore) {
-            FOut << Source << ":" << Number << ": неожиданное сообщение\n";
+            FOut << Source << ":" << Number << ": "
+                 << (FUser->Fault().empty() ? "неожиданное сообщение" : FUser->Fault()) << "\n";
             Result = 1;
             break;
         }

@@ -30,11 +30,13 @@ class TCCCellData;
 
 struct TZcHostOptions {
     std::string LibraryPath;  // libzelcor.so; the built one when empty
-    std::string DatabasePath; // a fresh file in the working folder when empty; ":memory:" allowed
-    std::string RegistryPath; // "zchost-registry.txt" in the working folder when empty
+    std::string DatabasePath; // ":memory:" when empty
+    bool DatabaseIsUri = false; // DatabasePath is an SQLite URI, not a file name
+    std::string RegistryPath; // a file in a private temporary folder, gone at the end, when empty
     std::string SettingsPath; // empty keeps the user's settings in memory
     std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
     bool Interactive = false; // questions without a scripted answer are asked at the prompt
+    std::istream* Input = nullptr; // where the prompt reads answers; standard input when null
 };
 
 // What the user answers next: queued by the script, taken by the library's
@@ -48,10 +50,12 @@ struct TUserAnswer {
 
 // The user at the terminal: prints what the library shows and answers from
 // the queue. An arrival without a queued answer is unexpected: counted, and
-// answered Cancel (or at the prompt when interactive).
+// answered Cancel; when interactive the question is asked at the prompt
+// (read from In) until one of its buttons is named, and the end of the input
+// leaves it unanswered.
 class TConsoleUser : public IUserInterface {
 public:
-    TConsoleUser(std::ostream& Out, bool Interactive);
+    TConsoleUser(std::ostream& Out, bool Interactive, std::istream& In);
 
     int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
     void ShowMessage(const std::string& Text) override;
@@ -64,17 +68,27 @@ public:
     bool TakeExpectedError(const std::string& Message);
     const std::deque<TUserAnswer>& Pending() const { return FAnswers; }
     int Unexpected() const { return FUnexpected; }
-    void ClearPending() { FAnswers.clear(); }
+    // What went wrong last, when it was more than an arrival without an answer.
+    const std::string& Fault() const { return FFault; }
+    void ClearPending() {
+        FAnswers.clear();
+        FFault.clear();
+    }
 
     static std::string FlagsText(int Flags);
 
 private:
     int Unanswered(const std::string& What);
+    int AskAtPrompt(int Flags);
+    // A queued answer that cannot be given: counted as unexpected, with its reason.
+    void Refuse(const std::string& Why);
 
     std::ostream& FOut;
     bool FInteractive;
+    std::istream& FIn;
     std::deque<TUserAnswer> FAnswers;
     int FUnexpected = 0;
+    std::string FFault;
 };
 
 class TZcHost {
@@ -90,6 +104,11 @@ public:
     // unexpected message, 1 otherwise. Source names the script in errors;
     // files it names are read relative to BaseDir.
     int RunScript(std::istream& Script, const std::string& Source, const std::string& BaseDir);
+    // The script in the file Path, its files read beside it. Raises Exception
+    // when there is no such file, it is a folder or it cannot be read.
+    int RunScriptFile(const std::string& Path);
+    // The same checks alone, before a host is made.
+    static void CheckScriptFile(const std::string& Path);
     // The class table with what the loaded library serves.
     void ListClasses();
 
@@ -115,6 +134,11 @@ private:
     IDocument& CurrentDocument(const TLine& Line);
     IReference& CurrentPicker(const TLine& Line);
     void Save(const TLine& Line);
+    // Runs the action of the current object's form; the records it saved on
+    // the way (perform requests), each as "REF ID VERSION" text. Context
+    // attributes ride on those requests as a grant's fund and version do.
+    std::vector<std::string> RunFormAction(const TLine& Line, const std::string& Action,
+                                           const std::vector<std::pair<std::string, std::string>>& Context = {});
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
     void PrintSheetGrid(TCCCellData& Sheet);
@@ -131,6 +155,17 @@ private:
 
     std::ostream& FOut;
     TZcHostOptions FOptions;
+    // A private folder of the system's temporary one, removed with what it
+    // holds when the host goes (a failed start-up included).
+    struct TTempFolder {
+        std::filesystem::path Path;
+        TTempFolder() = default;
+        TTempFolder(const TTempFolder&) = delete;
+        TTempFolder& operator=(const TTempFolder&) = delete;
+        ~TTempFolder();
+        void Make();
+    };
+    TTempFolder FTempFolder; // holds the registry file when none was named
     void* FHandle = nullptr;
     void* FGetClassObject = nullptr;
     IZelcorHostServices* FServices = nullptr;

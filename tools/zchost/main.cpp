@@ -2,8 +2,6 @@
 
 #include "tools/zchost/ZcHost.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -14,7 +12,7 @@ int main(int argc, char** argv) {
         const std::string Arg = argv[I];
         auto Value = [&](std::string& Into) {
             if (I + 1 >= argc) {
-                std::cerr << "zchost: " << Arg << " needs a value\n";
+                std::cerr << "zchost: для " << Arg << " не указано значение\n";
                 std::exit(2);
             }
             Into = argv[++I];
@@ -26,6 +24,8 @@ int main(int argc, char** argv) {
             Value(Options.LibraryPath);
         } else if (Arg == "--db") {
             Value(Options.DatabasePath);
+        } else if (Arg == "--db-uri") {
+            Options.DatabaseIsUri = true;
         } else if (Arg == "--registry") {
             Value(Options.RegistryPath);
         } else if (Arg == "--settings") {
@@ -37,12 +37,19 @@ int main(int argc, char** argv) {
         } else if (Script.empty() && (Arg == "-" || Arg.front() != '-')) {
             Script = Arg;
         } else {
-            std::cerr << "zchost: unknown argument " << Arg << "\n" << TZcHost::Help();
+            std::cerr << "zchost: неизвестный аргумент " << Arg << "\n" << TZcHost::Help();
             return 2;
         }
     }
     if (Script.empty()) {
         std::cerr << TZcHost::Help();
+        return 2;
+    }
+    try {
+        if (Script != "-" && Script != "classes")
+            TZcHost::CheckScriptFile(Script);
+    } catch (const std::exception& E) {
+        std::cerr << "zchost: " << E.what() << "\n";
         return 2;
     }
     try {
@@ -54,13 +61,7 @@ int main(int argc, char** argv) {
         std::cout << "Сервер приложений: " << Host.Server().DatabasePath() << "\n";
         if (Script == "-")
             return Host.RunScript(std::cin, "<stdin>", ".");
-        std::ifstream In(Script);
-        if (!In) {
-            std::cerr << "zchost: cannot read " << Script << "\n";
-            return 2;
-        }
-        const std::filesystem::path Base = std::filesystem::path(Script).parent_path();
-        return Host.RunScript(In, Script, Base.empty() ? "." : Base.string());
+        return Host.RunScriptFile(Script);
     } catch (const std::exception& E) {
         std::cerr << "zchost: " << E.what() << "\n";
         return 1;

@@ -162,6 +162,8 @@ TEST_F(BcdTest, FormatBcdExact) {
     EXPECT_EQ(FormatBcd("#,##0.00", StrToBcd("1234567,895")), "1\u00A0234\u00A0567,90");
     EXPECT_EQ(FormatBcd(",0.0000;-0.0000; ", StrToBcd("0")), " ");
     EXPECT_EQ(FormatBcd(",0.0000;-0.0000; ", StrToBcd("-1234,56789")), "-1234,5679");
+    EXPECT_EQ(FormatBcd(",0.00;-,0.00;", StrToBcd("0")), "");
+    EXPECT_EQ(FormatBcd("0.00;(0.00);", StrToBcd("-0,001")), "");
     EXPECT_EQ(FormatBcd("0.00", StrToBcd("123456789012345678901234567890,125")),
               "123456789012345678901234567890,13");
 }

@@ -243,6 +243,8 @@ TEST_F(CurrencyTest, FormatCurrIsExact) {
         {"maximum", "#,##0.0000", INT64_MAX, "922\u00A0337\u00A0203\u00A0685\u00A0477,5807"},
         {"minimum", "0", INT64_MIN, "-922337203685478"},
         {"zero section", "#,##0;-#,##0;''", 0, ""},
+        {"empty zero section", ",0.00;-,0.00;", 0, ""},
+        {"empty zero section, a negative amount", "0.00;(0.00);", -15000, "(1,50)"},
         {"empty format", "", 125000, "12,5"},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,8 @@ TEST_F(BudgetCodesTest, CodesLaidIntoTheirMasks) {
         {"cut inside a group", "00.00", "010", "0", false, "01.0"},
         {"dots already there", "00.00", "01.04", "0", true, "01.04"},
         {"fill character", "000.000", "7", "*", true, "7**.***"},
-        {"longer than the mask", "00.00", "010455", "0", true, "01.0455"},
+        {"longer than the mask shows as typed", "00.00", "010455", "0", true, "010455"},
+        {"longer with dots shows as typed", "00.00", "01.04.55", "0", true, "01.04.55"},
         {"letters stay letters", "00.0.00.00000", "011Б100000", "0", true, "01.1.Б1.00000"},
         {"empty code", "00.00", "", "0", true, ""},
         {"empty mask", "", "0104", "0", true, "0104"},
@@ -55,7 +56,11 @@ TEST_F(BudgetCodesTest, CodesLaidIntoTheirMasks) {
 }
 
 TEST_F(BudgetCodesTest, TheMaskTableAndFormattedCodes) {
-    EXPECT_EQ(Budgetcodeutils::GetCodeMask("kd"), "000.0.00.00000.00.0000.000");
+    EXPECT_EQ(Budgetcodeutils::GetCodeMask("kd"), "0.00.00000.00.0000.000");
+    // An income code has 17 digits; its chief administrator is a code of its own.
+    EXPECT_EQ(Budgetcodeutils::GetFormattedCode("KD", "10102010010000110"), "1.01.02010.01.0000.110");
+    EXPECT_EQ(Budgetcodeutils::GetFormattedCode("KD", "18210102010011000110"), "18210102010011000110");
+    EXPECT_EQ(Budgetcodeutils::GetZeroCode(Budgetcodeutils::GetCodeMask("KD")).size(), 17u);
     EXPECT_EQ(Budgetcodeutils::GetCodeMask("NOSUCH"), "");
     EXPECT_EQ(Budgetcodeutils::GetZeroCode(Budgetcodeutils::GetCodeMask("KADMD"), "0"), "000");
     EXPECT_EQ(Budgetcodeutils::GetZeroCode("00.00", "9"), "9999");
