@@ -35,6 +35,12 @@ bool IsCodeField(const std::string& FieldName) {
 
 } // namespace
 
+bool TCodeReferenceEdit::AcceptTyped(const std::string& Value) {
+    const std::string Code = Trim(Value);
+    ChoiceMade(Code.empty() ? Variant::MakeNull() : Variant(Code), Code);
+    return true;
+}
+
 TCoordinateForm::TCoordinateForm(TComponent* AOwner) : TPanel(AOwner) {
     SetCaption("");
     SetBevelOuter(bvNone);
@@ -77,12 +83,13 @@ void TCoordinateForm::SetProfile(const std::string& AProfile) {
         Label->SetCaption(F.Caption);
         Label->SetDataSource(FDataSource);
         Label->SetDataField(F.FieldName);
-        auto* Edit = NewControl<TDBReferenceEdit>(this);
+        const bool Code = IsCodeField(F.FieldName);
+        TDBReferenceEdit* Edit = Code ? NewControl<TCodeReferenceEdit>(this)
+                                      : NewControl<TDBReferenceEdit>(this);
         Edit->SetName("edt" + Part);
         Edit->SetParent(this);
         Edit->SetBounds(124, Top, Width() > 128 ? Width() - 128 : 120, 21);
         Edit->SetAnchors({akLeft, akTop, akRight});
-        const bool Code = IsCodeField(F.FieldName);
         Edit->SetRefParams(FObj, Budget_dm::GetFieldReference(F.FieldName), Code ? "CODE" : "ID",
                            Code ? "CODE" : "CAPTION");
         Edit->SetDataSource(FDataSource);

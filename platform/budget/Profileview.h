@@ -12,6 +12,18 @@
 #include <string>
 #include <vector>
 
+// The picker of a code field: the code is its key and its text, so what the
+// user types is taken as the chosen code (as if picked; OnClick and
+// OnCloseOK follow).
+class TCodeReferenceEdit : public TDBReferenceEdit {
+public:
+    explicit TCodeReferenceEdit(TComponent* AOwner) : TDBReferenceEdit(AOwner) {}
+    std::string ClassName() const override { return "TCodeReferenceEdit"; }
+
+protected:
+    bool AcceptTyped(const std::string& Value) override;
+};
+
 // Owned by its form; owns the labels and pickers SetProfile makes (names
 // unique within the panel only). The controls of a field are named "lbl"
 // and "edt" followed by the field name in camel case without its "_ID" or
@@ -20,8 +32,9 @@
 //
 // A picker (TDBReferenceEdit) keeps its field's value: a code field
 // ("KFSR_CODE") opens the classification ("KFSR", Budget_dm::GetFieldReference)
-// keyed and shown by "CODE", an identifier field ("ESTIMATE_ID") the
-// reference keyed by "ID" and shown by "CAPTION". Its pickers open under the
+// keyed and shown by "CODE" and takes a typed code (TCodeReferenceEdit), an
+// identifier field ("ESTIMATE_ID") the reference keyed by "ID" and shown by
+// "CAPTION". Its pickers open under the
 // panel's host object (SetObj; none: the pickers open nothing).
 class TCoordinateForm : public TPanel {
 public:

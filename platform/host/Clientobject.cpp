@@ -43,6 +43,11 @@ void ProcessReleased() {
     }
 }
 
+Utils::TInt64List& UsedDocs() {
+    static Utils::TInt64List Docs;
+    return Docs;
+}
+
 int PendingReleases() {
     return static_cast<int>(ReleaseQueue().size());
 }

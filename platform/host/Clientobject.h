@@ -8,6 +8,7 @@
 #include "platform/db/NDataStore.h"
 #include "platform/host/Clientobj.h"
 #include "platform/host/Kernel.h"
+#include "platform/sys/Utils.h"
 #include "platform/vcl/Forms.h"
 
 #include <memory>
@@ -219,6 +220,11 @@ void DeferRelease(ComPtr<IClientObject> Obj);
 // they wait for the next call). The kernel calls it before it makes an object.
 void ProcessReleased();
 int PendingReleases();
+
+// The identifiers of the documents the host has open for editing (a list
+// does not open one for editing twice); lives as long as the process. The
+// host (or a test) fills it.
+Utils::TInt64List& UsedDocs();
 
 // Marks a host event (or a close) being delivered, during which released
 // objects are kept.

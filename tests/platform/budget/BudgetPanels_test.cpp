@@ -94,6 +94,26 @@ TEST(CoordinateForm, OnePickerPerProfileFieldBoundToTheRecord) {
     EXPECT_EQ(Panel->FindComponent("edtKfsr"), nullptr) << "the old rows are gone";
 }
 
+TEST(CoordinateForm, ATypedCodeIsTheChosenOne) {
+    TRecord Record;
+    auto Form = MakeForm<TForm>();
+    auto* Panel = NewControl<TCoordinateForm>(Form.get());
+    Panel->SetParent(Form.get());
+    Panel->SetProfile("EXPENSE_KBK", Record.Source);
+    Form->Show();
+    TDBReferenceEdit* Kfsr = Panel->FinRefEditComponent("KFSR_CODE", true);
+    EXPECT_TRUE(Kfsr->TypeByUser(" 0106 "));
+    EXPECT_EQ(Record.DS->State(), dsEdit);
+    EXPECT_EQ(Record.Get("KFSR_CODE"), "0106");
+    EXPECT_EQ(Kfsr->Text(), "0106");
+    Kfsr->TypeByUser("");
+    EXPECT_TRUE(Record.DS->FieldByName("KFSR_CODE")->IsNull());
+    Record.DS->Cancel();
+    EXPECT_EQ(dynamic_cast<TCodeReferenceEdit*>(Panel->FinRefEditComponent("FSR_ID", true)),
+              nullptr)
+        << "an identifier is picked, not typed";
+}
+
 TEST(CoordinateForm, ControlNamesFollowTheFieldNames) {
     struct Case {
         const char* Field;
