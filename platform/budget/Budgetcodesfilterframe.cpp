@@ -88,15 +88,8 @@ TCheckBox* Tfr_ExpBudgetCodesFilter::CheckOf(const TReferenceEdit* Picker) const
 }
 
 void Tfr_ExpBudgetCodesFilter::InitFilterValues() {
-    FQuiet = true;
-    struct TEnd {
-        bool& Quiet;
-        ~TEnd() { Quiet = false; }
-    } End{FQuiet};
-    for (size_t I = 0; I < FPickers.size(); ++I) {
-        FPickers[I]->Clear();
-        FChecks[I]->SetChecked(false);
-    }
+    // No saved choice is no filter.
+    SetParams(TStringList(), std::string());
 }
 
 void Tfr_ExpBudgetCodesFilter::SetStoreParams(TNDataStore* Store, const std::string& Prefix) {
