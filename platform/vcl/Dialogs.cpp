@@ -3,6 +3,8 @@
 #include "platform/vcl/UserInterface.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -133,4 +135,78 @@ int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butto
 
 void ShowException(const Exception& E) {
     Application()->ShowException(E);
+}
+
+// ---- File dialogs ----
+
+TFileDialogForm::TFileDialogForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName("FileDialog");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(420);
+    SetClientHeight(96);
+    lblFilter = NewControl<TLabel>(this);
+    lblFilter->SetName("lblFilter");
+    lblFilter->SetParent(this);
+    lblFilter->SetBounds(8, 8, 400, 13);
+    edtFileName = NewControl<TEdit>(this);
+    edtFileName->SetName("edtFileName");
+    edtFileName->SetParent(this);
+    edtFileName->SetBounds(8, 28, 404, 21);
+    btnOK = NewControl<TButton>(this);
+    btnOK->SetName("btnOK");
+    btnOK->SetParent(this);
+    btnOK->SetCaption("OK");
+    btnOK->SetModalResult(mrOk);
+    btnOK->SetDefault(true);
+    btnOK->SetBounds(256, 60, 75, 25);
+    btnCancel = NewControl<TButton>(this);
+    btnCancel->SetName("btnCancel");
+    btnCancel->SetParent(this);
+    btnCancel->SetCaption("Отмена");
+    btnCancel->SetModalResult(mrCancel);
+    btnCancel->SetCancel(true);
+    btnCancel->SetBounds(337, 60, 75, 25);
+}
+
+bool TOpenDialog::Execute() {
+    auto Form = MakeForm<TFileDialogForm>();
+    Form->SetCaption(!FTitle.empty() ? FTitle : (IsSave() ? "Сохранить как" : "Открыть"));
+    Form->lblFilter->SetCaption(FFilter);
+    Form->edtFileName->SetText(FFileName);
+    for (;;) {
+        if (Form->ShowModal() != mrOk)
+            return false;
+        std::string Name = Form->edtFileName->Text();
+        if (Name.empty())
+            continue;
+        std::string Ext = FDefaultExt;
+        if (Ext.starts_with("*"))
+            Ext.erase(0, 1);
+        if (!Ext.empty() && Ext.front() != '.')
+            Ext.insert(0, ".");
+        const std::filesystem::path Path(Name);
+        if (!Ext.empty() && !Path.has_extension())
+            Name += Ext;
+        std::error_code Error;
+        const std::filesystem::path Folder = std::filesystem::path(Name).parent_path();
+        if (FOptions.Contains(ofPathMustExist) && !Folder.empty() &&
+            !std::filesystem::is_directory(Folder, Error)) {
+            UserInterface().MessageBox("Папка \"" + Folder.string() + "\" не найдена",
+                                       Form->Caption(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        const bool Exists = std::filesystem::exists(Name, Error);
+        if (FOptions.Contains(ofFileMustExist) && !Exists) {
+            UserInterface().MessageBox("Файл \"" + Name + "\" не найден", Form->Caption(),
+                                       MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (IsSave() && Exists && FOptions.Contains(ofOverwritePrompt) &&
+            UserInterface().MessageBox("Файл \"" + Name + "\" уже существует. Заменить?",
+                                       Form->Caption(), MB_YESNO | MB_ICONWARNING) != IDYES)
+            continue;
+        FFileName = Name;
+        return true;
+    }
 }

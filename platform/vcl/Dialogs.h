@@ -109,6 +109,71 @@ private:
 std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
                                                   TMsgDlgButtons Buttons);
 
+// ---- File dialogs ----
+
+enum TOpenOption { ofOverwritePrompt, ofPathMustExist, ofFileMustExist, ofNoChangeDir };
+using TOpenOptions = TEnumSet<TOpenOption>;
+
+// The user names a file in a dialog that runs modally: the form
+// TFileDialogForm (caption Title, else "Открыть" / "Сохранить как") with the
+// edit "edtFileName" (starting with FileName) and the buttons "btnOK" and
+// "btnCancel". Execute answers whether a file was taken; FileName is then
+// the name typed, with DefaultExt added when it has no extension. With
+// ofFileMustExist a missing file, with ofPathMustExist a missing folder is
+// refused with a message and the dialog asks again; a save dialog with
+// ofOverwritePrompt asks before taking an existing file. Owned by its form.
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+    std::string ClassName() const override { return "TOpenDialog"; }
+
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(const std::string& Value) { FFileName = Value; }
+    // "*.txt" or "txt": the extension a name without one gets.
+    const std::string& DefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const std::string& Value) { FDefaultExt = Value; }
+    // "Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*": shown only.
+    const std::string& Filter() const { return FFilter; }
+    void SetFilter(const std::string& Value) { FFilter = Value; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    TOpenOptions Options() const { return FOptions; }
+    void SetOptions(TOpenOptions Value) { FOptions = Value; }
+
+    virtual bool Execute();
+
+protected:
+    virtual bool IsSave() const { return false; }
+
+private:
+    std::string FFileName;
+    std::string FDefaultExt;
+    std::string FFilter;
+    std::string FTitle;
+    TOpenOptions FOptions;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+    std::string ClassName() const override { return "TSaveDialog"; }
+
+protected:
+    bool IsSave() const override { return true; }
+};
+
+// The form a file dialog runs.
+class TFileDialogForm : public TForm {
+public:
+    explicit TFileDialogForm(TComponent* AOwner);
+    std::string ClassName() const override { return "TFileDialogForm"; }
+
+    TLabel* lblFilter;
+    TEdit* edtFileName;
+    TButton* btnOK;
+    TButton* btnCancel;
+};
+
 // The message-box flags MessageDlg shows with.
 int MessageDlgFlags(TMsgDlgType DlgType, TMsgDlgButtons Buttons);
 

@@ -2,15 +2,20 @@
 // the key state, the message dialog with captions of the caller's, the
 // system menu's commands and the idle step of a long task.
 
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/KeyState.h"
 #include "platform/vcl/Spin.h"
 #include "tests/support/ScriptedUser.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +156,61 @@ TEST(IdleStep, TheUserActsWhileALongTaskProcessesMessages) {
     }
     EXPECT_EQ(Steps, 2);
     EXPECT_EQ(User.IdleSteps(), 2);
+}
+
+TEST(ProgressBar, ThePositionStaysWithinItsRange) {
+    TProgressBar Bar(nullptr);
+    Bar.SetMax(4);
+    Bar.SetPosition(7);
+    EXPECT_EQ(Bar.Position(), 4);
+    Bar.SetMin(2);
+    Bar.SetPosition(-1);
+    EXPECT_EQ(Bar.Position(), 2);
+    Bar.SetStep(1);
+    Bar.StepIt();
+    EXPECT_EQ(Bar.Position(), 3);
+    EXPECT_THROW(Bar.SetMin(5), EInvalidOperation);
+}
+
+TEST(FileDialogs, TheUserNamesAFileAndTheDialogHoldsItToItsOptions) {
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() /
+                                      ("zelcor-dialogs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    const std::string Existing = (Dir / "log.txt").string();
+    std::ofstream(Existing) << "old";
+    auto Type = [](const std::string& Name) {
+        return [Name](TCustomForm& F) {
+            dynamic_cast<TFileDialogForm&>(F).edtFileName->SetText(Name);
+            return mrOk;
+        };
+    };
+    {
+        SCOPED_TRACE("save: the extension is added, an existing file is replaced only on Yes");
+        ScriptedUser User;
+        User.AnswerModal("TFileDialogForm", Type((Dir / "log").string()))
+            .AnswerMessage(IDNO, "уже существует")
+            .AnswerModal("TFileDialogForm", Type((Dir / "new").string()));
+        TSaveDialog Save(nullptr);
+        Save.SetDefaultExt("*.txt");
+        Save.SetOptions(TOpenOptions{ofOverwritePrompt, ofPathMustExist});
+        ASSERT_TRUE(Save.Execute());
+        EXPECT_EQ(Save.FileName(), (Dir / "new.txt").string());
+    }
+    {
+        SCOPED_TRACE("open: a missing file is refused, cancelling takes nothing");
+        ScriptedUser User;
+        User.AnswerModal("TFileDialogForm", Type((Dir / "none.csv").string()))
+            .AnswerMessage(IDOK, "не найден")
+            .AnswerModal("TFileDialogForm", [](TCustomForm&) { return mrCancel; });
+        TOpenDialog Open(nullptr);
+        Open.SetOptions(TOpenOptions{ofFileMustExist});
+        Open.SetFileName("start.csv");
+        EXPECT_FALSE(Open.Execute());
+        EXPECT_EQ(Open.FileName(), "start.csv");
+        ASSERT_EQ(User.Shown().size(), 3u);
+        EXPECT_EQ(User.Shown()[0].Text, "Открыть");
+    }
+    std::filesystem::remove_all(Dir);
 }
 
 } // namespace
