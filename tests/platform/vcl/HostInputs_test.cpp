@@ -214,3 +214,29 @@ TEST(FileDialogs, TheUserNamesAFileAndTheDialogHoldsItToItsOptions) {
 }
 
 } // namespace
+
+#include "platform/vcl/Tzutils.h"
+
+namespace {
+
+TEST(SetFocusAlways, TheEditsPageComesForwardAndTheEditTakesTheFocus) {
+    auto Form = MakeForm<TForm>();
+    auto* Pages = NewControl<TPageControl>(Form.get());
+    Pages->SetParent(Form.get());
+    auto* First = NewControl<TTabSheet>(Form.get());
+    First->SetPageControl(Pages);
+    auto* Second = NewControl<TTabSheet>(Form.get());
+    Second->SetPageControl(Pages);
+    auto* Edit = NewControl<TEdit>(Form.get());
+    Edit->SetParent(Second);
+    Tzutils::SetFocusAlways(Edit); // the form is not shown: no focus, no error
+    EXPECT_EQ(Pages->ActivePage(), Second);
+    Pages->SetActivePage(First);
+    Form->Show();
+    Tzutils::SetFocusAlways(Edit);
+    EXPECT_EQ(Pages->ActivePage(), Second);
+    EXPECT_TRUE(Edit->Focused());
+    Tzutils::SetFocusAlways(nullptr);
+}
+
+} // namespace
