@@ -342,7 +342,7 @@ private:
     // Takes Node out of its sibling list (ownership to the caller).
     std::unique_ptr<TTreeNode> Extract(TTreeNode* Node);
     void Place(std::unique_ptr<TTreeNode> Node, TTreeNode* Parent, int Position);
-    static int SubtreeSize(const TTreeNode* Node);
+    static int SubtreeSize(TTreeNode* Node);
     void NotifyDeletion(TTreeNode* Node);
     void DeleteNode(TTreeNode* Node, bool Quiet);
     void Changed() { FFlatValid = false; }

@@ -7,7 +7,6 @@
 #include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
-#include "platform/com/RegistryFile.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/NDBGrid.h"
 #include "platform/db/NDataSet.h"
@@ -431,8 +430,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     if (FGetClassObject == nullptr || RegisterServer == nullptr)
         throw Exception("В библиотеке нет точек входа: " + FOptions.LibraryPath);
 
-    if (!std::filesystem::exists(FOptions.RegistryPath))
-        std::ofstream(FOptions.RegistryPath, std::ios::binary) << TRegistryFile().Text();
+    // Registering creates a missing registry file, whole and under the file's lock.
     ::setenv(RegistryFileVariable, FOptions.RegistryPath.c_str(), 1);
     if (Failed(RegisterServer()))
         throw Exception("Библиотека не зарегистрирована в " + FOptions.RegistryPath);
