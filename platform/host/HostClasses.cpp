@@ -7,6 +7,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Planning_dm.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <algorithm>
 
@@ -204,20 +205,9 @@ TfrmCalcMethodParams::TfrmCalcMethodParams(TComponent* AOwner) : TStdCustomForm(
     memParams->SetName("memParams");
     memParams->SetParent(this);
     memParams->SetBounds(8, 28, 460, 220);
-    btnOK = NewControl<TButton>(this);
-    btnOK->SetName("btnOK");
-    btnOK->SetParent(this);
-    btnOK->SetCaption("OK");
-    btnOK->SetModalResult(mrOk);
-    btnOK->SetDefault(true);
-    btnOK->SetBounds(312, 256, 75, 25);
-    btnCancel = NewControl<TButton>(this);
-    btnCancel->SetName("btnCancel");
-    btnCancel->SetParent(this);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(mrCancel);
-    btnCancel->SetCancel(true);
-    btnCancel->SetBounds(393, 256, 75, 25);
+    const TDialogButtons Buttons = AddDialogButtons(this, 312, 256);
+    btnOK = Buttons.OK;
+    btnCancel = Buttons.Cancel;
 }
 
 void TfrmCalcMethodParams::Init(IClientObject* AObj, const std::string& AParams) {

@@ -153,20 +153,26 @@ TFileDialogForm::TFileDialogForm(TComponent* AOwner) : TForm(AOwner) {
     edtFileName->SetName("edtFileName");
     edtFileName->SetParent(this);
     edtFileName->SetBounds(8, 28, 404, 21);
-    btnOK = NewControl<TButton>(this);
-    btnOK->SetName("btnOK");
-    btnOK->SetParent(this);
-    btnOK->SetCaption("OK");
-    btnOK->SetModalResult(mrOk);
-    btnOK->SetDefault(true);
-    btnOK->SetBounds(256, 60, 75, 25);
-    btnCancel = NewControl<TButton>(this);
-    btnCancel->SetName("btnCancel");
-    btnCancel->SetParent(this);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(mrCancel);
-    btnCancel->SetCancel(true);
-    btnCancel->SetBounds(337, 60, 75, 25);
+    const TDialogButtons Buttons = AddDialogButtons(this, 256, 60);
+    btnOK = Buttons.OK;
+    btnCancel = Buttons.Cancel;
+}
+
+TDialogButtons AddDialogButtons(TCustomForm* Form, int Left, int Top) {
+    auto Make = [&](const char* Name, const char* Caption, TModalResult Result, int At) {
+        auto* Button = NewControl<TButton>(Form);
+        Button->SetName(Name);
+        Button->SetParent(Form);
+        Button->SetCaption(Caption);
+        Button->SetModalResult(Result);
+        Button->SetBounds(At, Top, 75, 25);
+        return Button;
+    };
+    TDialogButtons Buttons{Make("btnOK", "OK", mrOk, Left),
+                           Make("btnCancel", "Отмена", mrCancel, Left + 81)};
+    Buttons.OK->SetDefault(true);
+    Buttons.Cancel->SetCancel(true);
+    return Buttons;
 }
 
 bool TOpenDialog::Execute() {

@@ -162,6 +162,15 @@ protected:
     bool IsSave() const override { return true; }
 };
 
+// A dialog's OK and Cancel buttons, side by side from Left: "btnOK" ("OK",
+// the default button, mrOk) and "btnCancel" ("Отмена", the cancel button,
+// mrCancel), owned by the form.
+struct TDialogButtons {
+    TButton* OK;
+    TButton* Cancel;
+};
+TDialogButtons AddDialogButtons(TCustomForm* Form, int Left, int Top);
+
 // The form a file dialog runs.
 class TFileDialogForm : public TForm {
 public:
