@@ -2,9 +2,9 @@
 
 #include "Planning/PlanningUtils_Precision.h"
 #include "References/ZCRefBookUtils.h"
-#include "platform/host/FormBuilder.h"
 #include "platform/db/Dbutils.h"
-#include "platform/db/Nstringutils.h"
+#include "platform/host/Clientobject.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -15,11 +15,6 @@ namespace {
 
 const char* const TaskDocClass = "TASKDOC";
 const char* const TaskDocChildPrefix = "_InsertToZCMeasureDoc_";
-
-// The kernel's date text; no date (zero or less) is no value.
-std::string DateParam(TDateTime Value) {
-    return double(Value) <= 0 ? std::string() : Nstringutils::DateTimeToNString(Value);
-}
 
 // A row passes when nothing is chosen, the row names nobody, or one chosen
 // identifier is a whole element of the row's list.
@@ -37,16 +32,6 @@ bool ListPasses(const std::string& Chosen, const std::string& RowList) {
 
 int64_t AsID(const TField* Field) {
     return Field->IsNull() ? 0 : Field->AsLargeInt();
-}
-
-// Puts a parameter at the end; an empty value leaves it out. The request's
-// attributes then come in the order the parameters are written.
-void PutParam(TStrings& Params, const std::string& Name, const std::string& Value) {
-    const int Index = Params.IndexOfName(Name);
-    if (Index >= 0)
-        Params.Delete(Index);
-    if (!Value.empty())
-        Params.Add(Name + "=" + Value);
 }
 
 } // namespace
@@ -89,8 +74,6 @@ void TfrmARMDirectorList::BuildFields() {
                                 {&cdsMEASURE_ID, "MEASURE_ID", ftLargeint},
                                 {&cdsPARENT_MEASURE_ID, "PARENT_MEASURE_ID", ftLargeint},
                             });
-    ZCRefBookUtils::AddLookupField(cds, "DocStatus_Name", 100, "Состояние", "DISPSTATUS_ID",
-                                   PlanningDM().cdsDispStatus, "CAPTION");
     dynamic_cast<TDateTimeField*>(ScheduleDate)->SetDisplayFormat("dd.mm.yyyy hh:nn");
     cdsDOC_NUMBER->OnGetText = [this](TField* Sender, std::string& Text, bool DisplayText) {
         cdsDOC_NUMBERGetText(Sender, Text, DisplayText);
@@ -118,29 +101,32 @@ void TfrmARMDirectorList::BuildFields() {
     };
     cds->SetIndexFields("LINE_NUMBER");
 
+    // The host list's status column takes its place among the workstation's own.
     for (const char* Field : {"DOC_NUMBER", "CAPTION", "DATE", "SCHEDULE_DATE", "EXECUTERS_LIST",
-                              "luOwnerName", "DocStatus_Name", "REMARK"})
-        Dbutils::AddColumn(Grid, Field)->Title()->SetTitleButton(false);
+                              "luOwnerName", "DocStatus_Name", "REMARK"}) {
+        TColumnEh* Column = Grid->FindFieldColumn(Field);
+        if (Column == nullptr)
+            Column = Dbutils::AddColumn(Grid, Field);
+        Column->SetIndex(Grid->Columns().Count() - 1);
+        Column->Title()->SetTitleButton(false);
+    }
     TDBGridEhOptions GridOptions = Grid->OptionsEh();
     GridOptions.Exclude(dghAutoSortMarking);
     GridOptions.Exclude(dghMultiSortMarking);
     Grid->SetOptionsEh(GridOptions);
 }
 
-// Two rows of dates with the state and the date kind beside them, and a row
-// of people; each change reloads the list.
+// Under the host list's creation-date and status row, a row of due dates
+// with the date kind beside them and a row of people; each change reloads
+// the list.
 void TfrmARMDirectorList::BuildFilters() {
     pnl_StdListFilter->SetVisible(true);
     pnl_StdListFilter->SetHeight(92);
+    edtDocStatus->SetReferenceParams("68,9,67,66");
     const TNotifyEvent Filter = [this](TObject* Sender) { FilterChanged(Sender); };
     const TControlSlot Label = TControlSlot::Of<TLabel>();
     TFormBuilder B(this, pnl_StdListFilter);
     B.LabelsBeside(28, 90).Rows({
-        {.Control = Label, .Name = "lblDocDate", .Caption = "Дата создания", .At = {8, 8, 90}},
-        {.Control = edtDocDateFrom, .Name = "edtDocDateFrom", .At = {132, 4, 85}, .Label = Label,
-         .LabelCaption = "с:", .OnChange = Filter},
-        {.Control = edtDocDateTo, .Name = "edtDocDateTo", .At = {252, 4, 85}, .Label = Label,
-         .LabelCaption = "по:", .OnChange = Filter},
         {.Control = Label, .Name = "lblScheduleDate", .Caption = "Срок исполнения", .At = {8, 36, 90}},
         {.Control = edtStartDate, .Name = "edtStartDate", .At = {132, 32, 85}, .Label = Label,
          .LabelCaption = "Дата с:",
@@ -150,9 +136,6 @@ void TfrmARMDirectorList::BuildFilters() {
          .OnChange = [this](TObject* Sender) { edtFinishDateClick(Sender); }},
     });
     B.LabelsBeside(80, 90).Rows({
-        {.Control = edtDocStatus, .Name = "edtDocStatus", .At = {424, 4, 240}, .Label = Label,
-         .LabelCaption = "Состояние:", .Picker = {"DISPSTATUS", "ID", "CAPTION", "68,9,67,66"},
-         .OnChange = Filter},
         {.Control = edtDateName, .Name = "edtDateName", .At = {424, 32, 240}, .Label = Label,
          .LabelCaption = "Тип даты:", .Picker = {"PL_DATE_NAMES", "ID", "CAPTION", "MULTISELECT=1"},
          .OnChange = Filter},
@@ -204,17 +187,11 @@ void TfrmARMDirectorList::Init(const std::string& AEditorName, IClientObject* AO
 
 void TfrmARMDirectorList::SetDataStoreParams() {
     TStdDocListForm::SetDataStoreParams();
-    TStringList& Params = DataStore()->Params();
-    // What the host document list sends of its own.
-    PutParam(Params, "BUDGET_ID", IntToStr(SysDM().BudgetID()));
-    PutParam(Params, "DATE_FROM", DateParam(edtDocDateFrom->Date()));
-    PutParam(Params, "DATE_TO", DateParam(edtDocDateTo->Date()));
-    PutParam(Params, "DISPSTATUS_ID", edtDocStatus->ValueText());
-    PutParam(Params, "START_DATE", DateParam(edtStartDate->Date()));
-    PutParam(Params, "FINISH_DATE", DateParam(edtFinishDate->Date()));
-    PutParam(Params, "OWNER_ID_LIST", edtOwner->ValueText());
-    PutParam(Params, "DATE_NAME_LIST", edtDateName->ValueText());
-    PutParam(Params, "DISABLE_TASK_DOC", PlanningUtils::BoolTo01(chkDisableTaskDoc->Checked()));
+    PutDataStoreParam("START_DATE", DateParamText(edtStartDate->Date()));
+    PutDataStoreParam("FINISH_DATE", DateParamText(edtFinishDate->Date()));
+    PutDataStoreParam("OWNER_ID_LIST", edtOwner->ValueText());
+    PutDataStoreParam("DATE_NAME_LIST", edtDateName->ValueText());
+    PutDataStoreParam("DISABLE_TASK_DOC", PlanningUtils::BoolTo01(chkDisableTaskDoc->Checked()));
 }
 
 void TfrmARMDirectorList::InitFooters() {
@@ -268,28 +245,12 @@ void TfrmARMDirectorList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
         ListPasses(edtExecuters->ValueText(), DataSet->FieldByName("EXECUTERS_LIST")->AsString());
 }
 
-void TfrmARMDirectorList::edtStartDateClick(TObject* Sender) {
-    if (FOrderingDates)
-        return;
-    const TDateTime Start = edtStartDate->Date();
-    if (Start > 0 && Start > edtFinishDate->Date()) {
-        FOrderingDates = true;
-        edtFinishDate->SetDate(Start);
-        FOrderingDates = false;
-    }
-    FilterChanged(Sender);
+void TfrmARMDirectorList::edtStartDateClick(TObject*) {
+    CheckDateEdits(edtStartDate, edtFinishDate, true);
 }
 
-void TfrmARMDirectorList::edtFinishDateClick(TObject* Sender) {
-    if (FOrderingDates)
-        return;
-    const TDateTime Finish = edtFinishDate->Date();
-    if (Finish > 0 && Finish < edtStartDate->Date()) {
-        FOrderingDates = true;
-        edtStartDate->SetDate(Finish);
-        FOrderingDates = false;
-    }
-    FilterChanged(Sender);
+void TfrmARMDirectorList::edtFinishDateClick(TObject*) {
+    CheckDateEdits(edtFinishDate, edtStartDate, false);
 }
 
 void TfrmARMDirectorList::FilterChanged(TObject* Sender) {
@@ -318,7 +279,7 @@ bool TfrmARMDirectorList::RowIsMeasureDoc() const {
 void TfrmARMDirectorList::EditActionUpdate(TObject*) {
     int Index = 0;
     EditAction->SetEnabled(RowHasDocument() &&
-                           !ZCHostAdapters::UsedDocs().Find(AsID(cdsID), Index));
+                           !Clientobject::UsedDocs().Find(AsID(cdsID), Index));
 }
 
 void TfrmARMDirectorList::NewCopyActionUpdate(TObject*) {

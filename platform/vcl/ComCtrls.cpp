@@ -1249,3 +1249,23 @@ TToolButton* TToolBar::Buttons(int Index) const {
         }
     VclDetail::ListIndexError(Index);
 }
+
+// ---- TProgressBar ----
+
+void TProgressBar::SetMin(int Value) {
+    if (Value > FMax)
+        throw EInvalidOperation("Property value out of range");
+    FMin = Value;
+    SetPosition(FPosition);
+}
+
+void TProgressBar::SetMax(int Value) {
+    if (Value < FMin)
+        throw EInvalidOperation("Property value out of range");
+    FMax = Value;
+    SetPosition(FPosition);
+}
+
+void TProgressBar::SetPosition(int Value) {
+    FPosition = std::clamp(Value, FMin, FMax);
+}

@@ -124,6 +124,9 @@ private:
 
     void RunLine(const TLine& Line, const std::string& BaseDir);
     void RegisterLibraryClasses();
+    // The client objects of the server's calculation methods that nothing serves yet
+    // become the host's method dialogs.
+    void RegisterCalcMethodClasses();
     ComPtr<IClientObject> NewLibraryObject(const TGUID& ClassID);
     std::string CoClassName(const std::string& NameOrID) const;
     // The class of the library's class table named so ("TZCFundReference"), or null.
