@@ -7,6 +7,7 @@
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
@@ -748,11 +749,7 @@ std::vector<std::string> TZcHost::RunFormAction(
     const auto Watch = std::make_shared<TSaveWatch>(FServer, Context);
     if (Failed(FServices->SetServerChannel(Watch)))
         throw Exception("Службы хоста не установлены");
-    struct TRestore {
-        IZelcorHostServices* Services;
-        std::shared_ptr<IServerChannel> Server;
-        ~TRestore() { Services->SetServerChannel(Server); }
-    } Restore{FServices, FServer};
+    TScopeExit Restore([Services = FServices, Server = FServer] { Services->SetServerChannel(Server); });
     FormCommand(Line, "action", Action);
     // A document form's OK saves the record: load last reads it.
     if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
