@@ -1,0 +1,107 @@
+#pragma once
+// Internal to the workbook: which formulas read which cells, looked up from
+// the cell's side ("who depends on B7?").
+//
+// A formula registers each cell and range it reads and each defined name it
+// uses, tagged with the formula's generation; the workbook bumps a formula's
+// generation when it re-registers it, which makes the older entries stale
+// (the lookups hand them out and the caller skips them; Rebuild clears them).
+// Single cells are hashed; ranges are kept per column in blocks of rows
+// (short ranges) or in a per-column list (tall ones, whole columns), and
+// ranges wider than a few columns in a per-sheet list.
+
+#include "platform/formula/Grid.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace calc {
+
+struct NodeRef {
+    uint32_t Node;
+    uint32_t Generation;
+};
+
+class DependencyIndex {
+public:
+    void Clear();
+
+    void AddCell(SheetId Sheet, CellAddress Cell, NodeRef N);
+    void AddRange(SheetId Sheet, const RangeAddress& Range, NodeRef N);
+    void AddSymbol(uint32_t Symbol, NodeRef N);
+
+    // F(NodeRef) for every entry covering the cell (stale ones included; a
+    // formula may come more than once).
+    template <class Fn> void ForEachDependent(SheetId Sheet, CellAddress Cell, Fn&& F) const;
+    template <class Fn> void ForEachSymbolDependent(uint32_t Symbol, Fn&& F) const;
+
+    size_t Entries() const { return FEntries; }
+
+private:
+    static constexpr int32_t BlockRows = 1024;
+    static constexpr int32_t Blocks = MaxRows / BlockRows;
+    // Taller ranges go to the column's tall list; wider ones to the sheet's wide list.
+    static constexpr int32_t ShortBlocks = 4;
+    static constexpr int32_t NarrowColumns = 16;
+
+    struct Span {
+        int32_t FirstRow;
+        int32_t LastRow;
+        NodeRef Node;
+    };
+    struct Column {
+        std::array<std::vector<Span>, Blocks> Block;
+        std::vector<Span> Tall;
+    };
+    struct Wide {
+        RangeAddress Range;
+        NodeRef Node;
+    };
+    struct SheetIndex {
+        std::array<std::unique_ptr<Column>, MaxColumns> Columns;
+        std::vector<Wide> WideRanges;
+    };
+
+    static uint64_t Key(SheetId Sheet, CellAddress Cell) {
+        return (uint64_t(Sheet) << 32) | (uint64_t(uint32_t(Cell.Row)) << 8) |
+               uint32_t(Cell.Column);
+    }
+    SheetIndex& SheetOf(SheetId Sheet);
+
+    std::unordered_map<uint64_t, std::vector<NodeRef>> FCells;
+    std::unordered_map<SheetId, std::unique_ptr<SheetIndex>> FSheets;
+    std::unordered_map<uint32_t, std::vector<NodeRef>> FSymbols;
+    size_t FEntries = 0;
+};
+
+template <class Fn>
+void DependencyIndex::ForEachDependent(SheetId Sheet, CellAddress Cell, Fn&& F) const {
+    if (auto it = FCells.find(Key(Sheet, Cell)); it != FCells.end())
+        for (const NodeRef& n : it->second)
+            F(n);
+    auto sheet = FSheets.find(Sheet);
+    if (sheet == FSheets.end())
+        return;
+    if (const Column* col = sheet->second->Columns[size_t(Cell.Column)].get()) {
+        for (const Span& s : col->Block[size_t(Cell.Row / BlockRows)])
+            if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
+                F(s.Node);
+        for (const Span& s : col->Tall)
+            if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
+                F(s.Node);
+    }
+    for (const Wide& w : sheet->second->WideRanges)
+        if (w.Range.Contains(Cell))
+            F(w.Node);
+}
+
+template <class Fn> void DependencyIndex::ForEachSymbolDependent(uint32_t Symbol, Fn&& F) const {
+    if (auto it = FSymbols.find(Symbol); it != FSymbols.end())
+        for (const NodeRef& n : it->second)
+            F(n);
+}
+
+} // namespace calc

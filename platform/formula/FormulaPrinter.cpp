@@ -1,0 +1,311 @@
+#include "platform/formula/FormulaPrinter.h"
+
+#include "platform/formula/FormulaParser.h"
+#include "platform/formula/Functions.h"
+
+#include <charconv>
+#include <vector>
+
+namespace calc {
+
+namespace {
+
+// Precedence levels of printed operands: an operand below what its operator
+// needs is put in parentheses.
+constexpr int UnionLevel = 0;
+constexpr int UnaryLevel = 7;
+constexpr int PercentLevel = 6;
+constexpr int IntersectLevel = 8;
+constexpr int RangeLevel = 9;
+constexpr int AtomLevel = 10;
+
+int Level(Operator op) {
+    switch (op) {
+    case Operator::Equal:
+    case Operator::NotEqual:
+    case Operator::Less:
+    case Operator::LessEqual:
+    case Operator::Greater:
+    case Operator::GreaterEqual:
+        return 1;
+    case Operator::Concat:
+        return 2;
+    case Operator::Add:
+    case Operator::Subtract:
+        return 3;
+    case Operator::Multiply:
+    case Operator::Divide:
+        return 4;
+    case Operator::Power:
+        return 5;
+    case Operator::Percent:
+        return PercentLevel;
+    case Operator::Negate:
+    case Operator::Plus:
+        return UnaryLevel;
+    case Operator::Intersect:
+        return IntersectLevel;
+    case Operator::Range:
+        return RangeLevel;
+    case Operator::Union:
+        return UnionLevel;
+    }
+    return AtomLevel;
+}
+
+std::string_view Symbol(Operator op, const Notation& N) {
+    switch (op) {
+    case Operator::Add:
+    case Operator::Plus:
+        return "+";
+    case Operator::Subtract:
+    case Operator::Negate:
+        return "-";
+    case Operator::Multiply:
+        return "*";
+    case Operator::Divide:
+        return "/";
+    case Operator::Power:
+        return "^";
+    case Operator::Concat:
+        return "&";
+    case Operator::Equal:
+        return "=";
+    case Operator::NotEqual:
+        return "<>";
+    case Operator::Less:
+        return "<";
+    case Operator::LessEqual:
+        return "<=";
+    case Operator::Greater:
+        return ">";
+    case Operator::GreaterEqual:
+        return ">=";
+    case Operator::Percent:
+        return "%";
+    case Operator::Range:
+        return ":";
+    case Operator::Intersect:
+        return " ";
+    case Operator::Union:
+        return N.ArgumentSeparator == ';' ? ";" : ",";
+    }
+    return "";
+}
+
+struct Piece {
+    std::string Text;
+    int Level = AtomLevel;
+};
+
+std::string Wrapped(Piece p, bool Wrap) {
+    if (!Wrap)
+        return std::move(p.Text);
+    return "(" + p.Text + ")";
+}
+
+std::string Dollar(uint8_t Flags, uint8_t Bit) {
+    return (Flags & Bit) ? "$" : "";
+}
+
+std::string ReferenceText(const Token& t) {
+    const RangeAddress& r = t.Range;
+    auto col = [&](int32_t c, uint8_t bit) { return Dollar(t.Flags, bit) + ColumnLetters(c); };
+    auto row = [&](int32_t rw, uint8_t bit) {
+        return Dollar(t.Flags, bit) + std::to_string(rw + 1);
+    };
+    switch (t.Shape()) {
+    case RefShape::Cell:
+        return col(r.FirstColumn, RefFlags::AbsFirstColumn) +
+               row(r.FirstRow, RefFlags::AbsFirstRow);
+    case RefShape::Area:
+        return col(r.FirstColumn, RefFlags::AbsFirstColumn) +
+               row(r.FirstRow, RefFlags::AbsFirstRow) + ":" +
+               col(r.LastColumn, RefFlags::AbsLastColumn) + row(r.LastRow, RefFlags::AbsLastRow);
+    case RefShape::Columns:
+        return col(r.FirstColumn, RefFlags::AbsFirstColumn) + ":" +
+               col(r.LastColumn, RefFlags::AbsLastColumn);
+    case RefShape::Rows:
+        return row(r.FirstRow, RefFlags::AbsFirstRow) + ":" + row(r.LastRow, RefFlags::AbsLastRow);
+    }
+    return {};
+}
+
+class Printer {
+public:
+    Printer(const Formula& F, const Notation& N, const SheetNameSource* Sheets)
+        : F(F), N(N), Sheets(Sheets) {}
+
+    std::string Run() {
+        for (const Token& t : F.Tokens())
+            Step(t);
+        if (Stack.empty())
+            return "=";
+        return "=" + Stack.back().Text;
+    }
+
+private:
+    const Formula& F;
+    const Notation& N;
+    const SheetNameSource* Sheets;
+    std::vector<Piece> Stack;
+
+    Piece Pop() {
+        if (Stack.empty())
+            return {};
+        Piece p = std::move(Stack.back());
+        Stack.pop_back();
+        return p;
+    }
+
+    std::string SheetPrefix(const Token& t) {
+        if (!t.HasSheet())
+            return {};
+        std::string name;
+        if (t.SheetIsName())
+            name = F.String(t.Sheet);
+        else if (Sheets)
+            name = Sheets->SheetName(t.Sheet);
+        if (name.empty())
+            return "#REF!";
+        return QuoteSheetName(name) + "!";
+    }
+
+    void Step(const Token& t) {
+        switch (t.Kind) {
+        case TokenKind::Number: {
+            std::string s = PrintNumber(t.Number, N);
+            Stack.push_back({s, s[0] == '-' ? UnaryLevel : AtomLevel});
+            return;
+        }
+        case TokenKind::Text: {
+            std::string s = "\"";
+            for (char c : F.String(t.Index)) {
+                s += c;
+                if (c == '"')
+                    s += '"';
+            }
+            Stack.push_back({s + "\"", AtomLevel});
+            return;
+        }
+        case TokenKind::Boolean:
+            if (N.RussianNames)
+                Stack.push_back({t.Code ? "ИСТИНА" : "ЛОЖЬ", AtomLevel});
+            else
+                Stack.push_back({t.Code ? "TRUE" : "FALSE", AtomLevel});
+            return;
+        case TokenKind::Error:
+            Stack.push_back(
+                {std::string(ErrorText(ErrorValue(t.Code), N.RussianNames)), AtomLevel});
+            return;
+        case TokenKind::Missing:
+            Stack.push_back({"", AtomLevel});
+            return;
+        case TokenKind::Reference: {
+            std::string prefix = SheetPrefix(t);
+            if (prefix == "#REF!")
+                Stack.push_back({prefix, AtomLevel});
+            else
+                Stack.push_back({prefix + ReferenceText(t), AtomLevel});
+            return;
+        }
+        case TokenKind::Name:
+            Stack.push_back({SheetPrefix(t) + F.String(t.Index), AtomLevel});
+            return;
+        case TokenKind::Function:
+            Call(t);
+            return;
+        case TokenKind::Operator:
+            Apply(t.Op());
+            return;
+        case TokenKind::Paren: {
+            Piece p = Pop();
+            Stack.push_back({"(" + p.Text + ")", AtomLevel});
+            return;
+        }
+        }
+    }
+
+    void Call(const Token& t) {
+        std::vector<Piece> args(t.ArgCount);
+        for (size_t i = args.size(); i-- > 0;)
+            args[i] = Pop();
+        std::string s;
+        if (t.Index == CustomFunctionId)
+            s = F.String(t.Aux);
+        else {
+            const FunctionInfo& info = GetFunctionInfo(FunctionId(t.Index));
+            s = std::string(N.RussianNames ? info.Russian : info.English);
+        }
+        s += '(';
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i > 0)
+                s += N.ArgumentSeparator;
+            const bool wrap = args[i].Level <= UnionLevel;
+            s += Wrapped(std::move(args[i]), wrap);
+        }
+        Stack.push_back({s + ")", AtomLevel});
+    }
+
+    void Apply(Operator op) {
+        const int level = Level(op);
+        if (op == Operator::Negate || op == Operator::Plus) {
+            Piece a = Pop();
+            const bool wrap = a.Level < UnaryLevel;
+            Stack.push_back({std::string(Symbol(op, N)) + Wrapped(std::move(a), wrap), level});
+            return;
+        }
+        if (op == Operator::Percent) {
+            Piece a = Pop();
+            const bool wrap = a.Level < PercentLevel;
+            Stack.push_back({Wrapped(std::move(a), wrap) + "%", level});
+            return;
+        }
+        Piece right = Pop();
+        Piece left = Pop();
+        bool wrapLeft = left.Level < level;
+        bool wrapRight = right.Level <= level;
+        if (op == Operator::Range) {
+            wrapLeft = left.Level < RangeLevel;
+            wrapRight = right.Level < AtomLevel;
+        }
+        Stack.push_back({Wrapped(std::move(left), wrapLeft) + std::string(Symbol(op, N)) +
+                             Wrapped(std::move(right), wrapRight),
+                         level});
+    }
+};
+
+} // namespace
+
+std::string PrintFormula(const Formula& F, const Notation& N, const SheetNameSource* Sheets) {
+    if (!F.IsValid())
+        return F.InvalidText();
+    return Printer(F, N, Sheets).Run();
+}
+
+std::string QuoteSheetName(std::string_view Name) {
+    if (IsPlainIdentifier(Name))
+        return std::string(Name);
+    std::string s = "'";
+    for (char c : Name) {
+        s += c;
+        if (c == '\'')
+            s += '\'';
+    }
+    return s + "'";
+}
+
+std::string PrintNumber(double X, const Notation& N) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, X);
+    std::string s(buf, r.ptr);
+    for (char& c : s) {
+        if (c == 'e')
+            c = 'E';
+        else if (c == '.')
+            c = N.DecimalSeparator;
+    }
+    return s;
+}
+
+} // namespace calc
