@@ -1,0 +1,72 @@
+#include "platform/excel/XlsxXmlParse.h"
+
+#include "platform/excel/XlsxError.h"
+
+#include <cstring>
+
+namespace XlsxXmlParse {
+
+namespace {
+
+struct TStringWriter : pugi::xml_writer {
+    std::string& Out;
+    explicit TStringWriter(std::string& Target) : Out(Target) {}
+    void write(const void* Data, std::size_t Size) override { Out.append(static_cast<const char*>(Data), Size); }
+};
+
+} // namespace
+
+void Load(pugi::xml_document& Doc, std::string_view Part, std::string_view Text, unsigned Options)
+{
+    const pugi::xml_parse_result Result = Doc.load_buffer(Text.data(), Text.size(), Options, pugi::encoding_auto);
+    if (!Result)
+        XlsxError::Raise(Part, Text, Result.offset,
+                         std::string("the XML does not parse (") + Result.description() + ")");
+    if (!Doc.document_element())
+        XlsxError::Raise(Part, "the XML has no root element");
+}
+
+std::string_view LocalName(const char* Name)
+{
+    const char* Colon = std::strchr(Name, ':');
+    return Colon ? std::string_view(Colon + 1) : std::string_view(Name);
+}
+
+std::string_view Prefix(const char* Name)
+{
+    const char* Colon = std::strchr(Name, ':');
+    return Colon ? std::string_view(Name, static_cast<std::size_t>(Colon - Name + 1)) : std::string_view();
+}
+
+bool IsNamed(pugi::xml_node Node, std::string_view Local)
+{
+    return Node.type() == pugi::node_element && LocalName(Node.name()) == Local;
+}
+
+pugi::xml_node Child(pugi::xml_node Node, std::string_view Local)
+{
+    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling())
+        if (IsNamed(C, Local))
+            return C;
+    return {};
+}
+
+bool IsTrue(std::string_view Value)
+{
+    return Value == "1" || Value == "true" || Value == "on";
+}
+
+void AppendElementXml(std::string& Out, pugi::xml_node Node)
+{
+    TStringWriter Writer(Out);
+    Node.print(Writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
+std::string ElementXml(pugi::xml_node Node)
+{
+    std::string Out;
+    AppendElementXml(Out, Node);
+    return Out;
+}
+
+} // namespace XlsxXmlParse

@@ -1,0 +1,39 @@
+#pragma once
+// Reading the XML of a part with pugixml: parse failures and positions as the
+// layer's errors, element names compared without their namespace prefix (other
+// writers put the main namespace under a prefix such as "x:").
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace XlsxXmlParse {
+
+// Blanks-only text is kept when it is an element's only content (a cell text
+// of one blank), dropped between elements.
+constexpr unsigned DefaultOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// Parses Text into Doc (copying it, so Text stays as it was for positions).
+// Raises EXlsxError "<Part>, line L, column C: the XML does not parse (...)",
+// also when there is no root element.
+void Load(pugi::xml_document& Doc, std::string_view Part, std::string_view Text,
+          unsigned Options = DefaultOptions);
+
+// The name after the prefix.
+std::string_view LocalName(const char* Name);
+bool IsNamed(pugi::xml_node Node, std::string_view Local);
+// The first child element of that local name, null when none.
+pugi::xml_node Child(pugi::xml_node Node, std::string_view Local);
+// The prefix with its colon ("x:"), empty for the default namespace.
+std::string_view Prefix(const char* Name);
+
+// Whether the node's text is the file format's true ("1", "true", "on").
+bool IsTrue(std::string_view Value);
+
+// The element as text, as pugixml writes it without indentation.
+std::string ElementXml(pugi::xml_node Node);
+void AppendElementXml(std::string& Out, pugi::xml_node Node);
+
+} // namespace XlsxXmlParse
