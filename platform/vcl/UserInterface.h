@@ -30,6 +30,10 @@ public:
     virtual void ShowException(const Exception& E) = 0;
     // The wait cursor goes on (true) or off.
     virtual void SetWaitCursor(bool Wait) = 0;
+    // A report was written to the file Path for the user to open (the
+    // spreadsheet program opens it on the desktop). Hosts that show no
+    // reports leave it alone.
+    virtual void ShowReport(const std::string& Path) { (void)Path; }
 };
 
 // Installs the user for the process (null uninstalls).
