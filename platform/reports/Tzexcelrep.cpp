@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -306,8 +307,20 @@ std::string Stem(const std::string& Name) {
 
 namespace Tzexcelrep {
 
+namespace {
+
+std::string FromEnvironment(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value != nullptr ? std::string(Value) : std::string();
+}
+
+} // namespace
+
 std::string ReportsFolder() {
-    return Settings().Reports.empty() ? DefaultReportsFolder() : Settings().Reports;
+    if (!Settings().Reports.empty())
+        return Settings().Reports;
+    const std::string Given = FromEnvironment(ReportsFolderVariable);
+    return Given.empty() ? DefaultReportsFolder() : Given;
 }
 
 void SetReportsFolder(const std::string& Folder) {
@@ -315,7 +328,10 @@ void SetReportsFolder(const std::string& Folder) {
 }
 
 std::string OutputFolder() {
-    return Settings().Output.empty() ? DefaultOutputFolder() : Settings().Output;
+    if (!Settings().Output.empty())
+        return Settings().Output;
+    const std::string Given = FromEnvironment(OutputFolderVariable);
+    return Given.empty() ? DefaultOutputFolder() : Given;
 }
 
 void SetOutputFolder(const std::string& Folder) {

@@ -33,10 +33,11 @@
 // AMOUNT is the text of VALUE. The header's WIDTH (pixels) sets the column
 // widths. The extra section follows the rows after one empty row.
 //
-// Settings (the process's, set by the host): the folder of the templates
-// (ReportsFolder, "Reports" beside the library file by default) and of the
-// written reports (OutputFolder, "zelcor-reports" in the temporary folder by
-// default). A template name ending in ".xlt" (the names the system gives)
+// Settings (the process's): the folder of the templates (ReportsFolder) and
+// of the written reports (OutputFolder), each set by code, else by the
+// environment variable ZELCOR_REPORTS / ZELCOR_REPORTS_OUTPUT (a host that
+// loads the library sets them), else "Reports" beside the library file and
+// "zelcor-reports" in the temporary folder. A template name ending in ".xlt" (the names the system gives)
 // is also found as the same name ending in ".xlsx".
 
 #include "platform/excel/XlsxPackage.h"
@@ -86,6 +87,9 @@ private:
 };
 
 namespace Tzexcelrep {
+
+inline constexpr const char* ReportsFolderVariable = "ZELCOR_REPORTS";
+inline constexpr const char* OutputFolderVariable = "ZELCOR_REPORTS_OUTPUT";
 
 std::string ReportsFolder();
 void SetReportsFolder(const std::string& Folder);
