@@ -7,6 +7,7 @@
 
 #include "SheetFixture.h"
 #include "support/ScriptedServer.h"
+#include "support/ScriptedSheetUser.h"
 
 #include "platform/host/Kernel.h"
 #include "platform/spreadsheet/SpreadsheetHost.h"
@@ -133,17 +134,17 @@ TEST_F(SpreadsheetdocTest, ComputesThePayloadWithoutBeingShown) {
 }
 
 TEST_F(SpreadsheetdocTest, TheUserTypesAndTakesTheChanges) {
-    const ComPtr<IDocument> Doc = OpenEditor();
-    Doc->Show();
-    const ComPtr<ISpreadSheetEditor> Editor = Spreadsheetdoc::EditorOf(Doc.Get());
-    EXPECT_TRUE(Editor->EditorShown());
-    Editor->EditorEnterCell("Лист1", "C1", "300");
-    Editor->EditorEnterCell("БК", "B1", "0,1");
-    Editor->EditorClose(true);
+    OpenEditor()->Show();
+    ScriptedSheetUser User(*Opener, EditorName);
+    EXPECT_TRUE(User.Shown());
+    User.Type("Лист1", "C1", "300");
+    User.Type("БК", "B1", "0,1");
+    EXPECT_EQ(User.Cell("Лист1", "D1"), "30");
+    User.Close(true);
 
     EXPECT_THAT(Opener->Events, ElementsAre("0 ZC_FFPGRANT:ARM_PART1_SUM", "set RATE=0,1"));
     EXPECT_THAT(Lines.Results(), ElementsAre("30", "20", "0", "4", "6"));
-    EXPECT_FALSE(Editor->EditorShown());
+    EXPECT_FALSE(User.Shown());
     Clientobject::ProcessReleased();
     EXPECT_FALSE(Opener->Get_Children(EditorName)); // the child name went with the editor
 }
