@@ -128,24 +128,26 @@ std::string TSpreadSheetModel::ParametersText() const {
     return List.CommaText();
 }
 
-void TSpreadSheetModel::RowsFromData() {
+std::vector<TSpreadSheetModel::TRow> TSpreadSheetModel::RowsOf(const TSSDataTable& Table) const {
     std::vector<int32_t> KeyIndexes;
     for (const std::string& K : KeyFields)
-        KeyIndexes.push_back(Data.FieldIndex(K));
-    Rows.clear();
-    Rows.reserve(Data.Rows.size());
-    for (size_t R = 0; R < Data.Rows.size(); ++R) {
+        KeyIndexes.push_back(Table.FieldIndex(K));
+    std::vector<TRow> Result;
+    Result.reserve(Table.Rows.size());
+    for (size_t R = 0; R < Table.Rows.size(); ++R) {
         TRow Row;
         for (int32_t Index : KeyIndexes) {
-            const auto& V = Data.Value(R, Index);
+            const auto& V = Table.Value(R, Index);
             Row.Keys.push_back(V ? *V : std::string());
         }
-        TStringList Key;
-        for (const std::string& K : Row.Keys)
-            Key.Add(K);
-        Row.KeyText = Key.CommaText();
-        Rows.push_back(std::move(Row));
+        Row.KeyText = TSSSynchronizer::KeyText(Row.Keys);
+        Result.push_back(std::move(Row));
     }
+    return Result;
+}
+
+void TSpreadSheetModel::RowsFromData() {
+    Rows = RowsOf(Data);
 }
 
 // ---- Building ----
@@ -356,8 +358,7 @@ void TSpreadSheetModel::FillCell(const TSlot& Slot, int32_t Row, bool Formulas) 
             return;
         }
     }
-    const bool Computed = !Slot.IsKey() && (!Slot.FormulaText.empty() || !Slot.RowFormulas.empty());
-    Main->SetValue(Cell, Computed ? StoredValue(Row, Slot.Position) : CellSource(Slot, Row));
+    Main->SetValue(Cell, IsComputed(Slot) ? StoredValue(Row, Slot.Position) : CellSource(Slot, Row));
 }
 
 void TSpreadSheetModel::FillMain(bool Formulas) {
@@ -472,6 +473,64 @@ void TSpreadSheetModel::Build(const TSources& Sources) {
     FillTotals();
     if (Sources.Formulas)
         SolveGoalSeeks();
+    // A new workbook has nothing calculated: all of it at once.
+    Book->CalculateFull();
+}
+
+bool TSpreadSheetModel::IsComputed(const TSlot& Slot) const {
+    return !Slot.IsKey() && (!Slot.FormulaText.empty() || !Slot.RowFormulas.empty());
+}
+
+std::vector<Value> TSpreadSheetModel::SourceValues() const {
+    std::vector<Value> Values;
+    for (const TSlot& Slot : Slots)
+        if (!IsComputed(Slot))
+            for (int32_t R = 0; R < static_cast<int32_t>(Rows.size()); ++R)
+                Values.push_back(CellSource(Slot, R));
+    for (const TItem& Item : Items)
+        if (Item.FormulaText.empty())
+            Values.push_back(ItemSource(Item));
+    return Values;
+}
+
+void TSpreadSheetModel::Update(const TSources& Sources, std::optional<TSSDataTable> NewData) {
+    const std::vector<Value> Before = SourceValues();
+    if (NewData)
+        Data = std::move(*NewData);
+    MakeCaption(Sources.Owner);
+    if (Sources.Server)
+        FetchServerValues();
+    if (Sources.Owner != nullptr)
+        FetchCustomValues(*Sources.Owner);
+    const std::vector<Value> After = SourceValues();
+    // Values are compared with what the sources gave before, not read from
+    // the workbook: a read would calculate what the changes so far reach.
+    size_t I = 0, Changed = 0;
+    for (const TSlot& Slot : Slots) {
+        if (IsComputed(Slot))
+            continue;
+        for (int32_t R = 0; R < static_cast<int32_t>(Rows.size()); ++R, ++I)
+            if (!(Before[I] == After[I]) && !Typed.contains({PageMain, R, Slot.Position})) {
+                Main->SetValue({R, Slot.Position}, After[I]);
+                ++Changed;
+            }
+    }
+    for (const TItem& Item : Items) {
+        if (!Item.FormulaText.empty())
+            continue;
+        if (!(Before[I] == After[I]) && !Typed.contains({PageExtra, Item.Position, 1})) {
+            ExtraSheet->SetValue({Item.Position, 1}, After[I]);
+            ++Changed;
+        }
+        ++I;
+    }
+    if (Changed == 0 && FGoalSeeks.empty())
+        return;
+    // When most inputs changed, following the changes costs more than
+    // calculating everything.
+    if (Changed * 4 > After.size())
+        Book->CalculateFull();
+    SolveGoalSeeks();
     Book->Calculate();
 }
 

@@ -112,8 +112,16 @@ public:
     // Builds the workbook from the description, the rows and the sources, and
     // calculates it (goal seeks included).
     void Build(const TSources& Sources);
+    // The built workbook brought up to date with the sources (the data
+    // refreshed before, the server's and the owner's values fetched again as
+    // Sources says): only values that changed are set, and only what they
+    // reach is calculated again. The rows and coordinates must be those the
+    // workbook was built with.
+    // NewData, when given, replaces the records first (the same rows, in order).
+    void Update(const TSources& Sources, std::optional<TSSDataTable> NewData = std::nullopt);
     // Rows from Data: keys from KeyFields.
     void RowsFromData();
+    std::vector<TRow> RowsOf(const TSSDataTable& Table) const;
     std::string AttributeValue(const std::string& Name) const;
     void SetAttributeValue(const std::string& Name, const std::string& Value);
     // The sheet parameters (PARAMFIELDS and the call context) as Name=Value.
@@ -142,6 +150,9 @@ public:
 private:
     void Layout();
     void MakeCaption(ISpreadSheetCallback* Owner);
+    // Every value the sources give the workbook (not typed, not computed), in a fixed order.
+    std::vector<calc::Value> SourceValues() const;
+    bool IsComputed(const TSlot& Slot) const;
     void FillMain(bool Formulas);
     void FillCell(const TSlot& Slot, int32_t Row, bool Formulas);
     void FillExtra(bool Formulas);

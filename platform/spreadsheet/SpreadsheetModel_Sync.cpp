@@ -4,6 +4,7 @@
 #include "platform/spreadsheet/SsDetail.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -26,6 +27,37 @@ bool IsNumericField(const TField& F) {
     default:
         return false;
     }
+}
+
+// Whether the field, holding Stored, holds Value already: at its own
+// precision (fixed decimals of money and BCD fields, whole numbers, the
+// fifteen digits a float field keeps), so that a value the field rounded
+// is not written again.
+bool SameStored(const TField& F, double Stored, double Value) {
+    int Decimals = -1;
+    switch (F.DataType()) {
+    case ftCurrency:
+        Decimals = 4;
+        break;
+    case ftBCD:
+    case ftFMTBcd:
+        Decimals = F.Size();
+        break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        Decimals = 0;
+        break;
+    default:
+        break;
+    }
+    if (Decimals >= 0) {
+        const double Scale = std::pow(10.0, Decimals);
+        return std::llround(Stored * Scale) == std::llround(Value * Scale);
+    }
+    return std::fabs(Stored - Value) <= 1e-13 * std::max({1.0, std::fabs(Stored), std::fabs(Value)});
 }
 
 // What the field should hold for V: nothing (keep), or its new state.
@@ -52,7 +84,7 @@ TFieldWrite Compare(const TField& F, const calc::Value& V) {
             return W;
         }
         W.Number = *N;
-        W.Change = F.IsNull() || F.AsFloat() != *N;
+        W.Change = F.IsNull() || !SameStored(F, F.AsFloat(), *N);
         return W;
     }
     if (F.DataType() == ftBoolean) {
@@ -112,18 +144,23 @@ void TSpreadSheetModel::Sync(TDataSet* DataSet, ISpreadSheetCallback* Callback) 
             RowOfKey[Rows[R].KeyText] = static_cast<int32_t>(R);
 
         if (!Targets.empty()) {
+            std::vector<std::string> KeyValues;
             const TDataSetWalk Walk(*DataSet);
             int32_t Position = 0;
             for (DataSet->First(); !DataSet->Eof(); DataSet->Next(), ++Position) {
                 int32_t Row = Position;
                 if (ByKey) {
-                    TStringList Key;
+                    KeyValues.clear();
                     for (TField* K : Keys)
-                        Key.Add(TSSSynchronizer::FieldText(*K));
-                    const auto It = RowOfKey.find(Key.CommaText());
-                    if (It == RowOfKey.end())
-                        continue;
-                    Row = It->second;
+                        KeyValues.push_back(TSSSynchronizer::FieldText(*K));
+                    const std::string Key = TSSSynchronizer::KeyText(KeyValues);
+                    // Records usually come in the order of the rows.
+                    if (Position >= static_cast<int32_t>(Rows.size()) || Rows[static_cast<size_t>(Position)].KeyText != Key) {
+                        const auto It = RowOfKey.find(Key);
+                        if (It == RowOfKey.end())
+                            continue;
+                        Row = It->second;
+                    }
                 } else if (Row >= static_cast<int32_t>(Rows.size())) {
                     break;
                 }

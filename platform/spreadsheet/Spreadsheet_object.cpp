@@ -14,6 +14,16 @@ std::vector<std::string> CommaItems(const std::string& Text) {
     return Items;
 }
 
+// The data-set fields a sheet of these coordinates reads.
+std::vector<std::string> FieldsRead(const TSSCoords& Columns, const std::vector<std::string>& KeyFields) {
+    std::vector<std::string> Fields = KeyFields;
+    for (const auto& C : Columns)
+        for (const std::string* Name : {&C->AmountField(), &C->BaseField(), &C->KeyField(), &C->KeyDBField()})
+            if (!Name->empty())
+                Fields.push_back(*Name);
+    return Fields;
+}
+
 } // namespace
 
 TSpreadSheet::TSpreadSheet(TComponent* AOwner, bool ACalculate)
@@ -56,13 +66,38 @@ void TSpreadSheet::Open(const TSSCoords& Columns, const TSSCoords& ExtraSection,
     Model->Extra = ExtraSection;
     Model->ApplyParams(Params);
     Model->KeyFields = CommaItems(KeyFields);
-    Model->Data = TSSSynchronizer::ReadDataSet(DataSet, KeyFields);
+    const std::vector<std::string> Read = FieldsRead(Model->Columns, Model->KeyFields);
+    Model->Data = TSSSynchronizer::ReadDataSet(DataSet, KeyFields, &Read);
     Model->RowsFromData();
     Model->Build({Owner, true, true});
     FModel = std::move(Model);
 }
 
 void TSpreadSheet::ReCalculate(ISpreadSheetCallback* Owner) {
+    FModel->Update({Owner, true, true});
+}
+
+void TSpreadSheet::Refresh(TDataSet& DataSet, ISpreadSheetCallback* Owner) {
+    TStringList Keys;
+    for (const std::string& K : FModel->KeyFields)
+        Keys.Add(K);
+    const std::vector<std::string> Read = FieldsRead(FModel->Columns, FModel->KeyFields);
+    TSSDataTable Data = TSSSynchronizer::ReadDataSet(DataSet, Keys.CommaText(), &Read);
+    const auto NewRows = FModel->RowsOf(Data);
+    const auto& Fields = FModel->Data.Fields;
+    bool Same = NewRows.size() == FModel->Rows.size() && Fields.size() == Data.Fields.size();
+    for (size_t I = 0; Same && I < NewRows.size(); ++I)
+        Same = NewRows[I].KeyText == FModel->Rows[I].KeyText;
+    for (size_t I = 0; Same && I < Fields.size(); ++I)
+        Same = Fields[I].Name == Data.Fields[I].Name;
+    if (Same) {
+        FModel->Update({Owner, false, true}, std::move(Data));
+        return;
+    }
+    FModel->Data = std::move(Data);
+    FModel->Rows = NewRows;
+    FModel->StoredMain.clear();
+    FModel->Typed.clear();
     FModel->Build({Owner, true, true});
 }
 

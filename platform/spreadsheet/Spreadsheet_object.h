@@ -124,8 +124,14 @@ public:
     // ---- Calculation and results ----
 
     // Everything again: functions from the server, custom values from Owner,
-    // formulas, goal seeks; typed values stay.
+    // formulas, goal seeks; typed values stay. Only the values that changed
+    // are set and only what they reach is calculated.
     void ReCalculate(ISpreadSheetCallback* Owner);
+    // The data set's values again (a sheet opened over data): when its
+    // records are the rows the sheet has, in order, only what changed is
+    // calculated again (functions are not asked again; custom values are,
+    // when Owner is given); otherwise the sheet is opened anew over them.
+    void Refresh(TDataSet& DataSet, ISpreadSheetCallback* Owner);
     // Writes the results into DataSet and to Callback:
     // - each record whose key matches a row gets the row's values of the
     //   columns bound to data fields it has (AmountField), unless the field

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -83,11 +84,16 @@ const std::optional<std::string>& TSSDataTable::Value(size_t Row, int32_t Field)
     return Rows[Row][static_cast<size_t>(Field)];
 }
 
-TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& KeyFields) {
+TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& KeyFields,
+                                          const std::vector<std::string>* Only) {
     TSSDataTable Table;
     Table.KeyFields = SplitKeys(KeyFields);
     std::vector<TField*> Fields;
     for (TField* Field : DataSet.Fields()) {
+        if (Only != nullptr && std::none_of(Only->begin(), Only->end(), [&](const std::string& Name) {
+                return LowerAscii(Name) == LowerAscii(Field->FieldName());
+            }))
+            continue;
         Fields.push_back(Field);
         Table.Fields.push_back({Field->FieldName(), TypeOf(*Field),
                                 Field->DisplayLabel() != Field->FieldName() ? Field->DisplayLabel()
@@ -107,6 +113,31 @@ TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& 
 
 std::string TSSSynchronizer::FieldText(const TField& Field) {
     return Field.IsNull() ? std::string() : ValueText(Field, TypeOf(Field));
+}
+
+std::string TSSSynchronizer::KeyText(const std::vector<std::string>& Values) {
+    // Plain values join as they are, as comma text writes them.
+    bool Plain = !Values.empty();
+    size_t Length = 0;
+    for (const std::string& V : Values) {
+        Plain = Plain && !V.empty() &&
+                std::none_of(V.begin(), V.end(), [](char C) { return C == ',' || C == '"' || (C >= 0 && C <= ' '); });
+        Length += V.size() + 1;
+    }
+    if (!Plain) {
+        TStringList List;
+        for (const std::string& V : Values)
+            List.Add(V);
+        return List.CommaText();
+    }
+    std::string Text;
+    Text.reserve(Length);
+    for (const std::string& V : Values) {
+        if (!Text.empty())
+            Text += ',';
+        Text += V;
+    }
+    return Text;
 }
 
 std::string TSSSynchronizer::getDataSetAsString(TDataSet& DataSet, const std::string& KeyFields) {

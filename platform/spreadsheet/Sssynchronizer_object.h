@@ -54,8 +54,12 @@ public:
     // The text back as a table; an empty text is an empty table. A text that
     // is not a data-set text raises Exception.
     static TSSDataTable ReadDataSetText(const std::string& Text);
-    // The table of DataSet directly, as its text would read back.
-    static TSSDataTable ReadDataSet(TDataSet& DataSet, const std::string& KeyFields);
+    // The table of DataSet directly, as its text would read back; with
+    // Only, of those fields alone (names ignore ASCII case).
+    static TSSDataTable ReadDataSet(TDataSet& DataSet, const std::string& KeyFields,
+                                    const std::vector<std::string>* Only = nullptr);
     // A field's value as the text writes it (empty for null).
     static std::string FieldText(const TField& Field);
+    // The key of a row: its key values as comma text.
+    static std::string KeyText(const std::vector<std::string>& Values);
 };

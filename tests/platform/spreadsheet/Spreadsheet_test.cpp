@@ -188,4 +188,41 @@ TEST_F(SpreadsheetTest, TheStoredSheetCarriesItsValuesAndReloadsWithoutServerOrO
     EXPECT_THAT(Lines.Results(), ElementsAre("150", "100", "50", "20", "30"));
 }
 
+TEST_F(SpreadsheetTest, ARefreshCalculatesWhatTheChangedRecordsReach) {
+    OpenSheet();
+    Sheet.EnterCell("Лист1", "C2", "1000"); // typed values stay over the data set's
+    Lines.Lines->First();
+    Lines.Lines->Edit();
+    Lines.Lines->FieldByName("AMOUNT")->SetAsFloat(300);
+    Lines.Lines->Post();
+    Owner->Values["RATE"] = "0,1";
+    Server.Clear();
+
+    Sheet.Refresh(*Lines.Lines, Owner.Get());
+    EXPECT_EQ(Server.RequestCount(), 0u); // the same rows: the functions are not asked again
+    EXPECT_EQ(Sheet.CellText("Лист1", "D1"), "30");
+    EXPECT_EQ(Sheet.CellText("Лист1", "D2"), "100");
+    EXPECT_EQ(Sheet.CellText("Лист1", "D3"), "10");
+
+    Lines.Store->AddRow({"106", "6", "Новое поселение", "50", ""});
+    Sheet.Refresh(*Lines.Lines, Owner.Get());
+    EXPECT_EQ(Server.RequestCount(), 1u); // a new row: opened anew
+    EXPECT_EQ(Sheet.RowCount(), 6);
+    EXPECT_EQ(Sheet.CellText("Лист1", "C2"), "200");
+}
+
+TEST_F(SpreadsheetTest, ARecalculationAsksTheServerAndTheOwnerAgain) {
+    OpenSheet();
+    Server.Clear();
+    Server.On().Name("FUNCTION").Action("calc_values").Reply(
+        R"(<FUNCTION><FUNC NAME="FUNC_NAME_1"><ROW INDEX="1" VALUE="103"/><ROW INDEX="2" VALUE="103"/>)"
+        R"(<ROW INDEX="3" VALUE="103"/><ROW INDEX="4" VALUE="103"/><ROW INDEX="5" VALUE="103"/></FUNC></FUNCTION>)");
+    Owner->Values["RATE"] = "1";
+    Sheet.ReCalculate(Owner.Get());
+    EXPECT_EQ(Server.RequestCount(), 1u);
+    EXPECT_EQ(Sheet.CellText("Лист1", "E1"), "0"); // the first rule still answers first
+    EXPECT_EQ(Sheet.CellText("Лист1", "D1"), "100");
+    EXPECT_EQ(Sheet.CellText("Лист1_Итоги", "D1"), "400");
+}
+
 } // namespace
