@@ -47,7 +47,9 @@ void TCCCalcSheetCoord::Assign(const TPersistent* Source) {
     }
     if (Other == this)
         return;
-    FLines->SetText(Other->FLines->Text());
+    // Line by line: a dimension name may hold a line break of its own.
+    FLines->Clear();
+    FLines->AddStrings(*Other->FLines);
     FFieldName = Other->FFieldName;
     FDBFieldName = Other->FDBFieldName;
     FTemplated = Other->FTemplated;

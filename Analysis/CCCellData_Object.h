@@ -334,8 +334,9 @@ public:
     XmlElement createExtraSectionFunction(const std::string& AData, const std::string& AFuncID);
     // Asks the server ("getDrillDownInfo") what explains the selected cell of
     // the main grid (of the extra-section grid, always Single, for
-    // ExtraSection). Single false sends one cell per row of the selected
-    // column, each with its own dimensions. Two empty names, nothing sent,
+    // ExtraSection). Single false sends one cell per data row of the selected
+    // column, each with its own dimensions, without an amount for a row that
+    // has no cell there. Two empty names, nothing sent,
     // without a grid or an open data set. Server failures propagate.
     TCCDrillDownRecord getDrillDownClientObjectName(bool Single, bool ExtraSection) const;
 

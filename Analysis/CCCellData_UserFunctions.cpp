@@ -268,14 +268,12 @@ TCCDrillDownRecord TCCCellData::getDrillDownClientObjectName(bool Single, bool E
             ExtraSection ? IntToStr(StoreRecordIndex(*DataSet) + 1) : DataIDText(*DataSet);
         Copy.Cells().Add(AddCellAt(RowKey));
     } else {
-        // The column of the selected field, each row's cell as it is; rows
-        // without one there have nothing to explain.
+        // The column of the selected field: one cell per data row, each as
+        // the row has it, without an amount where the row has no cell (the
+        // server decides what that means).
         CCDataSetWalk::TDataSetWalk Walk(*DataSet, true);
-        for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-            const std::string RowKey = DataIDText(*DataSet);
-            if (FRelations->findCellByGrid(Kind, RowKey, Field))
-                Copy.Cells().Add(AddCellAt(RowKey));
-        }
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+            Copy.Cells().Add(AddCellAt(DataIDText(*DataSet)));
         Walk.End();
     }
 

@@ -279,6 +279,19 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
     TNameValue InPlace[8];
     std::vector<TNameValue> Overflow;
     std::size_t ReadCount = 0;
+    // A dimension named twice keeps its first value, the one lookups by name
+    // find: read any other way the sheet's synchronisation copies the
+    // repeat into new cells, and the sheet grows on every read and write.
+    std::unordered_set<std::string_view> ReadNames;
+    const auto IsRepeat = [&](std::string_view Name) {
+        const TNameValue* Sofar = Overflow.empty() ? InPlace : Overflow.data();
+        if (ReadCount < 16)
+            return std::any_of(Sofar, Sofar + ReadCount, [&](const TNameValue& R) { return R.Name == Name; });
+        if (ReadNames.empty())
+            for (std::size_t I = 0; I < ReadCount; ++I)
+                ReadNames.insert(Sofar[I].Name);
+        return !ReadNames.insert(Name).second;
+    };
     const XmlNode First = XML.FirstChild();
     if (First) {
         // The container's children, or (older form) CELL's own children.
@@ -297,6 +310,8 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
             if (Chosen == Values + 4)
                 continue;
             const TNameValue Read{Values[4].empty() ? Values[5] : Values[4], *Chosen};
+            if (IsRepeat(Read.Name))
+                continue;
             if (ReadCount < std::size(InPlace)) {
                 InPlace[ReadCount] = Read;
             } else {

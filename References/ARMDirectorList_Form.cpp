@@ -2,7 +2,7 @@
 
 #include "Planning/PlanningUtils_Precision.h"
 #include "platform/db/Dbutils.h"
-#include "platform/db/Nstringutils.h"
+#include "platform/host/Clientobject.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Planning_dm.h"
@@ -23,11 +23,6 @@ TField* AddLookup(TDataSet* DataSet, const std::string& Name, int Size, const st
     Field->SetLookupKeyFields("ID");
     Field->SetLookupResultField(ResultField);
     return Field;
-}
-
-// The kernel's date text; no date (zero or less) is no value.
-std::string DateParam(TDateTime Value) {
-    return double(Value) <= 0 ? std::string() : Nstringutils::DateTimeToNString(Value);
 }
 
 // A row passes when nothing is chosen, the row names nobody, or one chosen
@@ -56,16 +51,6 @@ TLabel* NewLabel(TWinControl* Parent, const std::string& Name, const std::string
     Label->SetCaption(Caption);
     Label->SetBounds(Left, Top + 4, 90, 13);
     return Label;
-}
-
-// Puts a parameter at the end; an empty value leaves it out. The request's
-// attributes then come in the order the parameters are written.
-void PutParam(TStrings& Params, const std::string& Name, const std::string& Value) {
-    const int Index = Params.IndexOfName(Name);
-    if (Index >= 0)
-        Params.Delete(Index);
-    if (!Value.empty())
-        Params.Add(Name + "=" + Value);
 }
 
 } // namespace
@@ -106,8 +91,6 @@ TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(A
     cdsGROUP_ID = Dbutils::AddLargeintField(cds, "GROUP_ID");
     cdsMEASURE_ID = Dbutils::AddLargeintField(cds, "MEASURE_ID");
     cdsPARENT_MEASURE_ID = Dbutils::AddLargeintField(cds, "PARENT_MEASURE_ID");
-    AddLookup(cds, "DocStatus_Name", 100, "Состояние", "DISPSTATUS_ID", PlanningDM().cdsDispStatus,
-              "CAPTION");
     cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
         cdsFilterRecord(DataSet, Accept);
     };
@@ -128,9 +111,15 @@ TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(A
     };
     cds->SetIndexFields("LINE_NUMBER");
 
+    // The host list's status column takes its place among the workstation's own.
     for (const char* Field : {"DOC_NUMBER", "CAPTION", "DATE", "SCHEDULE_DATE", "EXECUTERS_LIST",
-                              "luOwnerName", "DocStatus_Name", "REMARK"})
-        Dbutils::AddColumn(Grid, Field)->Title()->SetTitleButton(false);
+                              "luOwnerName", "DocStatus_Name", "REMARK"}) {
+        TColumnEh* Column = Grid->FindFieldColumn(Field);
+        if (Column == nullptr)
+            Column = Dbutils::AddColumn(Grid, Field);
+        Column->SetIndex(Grid->Columns().Count() - 1);
+        Column->Title()->SetTitleButton(false);
+    }
     TDBGridEhOptions GridOptions = Grid->OptionsEh();
     GridOptions.Exclude(dghAutoSortMarking);
     GridOptions.Exclude(dghMultiSortMarking);
@@ -138,14 +127,7 @@ TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(A
 
     pnl_StdListFilter->SetVisible(true);
     pnl_StdListFilter->SetHeight(92);
-    NewLabel(pnl_StdListFilter, "lblDocDate", "Дата создания", 8, 4);
-    edtDocDateFrom = NewDateFilter("edtDocDateFrom", "с:", 104, 4);
-    edtDocDateTo = NewDateFilter("edtDocDateTo", "по:", 224, 4);
-    edtDocDateFrom->OnChange = [this](TObject* Sender) { FilterChanged(Sender); };
-    edtDocDateTo->OnChange = [this](TObject* Sender) { FilterChanged(Sender); };
-    edtDocStatus =
-        NewUserFilter("edtDocStatus", "Состояние:", 344, "DISPSTATUS", "CAPTION", "68,9,67,66");
-    edtDocStatus->SetTop(4);
+    edtDocStatus->SetReferenceParams("68,9,67,66");
 
     NewLabel(pnl_StdListFilter, "lblScheduleDate", "Срок исполнения", 8, 32);
     edtStartDate = NewDateFilter("edtStartDate", "Дата с:", 104, 32);
@@ -235,7 +217,7 @@ void TfrmARMDirectorList::Init(const std::string& AEditorName, IClientObject* AO
                                const std::string& AEditParams,
                                const std::vector<int64_t>& AUsedClasses) {
     TStdDocListForm::Init(AEditorName, AObj, AEditParams, AUsedClasses);
-    for (TReferenceEdit* Edit : {edtDocStatus, edtOwner, edtExecuters, edtDateName})
+    for (TReferenceEdit* Edit : {edtOwner, edtExecuters, edtDateName})
         Edit->SetObj(AObj);
 }
 
@@ -243,17 +225,11 @@ void TfrmARMDirectorList::Init(const std::string& AEditorName, IClientObject* AO
 
 void TfrmARMDirectorList::SetDataStoreParams() {
     TStdDocListForm::SetDataStoreParams();
-    TStringList& Params = DataStore()->Params();
-    // What the host document list sends of its own.
-    PutParam(Params, "BUDGET_ID", IntToStr(SysDM().BudgetID()));
-    PutParam(Params, "DATE_FROM", DateParam(edtDocDateFrom->Date()));
-    PutParam(Params, "DATE_TO", DateParam(edtDocDateTo->Date()));
-    PutParam(Params, "DISPSTATUS_ID", edtDocStatus->ValueText());
-    PutParam(Params, "START_DATE", DateParam(edtStartDate->Date()));
-    PutParam(Params, "FINISH_DATE", DateParam(edtFinishDate->Date()));
-    PutParam(Params, "OWNER_ID_LIST", edtOwner->ValueText());
-    PutParam(Params, "DATE_NAME_LIST", edtDateName->ValueText());
-    PutParam(Params, "DISABLE_TASK_DOC", PlanningUtils::BoolTo01(chkDisableTaskDoc->Checked()));
+    PutDataStoreParam("START_DATE", DateParamText(edtStartDate->Date()));
+    PutDataStoreParam("FINISH_DATE", DateParamText(edtFinishDate->Date()));
+    PutDataStoreParam("OWNER_ID_LIST", edtOwner->ValueText());
+    PutDataStoreParam("DATE_NAME_LIST", edtDateName->ValueText());
+    PutDataStoreParam("DISABLE_TASK_DOC", PlanningUtils::BoolTo01(chkDisableTaskDoc->Checked()));
 }
 
 void TfrmARMDirectorList::InitFooters() {
@@ -357,7 +333,7 @@ bool TfrmARMDirectorList::RowIsMeasureDoc() const {
 void TfrmARMDirectorList::EditActionUpdate(TObject*) {
     int Index = 0;
     EditAction->SetEnabled(RowHasDocument() &&
-                           !ZCHostAdapters::UsedDocs().Find(AsID(cdsID), Index));
+                           !Clientobject::UsedDocs().Find(AsID(cdsID), Index));
 }
 
 void TfrmARMDirectorList::NewCopyActionUpdate(TObject*) {

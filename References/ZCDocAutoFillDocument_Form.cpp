@@ -114,14 +114,14 @@ TfrmZCDocAutoFillDocument::TfrmZCDocAutoFillDocument(TComponent* AOwner)
     frBudgLevel->CheckActionsEnable();
 
     lblExpense = NewBoldLabel(this, "lblExpense", "Расходные параметры:", 216);
-    pnlExpense = NewControl<TZCCoordinatePanel>(this);
+    pnlExpense = NewControl<TCoordinateForm>(this);
     pnlExpense->SetName("pnlExpense");
     pnlExpense->SetParent(this);
     pnlExpense->SetBounds(8, 232, 544, 150);
     pnlExpense->SetAnchors({akLeft, akTop, akRight});
     pnlExpense->SetClientObjectName("PROFILES.EXPENSELINE");
     lblIncome = NewBoldLabel(this, "lblIncome", "Доходные параметры:", 390);
-    pnlIncome = NewControl<TZCCoordinatePanel>(this);
+    pnlIncome = NewControl<TCoordinateForm>(this);
     pnlIncome->SetName("pnlIncome");
     pnlIncome->SetParent(this);
     pnlIncome->SetBounds(8, 406, 544, 130);

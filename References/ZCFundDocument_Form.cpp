@@ -11,6 +11,7 @@
 #include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Tzutils.h"
 #include "platform/xml/Xmlutils.h"
 
 #include <initializer_list>
@@ -30,21 +31,6 @@ const char* const NotNamed = " - <не указано>";
 void FitPage(TTabSheet* Page, TPageControl* Pages) {
     Page->SetBounds(4, 24, Pages->Width() - 8, Pages->Height() - 28);
     Page->SetAnchors({akLeft, akTop, akRight, akBottom});
-}
-
-// Brings Control into view through every page above it and gives it the
-// focus when it can take it.
-void SetFocusAlways(TWinControl* Control) {
-    for (TWinControl* Up = Control->Parent(); Up != nullptr; Up = Up->Parent())
-        if (auto* Page = dynamic_cast<TTabSheet*>(Up); Page != nullptr && Page->PageControl() != nullptr)
-            Page->PageControl()->SetActivePage(Page);
-    if (!Control->CanFocus())
-        return;
-    try {
-        Control->SetFocus();
-    } catch (const EInvalidOperation&) {
-        // A form not shown yet keeps its focus where it was.
-    }
 }
 
 // A "ZC_FUND" request under the wait cursor; its answer's root, or null.
@@ -885,7 +871,7 @@ void TfrmZCFundDocument::CheckPartsRules() {
                 !Box->Checked())
                 continue;
             if (++Checked == 2) {
-                SetFocusAlways(Box);
+                Tzutils::SetFocusAlways(Box);
                 throw Exception("Для всех " + W1 + " может быть " +
                                 "выбрана только одна опция \"Итоговая бюджетная обеспеченность\"");
             }

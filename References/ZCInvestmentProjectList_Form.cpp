@@ -4,6 +4,7 @@
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Std_dm.h"
@@ -12,11 +13,6 @@
 #include <utility>
 
 namespace {
-
-ZCInvestmentProjectList_Form::TRecalcFactTable& RecalcFactTable() {
-    static ZCInvestmentProjectList_Form::TRecalcFactTable Handler;
-    return Handler;
-}
 
 int CodeOf(const std::string& Value) {
     return StrToIntDef(Trim(Value), 0);
@@ -43,10 +39,6 @@ bool FilterAdmits(const std::string& Entry, const std::string& Value) {
     if (Entry.empty() || Entry == "-1")
         return true;
     return ("," + Entry + ",").find("," + Value + ",") != std::string::npos;
-}
-
-void SetRecalcFactTable(TRecalcFactTable Handler) {
-    RecalcFactTable() = std::move(Handler);
 }
 
 } // namespace ZCInvestmentProjectList_Form
@@ -282,6 +274,5 @@ void TZCInvestmentProjectListForm::cdsPROGRAM_TYPEGetText(TField* Sender, std::s
 }
 
 void TZCInvestmentProjectListForm::btnCCRecalcClick(TObject*) {
-    if (RecalcFactTable())
-        RecalcFactTable()("ZC_INVESTMENT_PROJECT");
+    Ssutils::RecalcFactTable("ZC_INVESTMENT_PROJECT");
 }

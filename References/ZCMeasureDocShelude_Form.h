@@ -4,7 +4,6 @@
 // on a named date); the record keeps one anchor date-time per model, from
 // which the due dates are worked out elsewhere.
 
-#include "References/ZCHostAdapters.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/DateUtils.h"

@@ -7,9 +7,13 @@
 #include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 using RecordStore::TAttributeList;
@@ -21,42 +25,13 @@ bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// Attribute text for replies put together by hand.
-std::string Quoted(std::string_view value) {
-    std::string out = "\"";
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
+// An attribute as a message names it, written as the request writes it.
+std::string Named(std::string_view name, std::string_view value) {
+    return XmlElement::AttributeXml(name, value);
 }
 
-std::string WithID(const std::string& what, const std::string& id) {
-    return what + " ID=" + Quoted(id);
+std::string WithID(const std::string& what, std::string_view id) {
+    return what + " " + Named("ID", id);
 }
 
 // A child element that holds only text (a caption list kept in CDATA, say)
@@ -85,20 +60,56 @@ std::string StripDeclaration(const std::string& reply) {
     return end == std::string::npos ? reply : reply.substr(end + 2);
 }
 
-// The copy a record is stored as: named after its reference, ID and VERSION
-// first, the other attributes and the children as they came.
-XmlElement StoredCopy(const std::string& refName, const XmlElement& record) {
-    const XmlDocument doc = XmlDocument::Create();
-    const XmlElement copy = doc.AppendChild(doc.CreateElement(refName)).AsElement();
-    copy.SetAttribute("ID", record.GetAttribute("ID"));
-    copy.SetAttribute("VERSION", record.GetAttribute("VERSION"));
+// The record as it is stored, made in Doc (and its document element when Doc
+// has none): named after its reference, ID and VERSION first, then the other
+// attributes of Record but those named in Skip, then Extra's; the lines of
+// Record are moved when it belongs to Doc, else copied. Linear in the
+// attributes: a request may bring thousands.
+XmlElement StoredForm(const XmlDocument& doc, const std::string& refName,
+                      const XmlElement& record, const TAttributeList& extra = {},
+                      std::initializer_list<std::string_view> skip = {}) {
+    const XmlElement stored = doc.CreateElement(refName);
+    if (!doc.DocumentElement())
+        doc.AppendChild(stored);
+    std::vector<std::pair<std::string_view, std::string_view>> attributes{{"ID", ""},
+                                                                         {"VERSION", ""}};
     record.ForEachAttribute([&](std::string_view name, std::string_view value) {
-        if (name != "ID" && name != "VERSION")
-            copy.SetAttribute(name, value);
+        if (std::find(skip.begin(), skip.end(), name) == skip.end())
+            attributes.emplace_back(name, value);
     });
-    for (XmlNode child = record.FirstChild(); child; child = child.NextSibling())
-        copy.AppendChild(child);
-    return copy;
+    stored.SetAttributes(attributes);
+    stored.SetAttributes(extra);
+    for (XmlNode child = record.FirstChild(); child;) {
+        const XmlNode next = child.NextSibling();
+        stored.AppendChild(child);
+        child = next;
+    }
+    return stored;
+}
+
+// Whether elements nest below root deeper than limit (root is level 1); a
+// walk without recursion, so the depth itself is no danger.
+bool NestsDeeperThan(const XmlElement& root, int limit) {
+    int depth = 1;
+    XmlElement cur = root;
+    for (;;) {
+        if (const XmlElement child = cur.FirstChildElement()) {
+            if (++depth > limit)
+                return true;
+            cur = child;
+            continue;
+        }
+        for (;;) {
+            if (cur == root)
+                return false;
+            if (const XmlElement next = cur.NextSiblingElement()) {
+                cur = next;
+                break;
+            }
+            cur = cur.ParentNode().AsElement();
+            --depth;
+        }
+    }
 }
 
 } // namespace
@@ -168,10 +179,9 @@ void TAppServer::Fail(int Code, const std::string& Text) {
 
 std::string TAppServer::Describe(const XmlElement& Request) {
     std::string text = Request.TagName();
-    if (Request.HasAttribute("ref_name"))
-        text += " ref_name=" + Quoted(Request.GetAttribute("ref_name"));
-    if (Request.HasAttribute("action"))
-        text += " action=" + Quoted(Request.GetAttribute("action"));
+    for (const std::string_view name : {"ref_name", "action"})
+        if (Request.HasAttribute(name))
+            text += " " + Named(name, Request.GetAttribute(name));
     return text;
 }
 
@@ -228,13 +238,27 @@ std::string TAppServer::Execute(const std::string& RequestXml) {
     std::lock_guard lock(FMutex);
     if (IsBlank(RequestXml))
         Fail(400, "Пустой запрос");
+    if (RequestXml.size() > MaxRequestSize)
+        Fail(400, "Запрос длиннее " + std::to_string(MaxRequestSize >> 20) + " МБ (" +
+                      std::to_string(RequestXml.size()) + " байт)");
     const XmlDocument doc = XmlDocument::Create();
     if (!doc.LoadXML(RequestXml))
         Fail(400, "Запрос не является документом XML: " + doc.ParseError());
-    TUnit unit(*FStore);
-    std::string reply = Answer(doc.DocumentElement());
-    unit.Commit();
-    return reply;
+    const XmlElement request = doc.DocumentElement();
+    if (NestsDeeperThan(request, MaxRequestDepth))
+        Fail(400, "Элементы запроса вложены глубже " + std::to_string(MaxRequestDepth) +
+                      " уровней: " + Describe(request));
+    try {
+        TUnit unit(*FStore);
+        std::string reply = Answer(request);
+        unit.Commit();
+        return reply;
+    } catch (const ENError&) {
+        throw;
+    } catch (const Exception& e) {
+        // The unit could not begin or commit (the disk is full, say): rolled back.
+        Fail(500, "Ошибка сервера приложений: " + e.Message() + ": " + Describe(request));
+    }
 }
 
 // Every failure leaves here as ENError with its code.
@@ -260,17 +284,17 @@ std::string TAppServer::Dispatch(const XmlElement& Request) {
 }
 
 std::string TAppServer::AnswerTask(const XmlElement& Request) {
-    std::string replies;
-    int position = 0;
+    std::vector<std::string> replies;
     for (XmlElement item = Request.FirstChildElement(); item; item = item.NextSiblingElement()) {
-        ++position;
         try {
-            replies += StripDeclaration(Answer(item));
+            replies.push_back(StripDeclaration(Answer(item)));
         } catch (const ENError& e) {
-            throw ENError(e.Code(), e.Msg() + " (TASK, запрос " + std::to_string(position) + ")");
+            throw ENError(e.Code(), e.Msg() + " (TASK, запрос " +
+                                        std::to_string(replies.size() + 1) + ")");
         }
     }
-    return replies.empty() ? "<TASK/>" : "<TASK>" + replies + "</TASK>";
+    const std::vector<std::string_view> pieces(replies.begin(), replies.end());
+    return Xmlutils::CreateDocumentWithRoot("TASK").XmlAround(pieces);
 }
 
 std::string TAppServer::AnswerReference(const XmlElement& Request) {
@@ -334,33 +358,34 @@ std::string TAppServer::ListAction(const XmlElement& Request, const std::string&
             filters.emplace_back(name, value);
     });
     const std::vector<TStoredRecord> records = FStore->List(RefName, filters, false);
-    std::string reply = "<LIST ref_name=" + Quoted(RefName) + " RECORD_COUNT=\"" +
-                        std::to_string(records.size()) + "\"";
-    if (records.empty())
-        return reply + "/>";
-    reply += '>';
+    const XmlElement list = Xmlutils::CreateDocumentWithRoot("LIST");
+    list.SetAttributes({{"ref_name", RefName}, {"RECORD_COUNT", std::to_string(records.size())}});
+    std::vector<std::string_view> heads;
+    heads.reserve(records.size());
     for (const TStoredRecord& r : records)
-        reply += r.Head;
-    return reply + "</LIST>";
+        heads.push_back(r.Head);
+    return list.XmlAround(heads);
 }
 
 std::string TAppServer::PerformAction(const XmlElement& Request, const std::string& RefName) {
-    XmlElement record = Request.FirstChildElement(RefName);
+    const XmlElement record = Request.FirstChildElement(RefName);
     if (!record)
         Fail(400, "В запросе нет записи " + RefName + ": " + Describe(Request));
     // Further attributes of the request are the save's context (the fund and
     // version of a grant, say): the record takes those it does not carry itself.
+    std::unordered_set<std::string> own;
+    record.ForEachAttribute([&](std::string_view name, std::string_view) { own.emplace(name); });
     TAttributeList context;
     Request.ForEachAttribute([&](std::string_view name, std::string_view value) {
-        if (name != "ref_name" && name != "action" && !record.HasAttribute(name))
+        if (name != "ref_name" && name != "action" && !own.contains(std::string(name)))
             context.emplace_back(name, value);
     });
-    if (!context.empty()) {
-        record = Xmlutils::CloneXMLNodeToXMLDoc(record);
-        for (const auto& [name, value] : context)
-            record.SetAttribute(name, value);
-    }
-    return Save(RefName, record, Describe(Request)).Xml();
+    const bool checkVersion =
+        own.contains("VERSION") ||
+        std::any_of(context.begin(), context.end(), [](const auto& a) { return a.first == "VERSION"; });
+    // The request's document is the server's own: the lines move into the stored form.
+    const XmlElement stored = StoredForm(Request.OwnerDocument(), RefName, record, context);
+    return Save(RefName, stored, checkVersion, Describe(Request)).Body;
 }
 
 std::string TAppServer::InsertAction(const XmlElement& Request, const std::string& RefName) {
@@ -368,13 +393,9 @@ std::string TAppServer::InsertAction(const XmlElement& Request, const std::strin
     if (!Request.GetAttribute("ID").empty())
         Fail(400, "Добавление записи с заданным идентификатором: " +
                       WithID(what, Request.GetAttribute("ID")));
-    const XmlDocument doc = XmlDocument::Create();
-    const XmlElement record = doc.AppendChild(doc.CreateElement(RefName)).AsElement();
-    Request.ForEachAttribute([&](std::string_view name, std::string_view value) {
-        if (name != "ref_name" && name != "action")
-            record.SetAttribute(name, value);
-    });
-    return Save(RefName, record, what).Xml();
+    const XmlElement stored =
+        StoredForm(Request.OwnerDocument(), RefName, Request, {}, {"ref_name", "action"});
+    return Save(RefName, stored, false, what).Body;
 }
 
 std::string TAppServer::DeleteAction(const XmlElement& Request, const std::string& RefName) {
@@ -385,15 +406,17 @@ std::string TAppServer::DeleteAction(const XmlElement& Request, const std::strin
         Fail(404, "Запись не найдена: " + WithID(what, Request.GetAttribute("ID")));
     if (Request.HasAttribute("VERSION") &&
         Request.GetAttribute("VERSION") != IntToStr(stored->Version))
-        Fail(409, "Запись изменена другим пользователем: " + WithID(what, IntToStr(id)) +
-                      " VERSION=" + Quoted(Request.GetAttribute("VERSION")) + " (текущая версия " +
+        Fail(409, "Запись изменена другим пользователем: " + WithID(what, IntToStr(id)) + " " +
+                      Named("VERSION", Request.GetAttribute("VERSION")) + " (текущая версия " +
                       IntToStr(stored->Version) + ")");
     FStore->Remove(RefName, id);
-    return "<DELETED ref_name=" + Quoted(RefName) + " ID=\"" + IntToStr(id) + "\"/>";
+    const XmlElement reply = Xmlutils::CreateDocumentWithRoot("DELETED");
+    reply.SetAttributes({{"ref_name", RefName}, {"ID", IntToStr(id)}});
+    return reply.Xml();
 }
 
-XmlElement TAppServer::Save(const std::string& RefName, const XmlElement& Record,
-                            const std::string& What) {
+TAppServer::TSaved TAppServer::Save(const std::string& RefName, const XmlElement& Record,
+                                    bool CheckVersion, const std::string& What) {
     const std::string idText = Record.GetAttribute("ID");
     int64_t id = 0;
     int64_t version = 1;
@@ -403,36 +426,49 @@ XmlElement TAppServer::Save(const std::string& RefName, const XmlElement& Record
         const std::optional<TStoredRecord> stored = FStore->Read(RefName, id);
         if (!stored)
             Fail(404, "Запись не найдена: " + WithID(What, idText));
-        if (Record.HasAttribute("VERSION") &&
-            Record.GetAttribute("VERSION") != IntToStr(stored->Version))
-            Fail(409, "Запись изменена другим пользователем: " + WithID(What, idText) +
-                          " VERSION=" + Quoted(Record.GetAttribute("VERSION")) +
+        if (CheckVersion && Record.GetAttribute("VERSION") != IntToStr(stored->Version))
+            Fail(409, "Запись изменена другим пользователем: " + WithID(What, idText) + " " +
+                          Named("VERSION", Record.GetAttribute("VERSION")) +
                           " (текущая версия " + IntToStr(stored->Version) + ")");
         version = stored->Version + 1;
     }
 
-    const XmlElement copy = StoredCopy(RefName, Record);
     for (const TSaveRule& rule : FHandlers.SaveRules(RefName))
-        rule(copy, *this);
+        rule(Record, *this);
 
     if (idText.empty())
         id = FStore->AllocateID();
-    copy.SetAttribute("ID", IntToStr(id));
-    copy.SetAttribute("ID", IntToStr(id));
-    copy.SetAttribute("VERSION", IntToStr(version));
-    Store(RefName, copy, id, version);
-    return copy;
+    Record.SetAttributes({{"ID", IntToStr(id)}, {"VERSION", IntToStr(version)}});
+    std::string body = Store(RefName, Record, id, version);
+    return {Record, std::move(body)};
 }
 
-void TAppServer::Store(const std::string& RefName, const XmlElement& Record, int64_t ID,
-                       int64_t Version) {
-    const XmlElement head = Record.CloneNode(false).AsElement();
-    for (XmlElement child = Record.FirstChildElement(); child; child = child.NextSiblingElement()) {
-        const std::string name = child.TagName();
-        if (IsTextColumn(child) && !head.HasAttribute(name))
-            head.SetAttribute(name, child.Text());
+std::string TAppServer::Store(const std::string& RefName, const XmlElement& Record, int64_t ID,
+                              int64_t Version) {
+    std::string body = Record.Xml();
+    // Without lines the head is the record itself; with them, the record
+    // without its lines and with its text columns as attributes.
+    XmlElement head = Record;
+    std::string headText;
+    if (Record.HasChildNodes()) {
+        head = Record.CloneNode(false).AsElement();
+        std::unordered_set<std::string> names;
+        head.ForEachAttribute([&](std::string_view name, std::string_view) { names.emplace(name); });
+        TAttributeList columns;
+        for (XmlElement child = Record.FirstChildElement(); child;
+             child = child.NextSiblingElement()) {
+            if (IsTextColumn(child) && names.insert(child.TagName()).second)
+                columns.emplace_back(child.TagName(), child.Text());
+        }
+        head.SetAttributes(columns);
+        headText = head.Xml();
     }
-    FStore->Put(RefName, TStoredRecord{ID, Version, head.Xml(), Record.Xml()}, head.Attributes());
+    RecordStore::TAttributeViews attributes;
+    head.ForEachAttribute([&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(name, value);
+    });
+    FStore->Put(RefName, ID, Version, Record.HasChildNodes() ? headText : body, body, attributes);
+    return body;
 }
 
 XmlElement TAppServer::ReadRecord(const std::string& RefName, int64_t ID) {
@@ -453,15 +489,17 @@ std::vector<XmlElement> TAppServer::ListRecords(const std::string& RefName,
 XmlElement TAppServer::SaveRecord(const std::string& RefName, const XmlElement& Record) {
     std::lock_guard lock(FMutex);
     TUnit unit(*FStore);
-    XmlElement saved =
-        Save(RefName, Record, "REFERENCE ref_name=" + Quoted(RefName) + " action=\"perform\"");
+    // The caller's record stays as it is: the stored form is a copy.
+    const XmlElement stored = StoredForm(XmlDocument::Create(), RefName, Record);
+    TSaved saved = Save(RefName, stored, Record.HasAttribute("VERSION"),
+                        "REFERENCE " + Named("ref_name", RefName) + " action=\"perform\"");
     unit.Commit();
-    return saved;
+    return saved.Record;
 }
 
 bool TAppServer::PutRecord(const std::string& RefName, const XmlElement& Record) {
     std::lock_guard lock(FMutex);
-    const std::string what = "REFERENCE ref_name=" + Quoted(RefName);
+    const std::string what = "REFERENCE " + Named("ref_name", RefName);
     int64_t id = 0;
     if (!ParseID(Record.GetAttribute("ID"), id))
         Fail(400, "Неверный идентификатор записи: " + WithID(what, Record.GetAttribute("ID")));
@@ -477,10 +515,9 @@ bool TAppServer::PutRecord(const std::string& RefName, const XmlElement& Record)
         return false;
     FStore->AddReference(RefName);
     FStore->ReserveID(id);
-    const XmlElement copy = StoredCopy(RefName, Record);
-    copy.SetAttribute("ID", IntToStr(id));
-    copy.SetAttribute("VERSION", IntToStr(version));
-    Store(RefName, copy, id, version);
+    const XmlElement stored = StoredForm(XmlDocument::Create(), RefName, Record);
+    stored.SetAttributes({{"ID", IntToStr(id)}, {"VERSION", IntToStr(version)}});
+    Store(RefName, stored, id, version);
     unit.Commit();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "server/Handlers.h"
 #include "server/RecordStore.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,8 +37,18 @@ public:
     TAppServer& operator=(const TAppServer&) = delete;
 
     // One request text in, the reply text out; a refusal raises ENError whose
-    // message starts with the four-digit code.
+    // message starts with the four-digit code. A text longer than
+    // MaxRequestSize or whose elements nest deeper than MaxRequestDepth is
+    // refused with 0400 before anything is done; a failure of the database,
+    // also at the commit, is 0500 and leaves the records as they were.
     std::string Execute(const std::string& RequestXml) override;
+
+    // 64 MiB: the largest request the library sends (a calculation book with
+    // its workbook, a grant workstation of a thousand budgets) is a few MiB.
+    static constexpr size_t MaxRequestSize = size_t{64} << 20;
+    // Requests nest a record, its lines and their sheets, TASK in TASK: a
+    // dozen levels at most. Deeper nesting only serves to exhaust the stack.
+    static constexpr int MaxRequestDepth = 64;
 
     const std::string& DatabasePath() const;
     // True when the database was new: its schema was made now (seed it).
@@ -91,6 +102,11 @@ public:
 
 private:
     class TUnit;
+    // A record saved: the stored element and its XML text (a reply's).
+    struct TSaved {
+        XmlElement Record;
+        std::string Body;
+    };
 
     std::string Answer(const XmlElement& Request);
     std::string Dispatch(const XmlElement& Request);
@@ -103,8 +119,13 @@ private:
     std::string InsertAction(const XmlElement& Request, const std::string& RefName);
     std::string DeleteAction(const XmlElement& Request, const std::string& RefName);
     int64_t RequestID(const XmlElement& Request, const std::string& What);
-    XmlElement Save(const std::string& RefName, const XmlElement& Record, const std::string& What);
-    void Store(const std::string& RefName, const XmlElement& Record, int64_t ID, int64_t Version);
+    // Saves Record, already in the form it is stored in (named after RefName,
+    // ID and VERSION first); CheckVersion when the record as sent carried VERSION.
+    TSaved Save(const std::string& RefName, const XmlElement& Record, bool CheckVersion,
+                const std::string& What);
+    // Returns the record's XML text as stored.
+    std::string Store(const std::string& RefName, const XmlElement& Record, int64_t ID,
+                      int64_t Version);
 
     std::recursive_mutex FMutex;
     std::unique_ptr<RecordStore::TRecordStore> FStore;

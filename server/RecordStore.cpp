@@ -83,6 +83,13 @@ public:
             DbFail(FDb, "bind");
         return *this;
     }
+    // Text read in place: it must stay as it is until the statement has run.
+    TStatement& BindInPlace(int Index, std::string_view Text) {
+        if (sqlite3_bind_text64(FStmt, Index, Text.data(), Text.size(), SQLITE_STATIC,
+                                SQLITE_UTF8) != SQLITE_OK)
+            DbFail(FDb, "bind");
+        return *this;
+    }
     TStatement& Bind(int Index, int64_t Value) {
         if (sqlite3_bind_int64(FStmt, Index, Value) != SQLITE_OK)
             DbFail(FDb, "bind");
@@ -294,8 +301,9 @@ std::vector<TStoredRecord> TRecordStore::List(std::string_view RefName,
     return records;
 }
 
-void TRecordStore::Put(std::string_view RefName, const TStoredRecord& Record,
-                       const TAttributeList& Attributes) {
+void TRecordStore::Put(std::string_view RefName, int64_t ID, int64_t Version,
+                       std::string_view Head, std::string_view Body,
+                       const TAttributeViews& Attributes) {
     Begin();
     try {
         Prepared(
@@ -304,14 +312,14 @@ void TRecordStore::Put(std::string_view RefName, const TStoredRecord& Record,
             " ON CONFLICT(ref_name, id) DO UPDATE SET"
             " version = excluded.version, head = excluded.head, body = excluded.body")
             .Bind(1, RefName)
-            .Bind(2, Record.ID)
-            .Bind(3, Record.Version)
-            .Bind(4, Record.Head)
-            .Bind(5, Record.Body)
+            .Bind(2, ID)
+            .Bind(3, Version)
+            .BindInPlace(4, Head)
+            .BindInPlace(5, Body)
             .Run();
         Prepared(sDeleteAttrs, "DELETE FROM zc_attr WHERE ref_name = ?1 AND id = ?2")
             .Bind(1, RefName)
-            .Bind(2, Record.ID)
+            .Bind(2, ID)
             .Run();
         for (const auto& [name, value] : Attributes) {
             if (value.empty())
@@ -320,9 +328,9 @@ void TRecordStore::Put(std::string_view RefName, const TStoredRecord& Record,
                 sPutAttr,
                 "INSERT OR REPLACE INTO zc_attr(ref_name, id, name, value) VALUES(?1, ?2, ?3, ?4)")
                 .Bind(1, RefName)
-                .Bind(2, Record.ID)
+                .Bind(2, ID)
                 .Bind(3, name)
-                .Bind(4, value)
+                .BindInPlace(4, value)
                 .Run();
         }
     } catch (...) {

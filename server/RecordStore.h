@@ -32,6 +32,8 @@ struct TStoredRecord {
 };
 
 using TAttributeList = std::vector<std::pair<std::string, std::string>>;
+// Attribute names and values as views into the record they come from.
+using TAttributeViews = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // How the path of a database is read: a file name (also when it starts with
 // "file:") or an SQLite URI ("file:zelcor.sqlite?mode=ro").
@@ -74,10 +76,12 @@ public:
     // WithBody false leaves Body empty.
     std::vector<TStoredRecord> List(std::string_view RefName, const TAttributeList& Filters,
                                     bool WithBody);
-    // Inserts or replaces the record and its attribute rows. Empty attribute
-    // values are not kept (a missing attribute reads as empty anyway).
-    void Put(std::string_view RefName, const TStoredRecord& Record,
-             const TAttributeList& Attributes);
+    // Inserts or replaces the record (its head and body texts) and its
+    // attribute rows. Empty attribute values are not kept (a missing
+    // attribute reads as empty anyway). The texts are read in place, not
+    // copied: a record may be tens of megabytes.
+    void Put(std::string_view RefName, int64_t ID, int64_t Version, std::string_view Head,
+             std::string_view Body, const TAttributeViews& Attributes);
     // False when there was no such record.
     bool Remove(std::string_view RefName, int64_t ID);
 

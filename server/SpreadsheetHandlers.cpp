@@ -192,7 +192,7 @@ std::string TemplateNames(const XmlElement& Request, TAppServer& Server) {
 std::string RecalcFactTable(const XmlElement& Request, TAppServer& Server) {
     const std::string FactTable = Request.GetAttribute("FACT_TABLE");
     if (FactTable.empty())
-        TAppServer::Fail(400, "Не задана таблица фактов: " + TAppServer::Describe(Request));
+        TAppServer::Fail(400, "Не указана таблица фактов (FACT_TABLE): " + TAppServer::Describe(Request));
     int32_t Count = 0;
     for (const XmlElement& Listed : Server.ListRecords("SPREADSHEET")) {
         int64_t ID = 0;
@@ -213,7 +213,7 @@ std::string RecalcFactTable(const XmlElement& Request, TAppServer& Server) {
     }
     const XmlElement Reply = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
     Reply.SetAttribute("FACT_TABLE", FactTable);
-    Reply.SetAttribute("SHEET_COUNT", std::to_string(Count));
+    Reply.SetAttribute("RECALCULATED", std::to_string(Count));
     return Reply.Xml();
 }
 

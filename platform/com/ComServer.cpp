@@ -123,6 +123,9 @@ void TComServer::UpdateRegistry(bool Register) const {
     if (FileName.empty())
         throw EOleSysError(std::string(RegistryFileVariable) + " names no registry file",
                            SELFREG_E_CLASS);
+    // From reading to writing the file is this process's: registrations
+    // running at once would otherwise each save what they read and lose the rest.
+    const TRegistryFile::TWriteLock Lock(FileName);
     const bool Existed = ::access(FileName.c_str(), F_OK) == 0;
     if (!Register && !Existed)
         return;

@@ -68,7 +68,9 @@ public:
     // The keys of the type library and of every factory, in that order.
     std::vector<TRegistryKey> RegistryKeys() const;
     // Registering writes RegistryKeys() into the registry file, unregistering
-    // removes exactly those keys; the rest of the file stays as it was. Throws
+    // removes exactly those keys; the rest of the file stays as it was. The
+    // file is read, changed and written under its write lock, so that
+    // processes registering at once keep each other's keys. Throws
     // EOleSysError with SELFREG_E_CLASS when no file is named, and the registry
     // file's ERegistryException when it cannot be read, parsed or written (the
     // file is then left untouched).

@@ -2,13 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,10 +86,6 @@ std::string Quoted(std::string_view S) {
 
 [[noreturn]] void Malformed(std::size_t LineNo, const std::string& What) {
     throw ERegistryException("line " + std::to_string(LineNo) + ": " + What);
-}
-
-std::string SystemError(const std::string& What, const std::string& FileName) {
-    return What + " '" + FileName + "': " + std::strerror(errno);
 }
 
 } // namespace
@@ -192,30 +181,16 @@ TRegistryFile TRegistryFile::Parse(std::string_view Text) {
 }
 
 TRegistryFile TRegistryFile::LoadFromFile(const std::string& FileName) {
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) {
-        if (errno == ENOENT)
-            return TRegistryFile();
-        throw ERegistryException(SystemError("cannot open the registry file", FileName));
-    }
-    std::string Text;
-    char Buffer[8192];
-    for (;;) {
-        const ssize_t N = ::read(Fd, Buffer, sizeof Buffer);
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0) {
-            const std::string Error = SystemError("cannot read the registry file", FileName);
-            ::close(Fd);
-            throw ERegistryException(Error);
-        }
-        if (N == 0)
-            break;
-        Text.append(Buffer, std::size_t(N));
-    }
-    ::close(Fd);
+    std::optional<std::string> Text;
     try {
-        return Parse(Text);
+        Text = AtomicFile::Read(FileName);
+    } catch (const EInOutError& E) {
+        throw ERegistryException("cannot read the registry file: " + E.Message());
+    }
+    if (!Text)
+        return TRegistryFile();
+    try {
+        return Parse(*Text);
     } catch (const ERegistryException& E) {
         throw ERegistryException(FileName + ": " + E.Message());
     }
@@ -239,28 +214,18 @@ std::string TRegistryFile::Text() const {
 }
 
 void TRegistryFile::SaveToFile(const std::string& FileName) const {
-    const std::string Text = this->Text();
-    std::string TempName = FileName + ".XXXXXX";
-    const int Fd = ::mkstemp(TempName.data());
-    if (Fd < 0)
-        throw ERegistryException(SystemError("cannot create a file beside", FileName));
-
-    struct stat Old {};
-    const mode_t Mode = ::stat(FileName.c_str(), &Old) == 0 ? (Old.st_mode & 07777) : 0644;
-    bool Ok = ::fchmod(Fd, Mode) == 0;
-    for (std::size_t Done = 0; Ok && Done < Text.size();) {
-        const ssize_t N = ::write(Fd, Text.data() + Done, Text.size() - Done);
-        if (N < 0 && errno == EINTR)
-            continue;
-        Ok = N > 0;
-        Done += Ok ? std::size_t(N) : 0;
+    try {
+        AtomicFile::Replace(FileName, Text());
+    } catch (const EInOutError& E) {
+        throw ERegistryException("cannot write the registry file: " + E.Message());
     }
-    Ok = Ok && ::fsync(Fd) == 0;
-    Ok = ::close(Fd) == 0 && Ok;
-    if (!Ok || ::rename(TempName.c_str(), FileName.c_str()) != 0) {
-        const std::string Error = SystemError("cannot write the registry file", FileName);
-        ::unlink(TempName.c_str());
-        throw ERegistryException(Error);
+}
+
+TRegistryFile::TWriteLock::TWriteLock(const std::string& FileName) {
+    try {
+        FLock = std::make_unique<AtomicFile::TFileLock>(FileName);
+    } catch (const EInOutError& E) {
+        throw ERegistryException("cannot lock the registry file: " + E.Message());
     }
 }
 

@@ -17,8 +17,10 @@
 // are kept as they are. Key and value names compare case-insensitively (ASCII).
 // Anything else makes the file malformed: it is refused, never rewritten.
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +55,22 @@ public:
     static TRegistryFile LoadFromFile(const std::string& FileName);
 
     std::string Text() const;
-    // Writes a temporary file beside FileName and renames it over, so readers see
-    // the old text or the new one, never a part.
+    // Replaces the file as platform/rtl/AtomicFile does: readers see the old
+    // text or the new one, never a part; the file keeps its mode (a new one
+    // follows the umask); a symbolic link at FileName is written through.
     void SaveToFile(const std::string& FileName) const;
+
+    // Held by whoever loads the file to change and save it: registrations in
+    // several processes at once take turns instead of losing each other's keys.
+    class TWriteLock {
+    public:
+        explicit TWriteLock(const std::string& FileName);
+        TWriteLock(const TWriteLock&) = delete;
+        TWriteLock& operator=(const TWriteLock&) = delete;
+
+    private:
+        std::unique_ptr<AtomicFile::TFileLock> FLock;
+    };
 
     bool KeyExists(std::string_view Key) const;
     std::vector<std::string> KeyNames() const;

@@ -817,6 +817,10 @@ protected:
     // The source's changes are over: tell the data sources (unless they came
     // from this data set's own post or delete, which tells them itself).
     void SourceUpdated();
+    // Records the descendant keeps out of view whatever Filtered says; every
+    // record passes unless HasRecordFilter.
+    virtual bool HasRecordFilter() const { return false; }
+    virtual bool InternalAcceptRecord(int32_t /*Handle*/) const { return true; }
     // The descendant's order of two records of the view (<0 when A comes
     // first); records of equal keys keep the order of their handles.
     virtual int InternalCompare(int32_t A, int32_t B) const { return A < B ? -1 : (A > B ? 1 : 0); }

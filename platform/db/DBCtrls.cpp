@@ -1,5 +1,7 @@
 #include "platform/db/DBCtrls.h"
 
+#include <algorithm>
+
 #include "platform/db/DbDetail.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
@@ -405,6 +407,150 @@ void TDBComboBox::Select() {
 void TDBComboBox::DoExit() {
     FDataLink->UpdateRecord();
     TCustomComboBox::DoExit();
+}
+
+// ---- TDBLookupComboBox ----
+
+class TDBLookupComboBox::TListLink : public TDataLink {
+public:
+    explicit TListLink(TDBLookupComboBox* Box) : FBox(Box) {}
+
+protected:
+    void ActiveChanged() override { FBox->RefreshList(); }
+    void DataSetChanged() override { FBox->RefreshList(); }
+    void LayoutChanged() override { FBox->RefreshList(); }
+
+private:
+    TDBLookupComboBox* FBox;
+};
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner)
+    : TCustomComboBox(AOwner), FDataLink(std::make_unique<TFieldDataLink>()),
+      FListLink(std::make_unique<TListLink>(this)) {
+    SetStyle(csDropDownList);
+    FDataLink->OnDataChange = [this] { DataChange(); };
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+    FListLink->SetDataSource(nullptr);
+}
+
+void TDBLookupComboBox::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+void TDBLookupComboBox::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+    DataChange();
+}
+
+TDataSource* TDBLookupComboBox::ListSource() const {
+    return FListLink->DataSource();
+}
+
+void TDBLookupComboBox::SetListSource(TDataSource* Value) {
+    FListLink->SetDataSource(Value);
+    RefreshList();
+}
+
+void TDBLookupComboBox::SetKeyField(const std::string& Value) {
+    FKeyField = Value;
+    RefreshList();
+}
+
+void TDBLookupComboBox::SetListField(const std::string& Value) {
+    FListField = Value;
+    RefreshList();
+}
+
+void TDBLookupComboBox::RefreshList() {
+    // Walking the list makes it tell its links again; that echo is this refresh.
+    if (FListing)
+        return;
+    FListing = true;
+    FLoading = true;
+    TRestore Done([this] {
+        FLoading = false;
+        FListing = false;
+    });
+    FKeys.clear();
+    Items()->Clear();
+    TDataSet* List = ListSource() != nullptr ? ListSource()->DataSet() : nullptr;
+    TField* Key = List != nullptr && List->Active() ? List->FindField(FKeyField) : nullptr;
+    TField* Text = List != nullptr && List->Active() ? List->FindField(FListField) : nullptr;
+    if (Key != nullptr && Text != nullptr) {
+        const TBookmark Current = List->GetBookmark();
+        List->DisableControls();
+        TRestore Back([&] {
+            if (List->BookmarkValid(Current))
+                List->GotoBookmark(Current);
+            List->EnableControls();
+        });
+        for (List->First(); !List->Eof(); List->Next()) {
+            FKeys.push_back(Key->AsString());
+            Items()->Add(Text->AsString());
+        }
+    }
+    ShowKey(FHasKey ? FKey : std::string());
+}
+
+void TDBLookupComboBox::ShowKey(const std::string& Key) {
+    const auto At = std::find(FKeys.begin(), FKeys.end(), Key);
+    SetItemIndex(FHasKey && At != FKeys.end() ? static_cast<int>(At - FKeys.begin()) : -1);
+}
+
+void TDBLookupComboBox::DataChange() {
+    TField* F = Field();
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
+        if (F != nullptr)
+            FHasKey = false;
+    } else {
+        FHasKey = !F->IsNull();
+        FKey = FHasKey ? F->AsString() : std::string();
+    }
+    FLoading = true;
+    TRestore Done([this] { FLoading = false; });
+    ShowKey(FKey);
+}
+
+Variant TDBLookupComboBox::KeyValue() const {
+    return FHasKey ? Variant(FKey) : Variant::MakeNull();
+}
+
+void TDBLookupComboBox::SetKeyValue(const Variant& Value) {
+    const bool Has = !VarIsNull(Value) && !VarIsEmpty(Value);
+    const std::string Key = Has ? VarToStr(Value) : std::string();
+    if (TField* F = Field()) {
+        if (FReadOnly || !FDataLink->CanModify() || !FDataLink->Edit())
+            return;
+        if (Has)
+            F->SetAsString(Key);
+        else
+            F->Clear();
+        return;
+    }
+    FHasKey = Has;
+    FKey = Key;
+    FLoading = true;
+    TRestore Done([this] { FLoading = false; });
+    ShowKey(FKey);
+}
+
+void TDBLookupComboBox::Select() {
+    if (!FLoading) {
+        const int Index = ItemIndex();
+        const Variant Chosen = Index >= 0 && Index < static_cast<int>(FKeys.size())
+                                   ? Variant(FKeys[static_cast<size_t>(Index)])
+                                   : Variant::MakeNull();
+        if (Field() != nullptr && (FReadOnly || !FDataLink->CanModify()))
+            DataChange();
+        else
+            SetKeyValue(Chosen);
+    }
+    TCustomComboBox::Select();
 }
 
 // ---- TTzFieldLabel ----

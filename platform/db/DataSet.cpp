@@ -324,11 +324,11 @@ void TDataSet::RebuildView() {
 
     std::vector<int32_t> All;
     InternalGetRecords(All);
-    if (FFiltered && OnFilterRecord) {
+    if (Filtering() || HasRecordFilter()) {
         std::vector<int32_t> Accepted;
         Accepted.reserve(All.size());
         for (int32_t Handle : All)
-            if (AcceptRecord(Handle))
+            if (InternalAcceptRecord(Handle) && (!Filtering() || AcceptRecord(Handle)))
                 Accepted.push_back(Handle);
         FView = std::move(Accepted);
     } else {
@@ -425,7 +425,7 @@ void TDataSet::SourceRecordChanged(int32_t Handle) {
     }
     FKeyCache.clear();
     const int Position = ViewPositionOfId(InternalRecordId(Handle));
-    const bool Accepted = !Filtering() || AcceptRecord(Handle);
+    const bool Accepted = InternalAcceptRecord(Handle) && (!Filtering() || AcceptRecord(Handle));
     if (Accepted != (Position >= 0)) {
         InvalidateView();
         return;
@@ -471,7 +471,7 @@ void TDataSet::SourceRecordAppended(int32_t Handle) {
         }
     }
     FKeyCache.clear();
-    if (Filtering() && !AcceptRecord(Handle))
+    if (!InternalAcceptRecord(Handle) || (Filtering() && !AcceptRecord(Handle)))
         return;
     if (std::find(FView.begin(), FView.end(), kNoHandle) != FView.end()) {
         InvalidateView();

@@ -1,6 +1,7 @@
 #include "platform/excel/XlsxFormulaShift.h"
 
 #include "platform/excel/XlsxAddress.h"
+#include "platform/excel/XlsxFormulaText.h"
 
 #include <optional>
 
@@ -8,28 +9,10 @@ namespace XlsxFormulaShift {
 
 namespace {
 
-bool IsLetter(char C)
-{
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
-bool IsDigit(char C)
-{
-    return C >= '0' && C <= '9';
-}
-
-// Characters that may continue a name or a reference: bytes of non-ASCII
-// letters are taken as they come, which keeps Cyrillic names whole.
-bool IsNameChar(char C)
-{
-    return IsLetter(C) || IsDigit(C) || C == '_' || C == '.' || C == '$' || C == '\\' || C == '?' ||
-           static_cast<unsigned char>(C) >= 0x80;
-}
-
-bool IsNameStart(char C)
-{
-    return IsLetter(C) || C == '_' || C == '$' || C == '\\' || static_cast<unsigned char>(C) >= 0x80;
-}
+using XlsxFormulaText::IsDigit;
+using XlsxFormulaText::IsLetter;
+using XlsxFormulaText::IsNameChar;
+using XlsxFormulaText::IsNameStart;
 
 // One axis of a reference: its number (zero-based) and whether it is absolute.
 struct TPart {
@@ -119,12 +102,10 @@ public:
         Out.reserve(F.size() + 8);
         while (P < F.size()) {
             const char C = F[P];
-            if (C == '"')
-                CopyQuoted('"');
-            else if (C == '\'')
-                CopyQuoted('\'');
+            if (C == '"' || C == '\'')
+                CopyPiece(XlsxFormulaText::QuotedEnd(F, P));
             else if (C == '[')
-                CopyBracketed();
+                CopyPiece(XlsxFormulaText::BracketedEnd(F, P));
             else if (C == '#')
                 CopyError();
             else if (IsDigit(C) || (C == '$' && P + 1 < F.size() && IsDigit(F[P + 1])))
@@ -144,33 +125,10 @@ private:
     std::size_t P = 0;
     std::string Out;
 
-    void CopyQuoted(char Quote)
+    void CopyPiece(std::size_t End)
     {
-        const std::size_t Start = P++;
-        while (P < F.size()) {
-            if (F[P++] != Quote)
-                continue;
-            if (P < F.size() && F[P] == Quote) {
-                ++P;
-                continue;
-            }
-            break;
-        }
-        Out.append(F.substr(Start, P - Start));
-    }
-
-    void CopyBracketed()
-    {
-        const std::size_t Start = P;
-        int Depth = 0;
-        while (P < F.size()) {
-            const char C = F[P++];
-            if (C == '[')
-                ++Depth;
-            else if (C == ']' && --Depth == 0)
-                break;
-        }
-        Out.append(F.substr(Start, P - Start));
+        Out.append(F.substr(P, End - P));
+        P = End;
     }
 
     void CopyError()
@@ -183,12 +141,7 @@ private:
         Out.append(F.substr(Start, P - Start));
     }
 
-    std::size_t NameEnd(std::size_t From) const
-    {
-        while (From < F.size() && IsNameChar(F[From]))
-            ++From;
-        return From;
-    }
+    std::size_t NameEnd(std::size_t From) const { return XlsxFormulaText::NameEnd(F, From); }
 
     char At(std::size_t I) const { return I < F.size() ? F[I] : '\0'; }
 

@@ -127,10 +127,7 @@ std::string RelativeTarget(std::string_view Source, std::string_view Part)
 std::vector<XlsxRelationship> ParseRelationships(std::string_view Part, std::string_view Text)
 {
     pugi::xml_document Doc;
-    XlsxXmlParse::Load(Doc, Part, Text);
-    const pugi::xml_node Root = Doc.document_element();
-    if (!XlsxXmlParse::IsNamed(Root, "Relationships"))
-        XlsxError::Raise(Part, Text, Root.offset_debug(), "the root element is not Relationships");
+    const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, Part, Text, "Relationships", "Relationships");
     std::vector<XlsxRelationship> Relationships;
     std::unordered_set<std::string> Ids;
     for (pugi::xml_node R = Root.first_child(); R; R = R.next_sibling()) {
@@ -169,10 +166,7 @@ std::string RelationshipsXml(const std::vector<XlsxRelationship>& Relationships)
 XlsxContentTypes ParseContentTypes(std::string_view Text)
 {
     pugi::xml_document Doc;
-    XlsxXmlParse::Load(Doc, ContentTypesPart, Text);
-    const pugi::xml_node Root = Doc.document_element();
-    if (!XlsxXmlParse::IsNamed(Root, "Types"))
-        XlsxError::Raise(ContentTypesPart, Text, Root.offset_debug(), "the root element is not Types");
+    const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, ContentTypesPart, Text, "Types", "Types");
     XlsxContentTypes Types;
     for (pugi::xml_node T = Root.first_child(); T; T = T.next_sibling()) {
         if (XlsxXmlParse::IsNamed(T, "Default")) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <unordered_map>
 #include <string_view>
 
 // ---- Cells ----
@@ -16,6 +17,7 @@ void XlsxCell::SetNumber(double Value)
     Type = XlsxValueType::Number;
     Number = Value;
     Text.clear();
+    Rich.reset();
 }
 
 void XlsxCell::SetString(std::string Value)
@@ -30,6 +32,7 @@ void XlsxCell::SetBoolean(bool Value)
     Type = XlsxValueType::Boolean;
     Number = Value ? 1 : 0;
     Text.clear();
+    Rich.reset();
 }
 
 void XlsxCell::SetError(std::string Literal)
@@ -37,6 +40,7 @@ void XlsxCell::SetError(std::string Literal)
     Type = XlsxValueType::Error;
     Number = 0;
     Text = std::move(Literal);
+    Rich.reset();
 }
 
 void XlsxCell::ClearValue()
@@ -249,6 +253,32 @@ XlsxSheet& XlsxPackage::AddWorksheet(std::string Name)
     return Sheets.back();
 }
 
+XlsxSheet& XlsxPackage::InsertSheet(std::size_t Position, XlsxSheet Sheet)
+{
+    Position = std::min(Position, Sheets.size());
+    const auto At = static_cast<int32_t>(Position);
+    for (XlsxDefinedName& Name : DefinedNames)
+        if (Name.LocalSheet >= At)
+            ++Name.LocalSheet;
+    if (ActiveSheet >= At && !Sheets.empty())
+        ++ActiveSheet;
+    return *Sheets.insert(Sheets.begin() + static_cast<std::ptrdiff_t>(Position), std::move(Sheet));
+}
+
+void XlsxPackage::RemoveSheet(std::size_t Index)
+{
+    if (Index >= Sheets.size())
+        return;
+    const auto At = static_cast<int32_t>(Index);
+    Sheets.erase(Sheets.begin() + static_cast<std::ptrdiff_t>(Index));
+    std::erase_if(DefinedNames, [&](const XlsxDefinedName& Name) { return Name.LocalSheet == At; });
+    for (XlsxDefinedName& Name : DefinedNames)
+        if (Name.LocalSheet > At)
+            --Name.LocalSheet;
+    if (ActiveSheet > At || ActiveSheet >= static_cast<int32_t>(Sheets.size()))
+        ActiveSheet = std::max(0, ActiveSheet - 1);
+}
+
 std::string XlsxPackage::SheetNameFault(std::string_view Name)
 {
     if (Name.empty())
@@ -292,6 +322,31 @@ bool XlsxPackage::HasMacros() const
 {
     return std::any_of(File.WorkbookRelationships.begin(), File.WorkbookRelationships.end(),
                        [](const XlsxRelationship& R) { return R.Type == XlsxOpc::VbaProjectRel; });
+}
+
+std::set<std::string> XlsxPackageFile::ReachedParts(const std::vector<TSource>& Roots,
+                                                    const std::vector<std::string>& Seeds) const
+{
+    std::unordered_map<std::string, std::map<std::string, XlsxPart>::const_iterator> ByLower;
+    for (auto It = Parts.begin(); It != Parts.end(); ++It)
+        ByLower.emplace(XlsxOpc::LowerName(It->first), It);
+    std::set<std::string> Reached;
+    std::vector<TSource> Todo = Roots;
+    const auto Reach = [&](const std::string& Name) {
+        const auto It = ByLower.find(XlsxOpc::LowerName(Name));
+        if (It != ByLower.end() && Reached.insert(It->second->first).second)
+            Todo.emplace_back(It->second->first, &It->second->second.Relationships);
+    };
+    for (const std::string& Seed : Seeds)
+        Reach(Seed);
+    while (!Todo.empty()) {
+        const auto [Source, Rels] = Todo.back();
+        Todo.pop_back();
+        for (const XlsxRelationship& Rel : *Rels)
+            if (!Rel.External)
+                Reach(XlsxOpc::ResolveTarget(Source, Rel.Target));
+    }
+    return Reached;
 }
 
 uint64_t XlsxPackage::FormulaDigest() const

@@ -5,17 +5,20 @@
 // text as stored (English notation, "," separators, no leading "="), values
 // are the cached results the file carries, styles are indexes into the styles
 // part. Computing is the formula engine's; the object model glues the two.
-// Nothing else is in the bytes: per-cell IDs of the object model do not exist
+// The object model's per-cell IDs are not part of the file and have no place
 // here.
 //
-// XlsxPackage owns everything by value and is copied and moved as a value; no
-// member refers to another by pointer (a defined name's sheet and a sheet's
-// active index are positions in Sheets, to be kept right when sheets move).
-// XlsxReader::Load builds one from bytes, XlsxWriter::Save writes one back;
-// NewWorkbook is a fresh book. What the layer does not model (drawings,
-// charts, themes, macros, printer settings, comments, the calculation chain,
-// page setup, views...) rides in the File members and comes out of a save
-// as it went in.
+// XlsxPackage owns everything by value and is copied and moved as a value
+// (formatted string runs are shared between copies and never changed). No
+// member points at another: a defined name's sheet and the active sheet are
+// positions in Sheets, which InsertSheet and RemoveSheet keep right;
+// XlsxSheetCopy copies sheets. XlsxReader::Load builds a package from bytes,
+// XlsxWriter::Save writes one back, NewWorkbook is a fresh book. What the
+// layer does not model (drawings, charts, themes, macros, printer settings,
+// comments, the calculation chain, page setup, views, conditional formats...)
+// rides in the File members and comes out of a save as it went in; kept
+// elements that name cells (conditional formats, validations, hyperlinks) are
+// not moved when rows or columns are.
 //
 // Positions are zero-based: row 0 is the file's row 1, column 0 is column A.
 
@@ -29,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +72,7 @@ struct XlsxCell {
 
     bool HasFormula() const { return FormulaKind != XlsxFormulaKind::None; }
 
-    // Values; the formula and style stay.
+    // Values; the formula and style stay, formatted runs go with a value of another kind.
     void SetNumber(double Value);
     void SetString(std::string Value);
     void SetBoolean(bool Value);
@@ -210,6 +214,12 @@ struct XlsxPackageFile {
     // A digest of the formulas as loaded; a save that finds them changed drops
     // the calculation chain, which would no longer match them.
     uint64_t LoadedFormulas = 0;
+
+    // A part and its relationships.
+    using TSource = std::pair<std::string, const std::vector<XlsxRelationship>*>;
+    // The names of the kept parts that Roots refer to, and Seeds are, with all
+    // that those refer to in turn.
+    std::set<std::string> ReachedParts(const std::vector<TSource>& Roots, const std::vector<std::string>& Seeds) const;
 };
 
 struct XlsxPackage {
@@ -226,6 +236,13 @@ struct XlsxPackage {
 
     // Appends an empty worksheet (the writer gives it its part, id and relationship).
     XlsxSheet& AddWorksheet(std::string Name);
+    // Puts Sheet at Position, moving the sheet indexes of names and of the
+    // active sheet along.
+    XlsxSheet& InsertSheet(std::size_t Position, XlsxSheet Sheet);
+    // Takes the sheet out with its sheet-level names; the other indexes move
+    // along, the next sheet becomes active when it was. What only it referred
+    // to is left out of the next save.
+    void RemoveSheet(std::size_t Index);
 
     // Why Name cannot name a sheet (empty, longer than 31 characters, one of
     // : \ / ? * [ ], a quote at either end); empty when it can.

@@ -5,10 +5,8 @@
 #include "platform/excel/XlsxSharedStrings.h"
 #include "platform/excel/XlsxSheetReader.h"
 #include "platform/excel/XlsxXmlParse.h"
-#include "platform/rtl/StrUtils.h"
 
 #include <charconv>
-#include <functional>
 #include <set>
 #include <unordered_map>
 
@@ -188,13 +186,9 @@ private:
     {
         FWorkbookText = Entry.Data;
         pugi::xml_document Doc;
-        XlsxXmlParse::Load(Doc, Entry.Name, Entry.Data);
-        const pugi::xml_node Root = Doc.document_element();
-        if (!IsNamed(Root, "workbook"))
-            XlsxError::Raise(Entry.Name, Entry.Data, Root.offset_debug(), "the root element is not a workbook");
+        const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, Entry.Name, Entry.Data, "workbook", "a workbook");
         XlsxSheetReader::CheckNamespace(Root, Entry.Name, Entry.Data);
-        for (pugi::xml_attribute A = Root.first_attribute(); A; A = A.next_attribute())
-            FBook.File.WorkbookRootAttributes.Items.emplace_back(A.name(), A.value());
+        XlsxXmlParse::CopyAttributes(Root, FBook.File.WorkbookRootAttributes);
         const std::string RId = RelationshipPrefix(Root) + "id";
 
         int32_t Rank = 0;
@@ -414,36 +408,17 @@ private:
     // Which kept parts something refers to, following relationships from the package's.
     void MarkReferenced()
     {
-        std::unordered_map<std::string, XlsxPart*> ByName;
-        for (auto& [Name, Part] : FBook.File.Parts) {
-            Part.Referenced = false;
-            ByName.emplace(XlsxOpc::LowerName(Name), &Part);
-        }
-        std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>> Todo;
-        Todo.emplace_back("", &FBook.File.PackageRelationships);
-        Todo.emplace_back(FBook.File.WorkbookPart, &FBook.File.WorkbookRelationships);
+        std::vector<XlsxPackageFile::TSource> Roots = {{"", &FBook.File.PackageRelationships},
+                                                       {FBook.File.WorkbookPart, &FBook.File.WorkbookRelationships}};
+        std::vector<std::string> Seeds;
         for (const XlsxSheet& Sheet : FBook.Sheets) {
-            Todo.emplace_back(Sheet.File.PartName, &Sheet.File.Relationships);
+            Roots.emplace_back(Sheet.File.PartName, &Sheet.File.Relationships);
             if (Sheet.Kind == XlsxSheetKind::Other)
-                if (const auto It = ByName.find(XlsxOpc::LowerName(Sheet.File.PartName)); It != ByName.end()) {
-                    It->second->Referenced = true;
-                    Todo.emplace_back(Sheet.File.PartName, &It->second->Relationships);
-                }
+                Seeds.push_back(Sheet.File.PartName);
         }
-        while (!Todo.empty()) {
-            const auto [Source, Rels] = Todo.back();
-            Todo.pop_back();
-            for (const XlsxRelationship& Rel : *Rels) {
-                if (Rel.External)
-                    continue;
-                const std::string Target = XlsxOpc::ResolveTarget(Source, Rel.Target);
-                const auto It = ByName.find(XlsxOpc::LowerName(Target));
-                if (It == ByName.end() || It->second->Referenced)
-                    continue;
-                It->second->Referenced = true;
-                Todo.emplace_back(Target, &It->second->Relationships);
-            }
-        }
+        const std::set<std::string> Reached = FBook.File.ReachedParts(Roots, Seeds);
+        for (auto& [Name, Part] : FBook.File.Parts)
+            Part.Referenced = Reached.contains(Name);
     }
 };
 

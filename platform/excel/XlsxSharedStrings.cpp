@@ -15,16 +15,6 @@ std::string TextOf(pugi::xml_node T)
     return XlsxXmlText::DecodeStringValue(T.child_value());
 }
 
-void StripPrefix(pugi::xml_node Node, std::string_view Prefix)
-{
-    const std::string_view Name = Node.name();
-    if (Name.substr(0, Prefix.size()) == Prefix)
-        Node.set_name(std::string(Name.substr(Prefix.size())).c_str());
-    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling())
-        if (C.type() == pugi::node_element)
-            StripPrefix(C, Prefix);
-}
-
 } // namespace
 
 XlsxSharedString ReadItem(pugi::xml_node Item)
@@ -58,7 +48,7 @@ XlsxSharedString ReadItem(pugi::xml_node Item)
             // The table is written in the default namespace: the file's prefix goes.
             pugi::xml_document Copy;
             const pugi::xml_node Top = Copy.append_copy(C);
-            StripPrefix(Top, Prefix);
+            XlsxXmlParse::Reprefix(Top, Prefix, "");
             XlsxXmlParse::AppendElementXml(Rich->Xml, Top);
         }
         String.Rich = std::move(Rich);
@@ -69,10 +59,7 @@ XlsxSharedString ReadItem(pugi::xml_node Item)
 std::vector<XlsxSharedString> Parse(std::string_view Part, std::string_view Text)
 {
     pugi::xml_document Doc;
-    XlsxXmlParse::Load(Doc, Part, Text);
-    const pugi::xml_node Root = Doc.document_element();
-    if (!XlsxXmlParse::IsNamed(Root, "sst"))
-        XlsxError::Raise(Part, Text, Root.offset_debug(), "the root element is not a shared string table");
+    const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, Part, Text, "sst", "a shared string table");
     std::vector<XlsxSharedString> Strings;
     for (pugi::xml_node Item = Root.first_child(); Item; Item = Item.next_sibling())
         if (XlsxXmlParse::IsNamed(Item, "si"))

@@ -117,13 +117,9 @@ public:
     void Run()
     {
         pugi::xml_document Doc;
-        XlsxXmlParse::Load(Doc, FPart, FText);
-        const pugi::xml_node Root = Doc.document_element();
-        if (!IsNamed(Root, "worksheet"))
-            Fail(Root, "the root element is not a worksheet");
+        const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, FPart, FText, "worksheet", "a worksheet");
         CheckNamespace(Root, FPart, FText);
-        for (pugi::xml_attribute A = Root.first_attribute(); A; A = A.next_attribute())
-            FSheet.File.RootAttributes.Items.emplace_back(A.name(), A.value());
+        XlsxXmlParse::CopyAttributes(Root, FSheet.File.RootAttributes);
 
         int32_t Rank = 0;
         bool SeenData = false;
@@ -138,7 +134,7 @@ public:
             else if (Local == "dimension")
                 continue;
             else if (Local == "sheetFormatPr")
-                CopyAttributes(Node, FSheet.SheetFormat);
+                XlsxXmlParse::CopyAttributes(Node, FSheet.SheetFormat);
             else if (Local == "cols")
                 ReadColumns(Node);
             else if (Local == "sheetData") {
@@ -170,12 +166,6 @@ private:
     [[noreturn]] void Fail(pugi::xml_node Node, const std::string& What) const
     {
         XlsxError::Raise(FPart, FText, Node.offset_debug(), What);
-    }
-
-    static void CopyAttributes(pugi::xml_node Node, XlsxAttributes& To)
-    {
-        for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute())
-            To.Items.emplace_back(A.name(), A.value());
     }
 
     uint32_t Uint(pugi::xml_node Node, pugi::xml_attribute A) const
@@ -553,13 +543,9 @@ void ReadWorksheet(XlsxSheet& Sheet, std::string_view Part, std::string_view Tex
 void ReadChartsheet(XlsxSheet& Sheet, std::string_view Part, std::string_view Text)
 {
     pugi::xml_document Doc;
-    XlsxXmlParse::Load(Doc, Part, Text);
-    const pugi::xml_node Root = Doc.document_element();
-    if (!IsNamed(Root, "chartsheet"))
-        XlsxError::Raise(Part, Text, Root.offset_debug(), "the root element is not a chart sheet");
+    const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, Part, Text, "chartsheet", "a chart sheet");
     CheckNamespace(Root, Part, Text);
-    for (pugi::xml_attribute A = Root.first_attribute(); A; A = A.next_attribute())
-        Sheet.File.RootAttributes.Items.emplace_back(A.name(), A.value());
+    XlsxXmlParse::CopyAttributes(Root, Sheet.File.RootAttributes);
     const std::vector<XlsxSharedString> NoStrings;
     const TContext Context{NoStrings, 0, false};
     TWorksheetReader Reader(Sheet, Part, Text, Context);

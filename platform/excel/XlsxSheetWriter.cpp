@@ -223,7 +223,8 @@ void AppendCell(std::string& Out, XlsxCellRef At, const XlsxCell& Cell, XlsxShar
         break;
     case XlsxValueType::String:
         if (Cell.HasFormula()) {
-            Out += XlsxXmlText::NeedsSpacePreserved(Cell.Text) ? "<v xml:space=\"preserve\">" : "<v>";
+            // The value's blanks are its own: the element's text is kept as it is.
+            Out += "<v>";
             XlsxXmlText::AppendStringValue(Out, Cell.Text);
         } else {
             Out += "<v>";

@@ -73,27 +73,35 @@ uint32_t ToUint(const char* Text, uint32_t Default = 0)
 // cell formats give equal keys.
 void AppendKey(std::string& Key, pugi::xml_node Node)
 {
-    Key += '<';
-    Key += XlsxXmlParse::LocalName(Node.name());
     std::vector<std::pair<std::string_view, std::string_view>> Attributes;
-    for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute())
-        Attributes.emplace_back(A.name(), A.value());
-    std::sort(Attributes.begin(), Attributes.end());
-    for (const auto& [Name, Value] : Attributes) {
-        Key += ' ';
-        Key += Name;
-        Key += '=';
-        Key += Value;
-        Key += '\x1F';
-    }
-    Key += '>';
-    for (pugi::xml_node C = Node.first_child(); C; C = C.next_sibling()) {
-        if (C.type() == pugi::node_element)
-            AppendKey(Key, C);
-        else if (C.type() == pugi::node_pcdata || C.type() == pugi::node_cdata)
-            Key += C.value();
-    }
-    Key += "</>";
+    XlsxXmlParse::Walk(
+        Node,
+        [&](pugi::xml_node N) {
+            if (N.type() == pugi::node_pcdata || N.type() == pugi::node_cdata) {
+                Key += N.value();
+                return;
+            }
+            if (N.type() != pugi::node_element)
+                return;
+            Key += '<';
+            Key += XlsxXmlParse::LocalName(N.name());
+            Attributes.clear();
+            for (pugi::xml_attribute A = N.first_attribute(); A; A = A.next_attribute())
+                Attributes.emplace_back(A.name(), A.value());
+            std::sort(Attributes.begin(), Attributes.end());
+            for (const auto& [Name, Value] : Attributes) {
+                Key += ' ';
+                Key += Name;
+                Key += '=';
+                Key += Value;
+                Key += '\x1F';
+            }
+            Key += '>';
+        },
+        [&](pugi::xml_node N) {
+            if (N.type() == pugi::node_element)
+                Key += "</>";
+        });
 }
 
 std::string KeyOf(pugi::xml_node Node)
@@ -140,6 +148,39 @@ struct XlsxStyles::TImpl {
 
     std::string Name(std::string_view Local) const { return Prefix + std::string(Local); }
 
+    // The index of a cell format equal to Format: an entry there already, or a copy of Format appended.
+    uint32_t AddCellFormat(pugi::xml_node Format)
+    {
+        BuildKeys();
+        std::string Key = KeyOf(Format);
+        if (const auto Found = ByKey.find(Key); Found != ByKey.end())
+            return Found->second;
+        pugi::xml_node List = CellXfs();
+        const auto Index = static_cast<uint32_t>(Xfs.size());
+        Xfs.push_back(List.append_copy(Format));
+        Keys.push_back(Key);
+        ByKey.emplace(std::move(Key), Index);
+        SetCount(List);
+        Modified = true;
+        return Index;
+    }
+
+    // A book without cell formats has its cells in the default one, which is made explicit.
+    void EnsureDefault()
+    {
+        if (!Xfs.empty())
+            return;
+        pugi::xml_node List = CellXfs();
+        pugi::xml_node Default = List.append_child(Name("xf").c_str());
+        for (const char* Attribute : {"numFmtId", "fontId", "fillId", "borderId", "xfId"})
+            Default.append_attribute(Attribute).set_value(0);
+        SetCount(List);
+        Xfs.push_back(Default);
+        Keys.clear();
+        ByKey.clear();
+        Modified = true;
+    }
+
     void BuildKeys()
     {
         if (Keys.size() == Xfs.size())
@@ -180,6 +221,49 @@ struct XlsxStyles::TImpl {
         return BuiltIn.empty() ? std::string("General") : BuiltIn;
     }
 
+    // The list of that name, made in its place in the schema's order when missing.
+    pugi::xml_node List(std::string_view Local)
+    {
+        static constexpr std::string_view Order[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs",
+                                                     "cellXfs", "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
+        pugi::xml_node Root = Doc.document_element();
+        if (pugi::xml_node Found = Child(Root, Local))
+            return Found;
+        const auto Rank = [&](std::string_view Name) {
+            for (std::size_t I = 0; I < std::size(Order); ++I)
+                if (Order[I] == Name)
+                    return I;
+            return std::size(Order);
+        };
+        for (pugi::xml_node C = Root.first_child(); C; C = C.next_sibling())
+            if (C.type() == pugi::node_element && Rank(XlsxXmlParse::LocalName(C.name())) > Rank(Local))
+                return Root.insert_child_before(Name(Local).c_str(), C);
+        return Root.append_child(Name(Local).c_str());
+    }
+
+    // The index in this list of an entry equal to Node (of a part with prefix
+    // FromPrefix), appended when there is none.
+    uint32_t Place(std::string_view ListName, pugi::xml_node Node, std::string_view FromPrefix)
+    {
+        pugi::xml_node Target = List(ListName);
+        pugi::xml_document Scratch;
+        pugi::xml_node Copy = Scratch.append_copy(Node);
+        XlsxXmlParse::Reprefix(Copy, FromPrefix, Prefix);
+        const std::string Key = KeyOf(Copy);
+        uint32_t Index = 0;
+        for (pugi::xml_node C = Target.first_child(); C; C = C.next_sibling()) {
+            if (C.type() != pugi::node_element)
+                continue;
+            if (KeyOf(C) == Key)
+                return Index;
+            ++Index;
+        }
+        Target.append_copy(Copy);
+        SetCount(Target);
+        Modified = true;
+        return Index;
+    }
+
     uint32_t FormatId(const std::string& Code)
     {
         pugi::xml_node Root = Doc.document_element();
@@ -213,7 +297,7 @@ XlsxStyles::XlsxStyles() : FImpl(Parse("xl/styles.xml", std::string(NewBookStyle
 XlsxStyles XlsxStyles::Parse(std::string_view Part, std::string Text)
 {
     auto Impl = std::make_unique<TImpl>();
-    XlsxXmlParse::Load(Impl->Doc, Part, Text, pugi::parse_default);
+    XlsxXmlParse::LoadRoot(Impl->Doc, Part, Text, "styleSheet", "a style sheet", pugi::parse_default);
     Impl->Original = std::move(Text);
     Impl->Index(Part);
     return XlsxStyles(std::move(Impl));
@@ -267,25 +351,15 @@ XlsxCellFormat XlsxStyles::CellFormat(uint32_t Xf) const
 uint32_t XlsxStyles::Derive(uint32_t Xf, const XlsxFormatChange& Change)
 {
     TImpl& S = *FImpl;
-    if (S.Xfs.empty() && Xf == 0) {
-        // A book without cell formats: its cells use the default one, which is made explicit.
-        pugi::xml_node List = S.CellXfs();
-        pugi::xml_node Default = List.append_child(S.Name("xf").c_str());
-        for (const char* Attribute : {"numFmtId", "fontId", "fillId", "borderId", "xfId"})
-            Default.append_attribute(Attribute).set_value(0);
-        SetCount(List);
-        S.Xfs.push_back(Default);
-        S.Modified = true;
-    }
+    if (Xf == 0)
+        S.EnsureDefault();
     const XlsxCellFormat Old = CellFormat(Xf);
     const XlsxCellFormat Wanted{0, Change.NumberFormat.value_or(Old.NumberFormat), Change.Locked.value_or(Old.Locked),
                                 Change.Hidden.value_or(Old.Hidden)};
     if (Wanted.NumberFormat == Old.NumberFormat && Wanted.Locked == Old.Locked && Wanted.Hidden == Old.Hidden)
         return Xf;
-    S.BuildKeys();
-
-    pugi::xml_node List = S.Xfs[Xf].parent();
-    pugi::xml_node Clone = List.append_copy(S.Xfs[Xf]);
+    pugi::xml_document Scratch;
+    pugi::xml_node Clone = Scratch.append_copy(S.Xfs[Xf]);
     if (Wanted.NumberFormat != Old.NumberFormat) {
         const uint32_t Id = S.FormatId(Wanted.NumberFormat);
         pugi::xml_attribute A = Clone.attribute("numFmtId");
@@ -323,18 +397,76 @@ uint32_t XlsxStyles::Derive(uint32_t Xf, const XlsxFormatChange& Change)
         }
     }
 
-    std::string Key = KeyOf(Clone);
-    if (const auto Found = S.ByKey.find(Key); Found != S.ByKey.end()) {
-        List.remove_child(Clone);
-        return Found->second;
+    return S.AddCellFormat(Clone);
+}
+
+uint32_t XlsxStyles::Import(const XlsxStyles& From, uint32_t Xf)
+{
+    if (Xf >= From.FImpl->Xfs.size()) {
+        if (Xf == 0)
+            return 0;
+        From.CellFormat(Xf);
     }
-    const auto Index = static_cast<uint32_t>(S.Xfs.size());
-    S.Xfs.push_back(Clone);
-    S.Keys.push_back(Key);
-    S.ByKey.emplace(std::move(Key), Index);
-    SetCount(List);
-    S.Modified = true;
-    return Index;
+    TImpl& S = *FImpl;
+    const TImpl& F = *From.FImpl;
+    const pugi::xml_node FromRoot = F.Doc.document_element();
+    // The entry of a list of the other styles by its index, null when not there.
+    const auto Entry = [&](std::string_view ListName, const char* Index) {
+        const uint32_t Wanted = ToUint(Index, UINT32_MAX);
+        uint32_t I = 0;
+        for (pugi::xml_node C = Child(FromRoot, ListName).first_child(); C; C = C.next_sibling()) {
+            if (C.type() != pugi::node_element)
+                continue;
+            if (I++ == Wanted)
+                return C;
+        }
+        return pugi::xml_node();
+    };
+    // A format entry (a cell format or a cell-style format) with its parts taken over.
+    const auto Bring = [&](pugi::xml_node Source, pugi::xml_document& Scratch) {
+        pugi::xml_node Copy = Scratch.append_copy(Source);
+        XlsxXmlParse::Reprefix(Copy, F.Prefix, S.Prefix);
+        for (const auto& [Attribute, ListName] : {std::pair<const char*, std::string_view>{"fontId", "fonts"},
+                                                  {"fillId", "fills"},
+                                                  {"borderId", "borders"}}) {
+            pugi::xml_attribute A = Copy.attribute(Attribute);
+            if (!A)
+                continue;
+            const pugi::xml_node Part = Entry(ListName, A.value());
+            A.set_value(Part ? S.Place(ListName, Part, F.Prefix) : 0);
+        }
+        if (pugi::xml_attribute A = Copy.attribute("numFmtId")) {
+            const uint32_t Id = ToUint(A.value(), 0);
+            const std::string Code = F.FormatCode(Id);
+            A.set_value(XlsxStyles::BuiltInFormat(Id) == Code ? Id : S.FormatId(Code));
+        }
+        return Copy;
+    };
+    pugi::xml_document Scratch;
+    pugi::xml_node Copy = Bring(F.Xfs[Xf], Scratch);
+    if (pugi::xml_attribute StyleXf = Copy.attribute("xfId")) {
+        const pugi::xml_node Source = Entry("cellStyleXfs", StyleXf.value());
+        if (Source) {
+            pugi::xml_document StyleScratch;
+            StyleXf.set_value(S.Place("cellStyleXfs", Bring(Source, StyleScratch), S.Prefix));
+        } else {
+            StyleXf.set_value(0);
+        }
+    }
+    S.EnsureDefault();
+    return S.AddCellFormat(Copy);
+}
+
+uint32_t XlsxStyles::ImportDifferential(const XlsxStyles& From, uint32_t Dxf)
+{
+    uint32_t I = 0;
+    for (pugi::xml_node C = Child(From.FImpl->Doc.document_element(), "dxfs").first_child(); C; C = C.next_sibling()) {
+        if (C.type() != pugi::node_element)
+            continue;
+        if (I++ == Dxf)
+            return FImpl->Place("dxfs", C, From.FImpl->Prefix);
+    }
+    throw EXlsxError("Conditional format " + std::to_string(Dxf) + " is not among the formats of the styles");
 }
 
 std::string XlsxStyles::BuiltInFormat(uint32_t NumFmtId)

@@ -6,7 +6,8 @@
 // byte. A cell's locked/hidden flags or number format change by deriving a new
 // cell format from the cell's one (Derive): the clone is appended to the list,
 // unless an equal entry is there already, which is then reused, so deriving the
-// same change twice gives the same index. Indexes never move.
+// same change twice gives the same index. Indexes never move. Import takes a
+// cell format (or a conditional one) over from another book's styles.
 //
 // A value type: copies are independent. Not for concurrent use.
 
@@ -52,6 +53,12 @@ public:
     XlsxCellFormat CellFormat(uint32_t Xf) const;
     // The index of a cell format equal to Xf with Change applied.
     uint32_t Derive(uint32_t Xf, const XlsxFormatChange& Change);
+    // The index here of cell format Xf of another book's styles: the format
+    // with its font, fill, border, number format and cell-style format, each
+    // taken over unless an equal one is here already. Style names stay behind.
+    uint32_t Import(const XlsxStyles& From, uint32_t Xf);
+    // The same for a format of conditional formatting (the dxfs list).
+    uint32_t ImportDifferential(const XlsxStyles& From, uint32_t Dxf);
 
     // The format code of a built-in number format id, empty when the id is not built in.
     static std::string BuiltInFormat(uint32_t NumFmtId);

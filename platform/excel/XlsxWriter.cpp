@@ -42,6 +42,8 @@ void CheckWorksheet(const XlsxSheet& Sheet, uint32_t StyleCount)
             Refuse(Where + XlsxAddress::OutsideGridText("cell (row " + std::to_string(At.Row) + ", column " +
                                                         std::to_string(At.Col) + ")"));
         CheckStyle(Cell.Style, "cell " + XlsxAddress::CellName(At));
+        if (Cell.Type == XlsxValueType::Error && (Cell.Text.size() < 2 || Cell.Text[0] != '#'))
+            Refuse(Where + "cell " + XlsxAddress::CellName(At) + " holds \"" + Cell.Text + "\" as an error value");
         if ((Cell.FormulaKind == XlsxFormulaKind::Array || Cell.FormulaKind == XlsxFormulaKind::DataTable) &&
             (!XlsxAddress::InGrid(Cell.FormulaRange) || !Cell.FormulaRange.Contains(At)))
             Refuse(Where + "the formula range of cell " + XlsxAddress::CellName(At) +
@@ -151,8 +153,7 @@ public:
         std::vector<XlsxRelationship> PackageRels = PackageRelationships();
         AddRelationships("", PackageRels);
 
-        std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>> Roots = {
-            {"", &PackageRels}, {FBook.File.WorkbookPart, &WorkbookRels}};
+        std::vector<XlsxPackageFile::TSource> Roots = {{"", &PackageRels}, {FBook.File.WorkbookPart, &WorkbookRels}};
         for (std::size_t I = 0; I < FBook.Sheets.size(); ++I)
             Roots.emplace_back(FPlan[I].Part, &FBook.Sheets[I].File.Relationships);
         AddKeptParts(Roots);
@@ -217,8 +218,11 @@ private:
             const XlsxSheet& Sheet = FBook.Sheets[I];
             TPlan& Plan = FPlan[I];
             const std::string Lower = XlsxOpc::LowerName(Sheet.File.PartName);
-            if (Sheet.Kind == XlsxSheetKind::Other || (!Sheet.File.PartName.empty() && !Parts.contains(Lower)))
+            if (Sheet.Kind == XlsxSheetKind::Other || (!Sheet.File.PartName.empty() && !Parts.contains(Lower))) {
                 Plan.Part = Sheet.File.PartName;
+                Reserve(Plan.Part);
+                Reserve(XlsxOpc::RelationshipsPartOf(Plan.Part));
+            }
             Parts.insert(Lower);
             if (!Sheet.File.RelId.empty() && !Ids.contains(Sheet.File.RelId))
                 Plan.RelId = Sheet.File.RelId;
@@ -383,28 +387,13 @@ private:
     }
 
     // The kept parts something written refers to, and those nothing referred to when loaded.
-    void AddKeptParts(const std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>>& Roots)
+    void AddKeptParts(const std::vector<XlsxPackageFile::TSource>& Roots)
     {
-        std::unordered_map<std::string, const std::string*> ByLower;
-        for (const auto& [Name, Part] : FBook.File.Parts)
-            ByLower.emplace(XlsxOpc::LowerName(Name), &Name);
-        std::set<std::string> Reached;
-        std::vector<std::pair<std::string, const std::vector<XlsxRelationship>*>> Todo = Roots;
+        std::vector<std::string> Seeds;
         for (const XlsxSheet& Sheet : FBook.Sheets)
-            if (Sheet.Kind == XlsxSheetKind::Other && Reached.insert(Sheet.File.PartName).second)
-                Todo.emplace_back(Sheet.File.PartName, &FBook.File.Parts.at(Sheet.File.PartName).Relationships);
-        while (!Todo.empty()) {
-            const auto [Source, Rels] = Todo.back();
-            Todo.pop_back();
-            for (const XlsxRelationship& Rel : *Rels) {
-                if (Rel.External)
-                    continue;
-                const auto It = ByLower.find(XlsxOpc::LowerName(XlsxOpc::ResolveTarget(Source, Rel.Target)));
-                if (It == ByLower.end() || !Reached.insert(*It->second).second)
-                    continue;
-                Todo.emplace_back(*It->second, &FBook.File.Parts.at(*It->second).Relationships);
-            }
-        }
+            if (Sheet.Kind == XlsxSheetKind::Other)
+                Seeds.push_back(Sheet.File.PartName);
+        const std::set<std::string> Reached = FBook.File.ReachedParts(Roots, Seeds);
         for (const auto& [Name, Part] : FBook.File.Parts) {
             if (!Reached.contains(Name) && Part.Referenced)
                 continue;

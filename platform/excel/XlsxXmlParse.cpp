@@ -26,6 +26,22 @@ void Load(pugi::xml_document& Doc, std::string_view Part, std::string_view Text,
         XlsxError::Raise(Part, "the XML has no root element");
 }
 
+pugi::xml_node LoadRoot(pugi::xml_document& Doc, std::string_view Part, std::string_view Text, std::string_view Local,
+                        std::string_view What, unsigned Options)
+{
+    Load(Doc, Part, Text, Options);
+    const pugi::xml_node Root = Doc.document_element();
+    if (!IsNamed(Root, Local))
+        XlsxError::Raise(Part, Text, Root.offset_debug(), "the root element is not " + std::string(What));
+    return Root;
+}
+
+void CopyAttributes(pugi::xml_node Node, XlsxAttributes& To)
+{
+    for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute())
+        To.Items.emplace_back(A.name(), A.value());
+}
+
 std::string_view LocalName(const char* Name)
 {
     const char* Colon = std::strchr(Name, ':');
@@ -49,6 +65,21 @@ pugi::xml_node Child(pugi::xml_node Node, std::string_view Local)
         if (IsNamed(C, Local))
             return C;
     return {};
+}
+
+void Reprefix(pugi::xml_node Root, std::string_view From, std::string_view To)
+{
+    if (From == To)
+        return;
+    Walk(
+        Root,
+        [&](pugi::xml_node Node) {
+            const std::string_view Name = Node.name();
+            if (Node.type() == pugi::node_element && Name.substr(0, From.size()) == From &&
+                Name.find(':', From.size()) == std::string_view::npos)
+                Node.set_name((std::string(To) + std::string(Name.substr(From.size()))).c_str());
+        },
+        [](pugi::xml_node) {});
 }
 
 bool IsTrue(std::string_view Value)

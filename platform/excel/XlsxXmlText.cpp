@@ -1,5 +1,7 @@
 #include "platform/excel/XlsxXmlText.h"
 
+#include "platform/rtl/StrUtils.h"
+
 #include <charconv>
 
 namespace XlsxXmlText {
@@ -81,25 +83,6 @@ void AppendHexEscape(std::string& Out, uint32_t Unit)
     for (int Shift = 12; Shift >= 0; Shift -= 4)
         Out += Digits[(Unit >> Shift) & 0xF];
     Out += '_';
-}
-
-void AppendUtf8(std::string& Out, char32_t C)
-{
-    if (C < 0x80) {
-        Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += static_cast<char>(0xE0 | (C >> 12));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (C >> 18));
-        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
 }
 
 // Appends Text escaped for an element (InAttribute false) or an attribute value.
@@ -236,7 +219,7 @@ std::string DecodeStringValue(std::string_view Text)
         } else if (C >= 0xDC00 && C <= 0xDFFF) {
             C = 0xFFFD;
         }
-        AppendUtf8(Out, C);
+        Utf8Append(Out, C);
     }
     return Out;
 }

@@ -1,6 +1,7 @@
 #include "platform/excel/XlsxZip.h"
 
 #include "platform/excel/XlsxError.h"
+#include "platform/excel/XlsxOpc.h"
 
 #include <zip.h>
 
@@ -33,15 +34,6 @@ constexpr zip_uint32_t DeflateLevel = 6;
 [[noreturn]] void Damaged(const std::string& Detail)
 {
     throw EXlsxError("Not an .xlsx package: the zip archive is damaged or truncated (" + Detail + ")");
-}
-
-std::string LowerAscii(std::string_view S)
-{
-    std::string L(S);
-    for (char& C : L)
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
-    return L;
 }
 
 std::string ReadEntry(zip_t* Archive, zip_uint64_t Index, const std::string& Name, zip_uint64_t Size)
@@ -114,7 +106,7 @@ std::vector<XlsxZipEntry> Read(std::string_view Bytes, const XlsxZipLimits& Limi
         std::string Name = Stat.name;
         if (!Name.empty() && Name.back() == '/')
             continue;
-        if (!Seen.insert(LowerAscii(Name)).second)
+        if (!Seen.insert(XlsxOpc::LowerName(Name)).second)
             throw EXlsxError("Not an .xlsx package: part " + Name + " is stored twice");
         if (Stat.size > Limits.MaxPartSize)
             throw EXlsxError("Part " + Name + " unpacks to " + std::to_string(Stat.size) +

@@ -31,29 +31,6 @@ double Snap15(double X) {
     return std::strtod(buf, nullptr);
 }
 
-bool ApproxEqual(double A, double B) {
-    if (A == B)
-        return true;
-    if (A == 0 || B == 0 || !std::isfinite(A) || !std::isfinite(B))
-        return false;
-    const double d = std::fabs(A - B);
-    // 2^-48: a few units in the last place of a 15-digit decimal.
-    constexpr double tolerance = 3.552713678800501e-15;
-    return d < std::fabs(A) * tolerance && d < std::fabs(B) * tolerance;
-}
-
-double Add(double A, double B) {
-    if (((A < 0 && B > 0) || (A > 0 && B < 0)) && ApproxEqual(A, -B))
-        return 0.0;
-    return A + B;
-}
-
-double Subtract(double A, double B) {
-    if (((A < 0 && B < 0) || (A > 0 && B > 0)) && ApproxEqual(A, B))
-        return 0.0;
-    return A - B;
-}
-
 double Round(double X, int Digits, RoundMode Mode) {
     if (!std::isfinite(X) || X == 0)
         return X;
@@ -70,7 +47,13 @@ double Round(double X, int Digits, RoundMode Mode) {
     double scaled = Digits >= 0 ? a * factor : a / factor;
     if (!std::isfinite(scaled))
         return X;
-    scaled = Snap15(scaled);
+    // Only a value next to the boundary it is rounded at can be moved across
+    // it by its 15 digits; for the others the slow decimal reading is skipped.
+    const double fraction = scaled - std::floor(scaled);
+    const double boundary =
+        Mode == RoundMode::HalfAwayFromZero ? 0.5 : (fraction < 0.5 ? 0.0 : 1.0);
+    if (std::fabs(fraction - boundary) <= (scaled + 1) * 1e-13)
+        scaled = Snap15(scaled);
     double r = scaled;
     switch (Mode) {
     case RoundMode::HalfAwayFromZero:

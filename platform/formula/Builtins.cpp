@@ -134,6 +134,25 @@ int CompareValues(const Value& A, const Value& B) {
     }
 }
 
+bool OrderSatisfies(Operator Op, int Order) {
+    switch (Op) {
+    case Operator::Equal:
+        return Order == 0;
+    case Operator::NotEqual:
+        return Order != 0;
+    case Operator::Less:
+        return Order < 0;
+    case Operator::LessEqual:
+        return Order <= 0;
+    case Operator::Greater:
+        return Order > 0;
+    case Operator::GreaterEqual:
+        return Order >= 0;
+    default:
+        return false;
+    }
+}
+
 Operand NumberResult(double X) {
     if (!std::isfinite(X))
         return Operand::Error(ErrorValue::Num);

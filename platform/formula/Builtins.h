@@ -52,6 +52,9 @@ std::string ToText(const Value& V, const Locale& L);
 // empty as 0, "" or FALSE beside the other side. -1, 0 or 1.
 int CompareValues(const Value& A, const Value& B);
 
+// Whether an order (CompareValues) satisfies a comparison operator.
+bool OrderSatisfies(Operator Op, int Order);
+
 // A result checked for overflow: #NUM! for infinity and NaN.
 Operand NumberResult(double X);
 

@@ -4,29 +4,19 @@
 
 namespace calc {
 
-namespace {
-
-auto RowLess = [](const CellStore::Slot& s, int32_t row) { return s.Row < row; };
-
-} // namespace
-
-std::vector<CellStore::Slot>* CellStore::BlockOf(CellAddress A) {
+CellStore::Block* CellStore::BlockOf(CellAddress A) {
     if (!A.IsValid())
         return nullptr;
     Column* col = FColumns[size_t(A.Column)].get();
-    return col ? &col->Block[size_t(A.Row / BlockRows)] : nullptr;
-}
-
-const std::vector<CellStore::Slot>* CellStore::BlockOf(CellAddress A) const {
-    return const_cast<CellStore*>(this)->BlockOf(A);
+    return col ? &col->Parts[size_t(A.Row / BlockRows)] : nullptr;
 }
 
 Cell* CellStore::Find(CellAddress A) {
-    std::vector<Slot>* block = BlockOf(A);
+    Block* block = BlockOf(A);
     if (!block)
         return nullptr;
-    auto it = std::lower_bound(block->begin(), block->end(), A.Row, RowLess);
-    return it != block->end() && it->Row == A.Row ? &it->Data : nullptr;
+    const size_t i = block->Find(A.Row);
+    return i < block->Rows.size() && block->Rows[i] == A.Row ? &block->Cells[i] : nullptr;
 }
 
 const Cell* CellStore::Find(CellAddress A) const {
@@ -37,23 +27,25 @@ Cell& CellStore::Obtain(CellAddress A) {
     auto& col = FColumns[size_t(A.Column)];
     if (!col)
         col = std::make_unique<Column>();
-    std::vector<Slot>& block = col->Block[size_t(A.Row / BlockRows)];
-    auto it = std::lower_bound(block.begin(), block.end(), A.Row, RowLess);
-    if (it != block.end() && it->Row == A.Row)
-        return it->Data;
+    Block& block = col->Parts[size_t(A.Row / BlockRows)];
+    const size_t i = block.Find(A.Row);
+    if (i < block.Rows.size() && block.Rows[i] == A.Row)
+        return block.Cells[i];
     ++col->Count;
     ++FCount;
-    return block.insert(it, Slot{A.Row, Cell{}})->Data;
+    block.Rows.insert(block.Rows.begin() + std::ptrdiff_t(i), A.Row);
+    return *block.Cells.insert(block.Cells.begin() + std::ptrdiff_t(i), Cell{});
 }
 
 void CellStore::Erase(CellAddress A) {
-    std::vector<Slot>* block = BlockOf(A);
+    Block* block = BlockOf(A);
     if (!block)
         return;
-    auto it = std::lower_bound(block->begin(), block->end(), A.Row, RowLess);
-    if (it == block->end() || it->Row != A.Row)
+    const size_t i = block->Find(A.Row);
+    if (i >= block->Rows.size() || block->Rows[i] != A.Row)
         return;
-    block->erase(it);
+    block->Rows.erase(block->Rows.begin() + std::ptrdiff_t(i));
+    block->Cells.erase(block->Cells.begin() + std::ptrdiff_t(i));
     --FColumns[size_t(A.Column)]->Count;
     --FCount;
 }
@@ -69,11 +61,12 @@ std::optional<RangeAddress> CellStore::UsedRange(bool WithAttributes) const {
         const Column* col = FColumns[size_t(c)].get();
         if (!col || col->Count == 0)
             continue;
-        for (const auto& block : col->Block)
-            for (const Slot& s : block) {
-                if (!s.Data.HasContent() && !(WithAttributes && !s.Data.Attributes.IsDefault()))
+        for (const Block& block : col->Parts)
+            for (size_t i = 0; i < block.Rows.size(); ++i) {
+                const Cell& cell = block.Cells[i];
+                if (!cell.HasContent() && !(WithAttributes && !cell.Attributes.IsDefault()))
                     continue;
-                RangeAddress one = RangeAddress::Cell({s.Row, c});
+                const RangeAddress one = RangeAddress::Cell({block.Rows[i], c});
                 used = used ? BoundingBox(*used, one) : one;
             }
     }
@@ -90,28 +83,29 @@ void CellStore::MoveRows(int32_t First, int32_t Count) {
     for (auto& col : FColumns) {
         if (!col || col->Count == 0)
             continue;
-        std::vector<Slot> moved;
+        std::vector<int32_t> rows;
+        std::vector<Cell> cells;
         for (int32_t b = First / BlockRows; b < Blocks; ++b) {
-            std::vector<Slot>& block = col->Block[size_t(b)];
-            auto it = std::lower_bound(block.begin(), block.end(), First, RowLess);
-            for (auto m = it; m != block.end(); ++m)
-                moved.push_back(std::move(*m));
-            block.erase(it, block.end());
+            Block& block = col->Parts[size_t(b)];
+            const size_t from = block.Find(First);
+            rows.insert(rows.end(), block.Rows.begin() + std::ptrdiff_t(from), block.Rows.end());
+            cells.insert(cells.end(),
+                         std::make_move_iterator(block.Cells.begin() + std::ptrdiff_t(from)),
+                         std::make_move_iterator(block.Cells.end()));
+            block.Rows.resize(from);
+            block.Cells.resize(from);
         }
-        for (Slot& s : moved) {
-            if (Count < 0 && s.Row < First - Count) {
-                --col->Count;
-                --FCount;
-                continue;
-            }
-            s.Row += Count;
-            if (s.Row >= MaxRows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int32_t row = rows[i] + Count;
+            if ((Count < 0 && rows[i] < First - Count) || row >= MaxRows) {
                 --col->Count;
                 --FCount;
                 continue;
             }
             // In row order, so each lands at the end of its block.
-            col->Block[size_t(s.Row / BlockRows)].push_back(std::move(s));
+            Block& block = col->Parts[size_t(row / BlockRows)];
+            block.Rows.push_back(row);
+            block.Cells.push_back(std::move(cells[i]));
         }
     }
 }

@@ -5,7 +5,7 @@
 // sorted by row, so a cell is found by one block and a short binary search,
 // a range is walked over the cells that exist only (a whole-column SUM of a
 // sparse column touches its few cells), and inserting rows moves the cells
-// of the columns, not the empty grid. Pointers to cells are invalidated by
+// of the columns, not the empty grid. References to cells are invalidated by
 // any insertion or removal in the same block and by row/column moves.
 
 #include "platform/formula/CellAttributes.h"
@@ -24,11 +24,11 @@ namespace calc {
 inline constexpr uint32_t NoNode = UINT32_MAX;
 
 struct Cell {
-    Value Constant;         // the content when the cell holds no formula
+    Value Content;          // the content, or the formula's last value
     uint32_t Node = NoNode; // the workbook's formula node of the cell
     CellAttributes Attributes;
 
-    bool HasContent() const { return Node != NoNode || !Constant.IsEmpty(); }
+    bool HasContent() const { return Node != NoNode || !Content.IsEmpty(); }
     bool IsBlank() const { return !HasContent() && Attributes.IsDefault(); }
 };
 
@@ -36,11 +36,6 @@ class CellStore {
 public:
     static constexpr int32_t BlockRows = 1024;
     static constexpr int32_t Blocks = MaxRows / BlockRows;
-
-    struct Slot {
-        int32_t Row;
-        Cell Data;
-    };
 
     const Cell* Find(CellAddress A) const;
     Cell* Find(CellAddress A);
@@ -67,16 +62,24 @@ public:
     void MoveColumns(int32_t First, int32_t Count);
 
 private:
+    // The cells of one block of one column, in row order; the rows apart so
+    // that finding one searches a small array.
+    struct Block {
+        std::vector<int32_t> Rows;
+        std::vector<Cell> Cells;
+        size_t Find(int32_t Row) const {
+            return size_t(std::lower_bound(Rows.begin(), Rows.end(), Row) - Rows.begin());
+        }
+    };
     struct Column {
-        std::array<std::vector<Slot>, Blocks> Block;
+        std::array<Block, Blocks> Parts;
         size_t Count = 0;
     };
 
     std::array<std::unique_ptr<Column>, MaxColumns> FColumns;
     size_t FCount = 0;
 
-    std::vector<Slot>* BlockOf(CellAddress A);
-    const std::vector<Slot>* BlockOf(CellAddress A) const;
+    Block* BlockOf(CellAddress A);
 };
 
 template <class Fn> void CellStore::ForEach(const RangeAddress& R, Fn&& F) {
@@ -85,15 +88,12 @@ template <class Fn> void CellStore::ForEach(const RangeAddress& R, Fn&& F) {
         if (!col || col->Count == 0)
             continue;
         for (int32_t b = R.FirstRow / BlockRows; b <= R.LastRow / BlockRows; ++b) {
-            std::vector<Slot>& block = col->Block[size_t(b)];
-            if (block.empty())
+            Block& block = col->Parts[size_t(b)];
+            if (block.Rows.empty())
                 continue;
-            auto it = block.begin();
-            if (b == R.FirstRow / BlockRows)
-                it = std::lower_bound(block.begin(), block.end(), R.FirstRow,
-                                      [](const Slot& s, int32_t row) { return s.Row < row; });
-            for (; it != block.end() && it->Row <= R.LastRow; ++it)
-                F(CellAddress{it->Row, c}, it->Data);
+            size_t i = b == R.FirstRow / BlockRows ? block.Find(R.FirstRow) : 0;
+            for (; i < block.Rows.size() && block.Rows[i] <= R.LastRow; ++i)
+                F(CellAddress{block.Rows[i], c}, block.Cells[i]);
         }
     }
 }

@@ -18,26 +18,18 @@ Criterion::Criterion(const Value& C, const Locale& L) : FLocale(L) {
         return;
     }
     std::string_view s = C.Text();
-    bool explicitOp = true;
-    if (s.starts_with("<=")) {
-        FOp = Op::LessEqual;
-        s.remove_prefix(2);
-    } else if (s.starts_with(">=")) {
-        FOp = Op::GreaterEqual;
-        s.remove_prefix(2);
-    } else if (s.starts_with("<>")) {
-        FOp = Op::NotEqual;
-        s.remove_prefix(2);
-    } else if (s.starts_with("<")) {
-        FOp = Op::Less;
-        s.remove_prefix(1);
-    } else if (s.starts_with(">")) {
-        FOp = Op::Greater;
-        s.remove_prefix(1);
-    } else if (s.starts_with("=")) {
-        s.remove_prefix(1);
-    } else {
-        explicitOp = false;
+    // Two-character operators before their first characters.
+    static constexpr Operator prefixes[] = {Operator::LessEqual, Operator::GreaterEqual,
+                                            Operator::NotEqual,  Operator::Less,
+                                            Operator::Greater,   Operator::Equal};
+    bool explicitOp = false;
+    for (Operator op : prefixes) {
+        if (s.starts_with(OperatorText(op))) {
+            FOp = op;
+            s.remove_prefix(OperatorText(op).size());
+            explicitOp = true;
+            break;
+        }
     }
     if (s.empty()) {
         // "" is blank cells and empty texts, "=" blank cells only, "<>" every
@@ -46,7 +38,7 @@ Criterion::Criterion(const Value& C, const Locale& L) : FLocale(L) {
             FOperand = Value();
         else
             FOperand = Value::FromText("");
-        FMatchesBlank = FOp == Op::Equal;
+        FMatchesBlank = FOp == Operator::Equal;
         return;
     }
     if (auto n = NumberText::Parse(s, L)) {
@@ -58,10 +50,10 @@ Criterion::Criterion(const Value& C, const Locale& L) : FLocale(L) {
     } else if (auto e = ErrorFromText(s)) {
         FOperand = Value::FromError(*e);
     } else {
-        FPattern = (FOp == Op::Equal || FOp == Op::NotEqual) && HasWildcards(s);
+        FPattern = (FOp == Operator::Equal || FOp == Operator::NotEqual) && HasWildcards(s);
         FOperand = Value::FromText(std::string(s));
     }
-    FMatchesBlank = FOp == Op::NotEqual;
+    FMatchesBlank = FOp == Operator::NotEqual;
 }
 
 bool Criterion::Equals(const Value& Cell) const {
@@ -92,24 +84,21 @@ bool Criterion::Equals(const Value& Cell) const {
 bool Criterion::Orders(const Value& Cell) const {
     if (Cell.IsEmpty() || Cell.GetKind() != FOperand.GetKind() || Cell.IsError())
         return false;
-    const int c = CompareValues(Cell, FOperand);
-    switch (FOp) {
-    case Op::Less:
-        return c < 0;
-    case Op::LessEqual:
-        return c <= 0;
-    case Op::Greater:
-        return c > 0;
-    default:
-        return c >= 0;
+    int c;
+    if (Cell.IsNumber()) {
+        const double a = Cell.Number(), b = FOperand.Number();
+        c = Arithmetic::ApproxEqual(a, b) ? 0 : (a < b ? -1 : 1);
+    } else {
+        c = CompareValues(Cell, FOperand);
     }
+    return OrderSatisfies(FOp, c);
 }
 
 bool Criterion::Matches(const Value& Cell) const {
     switch (FOp) {
-    case Op::Equal:
+    case Operator::Equal:
         return Equals(Cell);
-    case Op::NotEqual:
+    case Operator::NotEqual:
         return !Equals(Cell);
     default:
         return Orders(Cell);

@@ -10,6 +10,7 @@
 // that number ("1" for 1), as the spreadsheet's COUNTIF does; the orderings
 // (>, <, ...) compare values of one kind only.
 
+#include "platform/formula/Formula.h"
 #include "platform/formula/Locale.h"
 #include "platform/formula/Value.h"
 
@@ -27,9 +28,8 @@ public:
     bool MatchesBlank() const { return FMatchesBlank; }
 
 private:
-    enum class Op : uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
-    Op FOp = Op::Equal;
-    Value FOperand; // number, text (folded when a pattern), Boolean or error
+    Operator FOp = Operator::Equal; // a comparison
+    Value FOperand;                 // number, text (folded when a pattern), Boolean or error
     bool FPattern = false;
     bool FMatchesBlank = false;
     const Locale& FLocale;

@@ -70,22 +70,35 @@ private:
                uint32_t(Cell.Column);
     }
     SheetIndex& SheetOf(SheetId Sheet);
+    const SheetIndex* FindSheet(SheetId Sheet) const {
+        return Sheet < FSheets.size() ? FSheets[Sheet].get() : nullptr;
+    }
+    // The readers of one cell: open addressing over Key, each slot naming
+    // its list in FCellLists.
+    const std::vector<NodeRef>* FindCell(uint64_t Key) const;
+    std::vector<NodeRef>& ObtainCell(uint64_t Key);
 
-    std::unordered_map<uint64_t, std::vector<NodeRef>> FCells;
-    std::unordered_map<SheetId, std::unique_ptr<SheetIndex>> FSheets;
+    static constexpr uint64_t EmptyKey = UINT64_MAX;
+    struct CellSlot {
+        uint64_t Key = EmptyKey;
+        uint32_t List = 0;
+    };
+    std::vector<CellSlot> FCellSlots; // size a power of two, at most half full
+    std::vector<std::vector<NodeRef>> FCellLists;
+    std::vector<std::unique_ptr<SheetIndex>> FSheets; // by SheetId
     std::unordered_map<uint32_t, std::vector<NodeRef>> FSymbols;
     size_t FEntries = 0;
 };
 
 template <class Fn>
 void DependencyIndex::ForEachDependent(SheetId Sheet, CellAddress Cell, Fn&& F) const {
-    if (auto it = FCells.find(Key(Sheet, Cell)); it != FCells.end())
-        for (const NodeRef& n : it->second)
+    if (const std::vector<NodeRef>* readers = FindCell(Key(Sheet, Cell)))
+        for (const NodeRef& n : *readers)
             F(n);
-    auto sheet = FSheets.find(Sheet);
-    if (sheet == FSheets.end())
+    const SheetIndex* sheet = FindSheet(Sheet);
+    if (!sheet)
         return;
-    if (const Column* col = sheet->second->Columns[size_t(Cell.Column)].get()) {
+    if (const Column* col = sheet->Columns[size_t(Cell.Column)].get()) {
         for (const Span& s : col->Block[size_t(Cell.Row / BlockRows)])
             if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
                 F(s.Node);
@@ -93,7 +106,7 @@ void DependencyIndex::ForEachDependent(SheetId Sheet, CellAddress Cell, Fn&& F) 
             if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
                 F(s.Node);
     }
-    for (const Wide& w : sheet->second->WideRanges)
+    for (const Wide& w : sheet->WideRanges)
         if (w.Range.Contains(Cell))
             F(w.Node);
 }

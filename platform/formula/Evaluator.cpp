@@ -62,7 +62,7 @@ public:
         return I < Args.size() ? C.Scalar(Args[I]) : Value();
     }
     std::vector<Area> Areas(size_t I) const override {
-        return IsReference(I) ? Args[I].Areas : std::vector<Area>{};
+        return IsReference(I) ? Args[I].Areas.ToVector() : std::vector<Area>{};
     }
     Value CellValue(SheetId Sheet, CellAddress Cell) const override {
         return C.CellValue(Sheet, Cell);
@@ -102,23 +102,6 @@ bool IsComparison(Operator Op) {
     return Op >= Operator::Equal && Op <= Operator::GreaterEqual;
 }
 
-bool Compared(Operator Op, int Order) {
-    switch (Op) {
-    case Operator::Equal:
-        return Order == 0;
-    case Operator::NotEqual:
-        return Order != 0;
-    case Operator::Less:
-        return Order < 0;
-    case Operator::LessEqual:
-        return Order <= 0;
-    case Operator::Greater:
-        return Order > 0;
-    default:
-        return Order >= 0;
-    }
-}
-
 // The reference operators; both operands references of one sheet.
 Operand ReferenceOperator(Operator Op, const Operand& L, const Operand& R) {
     if (L.IsError())
@@ -153,7 +136,8 @@ Operand ReferenceOperator(Operator Op, const Operand& L, const Operand& R) {
         return out;
     default:
         out.Areas = L.Areas;
-        out.Areas.insert(out.Areas.end(), R.Areas.begin(), R.Areas.end());
+        for (const Area& a : R.Areas)
+            out.Areas.push_back(a);
         return out;
     }
 }
@@ -185,12 +169,17 @@ Operand Evaluator::EvaluateName(const Formula& F, const Token& T, EvalContext& C
 Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
     if (!F.IsValid())
         return Operand::Error(ErrorValue::Name);
-    std::vector<Operand> stack;
-    stack.reserve(8);
+    const size_t base = FStack.size();
+    std::vector<Operand>& stack = FStack;
+    auto depth = [&] { return stack.size() - base; };
     auto pop = [&] {
         Operand o = std::move(stack.back());
         stack.pop_back();
         return o;
+    };
+    auto fail = [&] {
+        stack.resize(base);
+        return Operand::Error(ErrorValue::Value);
     };
     for (const Token& t : F.Tokens()) {
         switch (t.Kind) {
@@ -219,12 +208,14 @@ Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
                 stack.push_back(Operand::Reference({sheet, t.Range}));
             break;
         }
-        case TokenKind::Name:
-            stack.push_back(EvaluateName(F, t, C));
+        case TokenKind::Name: {
+            Operand named = EvaluateName(F, t, C);
+            stack.push_back(std::move(named));
             break;
+        }
         case TokenKind::Function: {
-            if (stack.size() < t.ArgCount)
-                return Operand::Error(ErrorValue::Value);
+            if (depth() < t.ArgCount)
+                return fail();
             std::span<Operand> args(stack.data() + stack.size() - t.ArgCount, t.ArgCount);
             Operand result;
             if (t.Index != CustomFunctionId) {
@@ -244,8 +235,8 @@ Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
         case TokenKind::Operator: {
             const Operator op = t.Op();
             if (op == Operator::Negate || op == Operator::Plus || op == Operator::Percent) {
-                if (stack.empty())
-                    return Operand::Error(ErrorValue::Value);
+                if (depth() < 1)
+                    return fail();
                 Operand a = pop();
                 if (op == Operator::Plus) {
                     stack.push_back(Operand::Of(C.Scalar(a)));
@@ -259,8 +250,8 @@ Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
                     stack.push_back(Operand::Number(op == Operator::Negate ? -x : x / 100));
                 break;
             }
-            if (stack.size() < 2)
-                return Operand::Error(ErrorValue::Value);
+            if (depth() < 2)
+                return fail();
             Operand r = pop();
             Operand l = pop();
             if (op == Operator::Range || op == Operator::Intersect || op == Operator::Union) {
@@ -273,7 +264,7 @@ Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
                 break;
             }
             if (IsComparison(op)) {
-                stack.push_back(Operand::Boolean(Compared(op, CompareValues(a, b))));
+                stack.push_back(Operand::Boolean(OrderSatisfies(op, CompareValues(a, b))));
                 break;
             }
             if (op == Operator::Concat) {
@@ -291,8 +282,8 @@ Operand Evaluator::Run(const Formula& F, EvalContext& C, SheetId Host) {
         }
         }
     }
-    if (stack.size() != 1)
-        return Operand::Error(ErrorValue::Value);
+    if (depth() != 1)
+        return fail();
     return pop();
 }
 
@@ -309,7 +300,7 @@ std::optional<std::vector<Area>> Evaluator::EvaluateReference(const Formula& F, 
     Operand o = Run(F, c, Sheet);
     if (!o.IsReference())
         return std::nullopt;
-    return std::move(o.Areas);
+    return o.Areas.ToVector();
 }
 
 } // namespace calc

@@ -18,12 +18,39 @@ namespace calc {
 
 class WorkbookImpl;
 
+// The ranges of a reference: one kept inline (the usual case), more (a
+// union) on the heap.
+class AreaList {
+public:
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    const Area* begin() const { return FSize <= 1 ? &FFirst : FMore.data(); }
+    const Area* end() const { return begin() + FSize; }
+    const Area& front() const { return *begin(); }
+    void push_back(const Area& A) {
+        if (FSize == 0) {
+            FFirst = A;
+        } else {
+            if (FSize == 1)
+                FMore.push_back(FFirst);
+            FMore.push_back(A);
+        }
+        ++FSize;
+    }
+    std::vector<Area> ToVector() const { return {begin(), end()}; }
+
+private:
+    Area FFirst;
+    std::vector<Area> FMore;
+    size_t FSize = 0;
+};
+
 struct Operand {
     enum class Kind : uint8_t { Value, Reference, Missing };
 
     Kind K = Kind::Value;
     calc::Value V;
-    std::vector<Area> Areas;
+    AreaList Areas;
 
     static Operand Of(calc::Value V) {
         Operand o;
@@ -85,6 +112,9 @@ public:
 private:
     const WorkbookImpl& FBook;
     int FNameDepth = 0;
+    // The evaluation stack, shared by nested evaluations (names), each
+    // above the one that started it.
+    std::vector<Operand> FStack;
 
     Operand Run(const Formula& F, EvalContext& C, SheetId NameScope);
     Operand EvaluateName(const Formula& F, const Token& T, EvalContext& C);
@@ -101,9 +131,8 @@ template <class Fn> void EvalContext::ForEachValue(const Area& A, Fn&& F) const 
     if (!s)
         return;
     s->Cells.ForEach(A.Range, [&](CellAddress At, const calc::Cell& c) {
-        const calc::Value& v = c.Node != NoNode ? Book.Nodes[c.Node].Result : c.Constant;
-        if (!v.IsEmpty())
-            F(At, v);
+        if (!c.Content.IsEmpty())
+            F(At, c.Content);
     });
 }
 

@@ -7,6 +7,12 @@
 
 namespace calc {
 
+std::string_view OperatorText(Operator Op) {
+    static constexpr std::string_view texts[] = {"+",  "-", "*",  "/", "^", "&", "=", "<>", "<",
+                                                 "<=", ">", ">=", "-", "+", "%", ":", " ",  ","};
+    return texts[size_t(Op)];
+}
+
 Formula Formula::Invalid(std::string Text) {
     Formula f;
     f.FInvalid = true;

@@ -60,6 +60,46 @@ enum class Operator : uint8_t {
     Union,
 };
 
+// How strongly an operator binds, as the spreadsheet ranks them: union 0 (in
+// parentheses only), comparisons 1, & 2, + - 3, * / 4, ^ 5, % 6, unary - and
+// + 7, intersection 8, range 9.
+constexpr int Precedence(Operator Op) {
+    switch (Op) {
+    case Operator::Equal:
+    case Operator::NotEqual:
+    case Operator::Less:
+    case Operator::LessEqual:
+    case Operator::Greater:
+    case Operator::GreaterEqual:
+        return 1;
+    case Operator::Concat:
+        return 2;
+    case Operator::Add:
+    case Operator::Subtract:
+        return 3;
+    case Operator::Multiply:
+    case Operator::Divide:
+        return 4;
+    case Operator::Power:
+        return 5;
+    case Operator::Percent:
+        return 6;
+    case Operator::Negate:
+    case Operator::Plus:
+        return 7;
+    case Operator::Intersect:
+        return 8;
+    case Operator::Range:
+        return 9;
+    case Operator::Union:
+        return 0;
+    }
+    return 0;
+}
+// "+", "<=", ":", " " for the intersection, "," for the union (which the
+// Russian notation writes ";").
+std::string_view OperatorText(Operator Op);
+
 enum class RefShape : uint8_t {
     Cell,    // A1
     Area,    // A1:B2

@@ -38,12 +38,17 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Same length first: SameText folds both texts.
+bool IsWord(std::string_view w, std::string_view word) {
+    return w.size() == word.size() && SameText(w, word);
+}
+
 bool IsBooleanWord(std::string_view w, bool& value) {
-    if (SameText(w, "TRUE") || SameText(w, "ИСТИНА")) {
+    if (IsWord(w, "TRUE") || IsWord(w, "ИСТИНА")) {
         value = true;
         return true;
     }
-    if (SameText(w, "FALSE") || SameText(w, "ЛОЖЬ")) {
+    if (IsWord(w, "FALSE") || IsWord(w, "ЛОЖЬ")) {
         value = false;
         return true;
     }
@@ -170,18 +175,31 @@ enum class Lx : uint8_t {
     Sep
 };
 
+// Texts are views into the formula text, quotes still doubled inside
+// ("a""b", 'It''s'); Unquote makes them what they stand for.
 struct Lexeme {
     Lx Kind = Lx::End;
     size_t Pos = 0;
     bool SpaceBefore = false;
     double Number = 0;
-    std::string Text; // text literal, name, function name
-    uint8_t Code = 0; // Operator, ErrorValue, Boolean, RefShape
+    std::string_view Text; // text literal (doubled "), name, function name
+    uint8_t Code = 0;      // Operator, ErrorValue, Boolean, RefShape
     uint8_t Flags = 0;
     RangeAddress Range;
     bool HasSheet = false;
-    std::string Sheet;
+    std::string_view Sheet; // doubled ' inside
 };
+
+std::string Unquote(std::string_view Raw, char Quote) {
+    std::string s;
+    s.reserve(Raw.size());
+    for (size_t i = 0; i < Raw.size(); ++i) {
+        s += Raw[i];
+        if (Raw[i] == Quote && i + 1 < Raw.size() && Raw[i + 1] == Quote)
+            ++i;
+    }
+    return s;
+}
 
 struct Failure {
     size_t Position;
@@ -221,6 +239,7 @@ public:
 
     std::vector<Lexeme> Run(size_t Start) {
         std::vector<Lexeme> out;
+        out.reserve(16);
         size_t i = Start;
         while (true) {
             bool space = false;
@@ -287,14 +306,14 @@ private:
                 Fail(start, "Не закрыта кавычка текста");
             if (S[i] == '"') {
                 if (i + 1 < S.size() && S[i + 1] == '"') {
-                    l.Text += '"';
                     i += 2;
                     continue;
                 }
                 l.Kind = Lx::Text;
+                l.Text = S.substr(start + 1, i - start - 1);
                 return i + 1;
             }
-            l.Text += S[i++];
+            ++i;
         }
     }
 
@@ -347,28 +366,27 @@ private:
         if (j < S.size() && S[j] == '$')
             ++j;
         if (j < S.size() && S[j] == '\'') {
-            std::string name;
             size_t k = j + 1;
             while (true) {
                 if (k >= S.size())
                     Fail(j, "Не закрыта кавычка имени листа");
                 if (S[k] == '\'') {
                     if (k + 1 < S.size() && S[k + 1] == '\'') {
-                        name += '\'';
                         k += 2;
                         continue;
                     }
                     break;
                 }
-                name += S[k++];
+                ++k;
             }
+            const std::string_view name = S.substr(j + 1, k - j - 1);
             ++k;
             if (k >= S.size() || S[k] != '!')
                 return 0;
             if (name.empty())
                 Fail(j, "Пустое имя листа");
             l.HasSheet = true;
-            l.Sheet = std::move(name);
+            l.Sheet = name;
             return k + 1;
         }
         size_t k = j;
@@ -377,7 +395,7 @@ private:
         if (k == j || k >= S.size() || S[k] != '!')
             return 0;
         l.HasSheet = true;
-        l.Sheet = std::string(S.substr(j, k - j));
+        l.Sheet = S.substr(j, k - j);
         return k + 1;
     }
 
@@ -499,7 +517,7 @@ private:
         size_t j = i;
         while (j < S.size() && IsIdentChar(S[j]))
             ++j;
-        l.Text = std::string(S.substr(i, j - i));
+        l.Text = S.substr(i, j - i);
         if (j < S.size() && S[j] == '(') {
             l.Kind = Lx::Func;
             return j + 1;
@@ -517,50 +535,23 @@ private:
     }
 
     size_t ReadOperator(size_t i, Lexeme& l) {
-        const char c = S[i];
-        const char d = i + 1 < S.size() ? S[i + 1] : '\0';
-        l.Kind = Lx::Op;
-        auto op = [&](Operator o, size_t len) {
-            l.Code = uint8_t(o);
-            return i + len;
-        };
-        switch (c) {
-        case '(':
-            l.Kind = Lx::LParen;
+        if (S[i] == '(' || S[i] == ')') {
+            l.Kind = S[i] == '(' ? Lx::LParen : Lx::RParen;
             return i + 1;
-        case ')':
-            l.Kind = Lx::RParen;
-            return i + 1;
-        case '+':
-            return op(Operator::Add, 1);
-        case '-':
-            return op(Operator::Subtract, 1);
-        case '*':
-            return op(Operator::Multiply, 1);
-        case '/':
-            return op(Operator::Divide, 1);
-        case '^':
-            return op(Operator::Power, 1);
-        case '&':
-            return op(Operator::Concat, 1);
-        case '%':
-            return op(Operator::Percent, 1);
-        case ':':
-            return op(Operator::Range, 1);
-        case '=':
-            return op(Operator::Equal, 1);
-        case '<':
-            if (d == '=')
-                return op(Operator::LessEqual, 2);
-            if (d == '>')
-                return op(Operator::NotEqual, 2);
-            return op(Operator::Less, 1);
-        case '>':
-            if (d == '=')
-                return op(Operator::GreaterEqual, 2);
-            return op(Operator::Greater, 1);
-        default:
-            break;
+        }
+        // Two-character operators before their first characters.
+        static constexpr Operator written[] = {
+            Operator::LessEqual, Operator::GreaterEqual, Operator::NotEqual, Operator::Add,
+            Operator::Subtract,  Operator::Multiply,     Operator::Divide,   Operator::Power,
+            Operator::Concat,    Operator::Percent,      Operator::Range,    Operator::Equal,
+            Operator::Less,      Operator::Greater};
+        for (Operator op : written) {
+            const std::string_view text = OperatorText(op);
+            if (S.compare(i, text.size(), text) == 0) {
+                l.Kind = Lx::Op;
+                l.Code = uint8_t(op);
+                return i + text.size();
+            }
         }
         std::string ch;
         size_t p = i;
@@ -571,28 +562,12 @@ private:
 
 // ---- Parser ----
 
+// The operators written between operands, and %; unary - and + are told
+// apart from binary ones by the parser.
 int BinaryPrecedence(Operator op) {
-    switch (op) {
-    case Operator::Equal:
-    case Operator::NotEqual:
-    case Operator::Less:
-    case Operator::LessEqual:
-    case Operator::Greater:
-    case Operator::GreaterEqual:
-        return 1;
-    case Operator::Concat:
-        return 2;
-    case Operator::Add:
-    case Operator::Subtract:
-        return 3;
-    case Operator::Multiply:
-    case Operator::Divide:
-        return 4;
-    case Operator::Power:
-        return 5;
-    default:
-        return 0;
-    }
+    const int p = Precedence(op);
+    return op == Operator::Percent || op == Operator::Negate || op == Operator::Plus || p > 5 ? 0
+                                                                                              : p;
 }
 
 class Parser {
@@ -694,7 +669,7 @@ private:
         }
     }
 
-    uint32_t SheetIndex(const Lexeme& l) { return F.AddString(l.Sheet); }
+    uint32_t SheetIndex(const Lexeme& l) { return F.AddString(Unquote(l.Sheet, '\'')); }
 
     void ParsePrimary() {
         const Lexeme& l = Peek();
@@ -706,7 +681,7 @@ private:
             break;
         case Lx::Text:
             t.Kind = TokenKind::Text;
-            t.Index = F.AddString(l.Text);
+            t.Index = F.AddString(Unquote(l.Text, '"'));
             break;
         case Lx::Boolean:
             t.Kind = TokenKind::Boolean;
@@ -749,6 +724,8 @@ private:
 
     void ParseParenthesised() {
         const size_t open = Take().Pos;
+        if (Peek().Kind == Lx::End)
+            Fail(open, "Не закрыта скобка");
         ParseBinary(1);
         while (Peek().Kind == Lx::Sep) {
             Take();
@@ -766,12 +743,14 @@ private:
     void ParseCall() {
         const Lexeme& name = Take();
         const size_t pos = name.Pos;
-        const std::string text = name.Text;
+        const std::string_view text = name.Text;
         int count = 0;
         if (Peek().Kind == Lx::RParen) {
             Take();
         } else {
             while (true) {
+                if (Peek().Kind == Lx::End)
+                    Fail(pos, "Не закрыта скобка функции " + std::string(text));
                 if (Peek().Kind == Lx::Sep || Peek().Kind == Lx::RParen) {
                     Token t;
                     t.Kind = TokenKind::Missing;
@@ -789,18 +768,18 @@ private:
                     break;
                 }
                 if (Peek().Kind == Lx::End)
-                    Fail(pos, "Не закрыта скобка функции " + text);
+                    Fail(pos, "Не закрыта скобка функции " + std::string(text));
                 Unexpected();
             }
         }
         if (count > 255)
-            Fail(pos, "Слишком много аргументов функции " + text);
+            Fail(pos, "Слишком много аргументов функции " + std::string(text));
         Token t;
         t.Kind = TokenKind::Function;
         t.ArgCount = uint8_t(count);
         if (const FunctionInfo* info = FindFunction(text)) {
             if (count < info->MinArgs || count > info->MaxArgs)
-                Fail(pos, "Неверное число аргументов функции " + text);
+                Fail(pos, "Неверное число аргументов функции " + std::string(text));
             t.Index = uint32_t(info->Id);
         } else {
             t.Index = CustomFunctionId;

@@ -12,85 +12,16 @@ namespace {
 
 // Precedence levels of printed operands: an operand below what its operator
 // needs is put in parentheses.
-constexpr int UnionLevel = 0;
-constexpr int UnaryLevel = 7;
-constexpr int PercentLevel = 6;
-constexpr int IntersectLevel = 8;
-constexpr int RangeLevel = 9;
-constexpr int AtomLevel = 10;
+constexpr int UnionLevel = Precedence(Operator::Union);
+constexpr int UnaryLevel = Precedence(Operator::Negate);
+constexpr int PercentLevel = Precedence(Operator::Percent);
+constexpr int RangeLevel = Precedence(Operator::Range);
+constexpr int AtomLevel = RangeLevel + 1;
 
-int Level(Operator op) {
-    switch (op) {
-    case Operator::Equal:
-    case Operator::NotEqual:
-    case Operator::Less:
-    case Operator::LessEqual:
-    case Operator::Greater:
-    case Operator::GreaterEqual:
-        return 1;
-    case Operator::Concat:
-        return 2;
-    case Operator::Add:
-    case Operator::Subtract:
-        return 3;
-    case Operator::Multiply:
-    case Operator::Divide:
-        return 4;
-    case Operator::Power:
-        return 5;
-    case Operator::Percent:
-        return PercentLevel;
-    case Operator::Negate:
-    case Operator::Plus:
-        return UnaryLevel;
-    case Operator::Intersect:
-        return IntersectLevel;
-    case Operator::Range:
-        return RangeLevel;
-    case Operator::Union:
-        return UnionLevel;
-    }
-    return AtomLevel;
-}
-
-std::string_view Symbol(Operator op, const Notation& N) {
-    switch (op) {
-    case Operator::Add:
-    case Operator::Plus:
-        return "+";
-    case Operator::Subtract:
-    case Operator::Negate:
-        return "-";
-    case Operator::Multiply:
-        return "*";
-    case Operator::Divide:
-        return "/";
-    case Operator::Power:
-        return "^";
-    case Operator::Concat:
-        return "&";
-    case Operator::Equal:
-        return "=";
-    case Operator::NotEqual:
-        return "<>";
-    case Operator::Less:
-        return "<";
-    case Operator::LessEqual:
-        return "<=";
-    case Operator::Greater:
-        return ">";
-    case Operator::GreaterEqual:
-        return ">=";
-    case Operator::Percent:
-        return "%";
-    case Operator::Range:
-        return ":";
-    case Operator::Intersect:
-        return " ";
-    case Operator::Union:
-        return N.ArgumentSeparator == ';' ? ";" : ",";
-    }
-    return "";
+std::string Symbol(Operator op, const Notation& N) {
+    if (op == Operator::Union)
+        return std::string(1, N.ArgumentSeparator);
+    return std::string(OperatorText(op));
 }
 
 struct Piece {
@@ -248,11 +179,11 @@ private:
     }
 
     void Apply(Operator op) {
-        const int level = Level(op);
+        const int level = Precedence(op);
         if (op == Operator::Negate || op == Operator::Plus) {
             Piece a = Pop();
             const bool wrap = a.Level < UnaryLevel;
-            Stack.push_back({std::string(Symbol(op, N)) + Wrapped(std::move(a), wrap), level});
+            Stack.push_back({Symbol(op, N) + Wrapped(std::move(a), wrap), level});
             return;
         }
         if (op == Operator::Percent) {
@@ -269,7 +200,7 @@ private:
             wrapLeft = left.Level < RangeLevel;
             wrapRight = right.Level < AtomLevel;
         }
-        Stack.push_back({Wrapped(std::move(left), wrapLeft) + std::string(Symbol(op, N)) +
+        Stack.push_back({Wrapped(std::move(left), wrapLeft) + Symbol(op, N) +
                              Wrapped(std::move(right), wrapRight),
                          level});
     }

@@ -95,7 +95,15 @@ const std::unordered_map<std::string, const FunctionInfo*>& Index() {
 
 const FunctionInfo* FindFunction(std::string_view Name) {
     const auto& index = Index();
-    auto it = index.find(FoldCase(Name));
+    std::string key(Name);
+    bool ascii = true;
+    for (char& c : key) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    // ASCII folds by itself; only other letters need the full folding.
+    auto it = index.find(ascii ? key : FoldCase(Name));
     return it == index.end() ? nullptr : it->second;
 }
 

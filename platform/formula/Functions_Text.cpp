@@ -150,20 +150,12 @@ Operand Trim(EvalContext& C, Args A) {
     return Text(std::move(out));
 }
 
-Operand Upper(EvalContext& C, Args A) {
+template <std::string (*Map)(std::string_view)> Operand MapText(EvalContext& C, Args A) {
     std::string s;
     Operand error;
     if (!ScalarText(C, A[0], s, error))
         return error;
-    return Text(AnsiUpperCase(s));
-}
-
-Operand Lower(EvalContext& C, Args A) {
-    std::string s;
-    Operand error;
-    if (!ScalarText(C, A[0], s, error))
-        return error;
-    return Text(AnsiLowerCase(s));
+    return Text(Map(s));
 }
 
 } // namespace
@@ -177,8 +169,8 @@ void AddTextFunctions(BuiltinTable& T) {
     T[size_t(FunctionId::Text)] = TextFunction;
     T[size_t(FunctionId::Value)] = ValueFunction;
     T[size_t(FunctionId::Trim)] = Trim;
-    T[size_t(FunctionId::Upper)] = Upper;
-    T[size_t(FunctionId::Lower)] = Lower;
+    T[size_t(FunctionId::Upper)] = MapText<AnsiUpperCase>;
+    T[size_t(FunctionId::Lower)] = MapText<AnsiLowerCase>;
 }
 
 } // namespace calc

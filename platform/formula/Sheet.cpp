@@ -144,7 +144,7 @@ std::string Sheet::FormulaText(CellAddress Cell, const Notation& N) const {
     Locale l = FBook->Loc;
     l.DecimalSeparator = N.DecimalSeparator;
     l.RussianNames = N.RussianNames;
-    return NumberText::FromValue(c->Constant, l);
+    return NumberText::FromValue(c->Content, l);
 }
 
 // ---- Attributes ----
@@ -223,7 +223,7 @@ void Sheet::ForEachCell(const RangeAddress& R,
     const WorkbookImpl& book = *FBook;
     book.Data(FId).Cells.ForEach(R, [&](CellAddress at, const calc::Cell& c) {
         const bool formula = c.Node != NoNode;
-        F(at, CellView{formula ? book.Nodes[c.Node].Result : c.Constant, formula, c.Attributes});
+        F(at, CellView{c.Content, formula, c.Attributes});
     });
 }
 
@@ -243,7 +243,7 @@ void Sheet::CopyCell(const Sheet& Source, CellAddress From, CellAddress To) {
     }
     // Copies first: writing To may move the cells of this sheet's column.
     const CellAttributes attributes = from->Attributes;
-    const Value constant = from->Constant;
+    const Value constant = from->Content;
     if (from->Node != NoNode) {
         Formula f =
             source.Nodes[from->Node].Program.Shifted(To.Row - From.Row, To.Column - From.Column);

@@ -54,8 +54,9 @@ public:
     // *Error says why.
     bool SetFormula(CellAddress Cell, std::string_view Text,
                     const Notation& N = Notation::English(), ParseError* Error = nullptr);
-    // A formula parsed already, as it reads in this cell (for shared
-    // formulas: the first cell's formula Shifted to each other cell).
+    // A formula parsed already (by ParseFormula or this workbook's Parse),
+    // as it reads in this cell; for shared formulas, the first cell's
+    // formula Shifted to each other cell.
     void SetFormula(CellAddress Cell, Formula F);
     // Input as a user types it: "=..." a formula, "'..." a text (without the
     // apostrophe), a number in the workbook's locale ("1,5" in a Russian

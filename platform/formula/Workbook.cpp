@@ -157,8 +157,13 @@ std::optional<std::vector<Area>> Workbook::ResolveName(std::string_view Name,
 std::optional<std::vector<Area>> Workbook::ResolveReference(std::string_view Text, SheetId Context,
                                                             const Notation& N) const {
     Formula f = Parse(Text, N);
-    if (!f.IsValid())
-        return std::nullopt;
+    if (!f.IsValid()) {
+        // "A1:B2,D4": a union, which a formula writes in parentheses.
+        std::string_view body = Text.starts_with('=') ? Text.substr(1) : Text;
+        f = Parse("=(" + std::string(body) + ")", N);
+        if (!f.IsValid())
+            return std::nullopt;
+    }
     FImpl->Calculate(false);
     return Evaluator(*FImpl).EvaluateReference(f, Context);
 }

@@ -107,7 +107,8 @@ public:
                                                  SheetId Context = NoSheet) const;
     // The ranges a reference text designates, seen from sheet Context: an
     // address, a name, or an expression of them ("$F:$F Итого",
-    // "Лист1!A1:B2"). None when the text does not parse or names nothing.
+    // "Лист1!A1:B2", "A1:B2,D4"). None when the text does not parse or
+    // designates nothing.
     std::optional<std::vector<Area>>
     ResolveReference(std::string_view Text, SheetId Context,
                      const Notation& N = Notation::English()) const;

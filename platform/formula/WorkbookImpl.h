@@ -27,8 +27,7 @@ inline constexpr int MaxNameDepth = 32;
 struct FormulaNode {
     SheetId Sheet = NoSheet;
     CellAddress Cell;
-    Formula Program;
-    Value Result;
+    Formula Program; // its value is kept in the cell
     uint32_t Generation = 0;
     uint32_t Registered = 0; // index entries under the current generation
     uint32_t Epoch = 0;      // calculation scratch: the calculation that collected it
@@ -124,6 +123,8 @@ public:
     void MarkDirty(uint32_t Node);
     bool Pending() const { return FullPending || !ChangedCells.empty() || !DirtyNodes.empty(); }
     void Calculate(bool Full);
+    // The node's value into its cell.
+    void StoreResult(const FormulaNode& N, Value V);
 
     // ---- Names (WorkbookImpl_Names.cpp) ----
     std::vector<NameEntry> NameList;

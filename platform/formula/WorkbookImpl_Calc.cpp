@@ -41,7 +41,6 @@ void WorkbookImpl::FreeNode(uint32_t Node) {
     n.Registered = 0;
     ++n.Generation;
     n.Program = Formula();
-    n.Result = Value();
     n.Circular = false;
     FreeNodes.push_back(Node);
     --AliveNodes;
@@ -190,6 +189,11 @@ std::vector<uint32_t> NodesOnCycles(const Graph& G, const std::vector<char>& Don
 
 } // namespace
 
+void WorkbookImpl::StoreResult(const FormulaNode& N, Value V) {
+    if (Cell* c = Data(N.Sheet).Cells.Find(N.Cell))
+        c->Content = std::move(V);
+}
+
 void WorkbookImpl::Calculate(bool Full) {
     if (!Full && !Pending())
         return;
@@ -261,7 +265,7 @@ void WorkbookImpl::Calculate(bool Full) {
             if (done[i])
                 continue;
             FormulaNode& n = Nodes[order[i]];
-            n.Result = evaluator.Evaluate(n.Program, n.Sheet, n.Cell);
+            StoreResult(n, evaluator.Evaluate(n.Program, n.Sheet, n.Cell));
             n.Circular = false;
             finish(i);
         }
@@ -272,7 +276,7 @@ void WorkbookImpl::Calculate(bool Full) {
         const std::vector<uint32_t> cyclic = NodesOnCycles(graph, done);
         for (uint32_t i : cyclic) {
             FormulaNode& n = Nodes[order[i]];
-            n.Result = Value::FromError(ErrorValue::Num);
+            StoreResult(n, Value::FromError(ErrorValue::Num));
             n.Circular = true;
         }
         for (uint32_t i : cyclic)

@@ -14,7 +14,7 @@ const Value& WorkbookImpl::CellValue(SheetId Sheet, CellAddress At) const {
     const Cell* c = s->Cells.Find(At);
     if (!c)
         return empty;
-    return c->Node != NoNode ? Nodes[c->Node].Result : c->Constant;
+    return c->Content;
 }
 
 void WorkbookImpl::SetConstant(SheetData& S, CellAddress At, const Value& V) {
@@ -27,10 +27,10 @@ void WorkbookImpl::SetConstant(SheetData& S, CellAddress At, const Value& V) {
     if (c->Node != NoNode) {
         FreeNode(c->Node);
         c->Node = NoNode;
-    } else if (c->Constant == V) {
+    } else if (c->Content == V) {
         return;
     }
-    c->Constant = V;
+    c->Content = V;
     const bool blank = c->IsBlank();
     if (blank)
         S.Cells.Erase(At);
@@ -40,7 +40,7 @@ void WorkbookImpl::SetConstant(SheetData& S, CellAddress At, const Value& V) {
 void WorkbookImpl::SetFormula(SheetData& S, CellAddress At, Formula F) {
     Bind(F);
     Cell& c = S.Cells.Obtain(At);
-    c.Constant = Value();
+    c.Content = Value();
     if (c.Node == NoNode) {
         const uint32_t node = NewNode();
         c.Node = node;
@@ -49,7 +49,6 @@ void WorkbookImpl::SetFormula(SheetData& S, CellAddress At, Formula F) {
     }
     FormulaNode& n = Nodes[c.Node];
     n.Program = std::move(F);
-    n.Result = Value();
     n.Circular = false;
     Register(c.Node);
     MarkDirty(c.Node);

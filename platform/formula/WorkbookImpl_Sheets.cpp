@@ -176,8 +176,8 @@ Sheet& WorkbookImpl::CopySheet(const Sheet& Source, size_t Position, std::string
         if (c.Node != NoNode) {
             SetFormula(to, at,
                        Import(source, source.Nodes[c.Node].Program, from.Id, to.Id, sameBook));
-        } else if (!c.Constant.IsEmpty()) {
-            SetConstant(to, at, c.Constant);
+        } else if (!c.Content.IsEmpty()) {
+            SetConstant(to, at, c.Content);
         }
         if (!c.Attributes.IsDefault())
             to.Cells.Obtain(at).Attributes = c.Attributes;

@@ -6,7 +6,10 @@
 #include "platform/server/Servintf.h"
 #include "platform/xml/Xmlutils.h"
 
-#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,48 @@ void TStdItemsTreeReferenceForm::RefreshTree() {
     RefreshList(false);
 }
 
+namespace {
+
+struct TTreeRow {
+    int64_t ID;
+    int64_t ParentID;
+    std::string Caption;
+};
+
+// The parent row of each row (npos: under the root): the last row of the
+// ID its PARENT_ID names, taken in the rows' order unless that would close
+// a circle (a row under its own descendant), in which case the row stays at
+// the top. One pass over the rows: each row is the top of its own tree
+// until its turn, so the circle is there exactly when the parent's tree has
+// the row at its top, which a union-find of the trees' tops tells at once.
+std::vector<size_t> ParentRows(const std::vector<TTreeRow>& Rows) {
+    constexpr size_t None = std::string::npos;
+    std::unordered_map<int64_t, size_t> ByID;
+    for (size_t I = 0; I < Rows.size(); ++I)
+        ByID[Rows[I].ID] = I;
+    std::vector<size_t> Top(Rows.size());
+    for (size_t I = 0; I < Rows.size(); ++I)
+        Top[I] = I;
+    const auto FindTop = [&Top](size_t I) {
+        while (Top[I] != I) {
+            Top[I] = Top[Top[I]];
+            I = Top[I];
+        }
+        return I;
+    };
+    std::vector<size_t> Parent(Rows.size(), None);
+    for (size_t I = 0; I < Rows.size(); ++I) {
+        const auto It = ByID.find(Rows[I].ParentID);
+        if (It == ByID.end() || It->second == I || FindTop(It->second) == I)
+            continue;
+        Parent[I] = It->second;
+        Top[I] = It->second;
+    }
+    return Parent;
+}
+
+} // namespace
+
 void TStdItemsTreeReferenceForm::BuildTree() {
     TTreeNodes* Items = TreeView->Items();
     Items->BeginUpdate();
@@ -78,27 +123,35 @@ void TStdItemsTreeReferenceForm::BuildTree() {
     TField* CaptionField = cds->Active() ? cds->FindField("CAPTION") : nullptr;
     TField* ParentField = cds->Active() ? cds->FindField("PARENT_ID") : nullptr;
     if (IDField != nullptr && CaptionField != nullptr) {
-        std::map<int64_t, TStdRefTreeNode*> ByID;
-        std::vector<std::pair<TStdRefTreeNode*, int64_t>> Parents;
+        std::vector<TTreeRow> Rows;
         const TBookmark Current = cds->GetBookmark();
         cds->DisableControls();
         for (cds->First(); !cds->Eof(); cds->Next()) {
-            auto* Node = dynamic_cast<TStdRefTreeNode*>(Items->AddChild(Root, CaptionField->AsString()));
-            Node->SetID(IDField->IsNull() ? -1 : IDField->AsLargeInt());
-            if (RefMultiSelect())
-                Node->SetStateIndex(StateUnchecked);
-            ByID[Node->ID()] = Node;
             const bool HasParent = ParentField != nullptr && !ParentField->IsNull();
-            Parents.emplace_back(Node, HasParent ? ParentField->AsLargeInt() : -1);
+            Rows.push_back({IDField->IsNull() ? -1 : IDField->AsLargeInt(),
+                            HasParent ? ParentField->AsLargeInt() : -1, CaptionField->AsString()});
         }
         if (cds->BookmarkValid(Current))
             cds->GotoBookmark(Current);
         cds->EnableControls();
-        // Children listed before their parents still end up under them.
-        for (auto& [Node, ParentID] : Parents) {
-            auto It = ByID.find(ParentID);
-            if (It != ByID.end() && It->second != Node)
-                Node->MoveTo(It->second, naAddChild);
+
+        // Children listed before their parents still end up under them, each
+        // parent's children in the records' order.
+        const std::vector<size_t> Parent = ParentRows(Rows);
+        std::vector<std::vector<size_t>> Children(Rows.size() + 1);
+        for (size_t I = 0; I < Rows.size(); ++I)
+            Children[Parent[I] == std::string::npos ? Rows.size() : Parent[I]].push_back(I);
+        // Level by level from the root, so that the depth costs no stack.
+        std::vector<std::pair<TStdRefTreeNode*, size_t>> Level{{Root, Rows.size()}};
+        for (size_t At = 0; At < Level.size(); ++At) {
+            const auto [Node, Row] = Level[At];
+            for (const size_t Child : Children[Row]) {
+                auto* Added = dynamic_cast<TStdRefTreeNode*>(Items->AddChild(Node, Rows[Child].Caption));
+                Added->SetID(Rows[Child].ID);
+                if (RefMultiSelect())
+                    Added->SetStateIndex(StateUnchecked);
+                Level.emplace_back(Added, Child);
+            }
         }
     }
     TreeView->FullExpand();

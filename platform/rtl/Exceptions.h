@@ -54,6 +54,11 @@ class EVariantError : public Exception {
     using Exception::Exception;
 };
 
+// A file that cannot be read, written or locked; the message names it and why.
+class EInOutError : public Exception {
+    using Exception::Exception;
+};
+
 // An automation call that failed (Excel and other late-bound servers).
 class EOleError : public Exception {
     using Exception::Exception;

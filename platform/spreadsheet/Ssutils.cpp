@@ -46,7 +46,7 @@ int32_t RecalcFactTable(const std::string& FactTable) {
     Request.SetAttribute("FACT_TABLE", FactTable);
     const XmlDocument Reply = Servintf::ParseResult(Servintf::ExecXML(Request));
     const XmlElement Root = Reply.DocumentElement();
-    const std::optional<double> Count = Root ? ReadNumber(Root.GetAttribute("SHEET_COUNT")) : std::nullopt;
+    const std::optional<double> Count = Root ? ReadNumber(Root.GetAttribute("RECALCULATED")) : std::nullopt;
     return Count ? static_cast<int32_t>(*Count) : 0;
 }
 

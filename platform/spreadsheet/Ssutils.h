@@ -64,9 +64,10 @@ std::string SSBoolToStr(bool Value);
 bool IsCustomCalcEnabled();
 
 // Asks the server to recalculate the stored sheets that write to a fact
-// table (<SPREADSHEET action="recalc_fact_table" FACT_TABLE="..."/>); the
-// number of sheets recalculated, from the reply's SHEET_COUNT. An empty name
-// sends nothing and gives 0. Server errors pass on as ENError.
+// table ("ZC_SUBFINDOC", "ZC_PARAMVAL", ...):
+// <SPREADSHEET action="recalc_fact_table" FACT_TABLE="..."/>; the number of
+// sheets recalculated, from the reply's RECALCULATED (0 when it names none).
+// An empty name sends nothing and gives 0. Server errors pass on as ENError.
 int32_t RecalcFactTable(const std::string& FactTable);
 
 // Column letters of a 1-based column number: 1 "A", 26 "Z", 27 "AA", 256

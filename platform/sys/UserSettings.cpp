@@ -1,16 +1,21 @@
 #include "platform/sys/UserSettings.h"
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/UserInterface.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 constexpr const char* kSignature = "[zelcor user settings 1]";
 // The line of an empty entry.
 constexpr const char* kEmptyEntry = "\\e";
+// What a file that does not read is renamed to: its name and this.
+constexpr const char* kBackupSuffix = ".bad";
 
 std::string Escape(const std::string& S, bool Key) {
     std::string R;
@@ -87,6 +92,47 @@ bool ReadHeader(std::string_view Line, std::string& Key) {
     return Unescape(Inner, Key);
 }
 
+// The sections of a settings text; false, with the line that does not read
+// (1 for the first), when it is not one. An empty text (a file a crash left
+// empty) holds none.
+template <class Section>
+bool ParseSettings(std::string_view Text, std::vector<Section>& Sections, int& BadLine) {
+    Sections.clear();
+    std::string Value;
+    int LineNo = 0;
+    for (size_t Start = 0; Start < Text.size();) {
+        size_t End = Text.find('\n', Start);
+        if (End == std::string_view::npos)
+            End = Text.size();
+        std::string_view Line = Text.substr(Start, End - Start);
+        Start = End + 1;
+        BadLine = ++LineNo;
+        if (!Line.empty() && Line.back() == '\r')
+            Line.remove_suffix(1);
+        if (LineNo == 1) {
+            if (Line != kSignature)
+                return false;
+            continue;
+        }
+        if (!Line.empty() && Line.front() == '[') {
+            if (!ReadHeader(Line, Value))
+                return false;
+            Sections.push_back({Value, {}});
+            continue;
+        }
+        if (Line.empty())
+            continue;
+        if (Sections.empty())
+            return false;
+        if (Line == kEmptyEntry)
+            Value.clear();
+        else if (!Unescape(Line, Value))
+            return false;
+        Sections.back().Entries.push_back(Value);
+    }
+    return true;
+}
+
 } // namespace
 
 const TUserSettings::TSection* TUserSettings::Find(const std::string& Key) const {
@@ -107,54 +153,71 @@ void TUserSettings::SetSettingsFile(const std::string& Path) {
     FFile = Path;
     if (Path.empty())
         return;
-    if (!Load(Path))
-        FSections.clear();
+    FSections.clear();
+    std::unique_ptr<AtomicFile::TFileLock> Lock;
+    try {
+        Lock = std::make_unique<AtomicFile::TFileLock>(FFile);
+    } catch (const EInOutError&) {
+        // A folder that cannot be locked is read all the same.
+    }
+    ReadFile();
 }
 
-bool TUserSettings::Load(const std::string& Path) {
-    FSections.clear();
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-        return false;
-    std::string Line;
-    if (!std::getline(In, Line))
-        return false;
-    if (!Line.empty() && Line.back() == '\r')
-        Line.pop_back();
-    if (Line != kSignature)
-        return false;
-    std::vector<TSection> Sections;
-    std::string Text;
-    while (std::getline(In, Line)) {
-        if (!Line.empty() && Line.back() == '\r')
-            Line.pop_back();
-        if (!Line.empty() && Line.front() == '[') {
-            if (!ReadHeader(Line, Text))
-                return false;
-            Sections.push_back(TSection{Text, {}});
-            continue;
-        }
-        if (Line.empty())
-            continue;
-        if (Sections.empty())
-            return false;
-        if (Line == kEmptyEntry)
-            Text.clear();
-        else if (!Unescape(Line, Text))
-            return false;
-        Sections.back().Entries.push_back(Text);
+TUserSettings::TFileState TUserSettings::ReadFile() {
+    std::optional<std::string> Text;
+    try {
+        Text = AtomicFile::Read(FFile);
+    } catch (const EInOutError&) {
+        return TFileState::Unreadable;
     }
+    if (!Text)
+        return TFileState::Missing;
+    std::vector<TSection> Sections;
+    int BadLine = 0;
+    if (!ParseSettings(*Text, Sections, BadLine))
+        return SetAside(BadLine) ? TFileState::Missing : TFileState::Malformed;
     FSections = std::move(Sections);
-    return true;
+    return TFileState::Read;
+}
+
+bool TUserSettings::SetAside(int Line) {
+    std::string Backup;
+    try {
+        Backup = AtomicFile::MoveAside(AtomicFile::WriteTarget(FFile), kBackupSuffix);
+    } catch (const EInOutError&) {
+        // Then it stays where it is, and is not written over.
+    }
+    const std::string Unread =
+        "Файл настроек \"" + FFile + "\" не прочитан (строка " + std::to_string(Line) + ")";
+    if (UserInterfaceInstalled())
+        UserInterface().ShowMessage(
+            Backup.empty() ? Unread + " и оставлен как есть; настройки этого сеанса не сохраняются."
+                           : Unread + " и сохранен как \"" + Backup + "\"; настройки начаты заново.");
+    return !Backup.empty();
+}
+
+void TUserSettings::Change(const std::function<void()>& Apply) {
+    if (FFile.empty()) {
+        Apply();
+        return;
+    }
+    std::unique_ptr<AtomicFile::TFileLock> Lock;
+    try {
+        Lock = std::make_unique<AtomicFile::TFileLock>(FFile);
+    } catch (const EInOutError&) {
+        // No folder to lock is no folder to write in: the change stays in memory.
+    }
+    // What other processes wrote meanwhile is kept; this change goes on top.
+    const bool Writable = Lock && ReadFile() != TFileState::Malformed;
+    Apply();
+    if (Writable)
+        Save();
 }
 
 void TUserSettings::Save() const {
-    if (FFile.empty())
-        return;
-    std::ostringstream Out;
-    Out << kSignature << '\n';
+    std::string Out = std::string(kSignature) + '\n';
     for (const TSection& S : FSections) {
-        Out << '[' << Escape(S.Key, true) << "]\n";
+        Out += '[' + Escape(S.Key, true) + "]\n";
         for (const std::string& E : S.Entries) {
             // An entry must not read as a header or a blank line.
             std::string Line = Escape(E, false);
@@ -162,25 +225,14 @@ void TUserSettings::Save() const {
                 Line = kEmptyEntry;
             else if (Line.front() == '[')
                 Line.insert(0, 1, '\\');
-            Out << Line << '\n';
+            Out += Line + '\n';
         }
     }
-    const std::string Temp = FFile + ".tmp";
-    {
-        std::ofstream F(Temp, std::ios::binary | std::ios::trunc);
-        if (!F)
-            return;
-        F << Out.str();
-        F.flush();
-        if (!F) {
-            F.close();
-            std::remove(Temp.c_str());
-            return;
-        }
+    try {
+        AtomicFile::Replace(FFile, Out);
+    } catch (const EInOutError&) {
+        // Settings are a convenience: a store that cannot be written stays in memory.
     }
-    // Settings are a convenience: a store that cannot be written stays in memory.
-    if (std::rename(Temp.c_str(), FFile.c_str()) != 0)
-        std::remove(Temp.c_str());
 }
 
 bool TUserSettings::ReadSection(const std::string& Key, TStrings& Params) const {
@@ -196,11 +248,10 @@ bool TUserSettings::ReadSection(const std::string& Key, TStrings& Params) const 
 }
 
 void TUserSettings::WriteSection(const std::string& Key, const TStrings& Params) {
-    TSection& S = FindOrAdd(Key);
-    S.Entries.clear();
+    std::vector<std::string> Entries;
     for (int I = 0; I < Params.Count(); ++I)
-        S.Entries.push_back(Params.Strings(I));
-    Save();
+        Entries.push_back(Params.Strings(I));
+    Change([&] { FindOrAdd(Key).Entries = std::move(Entries); });
 }
 
 bool TUserSettings::SectionExists(const std::string& Key) const {
@@ -208,13 +259,11 @@ bool TUserSettings::SectionExists(const std::string& Key) const {
 }
 
 void TUserSettings::EraseSection(const std::string& Key) {
-    for (auto It = FSections.begin(); It != FSections.end(); ++It) {
-        if (SameText(It->Key, Key)) {
-            FSections.erase(It);
-            Save();
-            return;
-        }
-    }
+    if (!SectionExists(Key))
+        return;
+    Change([&] {
+        std::erase_if(FSections, [&](const TSection& S) { return SameText(S.Key, Key); });
+    });
 }
 
 std::string TUserSettings::ReadString(const std::string& Key, const std::string& Name,
@@ -242,8 +291,7 @@ std::vector<std::string> TUserSettings::Keys() const {
 }
 
 void TUserSettings::Clear() {
-    FSections.clear();
-    Save();
+    Change([&] { FSections.clear(); });
 }
 
 TUserSettings& UserSettings() {

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Classes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,15 @@
 // per section a line "[" key "]" and one line per entry. In keys and entries
 // "\" is written "\\", a line break "\n", a carriage return "\r"; a key's "]"
 // is written "\]", an entry's leading "[" "\[", an empty entry "\e". A file
-// that does not read this way is ignored whole (the store starts empty and the
-// next write replaces it). Writes go to a temporary file that then replaces
-// the file, so a crash leaves the old one.
+// that does not read this way is kept, renamed to the file's name plus ".bad"
+// (".bad.1", ... when taken), and the user is told; the store starts empty.
+//
+// Every change is written at once, as platform/rtl/AtomicFile replaces a file
+// (a crash or a reader sees the old text or the new one; the file keeps its
+// mode; a link at the path is written through), under the file's write lock
+// and on top of what the file holds at that moment: stores of several
+// processes on one file take turns and keep each other's sections. A file
+// that cannot be written leaves the store in memory.
 class TUserSettings {
 public:
     TUserSettings() = default;
@@ -27,7 +34,8 @@ public:
     TUserSettings& operator=(const TUserSettings&) = delete;
 
     // Binds the store to a file and reads it (an empty Path: memory only,
-    // keeping what is held). A missing or malformed file gives an empty store.
+    // keeping what is held). A missing or malformed file gives an empty store
+    // (the malformed one set aside, see above).
     void SetSettingsFile(const std::string& Path);
     const std::string& SettingsFile() const { return FFile; }
 
@@ -57,10 +65,18 @@ private:
         std::vector<std::string> Entries;
     };
 
+    // What reading the bound file found.
+    enum class TFileState { Read, Missing, Malformed, Unreadable };
+
     const TSection* Find(const std::string& Key) const;
     TSection& FindOrAdd(const std::string& Key);
+    // Apply changes the store; the file, when bound, is read first and written after.
+    void Change(const std::function<void()>& Apply);
+    // Takes the file's sections; a malformed file is set aside (the store is left alone).
+    TFileState ReadFile();
+    // False when the malformed file could not be moved: it is then not written over.
+    bool SetAside(int Line);
     void Save() const;
-    bool Load(const std::string& Path);
 
     std::vector<TSection> FSections;
     std::string FFile;

@@ -331,7 +331,18 @@ void TTabControl::SelectTabByUser(int Index) {
 
 TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
 
-TTreeNode::~TTreeNode() = default;
+TTreeNode::~TTreeNode() {
+    // The subtree goes from the bottom up without recursion: a chain of
+    // hundreds of thousands of levels must not exhaust the stack.
+    std::vector<std::unique_ptr<TTreeNode>> pending = std::move(FChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<TTreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->FChildren)
+            pending.push_back(std::move(child));
+        node->FChildren.clear();
+    }
+}
 
 TCustomTreeView* TTreeNode::TreeView() const {
     return FOwner == nullptr ? nullptr : FOwner->Owner();
@@ -470,30 +481,58 @@ void TTreeNode::SetExpanded(bool Value) {
         Collapse(false);
 }
 
-void TTreeNode::Expand(bool Recurse) {
-    if (!FExpanded && FHasChildren) {
-        TCustomTreeView* tree = TreeView();
-        if (tree->CanExpand(this)) {
-            FExpanded = true;
-            tree->Expanded(this);
+namespace {
+
+// Visits Root and every node below it in tree order, without recursion. The
+// children are read as the walk reaches them: a visit may add children (a
+// tree that fills itself on expanding), which are visited in turn.
+template <class Visit> void WalkSubtree(TTreeNode* Root, Visit&& visit) {
+    visit(Root);
+    std::vector<std::pair<TTreeNode*, int>> path{{Root, 0}};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next >= node->Count()) {
+            path.pop_back();
+            continue;
         }
+        TTreeNode* child = node->Item(next++);
+        visit(child);
+        path.emplace_back(child, 0);
     }
+}
+
+} // namespace
+
+void TTreeNode::Expand(bool Recurse) {
+    const auto expandOne = [](TTreeNode* node) {
+        if (node->FExpanded || !node->FHasChildren)
+            return;
+        TCustomTreeView* tree = node->TreeView();
+        if (tree->CanExpand(node)) {
+            node->FExpanded = true;
+            tree->Expanded(node);
+        }
+    };
     if (Recurse)
-        for (size_t i = 0; i < FChildren.size(); ++i)
-            FChildren[i]->Expand(true);
+        WalkSubtree(this, expandOne);
+    else
+        expandOne(this);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
-    if (FExpanded) {
-        TCustomTreeView* tree = TreeView();
-        if (tree->CanCollapse(this)) {
-            FExpanded = false;
-            tree->Collapsed(this);
+    const auto collapseOne = [](TTreeNode* node) {
+        if (!node->FExpanded)
+            return;
+        TCustomTreeView* tree = node->TreeView();
+        if (tree->CanCollapse(node)) {
+            node->FExpanded = false;
+            tree->Collapsed(node);
         }
-    }
+    };
     if (Recurse)
-        for (size_t i = 0; i < FChildren.size(); ++i)
-            FChildren[i]->Collapse(true);
+        WalkSubtree(this, collapseOne);
+    else
+        collapseOne(this);
 }
 
 void TTreeNode::MakeVisible() {
@@ -702,18 +741,28 @@ void TTreeNodes::Place(std::unique_ptr<TTreeNode> Node, TTreeNode* Parent, int P
     Changed();
 }
 
-int TTreeNodes::SubtreeSize(const TTreeNode* Node) {
-    int size = 1;
-    for (const auto& child : Node->FChildren)
-        size += SubtreeSize(child.get());
+int TTreeNodes::SubtreeSize(TTreeNode* Node) {
+    int size = 0;
+    WalkSubtree(Node, [&size](TTreeNode*) { ++size; });
     return size;
 }
 
 void TTreeNodes::NotifyDeletion(TTreeNode* Node) {
+    // Marked on the way down, told children first on the way up, as a
+    // recursion would, but without one.
     Node->FDeleting = true;
-    for (auto& child : Node->FChildren)
-        NotifyDeletion(child.get());
-    FOwner->Delete(Node);
+    std::vector<std::pair<TTreeNode*, size_t>> path{{Node, 0}};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next < node->FChildren.size()) {
+            TTreeNode* child = node->FChildren[next++].get();
+            child->FDeleting = true;
+            path.emplace_back(child, 0);
+            continue;
+        }
+        path.pop_back();
+        FOwner->Delete(node);
+    }
 }
 
 void TTreeNodes::DeleteNode(TTreeNode* Node, bool Quiet) {
@@ -898,9 +947,17 @@ void TCustomTreeView::SortSiblings(std::vector<std::unique_ptr<TTreeNode>>& Sibl
     std::stable_sort(Siblings.begin(), Siblings.end(), compare);
     if (!ARecurse)
         return;
-    for (auto& node : Siblings)
-        if (!node->FChildren.empty())
-            SortSiblings(node->FChildren, SortProc, Data, true);
+    // Every level below, without recursion.
+    std::vector<std::vector<std::unique_ptr<TTreeNode>>*> lists{&Siblings};
+    while (!lists.empty()) {
+        auto* list = lists.back();
+        lists.pop_back();
+        for (auto& node : *list)
+            if (!node->FChildren.empty()) {
+                std::stable_sort(node->FChildren.begin(), node->FChildren.end(), compare);
+                lists.push_back(&node->FChildren);
+            }
+    }
 }
 
 // ---- TUpDown ----
@@ -1196,4 +1253,24 @@ TToolButton* TToolBar::Buttons(int Index) const {
             ++count;
         }
     VclDetail::ListIndexError(Index);
+}
+
+// ---- TProgressBar ----
+
+void TProgressBar::SetMin(int Value) {
+    if (Value > FMax)
+        throw EInvalidOperation("Property value out of range");
+    FMin = Value;
+    SetPosition(FPosition);
+}
+
+void TProgressBar::SetMax(int Value) {
+    if (Value < FMin)
+        throw EInvalidOperation("Property value out of range");
+    FMax = Value;
+    SetPosition(FPosition);
+}
+
+void TProgressBar::SetPosition(int Value) {
+    FPosition = std::clamp(Value, FMin, FMax);
 }

@@ -274,6 +274,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // Virtual key codes the forms look at.
 inline constexpr uint16_t VK_LBUTTON = 0x01;
 inline constexpr uint16_t VK_RBUTTON = 0x02;
+inline constexpr uint16_t VK_MBUTTON = 0x04;
 inline constexpr uint16_t VK_BACK = 0x08;
 inline constexpr uint16_t VK_TAB = 0x09;
 inline constexpr uint16_t VK_RETURN = 0x0D;

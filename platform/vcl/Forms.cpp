@@ -429,4 +429,17 @@ void TApplication::ProcessMessages() {
         if (Form->Owner() != nullptr)
             Form->Free();
     }
+    if (UserInterfaceInstalled())
+        UserInterface().ProcessMessages();
+}
+
+void TCustomForm::AppendSystemMenuItem(int Command, const std::string& Caption) {
+    FSystemMenu.push_back({Command, Caption});
+}
+
+void TCustomForm::SysCommand(int Command) {
+    if (Command == SC_CLOSE)
+        Close();
+    else
+        WMSysCommand(Command);
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 using pugi::xml_node;
 
@@ -152,10 +154,25 @@ void AppendStartTag(std::string& out, xml_node element) {
     }
 }
 
-void AppendLeaf(std::string& out, xml_node node) {
+// A value of blanks only is written as references where the reader drops
+// blank text (it keeps text written so); a document that keeps whitespace
+// reads it back as it is.
+void AppendText(std::string& out, const char* value, bool keepsBlankText) {
+    if (keepsBlankText || !*value || !IsWhitespace(value)) {
+        AppendEscaped(out, value, kTextEscapes);
+        return;
+    }
+    for (; *value; ++value) {
+        out += "&#";
+        out += std::to_string(static_cast<unsigned char>(*value));
+        out += ';';
+    }
+}
+
+void AppendLeaf(std::string& out, xml_node node, bool keepsBlankText) {
     switch (node.type()) {
     case pugi::node_pcdata:
-        AppendEscaped(out, node.value(), kTextEscapes);
+        AppendText(out, node.value(), keepsBlankText);
         break;
     case pugi::node_cdata:
         AppendCData(out, node.value());
@@ -186,7 +203,7 @@ void AppendLeaf(std::string& out, xml_node node) {
 }
 
 // The subtree of root, iteratively so that deep trees do not exhaust the stack.
-void AppendSubtree(std::string& out, xml_node root) {
+void AppendSubtree(std::string& out, xml_node root, bool keepsBlankText) {
     xml_node cur = root;
     for (;;) {
         if (cur.type() == pugi::node_element) {
@@ -198,7 +215,7 @@ void AppendSubtree(std::string& out, xml_node root) {
             }
             out += "/>";
         } else {
-            AppendLeaf(out, cur);
+            AppendLeaf(out, cur, keepsBlankText);
         }
         for (;;) {
             if (cur == root)
@@ -465,19 +482,163 @@ size_t FindInvalidUtf8(std::string_view text) {
     return start;
 }
 
+// ---- checks the parser leaves to us ---------------------------------------
+
+// The code point a character reference at text[at] ("&#...;") stands for, as
+// the parser reads it; false when the text there is no reference (the parser
+// keeps such text as it is). Values past U+10FFFF saturate rather than wrap.
+bool ReadCharacterReference(std::string_view text, size_t at, uint32_t& code) {
+    size_t i = at + 2;
+    const bool hex = i < text.size() && text[i] == 'x';
+    if (hex)
+        ++i;
+    const size_t first = i;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = uint32_t(c - '0');
+        else if (hex && (c | ' ') >= 'a' && (c | ' ') <= 'f')
+            digit = uint32_t((c | ' ') - 'a' + 10);
+        else
+            break;
+        value = std::min<uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (i == first || i == text.size() || text[i] != ';')
+        return false;
+    code = value;
+    return true;
+}
+
+// NUL, surrogates and values past U+10FFFF are no characters of XML: the
+// parser would cut the value at the NUL or write bytes that are not UTF-8.
+bool IsForbiddenReference(std::string_view text, size_t at) {
+    uint32_t code = 0;
+    return ReadCharacterReference(text, at, code) &&
+           (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF);
+}
+
+// The index of the first of names that repeats an earlier one, or 0.
+size_t RepeatedName(const std::vector<const char*>& names) {
+    if (names.size() <= 16) {
+        for (size_t a = 1; a < names.size(); ++a)
+            for (size_t b = 0; b < a; ++b)
+                if (names[a][0] == names[b][0] && std::strcmp(names[a], names[b]) == 0)
+                    return a;
+        return 0;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    for (size_t a = 0; a < names.size(); ++a)
+        if (!seen.insert(names[a]).second)
+            return a;
+    return 0;
+}
+
+// Calls visit for every node below root, in document order, without recursion.
+template <class F> void VisitParsed(xml_node root, F&& visit) {
+    xml_node cur = root.first_child();
+    while (cur) {
+        visit(cur);
+        if (xml_node child = cur.first_child()) {
+            cur = child;
+            continue;
+        }
+        while (cur && !cur.next_sibling())
+            cur = cur.parent();
+        if (cur)
+            cur = cur.next_sibling();
+    }
+}
+
+// Where a value of a parsed node lies in the parsed text. Names and values
+// point into the parser's copy of the text, as does the element's name,
+// whose offset the parser tells.
+ptrdiff_t OffsetInText(xml_node element, const char* pointer) {
+    return element.offset_debug() + (pointer - element.name());
+}
+
+// A document with an attribute given twice is not XML; the parser takes it
+// as it comes, so every element with more than one is looked at.
+std::string CheckAttributesUnique(const pugi::xml_document& doc) {
+    std::vector<const char*> names;
+    std::string error;
+    VisitParsed(doc, [&](xml_node n) {
+        pugi::xml_attribute a = n.first_attribute();
+        if (!error.empty() || !a)
+            return;
+        names.clear();
+        for (; a; a = a.next_attribute())
+            names.push_back(a.name());
+        if (const size_t repeat = names.size() > 1 ? RepeatedName(names) : 0)
+            error = "Duplicate attribute \"" + std::string(names[repeat]) + "\" at offset " +
+                    std::to_string(OffsetInText(n, names[repeat]));
+    });
+    return error;
+}
+
+// Whether text may hold a reference the parser reads as a forbidden
+// character, by a quick look at every "&#": most texts hold none at all.
+bool MayHoldForbiddenReference(std::string_view text) {
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2))
+        if (IsForbiddenReference(text, at))
+            return true;
+    return false;
+}
+
+// The rare case of a forbidden "&#" somewhere: it counts only where the
+// parser reads references (text and attribute values, not comments or CDATA
+// sections). The text is read again with references and line ends left as
+// they are, so that a value's place in the text is where it lies.
+std::string CheckReferences(std::string_view text, bool preserveWhiteSpace) {
+    pugi::xml_document raw;
+    const unsigned options =
+        ParseOptions(preserveWhiteSpace) & ~(pugi::parse_escapes | pugi::parse_eol);
+    if (!raw.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8))
+        return {};
+    ptrdiff_t found = -1;
+    const auto check = [&](std::string_view value, ptrdiff_t offset) {
+        for (size_t at = value.find("&#"); found < 0 && at != std::string_view::npos;
+             at = value.find("&#", at + 2))
+            if (IsForbiddenReference(value, at))
+                found = offset + ptrdiff_t(at);
+    };
+    VisitParsed(raw, [&](xml_node n) {
+        if (found >= 0)
+            return;
+        if (n.type() == pugi::node_pcdata)
+            check(n.value(), n.offset_debug());
+        if (n.type() == pugi::node_element)
+            for (pugi::xml_attribute a = n.first_attribute(); a && found < 0; a = a.next_attribute())
+                check(a.value(), OffsetInText(n, a.value()));
+    });
+    return found < 0 ? std::string()
+                     : "Invalid character reference at offset " + std::to_string(found);
+}
+
 // Parses into doc; on failure doc is left empty and the message returned.
 std::string Parse(pugi::xml_document& doc, std::string_view text, bool preserveWhiteSpace) {
-    if (const size_t bad = FindInvalidUtf8(text); bad != std::string_view::npos) {
+    std::string error;
+    if (const size_t bad = FindInvalidUtf8(text); bad != std::string_view::npos)
+        error = "Invalid UTF-8 byte sequence at offset " + std::to_string(bad);
+    else if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        error = "NUL character at offset " +
+                std::to_string(static_cast<const char*>(nul) - text.data());
+    if (!error.empty()) {
         doc.reset();
-        return "Invalid UTF-8 byte sequence at offset " + std::to_string(bad);
+        return error;
     }
     const pugi::xml_parse_result result = doc.load_buffer(
         text.data(), text.size(), ParseOptions(preserveWhiteSpace), pugi::encoding_utf8);
-    std::string error;
     if (!result)
         error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
     else
         error = CheckTopLevel(doc, text.size());
+    if (error.empty())
+        error = CheckAttributesUnique(doc);
+    if (error.empty() && MayHoldForbiddenReference(text))
+        error = CheckReferences(text, preserveWhiteSpace);
     if (!error.empty())
         doc.reset();
     return error;
@@ -787,11 +948,11 @@ void XmlNode::AppendXml(std::string& out) const {
     if (!n)
         return;
     if (n.type() != pugi::node_document) {
-        AppendSubtree(out, n);
+        AppendSubtree(out, n, FTree->PreserveWhiteSpace);
         return;
     }
     for (xml_node c = FTree->FirstChild(n); c; c = FTree->Next(c))
-        AppendSubtree(out, c);
+        AppendSubtree(out, c, FTree->PreserveWhiteSpace);
 }
 
 namespace {
@@ -950,19 +1111,63 @@ void XmlElement::SetAttribute(std::string_view name, std::string_view value) con
     FTree->BuiltSize += name.size() + value.size() + 4;
 }
 
+namespace {
+
+// SetAttribute for each pair: a few by search, many through an index of the
+// names, so that the cost stays linear in the attributes and the pairs.
+template <class Pairs> void SetEachAttribute(Tree& tree, xml_node n, const Pairs& pairs) {
+    constexpr size_t kSearched = 16;
+    size_t existing = 0;
+    for (pugi::xml_attribute a = n.first_attribute(); a && existing <= kSearched;
+         a = a.next_attribute())
+        ++existing;
+    const auto set = [&](pugi::xml_attribute a, std::string_view value) {
+        a.set_value(value.data(), value.size());
+        tree.BuiltSize += value.size();
+    };
+    const auto append = [&](std::string_view name) {
+        RequireName(name, "attribute");
+        tree.BuiltSize += name.size() + 4;
+        return n.append_attribute(std::string(name).c_str());
+    };
+    // A search per pair costs the attributes' number; the index, their number once.
+    if (pairs.size() <= 4 || existing + pairs.size() <= kSearched) {
+        for (const auto& [name, value] : pairs) {
+            pugi::xml_attribute a = FindAttribute(n, name);
+            set(a ? a : append(name), value);
+        }
+        return;
+    }
+    std::unordered_map<std::string_view, pugi::xml_attribute> index;
+    index.reserve(existing + pairs.size());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        index.emplace(a.name(), a);
+    for (const auto& [name, value] : pairs) {
+        const auto found = index.find(std::string_view(name));
+        if (found != index.end()) {
+            set(found->second, value);
+            continue;
+        }
+        const pugi::xml_attribute a = append(name);
+        index.emplace(a.name(), a);
+        set(a, value);
+    }
+}
+
+} // namespace
+
 void XmlElement::SetAttributes(
     std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) const {
     RequireNode(FNode, "set an attribute");
     xml_node n(FNode);
     // On an element without attributes, names that do not repeat go on in
     // order without a search: the common case of an element just made.
-    bool append = !n.first_attribute();
+    bool append = !n.first_attribute() && attributes.size() <= 8;
     for (auto a = attributes.begin(); append && a != attributes.end(); ++a)
         for (auto b = attributes.begin(); append && b != a; ++b)
             append = a->first != b->first;
     if (!append) {
-        for (const auto& [name, value] : attributes)
-            SetAttribute(name, value);
+        SetEachAttribute(*FTree, n, attributes);
         return;
     }
     for (const auto& [name, value] : attributes) {
@@ -970,6 +1175,17 @@ void XmlElement::SetAttributes(
         n.append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
         FTree->BuiltSize += name.size() + value.size() + 4;
     }
+}
+
+void XmlElement::SetAttributes(
+    std::span<const std::pair<std::string_view, std::string_view>> attributes) const {
+    RequireNode(FNode, "set an attribute");
+    SetEachAttribute(*FTree, xml_node(FNode), attributes);
+}
+
+void XmlElement::SetAttributes(std::span<const std::pair<std::string, std::string>> attributes) const {
+    RequireNode(FNode, "set an attribute");
+    SetEachAttribute(*FTree, xml_node(FNode), attributes);
 }
 
 void XmlElement::RemoveAttribute(std::string_view name) const {
@@ -1005,6 +1221,37 @@ std::string XmlElement::AttributeName(int32_t index) const {
 
 std::string XmlElement::AttributeValue(int32_t index) const {
     return AttributeAt(xml_node(FNode), index).value();
+}
+
+std::string XmlElement::XmlAround(std::span<const std::string_view> Content) const {
+    const xml_node n(FNode);
+    if (!n)
+        return {};
+    size_t size = 0;
+    for (const std::string_view piece : Content)
+        size += piece.size();
+    std::string out;
+    out.reserve(size + 2 * std::strlen(n.name()) + 64);
+    AppendStartTag(out, n);
+    if (size == 0) {
+        out += "/>";
+        return out;
+    }
+    out += '>';
+    for (const std::string_view piece : Content)
+        out += piece;
+    out += "</";
+    out += n.name();
+    out += '>';
+    return out;
+}
+
+std::string XmlElement::AttributeXml(std::string_view name, std::string_view value) {
+    std::string out(name);
+    out += "=\"";
+    AppendEscaped(out, std::string(value).c_str(), kAttributeEscapes);
+    out += '"';
+    return out;
 }
 
 XmlElement XmlElement::FirstChildElement(std::string_view name) const {

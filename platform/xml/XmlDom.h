@@ -139,7 +139,9 @@ public:
     // A detached copy in the same document; shallow copies an element with its attributes only.
     XmlNode CloneNode(bool deep) const;
 
-    // The node's XML text: no declaration, no added whitespace.
+    // The node's XML text: no declaration, no added whitespace. Text of blanks
+    // only is written as character references unless PreserveWhiteSpace, so
+    // that it reads back as it is.
     std::string Xml() const;
     // Appends the XML text to out (for callers building larger texts).
     void AppendXml(std::string& out) const;
@@ -187,9 +189,12 @@ public:
     bool HasAttribute(std::string_view name) const;
     // An existing attribute keeps its place; a new one goes last.
     void SetAttribute(std::string_view name, std::string_view value) const;
-    // SetAttribute for each pair in order.
+    // SetAttribute for each pair in order, in one pass over the element's
+    // attributes: thousands of them cost their number, not its square.
     void SetAttributes(
         std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) const;
+    void SetAttributes(std::span<const std::pair<std::string_view, std::string_view>> attributes) const;
+    void SetAttributes(std::span<const std::pair<std::string, std::string>> attributes) const;
     void RemoveAttribute(std::string_view name) const;
     std::vector<std::pair<std::string, std::string>> Attributes() const;
     // Every attribute in order without copying: the views last until the element changes.
@@ -199,6 +204,14 @@ public:
     // Empty text for an index out of range.
     std::string AttributeName(int32_t index) const;
     std::string AttributeValue(int32_t index) const;
+
+    // The element's XML text with Content, pieces of XML text already written
+    // (records read back from storage, replies of other requests), in place
+    // of its children: <NAME attributes>pieces</NAME>, or <NAME attributes/>
+    // when there is nothing in them. The pieces are taken as they are.
+    std::string XmlAround(std::span<const std::string_view> Content) const;
+    // One attribute as an element's XML text writes it: name="value", escaped.
+    static std::string AttributeXml(std::string_view name, std::string_view value);
 
     // Child elements, optionally of one name (empty name: any).
     XmlElement FirstChildElement(std::string_view name = {}) const;
@@ -230,8 +243,10 @@ public:
 
     // Replaces the content with the parsed UTF-8 text (whatever its declaration
     // says). Whitespace-only text is dropped unless PreserveWhiteSpace. On
-    // failure (text not well-formed, not UTF-8, not exactly one root element)
-    // the document is left empty and ParseError() tells why and where.
+    // failure (text not well-formed, not UTF-8, not exactly one root element,
+    // an attribute given twice, a NUL, a character reference to NUL, to a
+    // surrogate or past U+10FFFF) the document is left empty and ParseError()
+    // tells why and where.
     bool LoadXML(std::string_view text) const;
     // The parser's message with the offset of the last failed LoadXML; empty after a success.
     std::string ParseError() const;

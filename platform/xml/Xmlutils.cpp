@@ -78,8 +78,14 @@ XmlNode AppendCDATA(const XmlNode& parent, std::string_view text) {
 }
 
 void CopyAttributes(const XmlElement& source, const XmlElement& dest) {
-    for (const auto& [name, value] : source.Attributes())
-        dest.SetAttribute(name, value);
+    if (source == dest)
+        return;
+    // Views into source, which the copy does not change.
+    std::vector<std::pair<std::string_view, std::string_view>> attributes;
+    source.ForEachAttribute([&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(name, value);
+    });
+    dest.SetAttributes(attributes);
 }
 
 } // namespace Xmlutils

@@ -187,6 +187,28 @@ TEST(CCCalcSheetCoord, ConstructorsAndInfo) {
     EXPECT_EQ(Copy.AsString(), "0;;=");
 }
 
+// A copy has the very lines: a dimension name holding a line break stays one
+// line (it used to come back as two, and a sheet restored from its backup
+// then differed from the original).
+TEST(CCCalcSheetCoord, AssignCopiesTheLinesExactly) {
+    const XmlElement Amount = Xmlutils::LoadFromXML(
+        R"(<AMOUNT FIELD_NAME="SUM_1" TEMPLATED="1"><LINE SHEETDIMENSION_NAME="Вид&#10;работ" DIMENSION_TEXT="Ремонт&#13;&#10;двора"/>)"
+        R"(<LINE SHEETDIMENSION_NAME="Год" DIMENSION_TEXT="2024"/></AMOUNT>)");
+    TCCCalcSheetCoord Source;
+    Source.loadFromXML(Amount);
+    ASSERT_EQ(Source.LineList().Count(), 2);
+    TCCCalcSheetCoord Copy;
+    Copy.AddLine("OLD=1");
+    Copy.Assign(&Source);
+    EXPECT_TRUE(Copy.LineList().Equals(Source.LineList()));
+    const XmlElement Written = Xmlutils::CreateDocumentWithRoot("R");
+    Source.saveToXML(Written);
+    const XmlElement CopyWritten = Xmlutils::CreateDocumentWithRoot("R");
+    Copy.saveToXML(CopyWritten);
+    EXPECT_EQ(CopyWritten.Xml(), Written.Xml());
+    EXPECT_EQ(Written.FirstChildElement().Xml(), Amount.Xml());
+}
+
 // ---- Lists --------------------------------------------------------------------------
 
 TEST(CCCalcSheetCoords, ListAsStringRoundTrip) {

@@ -593,9 +593,9 @@ TEST_F(DrillDownTest, TheWholeColumnWalksTheRowsAndComesBack) {
     int Scrolls = 0;
     DataSet->AfterScroll = [&Scrolls](TDataSet*) { ++Scrolls; };
     Sheet.getDrillDownClientObjectName(false, false);
-    // Each row's own cell; row 3 has none to explain.
+    // Each data row's own cell; row 3 has none there and goes without dimensions or amount.
     EXPECT_EQ(SentCells(Server.LastRequest()),
-              (std::vector<std::string>{"Строка=1;Колонка=A 10", "Строка=2;Колонка=A 20"}));
+              (std::vector<std::string>{"Строка=1;Колонка=A 10", "Строка=2;Колонка=A 20", " "}));
     EXPECT_EQ(DataSet->FieldByName("DATA_ID")->AsString(), "2");
     EXPECT_EQ(Scrolls, 0);
     EXPECT_FALSE(DataSet->ControlsDisabled());

@@ -80,6 +80,50 @@ TEST_F(SheetXML, ChildrenInAnyOrderOnlyTheFirstOfEachName) {
     EXPECT_EQ(Sheet.XMLData().Xml(), Full);
 }
 
+// A cell that names one dimension twice keeps the first: the sheet read is
+// at its fixed point at once, its text the same on every later read and
+// write (it used to grow by cells, and a TEXT turned VAL, until the third).
+TEST_F(SheetXML, ACellNamingADimensionTwiceReadsAsItsFirst) {
+    const std::string Year = R"(<DIM NAME="Год" VAL="2024"/><DIM NAME="Колонка" TEXT="Сумма"/>)";
+    const std::string Rate = R"(<DIM NAME="Блок констант" TEXT="Ставка"/>)";
+    const std::string Total = R"(<DIM NAME="Итог" TEXT="1"/>)";
+    struct Case {
+        const char* name;
+        std::string from;
+        std::string to;
+    };
+    const std::vector<Case> cases = {
+        {"a row dimension after the column", Year, Year + R"(<DIM NAME="Год" VAL="2025"/>)"},
+        {"a row dimension before the column", Year, R"(<DIM NAME="Год" VAL="2024"/><DIM NAME="Год" VAL="2025"/>)"
+                                                    R"(<DIM NAME="Колонка" TEXT="Сумма"/>)"},
+        {"the column", Year, Year + R"(<DIM NAME="Колонка" TEXT="Доля &quot;итого&quot;"/>)"},
+        {"a total twice", Year, Year + Total + R"(<DIM NAME="Итог" TEXT="2"/>)"},
+        {"a constant", Rate, Rate + R"(<DIM NAME="Блок констант" TEXT="Ставка2"/>)"},
+        {"a constant with a column twice", Rate,
+         Rate + R"(<DIM NAME="Колонка" TEXT="Сумма"/><DIM NAME="Колонка" TEXT="Сумма2"/>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string Text = Replace(Full, c.from, c.to);
+        TCCCellData First;
+        First.SetXMLText(Text);
+        const std::string Written = First.XMLData().Xml();
+        TCCCellData Second;
+        Second.SetXMLText(Written);
+        EXPECT_EQ(Second.XMLData().Xml(), Written);
+        EXPECT_EQ(Second.Cells().Count(), First.Cells().Count());
+    }
+    // The first value stands; the repeat is gone.
+    TCCCellData Sheet;
+    Sheet.SetXMLText(Replace(Full, Year, Year + R"(<DIM NAME="Год" VAL="2025"/>)"));
+    const TCCDimensions& Dims = Sheet.Cells().Get(0)->Dimensions();
+    int Years = 0;
+    for (int32_t I = 0; I < Dims.Count(); ++I)
+        Years += Dims.Get(I)->Name() == "Год" ? 1 : 0;
+    EXPECT_EQ(Years, 1);
+    EXPECT_EQ(Dims.findByName("Год")->Value(), "2024");
+}
+
 TEST_F(SheetXML, RootAttributes) {
     struct Case {
         const char* name;
@@ -176,6 +220,8 @@ TEST_F(SheetXML, BadInputLeavesTheSheetAlone) {
     const std::vector<Case> cases = {
         {"not well formed", "<SHEET><CELL></SHEET>", true},
         {"empty text", "", true},
+        {"a name referring to a surrogate", Replace(Full, R"(NAME="Расчет дотации")", R"(NAME="a&#xD800;")"), true},
+        {"a value referring to NUL", Replace(Full, R"(AMOUNT="20")", R"(AMOUNT="2&#0;0")"), true},
         {"comment among the root's children", Replace(Full, "<CELLPATTERN>", "<!--x--><CELLPATTERN>"), false},
         {"text inside the cell list", Replace(Full, "<CELL><CELL ", "<CELL>t<CELL "), false},
         {"comment inside the dimension list", Replace(Full, "<DIMENSION><DIMENSION ", "<DIMENSION><!--x--><DIMENSION "),
@@ -234,6 +280,20 @@ TEST_F(SheetXML, ReloadStartsRelationsAndParametersAfresh) {
     EXPECT_EQ(Sheet.Cells().Get(4)->Amount(), "3");
     Sheet.DeleteExtraSectionCell("Ставка");
     EXPECT_EQ(Sheet.Cells().Count(), 5);
+}
+
+// The backup a rollback restores from is exact: a coordinate's dimension
+// name holding a line break stays one line in the copy.
+TEST_F(SheetXML, AssignKeepsACoordinateLineWithALineBreak) {
+    TCCCellData Source;
+    Source.SetXMLText(Replace(Full, R"(SHEETDIMENSION_NAME="Вид работ")", R"(SHEETDIMENSION_NAME="Вид&#10;работ")"));
+    const auto Settings = [](const TCCCellData& Sheet) {
+        return Sheet.XMLData().FirstElementByTagName("SETTINGS").Text();
+    };
+    ASSERT_NE(Settings(Source).find("Вид&#10;работ"), std::string::npos);
+    TCCCellData Copy;
+    Copy.Assign(&Source);
+    EXPECT_EQ(Settings(Copy), Settings(Source));
 }
 
 TEST_F(SheetXML, AssignCopiesIntoAnotherSheet) {

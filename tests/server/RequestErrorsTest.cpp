@@ -196,8 +196,8 @@ TEST_F(RequestErrors, MalformedTextNeverBreaksTheServer) {
         {"\xff\xfe<A/>", 400},
         {"<TASK><REFERENCE", 400},
         {std::string(10000, '<'), 400},
-        // A NUL after the root ends the text; what stands before it is a request like any other.
-        {std::string("<A/>\0<B/>", 9), 404},
+        // A NUL is no character of XML: nothing before or after it is taken as a request.
+        {std::string("<A/>\0<B/>", 9), 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));

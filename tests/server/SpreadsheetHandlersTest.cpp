@@ -105,13 +105,13 @@ TEST_F(SpreadsheetHandlers, TheSheetsOfAFactTableAreCalculatedAgain) {
     server.PutRecord("SPREADSHEET", Xmlutils::LoadFromXML(
         R"(<SPREADSHEET ID="271" VERSION="1" LINK="ZC_FFPGRANT=1"><PARAMS><![CDATA[FACT_TABLE=ZC_FFPGRANT]]></PARAMS></SPREADSHEET>)"));
     EXPECT_EQ(server.Execute(R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_SUBFINDOC"/>)"),
-              R"(<SPREADSHEET FACT_TABLE="ZC_SUBFINDOC" SHEET_COUNT="1"/>)");
+              R"(<SPREADSHEET FACT_TABLE="ZC_SUBFINDOC" RECALCULATED="1"/>)");
     const XmlElement Sheet = server.ReadRecord("SPREADSHEET", 270);
     EXPECT_EQ(Sheet.GetAttribute("VERSION"), "2");
     EXPECT_EQ(Sheet.FirstChildElement("ROWS").FirstChildElement("ROW").Xml(), R"(<ROW KEY="1"><C COL="1" V="10"/><C COL="2" V="30"/></ROW>)");
     EXPECT_EQ(server.ReadRecord("SPREADSHEET", 271).GetAttribute("VERSION"), "1");
     EXPECT_EQ(Refusal(server, R"(<SPREADSHEET action="recalc_fact_table"/>)").Message(),
-              "0400 Не задана таблица фактов: SPREADSHEET action=\"recalc_fact_table\"");
+              "0400 Не указана таблица фактов (FACT_TABLE): SPREADSHEET action=\"recalc_fact_table\"");
 }
 
 } // namespace

@@ -535,4 +535,20 @@ TEST_F(ZcHostTest, TheEditorCommandNamesWhatItCannotWork) {
     RunExpecting(Host, "open ZCFundModule\neditor - pages\n", 1, {"- не редактор расчетного листа или формы"});
 }
 
+TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
+    TZcHost Host(Options, Out);
+    Host.Server().Execute(
+        R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="insert" ID="" NAME="Дотации" CATEGORY_ID="401"/>)");
+    const int Result = Run(Host, "picker SP_DOC_TEMPLATE TemplateRef VIEW_CATEGORIES=401\n"
+                                 "choose 303\n"
+                                 "select\n"
+                                 "picker PLCALCMETHODCOEFREFERENCE CALCMETHOD_REF PL_CALCMETHOD_ID=242\n"
+                                 "answer ok\n"
+                                 "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Шаблоны расчетных таблиц"));
+    EXPECT_THAT(Out.str(), HasSubstr("выбраны ID: 303"));
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
+}
+
 } // namespace

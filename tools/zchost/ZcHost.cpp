@@ -7,12 +7,13 @@
 #include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
-#include "platform/com/RegistryFile.h"
 #include "platform/db/DBCtrls.h"
 #include "platform/db/NDBGrid.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
 #include "platform/host/Clientobject.h"
+#include "platform/host/HostClasses.h"
+#include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
@@ -177,7 +178,7 @@ const struct {
     const char* HostName;
     const char* Reference;
     const char* Document;
-} HostClasses[] = {
+} LibraryHostNames[] = {
     {"ZC_FUND", "ZCFundReference", "ZCFundDocument"},
     {"ZC_BUDGET", "ZCBudgetReference", "ZCBudgetDocument"},
     {"ZC_BUDGGROUP", "ZCBudgGroupReference", "ZCBudgGroupDocument"},
@@ -328,12 +329,40 @@ void TConsoleUser::ShowMessage(const std::string& Text) {
 }
 
 int TConsoleUser::RunModal(TCustomForm& Form) {
+    // A message dialog with buttons of its own is answered like a message box.
+    if (auto* Dialog = dynamic_cast<TMessageForm*>(&Form)) {
+        FOut << "  [" << Form.Caption() << "] " << Dialog->Message()->Caption() << "\n";
+        if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akButton)
+            return Unanswered("вопрос без ответа в сценарии"), int(mrCancel);
+        const int Button = FAnswers.front().Button;
+        FAnswers.pop_front();
+        for (int I = 0; I < Dialog->ComponentCount(); ++I)
+            if (auto* B = dynamic_cast<TButton*>(Dialog->Components(I)); B && B->ModalResult() == Button)
+                FOut << "  > " << B->Caption() << "\n";
+        return Button;
+    }
     FOut << "  [окно] " << Form.Caption() << "\n";
     if (FAnswers.empty() || (FAnswers.front().Kind != TUserAnswer::akChoose &&
-                             FAnswers.front().Kind != TUserAnswer::akCancelForm))
+                             FAnswers.front().Kind != TUserAnswer::akCancelForm &&
+                             FAnswers.front().Kind != TUserAnswer::akButton))
         return Unanswered("окно без ответа в сценарии"), int(mrCancel);
     const TUserAnswer Answer = FAnswers.front();
     FAnswers.pop_front();
+    // A window without rows to choose (a document, a dialog) is closed with the button answered.
+    if (Answer.Kind == TUserAnswer::akButton) {
+        FOut << "  > " << ButtonName(Answer.Button) << "\n";
+        if (auto* Document = dynamic_cast<TStdObjectForm*>(&Form);
+            Document != nullptr && Answer.Button == IDOK) {
+            try {
+                Document->OKAction->Execute();
+            } catch (const Exception& E) {
+                ShowException(E);
+                return mrCancel;
+            }
+            return Document->ModalResult() == mrNone ? int(mrCancel) : Document->ModalResult();
+        }
+        return Answer.Button;
+    }
     if (Answer.Kind == TUserAnswer::akCancelForm) {
         FOut << "  > отмена\n";
         return mrCancel;
@@ -419,8 +448,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     if (FGetClassObject == nullptr || RegisterServer == nullptr)
         throw Exception("В библиотеке нет точек входа: " + FOptions.LibraryPath);
 
-    if (!std::filesystem::exists(FOptions.RegistryPath))
-        std::ofstream(FOptions.RegistryPath, std::ios::binary) << TRegistryFile().Text();
+    // Registering creates a missing registry file, whole and under the file's lock.
     ::setenv(RegistryFileVariable, FOptions.RegistryPath.c_str(), 1);
     if (Failed(RegisterServer()))
         throw Exception("Библиотека не зарегистрирована в " + FOptions.RegistryPath);
@@ -446,9 +474,20 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     // The host's own objects (none of the library's) talk to the same server and user.
     SetServerChannel(FServer);
     SetUserInterface(FUser);
-    RegisterLibraryClasses();
-    // The host's own documents: the sheet editor and the calculation form.
+    // The host's stand-ins first: a class the library serves itself wins.
+    HostClasses::RegisterHostClasses(FKernel);
     SpreadsheetHost::RegisterHostClasses(FKernel);
+    RegisterLibraryClasses();
+    RegisterCalcMethodClasses();
+}
+
+void TZcHost::RegisterCalcMethodClasses() {
+    pugi::xml_document Reply;
+    for (const pugi::xml_node& Method : ListServer(Reply, "PL_CALCMETHOD")) {
+        const std::string Name = Method.attribute("CLIENTOBJECT_NAME").value();
+        if (!Name.empty() && !FKernel.IsClassServed(Name, kkReference))
+            HostClasses::RegisterCalcMethodClass(FKernel, Name);
+    }
 }
 
 TZcHost::~TZcHost() {
@@ -560,7 +599,7 @@ void TZcHost::RegisterLibraryClasses() {
     auto IsServed = [&](const std::string& Name) {
         return std::find(Served.begin(), Served.end(), Name) != Served.end();
     };
-    for (const auto& Host : HostClasses) {
+    for (const auto& Host : LibraryHostNames) {
         if (IsServed(Host.Reference))
             if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Reference)) {
                 const TGUID ID = C->ClassID;
@@ -656,7 +695,8 @@ session script: one action per line; blank lines and lines starting with # are s
   notify                       hands the picker's choice to the current object (result event)
   answer ok|cancel|yes|no|abort|retry|ignore
                                the answer to the next question or message (also in Russian:
-                               ок, отмена, да, нет, прервать, повтор, пропустить)
+                               ок, отмена, да, нет, прервать, повтор, пропустить), or to the next
+                               window without rows to choose (a dialog; a document: ok saves it)
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
   records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
                                hold those values; a value with blanks goes in double quotes

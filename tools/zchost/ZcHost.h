@@ -129,6 +129,9 @@ private:
 
     void RunLine(const TLine& Line, const std::string& BaseDir);
     void RegisterLibraryClasses();
+    // The client objects of the server's calculation methods that nothing serves yet
+    // become the host's method dialogs.
+    void RegisterCalcMethodClasses();
     ComPtr<IClientObject> NewLibraryObject(const TGUID& ClassID);
     std::string CoClassName(const std::string& NameOrID) const;
     IClientObject& Current(const TLine& Line);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +325,56 @@ TEST_F(ComServerTest, RegisteringCreatesAMissingFile) {
         << Text;
     Server.UpdateRegistry(false);
     EXPECT_EQ(ReadFile(RegistryPath()), "ZELCOR REGISTRY 1\n");
+}
+
+// Registrations in many processes at once each read, change and write the
+// file in turn: every key arrives (without the lock 40 ended with 2).
+TEST_F(ComServerTest, ProcessesRegisteringAtOnceKeepEachOthersKeys) {
+    constexpr int Count = 40;
+    int Start[2];
+    ASSERT_EQ(::pipe(Start), 0);
+    std::vector<pid_t> Children;
+    for (int I = 0; I < Count; ++I) {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            ::close(Start[1]);
+            char Go;
+            // Every child waits for the others, then all register together.
+            const bool Started = ::read(Start[0], &Go, 1) == 0;
+            TComServer Own;
+            Own.SetRegistryFileName(RegistryPath().string());
+            char ClassID[40];
+            std::snprintf(ClassID, sizeof ClassID, "{A1B2C3D4-E5F6-4711-8899-%012d}", I);
+            Own.AddFactory(std::make_unique<TComObjectFactory>(
+                Own, [&Own] { return ComPtr<IUnknown>(MakeComObject<TFake>(Own)); },
+                StringToGUID(ClassID), "Fake" + std::to_string(I)));
+            try {
+                Own.UpdateRegistry(true);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(Started ? 0 : 1);
+        }
+        Children.push_back(Child);
+    }
+    ::close(Start[0]);
+    ::close(Start[1]);
+    for (const pid_t Child : Children) {
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+    const TRegistryFile Registry = TRegistryFile::LoadFromFile(RegistryPath());
+    int Found = 0;
+    for (int I = 0; I < Count; ++I) {
+        char Key[80];
+        std::snprintf(Key, sizeof Key, "HKEY_CLASSES_ROOT\\CLSID\\{A1B2C3D4-E5F6-4711-8899-%012d}", I);
+        Found += Registry.KeyExists(Key) ? 1 : 0;
+    }
+    EXPECT_EQ(Found, Count);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1)
+        << "no temporary left";
 }
 
 TEST_F(ComServerTest, UnregisteringWithoutAFileCreatesNone) {

@@ -258,6 +258,43 @@ TEST_F(RegistryFileOnDisk, SaveReplacesTheFileAndKeepsItsMode) {
         << "no temporary left";
 }
 
+TEST_F(RegistryFileOnDisk, NewFileFollowsTheUmask) {
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{022, 0644}, Case{077, 0600}, Case{002, 0664}}) {
+        SCOPED_TRACE(c.umask);
+        std::filesystem::remove(Path);
+        const mode_t Old = ::umask(c.umask);
+        TRegistryFile().SaveToFile(Path.string());
+        ::umask(Old);
+        struct stat St {};
+        ASSERT_EQ(::stat(Path.c_str(), &St), 0);
+        EXPECT_EQ(St.st_mode & 07777, c.mode);
+    }
+}
+
+// A link at the registry path is the user's: the file it names takes the
+// new text and keeps its mode; the link stays a link.
+TEST_F(RegistryFileOnDisk, LinkAtThePathIsWrittenThrough) {
+    const std::filesystem::path Target = Dir / "kept" / "registry.txt";
+    std::filesystem::create_directories(Target.parent_path());
+    std::ofstream(Target) << Header;
+    ::chmod(Target.c_str(), 0600);
+    std::filesystem::create_symlink("kept/registry.txt", Path);
+    TRegistryFile File = TRegistryFile::LoadFromFile(Path.string());
+    File.WriteKey(ClassKey());
+    File.SaveToFile(Path.string());
+    EXPECT_TRUE(std::filesystem::is_symlink(Path));
+    EXPECT_EQ(ReadFile(Target), File.Text());
+    struct stat St {};
+    ASSERT_EQ(::stat(Target.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Target.parent_path()), {}), 1)
+        << "no temporary left";
+}
+
 TEST_F(RegistryFileOnDisk, UnreadableOrUnwritablePlacesFail) {
     EXPECT_THROW(TRegistryFile::LoadFromFile(Dir.string()), ERegistryException) << "a directory";
     EXPECT_THROW(TRegistryFile().SaveToFile((Dir / "no" / "such" / "dir.txt").string()),

@@ -230,7 +230,7 @@ TEST(XlsxMalformed, RefusesBadParts)
     }
 }
 
-TEST(XlsxMalformed, BoundsWhatUnpacking)
+TEST(XlsxMalformed, BoundsUnpacking)
 {
     TParts Parts = MinimalParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
     // Kilobytes that unpack to megabytes.
@@ -253,6 +253,33 @@ TEST(XlsxMalformed, BoundsWhatUnpacking)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Message(Bytes, c.limits), c.message);
     }
+}
+
+// XML nested as deep as a part may hold is walked without recursion.
+TEST(XlsxMalformed, TakesDeeplyNestedXml)
+{
+    std::string Deep;
+    for (int I = 0; I < 200000; ++I)
+        Deep += "<x:b>";
+    for (int I = 0; I < 200000; ++I)
+        Deep += "</x:b>";
+    const std::string Ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    TParts Parts = MinimalParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+    Parts["xl/sharedStrings.xml"] = "<x:sst " + Ns + "><x:si><x:r><x:rPr>" + Deep + "</x:rPr><x:t>a</x:t></x:r></x:si></x:sst>";
+    Parts["xl/styles.xml"] = "<x:styleSheet " + Ns + "><x:cellXfs count=\"1\"><x:xf numFmtId=\"0\">" + Deep +
+                             "</x:xf></x:cellXfs></x:styleSheet>";
+    Parts["xl/_rels/workbook.xml.rels"] =
+        "<Relationships xmlns=\"" + RelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + WorksheetRel +
+        "\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+        "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>";
+    XlsxPackage Book = XlsxReader::Load(PackParts(Parts));
+    EXPECT_EQ(Book.Sheets[0].FindCell({0, 0})->Text, "a");
+    EXPECT_EQ(Book.Styles.Derive(0, {false, std::nullopt, std::nullopt}), 1u);
+    const XlsxPackage Back = XlsxReader::Load(XlsxWriter::Save(Book));
+    EXPECT_EQ(Back.Sheets[0].FindCell({0, 0})->Text, "a");
 }
 
 // Damaged bytes and damaged XML in every part: each load succeeds or raises

@@ -2,6 +2,8 @@
 
 #include "XlsxFixtures.h"
 
+#include "platform/excel/XlsxReader.h"
+#include "platform/excel/XlsxSheetCopy.h"
 #include "platform/excel/XlsxWriter.h"
 #include "tests/support/Fixtures.h"
 
@@ -125,6 +127,24 @@ TEST(XlsxOpenpyxl, ReadsANewBook)
               "active Лист1\n"
               "sheet Лист1 visible None\n"
               "  protection 0 0 0 1 1 1 0 1 None\n");
+}
+
+TEST(XlsxOpenpyxl, ReadsCopiedSheets)
+{
+    if (!HaveOpenpyxl())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    const XlsxPackage Template = XlsxReader::Load(PackParts(FixtureParts("excel_book")));
+    XlsxPackage Book = XlsxPackage::NewWorkbook();
+    XlsxSheetCopy::Copy(Book, Template, 0, 1);
+    XlsxSheetCopy::Copy(Book, Book, 1, 2);
+    const std::string Text = Summary(Book);
+    for (const char* Line : {"name Итого - 'Лист1 (2)'!$B$6 \n", "sheet Лист1 (2) visible Лист1\n",
+                             "sheet Лист1 (3) visible Лист11\n",
+                             "  B2 int 100 unlocked format #,##0.00\"р.\"\n",
+                             "  E3 str '=B3+C3' cached 501.25\n", "  print area ['$A$1:$E$6']\n"}) {
+        SCOPED_TRACE(Line);
+        EXPECT_NE(Text.find(Line), std::string::npos) << Text;
+    }
 }
 
 } // namespace

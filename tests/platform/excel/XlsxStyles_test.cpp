@@ -154,7 +154,7 @@ TEST(XlsxStyles, RefusesWhatIsNotAStyleSheet)
     const Case cases[] = {
         {"not XML", "<styleSheet><fonts></styleSheet>",
          "xl/styles.xml, line 1, column 22: the XML does not parse (Start-end tags mismatch)"},
-        {"another root", "<sst xmlns=\"x\"/>", "xl/styles.xml: the root element is not a style sheet"},
+        {"another root", "<sst xmlns=\"x\"/>", "xl/styles.xml, line 1, column 2: the root element is not a style sheet"},
         {"empty", "", "xl/styles.xml, line 1, column 1: the XML does not parse (No document element found)"},
     };
     for (const Case& c : cases) {
@@ -176,6 +176,50 @@ TEST(XlsxStyles, NewBookHasOneLockedGeneralFormat)
     EXPECT_TRUE(Styles.CellFormat(0).Locked);
     EXPECT_EQ(XlsxStyles::BuiltInFormat(49), "@");
     EXPECT_EQ(XlsxStyles::BuiltInFormat(164), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(XlsxStyles, ImportsCellFormatsOfAnotherBook)
+{
+    const XlsxStyles From = XlsxStyles::Parse(
+        "xl/styles.xml",
+        "<x:styleSheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:numFmts count=\"1\"><x:numFmt numFmtId=\"170\" formatCode=\"0.000\"/></x:numFmts>"
+        "<x:fonts count=\"2\"><x:font><x:sz val=\"11\"/><x:name val=\"Calibri\"/></x:font>"
+        "<x:font><x:b/><x:sz val=\"14\"/><x:name val=\"Arial\"/></x:font></x:fonts>"
+        "<x:fills count=\"1\"><x:fill><x:patternFill patternType=\"none\"/></x:fill></x:fills>"
+        "<x:borders count=\"1\"><x:border/></x:borders>"
+        "<x:cellStyleXfs count=\"2\"><x:xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+        "<x:xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\"/></x:cellStyleXfs>"
+        "<x:cellXfs count=\"3\"><x:xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<x:xf numFmtId=\"170\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"1\" applyProtection=\"1\">"
+        "<x:protection locked=\"0\"/></x:xf>"
+        "<x:xf numFmtId=\"4\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></x:cellXfs></x:styleSheet>");
+    XlsxStyles To = XlsxStyles::Parse("xl/styles.xml", Sheet);
+    const uint32_t Bold = To.Import(From, 1);
+    EXPECT_EQ(Bold, 3u);
+    EXPECT_EQ(To.Import(From, 1), Bold);
+    EXPECT_EQ(To.Import(From, 0), 0u);
+    EXPECT_EQ(To.Import(From, 2), 3u + 1);
+    const XlsxCellFormat F = To.CellFormat(Bold);
+    EXPECT_EQ(F.NumberFormat, "0.000");
+    EXPECT_EQ(F.NumFmtId, 166u);
+    EXPECT_FALSE(F.Locked);
+    EXPECT_EQ(To.CellFormat(4).NumFmtId, 4u);
+    const std::string Xml = To.Xml();
+    EXPECT_NE(Xml.find("<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+                       "<font><b/><sz val=\"14\"/><name val=\"Arial\"/></font></fonts>"),
+              std::string::npos);
+    EXPECT_NE(Xml.find("<cellStyleXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+                       "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"),
+              std::string::npos);
+    EXPECT_NE(Xml.find("<xf numFmtId=\"166\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"1\" applyProtection=\"1\">"
+                       "<protection locked=\"0\"/></xf>"),
+              std::string::npos);
+    EXPECT_THROW(To.Import(From, 7), EXlsxError);
 }
 
 } // namespace

@@ -112,6 +112,8 @@ TEST(XlsxWriter, RefusesWhatTheFileCannotHold)
          "1 to 65536)"},
         {"style beyond the styles", [](XlsxPackage& B) { B.Sheets[0].CellAt({1, 1}).Style = 1; },
          "The book cannot be saved: sheet \"Лист1\": cell B2 has style 1, beyond the 1 cell formats"},
+        {"error value that is none", [](XlsxPackage& B) { B.Sheets[0].CellAt({2, 0}).SetError("DIV/0"); },
+         "The book cannot be saved: sheet \"Лист1\": cell A3 holds \"DIV/0\" as an error value"},
         {"array not over its cell",
          [](XlsxPackage& B) {
              XlsxCell& C = B.Sheets[0].CellAt({0, 0});

@@ -152,6 +152,25 @@ TEST(CalculationTest, CustomFunctionsRecalculateWhenRegistered) {
         return Num(c.Argument(0).Number() * c.Argument(1).Number());
     });
     EXPECT_EQ(s.GetValue(At("A1")), Num(6));
+
+    // Arguments as the function gets them: references as ranges, left-out ones.
+    book.RegisterFunction("ОПИСАТЬ", [](const FunctionCall& c) {
+        std::string d = std::to_string(c.ArgumentCount()) + ":";
+        for (size_t i = 0; i < c.ArgumentCount(); ++i) {
+            if (c.IsMissing(i))
+                d += " -";
+            else if (c.IsReference(i))
+                d += " " + AddressText(c.Areas(i)[0].Range) + "=" + DebugText(c.Argument(i));
+            else
+                d += " " + DebugText(c.Argument(i));
+        }
+        return Str(d + " @" + AddressText(c.CallerCell()));
+    });
+    s.SetValue(At("C2"), Num(7));
+    s.SetFormula(At("B2"), "=описать(C1:C3;;\"x\";C2)", Notation::Russian());
+    EXPECT_EQ(s.GetValue(At("B2")), Str("4: $C$1:$C$3=7 - \"x\" $C$2=7 @$B$2"));
+    s.SetValue(At("C2"), Num(8));
+    EXPECT_EQ(s.GetValue(At("B2")), Str("4: $C$1:$C$3=8 - \"x\" $C$2=8 @$B$2"));
 }
 
 TEST(CalculationTest, ManyConstantsBeforeTheFirstRead) {

@@ -79,7 +79,8 @@ std::vector<std::string> Outline(TTreeView& Tree) {
 class TreeFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Server.On().Name("REFERENCE").RefName("ZC_SRCREFKIND").Action("list").Reply(GroupsXML);
+        Server.On().Name("REFERENCE").RefName("ZC_SRCREFKIND").Action("list").ReplyWith(
+            [this](const XmlElement&) { return Records; });
         Kernel.RegisterClass("OPENER", [this] { return ComPtr<IClientObject>(MakeComObject<TOpenerModule>(&Journal)); });
         Kernel.RegisterClass("GROUPS", [] { return ComPtr<IClientObject>(MakeComObject<TGroupModule>()); });
         Kernel.RegisterClass("ZC_SRCREFKIND", [] { return ComPtr<IClientObject>(MakeComObject<TGroupReference>()); },
@@ -93,6 +94,8 @@ protected:
         Kernel.Clear();
     }
 
+    // What the server lists.
+    std::string Records = GroupsXML;
     ScriptedServer Server;
     ScriptedUser User;
     TKernel Kernel;
@@ -107,6 +110,43 @@ TEST_F(TreeFormTest, RecordsStandUnderTheirParentsBelowTheRoot) {
     EXPECT_THAT(Outline(*F.TreeView), ElementsAre("Группы показателей", "  Доходы", "    Налоги", "  Расходы"));
     EXPECT_EQ(F.FindNode(-1)->Text(), "Группы показателей");
     EXPECT_FALSE(F.Grid->Visible());
+}
+
+// Parents that close a circle, name the record itself or no record: as many
+// records as can go under their parents do, in the records' order, and the
+// one that would close a circle stays at the top.
+TEST_F(TreeFormTest, CirclesAndMissingParentsStayAtTheTop) {
+    Records =
+        R"(<LIST ref_name="ZC_SRCREFKIND">)"
+        R"(<ZC_SRCREFKIND ID="1" PARENT_ID="2" CAPTION="A"/><ZC_SRCREFKIND ID="2" PARENT_ID="1" CAPTION="B"/>)"
+        R"(<ZC_SRCREFKIND ID="3" PARENT_ID="3" CAPTION="C"/><ZC_SRCREFKIND ID="4" PARENT_ID="99" CAPTION="D"/>)"
+        R"(<ZC_SRCREFKIND ID="5" PARENT_ID="7" CAPTION="E"/><ZC_SRCREFKIND ID="6" PARENT_ID="7" CAPTION="F"/>)"
+        R"(<ZC_SRCREFKIND ID="7" CAPTION="G"/><ZC_SRCREFKIND ID="8" PARENT_ID="9" CAPTION="H"/>)"
+        R"(<ZC_SRCREFKIND ID="9" PARENT_ID="10" CAPTION="I"/><ZC_SRCREFKIND ID="10" PARENT_ID="8" CAPTION="J"/>)"
+        R"(</LIST>)";
+    ComPtr<IClientObject> Module = Kernel.CreateTopLevelObject("GROUPS", "");
+    Module->Show();
+    TGroupTreeForm& F = *FormOf<TGroupTreeForm>(Module.Get());
+    EXPECT_THAT(Outline(*F.TreeView), ElementsAre("Группы показателей", "  B", "    A", "  C", "  D", "  G", "    E",
+                                                  "    F", "  J", "    I", "      H"));
+}
+
+// A chain of records each under the next, listed children first: built in
+// one pass (each move used to walk the chain above it) and without recursion.
+TEST_F(TreeFormTest, ALongChainOfRecordsBuildsItsTree) {
+    constexpr int Depth = 100000;
+    std::string List = R"(<LIST ref_name="ZC_SRCREFKIND">)";
+    for (int I = 1; I <= Depth; ++I)
+        List += R"(<ZC_SRCREFKIND ID=")" + std::to_string(I) + (I < Depth ? R"(" PARENT_ID=")" + std::to_string(I + 1) : "") +
+                R"(" CAPTION="N"/>)";
+    Records = List + "</LIST>";
+    ComPtr<IClientObject> Module = Kernel.CreateTopLevelObject("GROUPS", "");
+    Module->Show();
+    TGroupTreeForm& F = *FormOf<TGroupTreeForm>(Module.Get());
+    ASSERT_EQ(F.TreeView->Items()->Count(), Depth + 1);
+    EXPECT_EQ(F.FindNode(Depth)->Level(), 1);
+    EXPECT_EQ(F.FindNode(1)->Level(), Depth);
+    EXPECT_TRUE(F.FindNode(1)->IsVisible());
 }
 
 TEST_F(TreeFormTest, SelectedNodeIsTheCurrentRecord) {

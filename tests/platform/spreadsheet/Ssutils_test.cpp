@@ -5,6 +5,8 @@
 
 #include "support/ScriptedServer.h"
 
+#include "platform/server/Nerror.h"
+
 #include "platform/sys/Sys_dm.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +66,24 @@ TEST(SsutilsTest, TheTemplateListAsksTheServerForItsContext) {
                            R"(<SPREADSHEET action="read_templates_names" NAME=""/>)"});
 }
 
-TEST(SsutilsTest, TheFactTableRecalculationIsTheServers) {
+TEST(Ssutils, TheFactTablesDependentSheetsAreRecalculatedByTheServer) {
     ScriptedServer Server;
-    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Reply(R"(<SPREADSHEET SHEET_COUNT="3"/>)");
-    EXPECT_EQ(Ssutils::RecalcFactTable("ZC_SUBFINDOC"), 3);
-    EXPECT_EQ(Ssutils::RecalcFactTable(""), 0);
-    Server.ExpectRequests({R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_SUBFINDOC"/>)"});
+    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Attr("FACT_TABLE", "ZC_PARAMVAL")
+        .Reply(R"(<SPREADSHEET FACT_TABLE="ZC_PARAMVAL" RECALCULATED="3"/>)");
+    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Reply("<SPREADSHEET/>");
+    EXPECT_EQ(Ssutils::RecalcFactTable("ZC_PARAMVAL"), 3);
+    EXPECT_EQ(Ssutils::RecalcFactTable("ZC_SUBFINDOC"), 0);
+    EXPECT_EQ(Ssutils::RecalcFactTable(""), 0); // no table: nothing to ask
+    Server.ExpectRequests({
+        R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_PARAMVAL"/>)",
+        R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_SUBFINDOC"/>)",
+    });
+}
+
+TEST(Ssutils, AFailedRecalculationReachesTheCaller) {
+    ScriptedServer Server;
+    Server.On().Fail(500, "0500 Сервер недоступен");
+    EXPECT_THROW(Ssutils::RecalcFactTable("ZC_FFPGRANT"), ENError);
 }
 
 TEST(SsutilsTest, CalculationSheetsAreSwitchedOnByASystemParameter) {

@@ -6,8 +6,13 @@
 #include "platform/db/Dbutils.h"
 #include "platform/db/NDBGrid.h"
 #include "platform/sys/Gridlayout.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -156,6 +161,114 @@ TEST_F(UserSettingsTest, AMalformedOrMissingFileStartsEmpty) {
     auto L = ListOf({"Left=5"});
     Missing.WriteSection("frm", *L);
     EXPECT_EQ(Missing.ReadString("frm", "Left"), "5");
+}
+
+// A file that does not read is the user's all the same: it is kept under
+// another name, the user is told where, and the store starts afresh.
+TEST_F(UserSettingsTest, AMalformedFileIsSetAsideAndTheUserTold) {
+    const std::string Broken = "[zelcor user settings 1]\n[frm]\nLeft=1\nPath=C:\\temp\n";
+    {
+        std::ofstream Out(File, std::ios::binary);
+        Out << Broken;
+    }
+    ScriptedUser User;
+    TUserSettings S;
+    S.SetSettingsFile(File);
+    EXPECT_TRUE(S.Keys().empty());
+    ASSERT_EQ(User.ShownTexts(),
+              (Strings{"Файл настроек \"" + File + "\" не прочитан (строка 4) и сохранен как \"" + File +
+                       ".bad\"; настройки начаты заново."}));
+    EXPECT_EQ(ReadAll(File + ".bad"), Broken);
+    EXPECT_FALSE(fs::exists(File));
+
+    auto L = ListOf({"Left=5"});
+    S.WriteSection("frm", *L);
+    EXPECT_EQ(ReadAll(File), "[zelcor user settings 1]\n[frm]\nLeft=5\n");
+    EXPECT_EQ(ReadAll(File + ".bad"), Broken) << "the backup stays as it was";
+
+    // Broken again behind the store's back: the next write sets it aside too, beside the first.
+    {
+        std::ofstream Out(File, std::ios::binary | std::ios::trunc);
+        Out << "garbage\n";
+    }
+    S.WriteSection("frm", *L);
+    EXPECT_EQ(ReadAll(File + ".bad.1"), "garbage\n");
+    EXPECT_EQ(User.ShownTexts().size(), 2u);
+    EXPECT_EQ(ReadAll(File), "[zelcor user settings 1]\n[frm]\nLeft=5\n");
+}
+
+// A save goes through a temporary file of its own: a link planted under the
+// old fixed name is left alone, and a file the user made private stays so.
+TEST_F(UserSettingsTest, SavingKeepsTheModeAndNeverWritesThroughAPlantedName) {
+    const fs::path Victim = Dir / "victim";
+    std::ofstream(Victim) << "do not touch";
+    fs::create_symlink(Victim, File + ".tmp");
+    TUserSettings S;
+    S.SetSettingsFile(File);
+    auto L = ListOf({"Left=5"});
+    S.WriteSection("frm", *L);
+    ::chmod(File.c_str(), 0600);
+    S.WriteSection("frm", *L);
+    EXPECT_EQ(ReadAll(Victim), "do not touch");
+    struct stat St {};
+    ASSERT_EQ(::stat(File.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), {}), 3) << "the file, the link, the victim";
+}
+
+// Two stores on one file, as two processes have: each change goes on top of
+// what the other wrote.
+TEST_F(UserSettingsTest, StoresOnOneFileKeepEachOthersSections) {
+    TUserSettings First;
+    TUserSettings Second;
+    First.SetSettingsFile(File);
+    Second.SetSettingsFile(File);
+    auto A = ListOf({"Left=1"});
+    auto B = ListOf({"Left=2"});
+    First.WriteSection("frmA", *A);
+    Second.WriteSection("frmB", *B);
+    First.EraseSection("frmA");
+    TUserSettings Later;
+    Later.SetSettingsFile(File);
+    EXPECT_EQ(Later.Keys(), (Strings{"frmB"}));
+    EXPECT_EQ(Later.ReadString("frmB", "Left"), "2");
+}
+
+// Processes saving at once: a reader always finds a whole file, and at the
+// end every process's section is there (before, the file came out empty or
+// torn and a process loading then started with no settings).
+TEST_F(UserSettingsTest, ProcessesSavingAtOnceLeaveAWholeFile) {
+    constexpr int Writers = 8;
+    constexpr int Saves = 25;
+    std::vector<pid_t> Children;
+    for (int W = 0; W < Writers; ++W) {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            TUserSettings Own;
+            Own.SetSettingsFile(File);
+            for (int I = 0; I < Saves; ++I) {
+                auto L = ListOf({"Save=" + std::to_string(I), std::string(200, 'x')});
+                Own.WriteSection("frm" + std::to_string(W), *L);
+            }
+            ::_exit(0);
+        }
+        Children.push_back(Child);
+    }
+    int Torn = 0;
+    for (int Left = Writers; Left > 0;) {
+        const std::string Text = ReadAll(File);
+        if (!Text.empty() && (Text.rfind("[zelcor user settings 1]\n", 0) != 0 || Text.back() != '\n'))
+            ++Torn;
+        int Status = 0;
+        while (Left > 0 && ::waitpid(-1, &Status, WNOHANG) > 0)
+            --Left;
+    }
+    EXPECT_EQ(Torn, 0);
+    TUserSettings After;
+    After.SetSettingsFile(File);
+    for (int W = 0; W < Writers; ++W)
+        EXPECT_EQ(After.ReadString("frm" + std::to_string(W), "Save"), std::to_string(Saves - 1)) << W;
 }
 
 TEST_F(UserSettingsTest, CrLfFilesReadAsWell) {

@@ -617,6 +617,51 @@ TEST(TreeView, DeleteFiresOnDeletionChildrenFirst) {
     EXPECT_EQ(alive, 0);
 }
 
+// A chain of 300,000 levels (server records with a long ID/PARENT_ID chain
+// make one) is expanded, counted, sorted, deleted and freed without
+// recursion; each of these used to exhaust the stack.
+TEST(TreeView, AChainHundredsOfThousandsDeepIsWalkedWithoutRecursion) {
+    constexpr int Depth = 300000;
+    int deletions = 0;
+    std::string firstDeleted;
+    {
+        TTreeView tv(nullptr);
+        int expansions = 0;
+        tv.OnExpanded = [&](TObject*, TTreeNode*) { ++expansions; };
+        tv.OnDeletion = [&](TObject*, TTreeNode* Node) {
+            if (deletions++ == 0)
+                firstDeleted = Node->Text();
+            EXPECT_TRUE(Node->Deleting());
+        };
+        TTreeNodes* items = tv.Items();
+        TTreeNode* top = items->Add(nullptr, "0");
+        TTreeNode* node = top;
+        for (int i = 1; i < Depth; ++i)
+            node = items->AddChild(node, std::to_string(i));
+        // A second chain that only the tree's end frees.
+        TTreeNode* other = items->Add(nullptr, "other");
+        for (int i = 1; i < Depth; ++i)
+            other = items->AddChild(other, "o");
+        EXPECT_EQ(items->Count(), 2 * Depth);
+
+        tv.FullExpand();
+        EXPECT_EQ(expansions, 2 * (Depth - 1));
+        EXPECT_TRUE(node->IsVisible());
+        EXPECT_EQ(node->AbsoluteIndex(), Depth - 1);
+        EXPECT_EQ(node->Level(), Depth - 1);
+        tv.FullCollapse();
+        EXPECT_FALSE(node->IsVisible());
+        tv.AlphaSort(true);
+
+        top->Delete();
+        EXPECT_EQ(deletions, Depth);
+        EXPECT_EQ(firstDeleted, std::to_string(Depth - 1)) << "children first";
+        EXPECT_EQ(items->Count(), Depth);
+        tv.OnDeletion = nullptr;
+    }
+    EXPECT_EQ(deletions, Depth);
+}
+
 TEST(TreeView, DeletingTheSelectedNodeMovesTheSelection) {
     struct Case {
         const char* name;

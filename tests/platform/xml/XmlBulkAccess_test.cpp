@@ -10,6 +10,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,42 @@ TEST(XmlSetAttributes, RepeatedNameKeepsFirstPlaceAndLastValue) {
 TEST(XmlSetAttributes, InvalidNameRaisesAndNullElementRaises) {
     EXPECT_THROW(Root("<E/>").SetAttributes({{"A", "1"}, {"1B", "2"}}), Exception);
     EXPECT_THROW(XmlElement().SetAttributes({{"A", "1"}}), Exception);
+}
+
+// Many pairs, onto an element that has many: the same result as one
+// SetAttribute each, through the index the long lists take.
+TEST(XmlSetAttributes, ManyPairsActAsOneSetAttributeEach) {
+    const XmlElement bulk = Root("<E/>");
+    const XmlElement single = Root("<E/>");
+    std::vector<std::pair<std::string, std::string>> first, second;
+    for (int i = 0; i < 3000; ++i)
+        first.emplace_back("A" + std::to_string(i), std::to_string(i));
+    for (int i = 2990; i < 3010; ++i)
+        second.emplace_back("A" + std::to_string(i), "new");
+    second.emplace_back("A3000", "last");
+    for (const auto* pairs : {&first, &second}) {
+        bulk.SetAttributes(*pairs);
+        for (const auto& [name, value] : *pairs)
+            single.SetAttribute(name, value);
+    }
+    EXPECT_EQ(bulk.AttributeCount(), 3010);
+    EXPECT_EQ(bulk.Xml(), single.Xml());
+    EXPECT_EQ(bulk.GetAttribute("A2995"), "new");
+    EXPECT_EQ(bulk.GetAttribute("A3000"), "last");
+    EXPECT_EQ(bulk.AttributeName(3000), "A3000");
+    const std::vector<std::pair<std::string_view, std::string_view>> views{{"A1", "x"}, {"1B", "y"}};
+    EXPECT_THROW(bulk.SetAttributes(views), Exception);
+}
+
+// Replies wrap texts that are XML already; the element's own tag is written
+// by the layer, its children give way to the pieces.
+TEST(XmlAround, WritesTheElementAroundTextsGiven) {
+    const XmlElement e = Root(R"(<LIST ref_name="A&amp;B" n="1"><OLD/></LIST>)");
+    const std::vector<std::string_view> pieces{"<R ID=\"1\"/>", "", "<R ID=\"2\"/>"};
+    EXPECT_EQ(e.XmlAround(pieces), R"(<LIST ref_name="A&amp;B" n="1"><R ID="1"/><R ID="2"/></LIST>)");
+    EXPECT_EQ(e.XmlAround({}), R"(<LIST ref_name="A&amp;B" n="1"/>)");
+    EXPECT_EQ(XmlElement().XmlAround(pieces), "");
+    EXPECT_EQ(XmlElement::AttributeXml("ID", "a\"<&>\n"), R"(ID="a&quot;&lt;&amp;&gt;&#10;")");
 }
 
 // ---- NodeNameIs ------------------------------------------------------------------

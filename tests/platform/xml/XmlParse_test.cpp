@@ -132,6 +132,107 @@ TEST(XmlParse, ParseErrorNamesTheProblemAndTheOffset) {
     EXPECT_EQ(doc.ParseError(), "");
 }
 
+// A repeated attribute, a NUL and a reference to no character are not XML:
+// refused at once, with where, rather than read into a value that is cut
+// short, stored twice or not UTF-8.
+TEST(XmlParse, TextThatIsNotXmlIsRefusedWithItsOffset) {
+    std::string manyAttributes = "<A";
+    for (int i = 0; i < 40; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=\"\"";
+    const size_t repeatAt = manyAttributes.size() + 1;
+    manyAttributes += " a17=\"x\"/>";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string error;
+    } cases[] = {
+        {"attribute given twice", R"(<A ID="" ID="1"/>)",
+         "Duplicate attribute \"ID\" at offset 9"},
+        {"repeat on a child", R"(<R><X a="1" b="2" a="3"/></R>)",
+         "Duplicate attribute \"a\" at offset 18"},
+        {"repeat among many", manyAttributes,
+         "Duplicate attribute \"a17\" at offset " + std::to_string(repeatAt)},
+        {"NUL in text", std::string("<A>x\0y</A>", 10), "NUL character at offset 4"},
+        {"NUL after the root", std::string("<A/>\0", 5), "NUL character at offset 4"},
+        {"reference to NUL", R"(<A v="x&#0;y"/>)", "Invalid character reference at offset 7"},
+        {"hexadecimal NUL", "<A>&#x0000;</A>", "Invalid character reference at offset 3"},
+        {"high surrogate", "<S>&#xD800;</S>", "Invalid character reference at offset 3"},
+        {"low surrogate in an attribute", R"(<Z D="&#xDFFF;"/>)",
+         "Invalid character reference at offset 6"},
+        {"decimal surrogate", "<S>a&#55296;</S>", "Invalid character reference at offset 4"},
+        {"past U+10FFFF", "<S>&#x110000;</S>", "Invalid character reference at offset 3"},
+        {"decimal past U+10FFFF", "<S>&#1114112;</S>", "Invalid character reference at offset 3"},
+        {"a number the parser would wrap to 'A'", "<S>&#4294967361;</S>",
+         "Invalid character reference at offset 3"},
+        {"in a quoted value holding '>'", R"(<A v="a>b&#0;"/>)",
+         "Invalid character reference at offset 9"},
+        {"after literal ones in CDATA", "<A><![CDATA[&#0;]]>&#0;</A>",
+         "Invalid character reference at offset 19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlDocument doc = XmlDocument::Create();
+        EXPECT_FALSE(doc.LoadXML(c.input));
+        EXPECT_FALSE(doc.DocumentElement());
+        EXPECT_EQ(doc.ParseError(), c.error);
+    }
+}
+
+// Where the parser keeps "&#" as it is, no character is made and nothing is refused.
+TEST(XmlParse, ReferencesTheParserDoesNotReadAreText) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string text;
+    } cases[] = {
+        {"CDATA", "<A><![CDATA[&#0;&#xD800;]]></A>", "&#0;&#xD800;"},
+        {"comment and processing instruction", "<A><!-- &#0; --><?pi &#0;?>t</A>", "t"},
+        {"document type", "<!DOCTYPE A [<!ENTITY e \"&#0;>\">]><A>t</A>", "t"},
+        {"no digits", "<A>&#;&#x;</A>", "&#;&#x;"},
+        {"no semicolon", "<A>&#0</A>", "&#0"},
+        {"upper-case X", "<A>&#X0;</A>", "&#X0;"},
+        {"last code points", "<A>&#xD7FF;&#xE000;&#x10FFFF;</A>",
+         "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlDocument doc = XmlDocument::Create();
+        ASSERT_TRUE(doc.LoadXML(c.input)) << doc.ParseError();
+        EXPECT_EQ(doc.DocumentElement().Text(), c.text);
+    }
+}
+
+// Blank text read from references is written so that every later read keeps it.
+TEST(XmlSerialise, BlankTextReadsBackAsItWas) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string text;
+        std::string xml;
+    } cases[] = {
+        {"one blank", "<S>&#32;</S>", " ", "<S>&#32;</S>"},
+        {"tab, line feed, CR", "<S>&#9;&#10;&#13;&#32;</S>", "\t\n\r ", "<S>&#9;&#10;&#13;&#32;</S>"},
+        {"beside an element", "<S>&#32;<B/></S>", " ", "<S>&#32;<B/></S>"},
+        {"not only blanks", "<S>&#32;x </S>", " x ", "<S> x </S>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.input;
+        for (int round = 0; round < 3; ++round) {
+            const XmlDocument doc = XmlDocument::Create();
+            ASSERT_TRUE(doc.LoadXML(text)) << doc.ParseError();
+            EXPECT_EQ(doc.DocumentElement().Text(), c.text);
+            text = doc.Xml();
+            EXPECT_EQ(text, c.xml);
+        }
+    }
+    // Set through the handles too.
+    const XmlDocument doc = XmlDocument::Create();
+    const XmlElement a = doc.AppendChild(doc.CreateElement("A")).AsElement();
+    a.SetText("  ");
+    EXPECT_EQ(a.Xml(), "<A>&#32;&#32;</A>");
+}
+
 TEST(XmlParse, EveryTruncationOfADocumentFailsCleanly) {
     const std::string text =
         "<?xml version=\"1.0\"?><R A=\"1\" Б=\"ж\"><!--c--><X><![CDATA[q]]></X>t&amp;u</R>";
