@@ -7,6 +7,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 #include "platform/vcl/UserInterface.h"
 #include "platform/xml/Xmlutils.h"
 
@@ -38,29 +39,8 @@ TSettings& Settings() {
 
 // ---- Reading the data ----
 
-std::optional<double> ReadAmount(const std::string& Text) {
-    std::string Compact;
-    for (size_t I = 0; I < Text.size(); ++I) {
-        const char C = Text[I];
-        if (C == ' ')
-            continue;
-        if (C == '\xC2' && I + 1 < Text.size() && Text[I + 1] == '\xA0') {
-            ++I;
-            continue;
-        }
-        Compact += C == ',' ? '.' : C;
-    }
-    if (Compact.empty())
-        return std::nullopt;
-    char* End = nullptr;
-    const double V = std::strtod(Compact.c_str(), &End);
-    if (End != Compact.c_str() + Compact.size() || !std::isfinite(V))
-        return std::nullopt;
-    return V;
-}
-
 int32_t IntAttribute(const XmlElement& E, const char* Name) {
-    const auto V = ReadAmount(E.GetAttribute(Name));
+    const auto V = Ssutils::ReadAmount(E.GetAttribute(Name));
     return V ? static_cast<int32_t>(*V) : 0;
 }
 
@@ -138,7 +118,7 @@ std::string NumberFormat(const std::string& Format) {
     Parts.SetStrictDelimiter(true);
     Parts.SetDelimitedText(Format);
     const bool Amount = Parts.Count() > 0 && Trim(Parts[0]) == "1";
-    const auto Decimals = Parts.Count() > 1 ? ReadAmount(Parts[1]) : std::nullopt;
+    const auto Decimals = Parts.Count() > 1 ? Ssutils::ReadAmount(Parts[1]) : std::nullopt;
     const bool Grouped = Amount && Parts.Count() > 2 && Trim(Parts[2]) == "1";
     std::string Code = Grouped ? "#,##0" : "0";
     const int32_t D = Decimals ? std::clamp(static_cast<int32_t>(*Decimals), 0, 15) : 0;
@@ -160,7 +140,7 @@ void WriteCell(XlsxCell& Cell, XlsxStyles& Styles, const TCellStyles& Base, cons
     const std::string Format = Params.Values("FORMAT");
     const std::string Value = Column.GetAttribute("VALUE");
     const std::optional<double> Amount =
-        Params.IndexOfName("AMOUNT") >= 0 && Format != "@" ? ReadAmount(Params.Values("AMOUNT")) : std::nullopt;
+        Params.IndexOfName("AMOUNT") >= 0 && Format != "@" ? Ssutils::ReadAmount(Params.Values("AMOUNT")) : std::nullopt;
     Cell.Style = Style;
     if (Amount) {
         Cell.SetNumber(*Amount);

@@ -86,23 +86,6 @@ std::string Cleaned(std::string Formula) {
 
 } // namespace
 
-void* TCalcFormDocument::GetInterface(const TGUID& Iid) {
-    if (void* P = OfferInterfaces<IDocument, ISpreadSheetEditor>(this, Iid))
-        return P;
-    return TClientObject::GetInterface(Iid);
-}
-
-void TCalcFormDocument::Show() {
-    FShown = true;
-    FClosed = false;
-}
-
-void TCalcFormDocument::Close(bool AReleaseName) {
-    FShown = false;
-    if (AReleaseName && Owner() != nullptr && Owner()->Get_Children(Name()).Get() == this)
-        Owner()->Set_Children(Name(), nullptr);
-}
-
 void TCalcFormDocument::Load(int64_t) {
     throw EInvalidOperation("Расчетная форма открывается по заданию, а не по идентификатору");
 }
@@ -305,21 +288,16 @@ std::string TCalcFormDocument::EditorCaption() {
     return FTask ? FTask.DocumentElement().GetAttribute("FORM_CAPTION") : Name();
 }
 
-void TCalcFormDocument::EditorClose(bool TakeChanges) {
-    if (FClosed && !FShown)
-        return;
+void TCalcFormDocument::Closing(bool TakeChanges) {
     if (TakeChanges) {
         if (const auto Error = Recalculate())
             throw Exception(*Error);
-    } else if (!FGiven.empty()) {
-        FTask = XmlDocument::Create();
-        FTask.LoadXML(FGiven);
-        Prepare();
-        Recalculate();
+        return;
     }
-    FShown = false;
-    FClosed = true;
-    const ComPtr<IClientObject> Self(this);
-    DispatchEvent(TakeChanges ? hecResult : hecCancelled);
-    Close(true);
+    if (FGiven.empty())
+        return;
+    FTask = XmlDocument::Create();
+    FTask.LoadXML(FGiven);
+    Prepare();
+    Recalculate();
 }

@@ -47,15 +47,9 @@
 #include <string>
 #include <vector>
 
-class TCalcFormDocument : public TClientObject,
-                          public virtual IDocument,
-                          public virtual ISpreadSheetEditor {
+class TCalcFormDocument : public THostEditorDocument {
 public:
     static constexpr const char* Page = "PL_CALCFORM";
-
-    // ---- IClientObject ----
-    void Show() override;
-    void Close(bool AReleaseName) override;
 
     // ---- IDocument ----
     void Load(int64_t ID) override;
@@ -70,15 +64,13 @@ public:
     void EditorEnterCell(const std::string& APage, const std::string& Cell,
                          const std::string& Input) override;
     std::string EditorCaption() override;
-    bool EditorShown() override { return FShown; }
-    void EditorClose(bool TakeChanges) override;
 
     // The result of the form as it stands: the rounded amount; raises
     // Exception when the formula cannot be computed.
     double Calculate();
 
 protected:
-    void* GetInterface(const TGUID& Iid) override;
+    void Closing(bool TakeChanges) override;
 
 private:
     struct TLine {
@@ -98,6 +90,4 @@ private:
     XmlElement FLines; // the lines container of the record
     std::string FGiven;
     std::string FError; // why the current formula does not compute
-    bool FShown = false;
-    bool FClosed = false;
 };

@@ -100,19 +100,21 @@ void TSpreadSheetModel::SetAttributeValue(const std::string& Name, const std::st
     Attributes.emplace_back(Name, Value);
 }
 
+std::vector<TSpreadSheetModel::TParamField> TSpreadSheetModel::ParamFields() const {
+    std::vector<TParamField> Result;
+    for (const std::string& Item : Ssutils::CommaItems(Params.Values("PARAMFIELDS"))) {
+        TStringList Entry;
+        Entry.SetCommaText(Item);
+        Result.push_back({Entry.Values("NAME"), Entry.Values("CAPTION"), Entry.Values("VALUE")});
+    }
+    return Result;
+}
+
 std::vector<std::pair<std::string, std::string>> TSpreadSheetModel::SheetParameters() const {
     std::vector<std::pair<std::string, std::string>> Result;
-    const std::string Fields = Params.Values("PARAMFIELDS");
-    if (!Fields.empty()) {
-        TStringList Entries;
-        Entries.SetCommaText(Fields);
-        for (int I = 0; I < Entries.Count(); ++I) {
-            TStringList Entry;
-            Entry.SetCommaText(Entries[I]);
-            if (!Entry.Values("NAME").empty())
-                Result.emplace_back(Entry.Values("NAME"), Entry.Values("VALUE"));
-        }
-    }
+    for (const TParamField& F : ParamFields())
+        if (!F.Name.empty())
+            Result.emplace_back(F.Name, F.Value);
     TStringList Context;
     Context.SetCommaText(CallContext);
     for (int I = 0; I < Context.Count(); ++I)

@@ -124,6 +124,11 @@ public:
     std::vector<TRow> RowsOf(const TSSDataTable& Table) const;
     std::string AttributeValue(const std::string& Name) const;
     void SetAttributeValue(const std::string& Name, const std::string& Value);
+    // The entries of PARAMFIELDS: NAME, CAPTION and VALUE of each.
+    struct TParamField {
+        std::string Name, Caption, Value;
+    };
+    std::vector<TParamField> ParamFields() const;
     // The sheet parameters (PARAMFIELDS and the call context) as Name=Value.
     std::vector<std::pair<std::string, std::string>> SheetParameters() const;
     std::string ParametersText() const;

@@ -168,17 +168,10 @@ std::string TSpreadSheetModel::PrintData(bool WithTotals) const {
     std::vector<std::string> Lines;
     if (!Caption.empty())
         Lines.push_back(Caption);
-    const std::string Fields = Params.Values("PARAMFIELDS");
-    if (!Fields.empty()) {
-        TStringList Entries;
-        Entries.SetCommaText(Fields);
-        for (int I = 0; I < Entries.Count(); ++I) {
-            TStringList Entry;
-            Entry.SetCommaText(Entries[I]);
-            const std::string Label = !Entry.Values("CAPTION").empty() ? Entry.Values("CAPTION") : Entry.Values("NAME");
-            if (!Label.empty())
-                Lines.push_back(Label + ": " + Entry.Values("VALUE"));
-        }
+    for (const TParamField& F : ParamFields()) {
+        const std::string& Label = !F.Caption.empty() ? F.Caption : F.Name;
+        if (!Label.empty())
+            Lines.push_back(Label + ": " + F.Value);
     }
     for (size_t I = 0; I < Lines.size(); ++I) {
         pugi::xml_node Param = ParamsNode.append_child("PARAM");

@@ -10,23 +10,7 @@
 namespace {
 
 bool IsNumericField(const TField& F) {
-    switch (F.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        return true;
-    default:
-        return false;
-    }
+    return TSSSynchronizer::FieldType(F) == 'N';
 }
 
 // Whether the field, holding Stored, holds Value already: at its own

@@ -8,15 +8,6 @@
 
 namespace {
 
-std::vector<std::string> CommaItems(const std::string& Text) {
-    TStringList List;
-    List.SetCommaText(Text);
-    std::vector<std::string> Items;
-    for (int I = 0; I < List.Count(); ++I)
-        Items.push_back(List[I]);
-    return Items;
-}
-
 std::string JoinComma(const std::vector<std::string>& Items) {
     TStringList List;
     for (const std::string& I : Items)
@@ -73,7 +64,7 @@ void TSpreadSheetModel::ApplyParams(const std::string& ParamsText) {
 
 void TSpreadSheetModel::ReadStored(const XmlElement& Sheet) {
     Attributes = Sheet.Attributes();
-    KeyFields = CommaItems(Sheet.GetAttribute("KEY_FIELDS"));
+    KeyFields = Ssutils::CommaItems(Sheet.GetAttribute("KEY_FIELDS"));
     Columns.Clear();
     Extra.Clear();
     ReadCoords(Sheet, "CELL_TEMPLATES", Columns);
@@ -93,7 +84,7 @@ void TSpreadSheetModel::ReadStored(const XmlElement& Sheet) {
         const int32_t Index = static_cast<int32_t>(Rows.size());
         TRow Row;
         Row.KeyText = R.GetAttribute("KEY");
-        Row.Keys = CommaItems(Row.KeyText);
+        Row.Keys = Ssutils::CommaItems(Row.KeyText);
         Rows.push_back(std::move(Row));
         std::vector<calc::Value>& Cells = StoredMain.emplace_back();
         for (const XmlElement& C : Xmlutils::GetChildElements(R, "C")) {

@@ -5,15 +5,6 @@
 
 namespace {
 
-std::vector<std::string> CommaItems(const std::string& Text) {
-    TStringList List;
-    List.SetCommaText(Text);
-    std::vector<std::string> Items;
-    for (int I = 0; I < List.Count(); ++I)
-        Items.push_back(List[I]);
-    return Items;
-}
-
 // The data-set fields a sheet of these coordinates reads.
 std::vector<std::string> FieldsRead(const TSSCoords& Columns, const std::vector<std::string>& KeyFields) {
     std::vector<std::string> Fields = KeyFields;
@@ -65,7 +56,7 @@ void TSpreadSheet::Open(const TSSCoords& Columns, const TSSCoords& ExtraSection,
     Model->Columns = Columns;
     Model->Extra = ExtraSection;
     Model->ApplyParams(Params);
-    Model->KeyFields = CommaItems(KeyFields);
+    Model->KeyFields = Ssutils::CommaItems(KeyFields);
     const std::vector<std::string> Read = FieldsRead(Model->Columns, Model->KeyFields);
     Model->Data = TSSSynchronizer::ReadDataSet(DataSet, KeyFields, &Read);
     Model->RowsFromData();

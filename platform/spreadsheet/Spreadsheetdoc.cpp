@@ -22,28 +22,50 @@ std::string StoredText(const TSpreadSheet& Sheet) {
 
 } // namespace
 
-TSpreadSheetDocument::TSpreadSheetDocument() = default;
-TSpreadSheetDocument::~TSpreadSheetDocument() = default;
+// ---- THostEditorDocument ----
 
-void* TSpreadSheetDocument::GetInterface(const TGUID& Iid) {
-    if (void* P = OfferInterfaces<IDocument, ISpreadSheetDocument, ISpreadSheetEditor>(this, Iid))
+void* THostEditorDocument::GetInterface(const TGUID& Iid) {
+    if (void* P = OfferInterfaces<IDocument, ISpreadSheetEditor>(this, Iid))
         return P;
     return TClientObject::GetInterface(Iid);
 }
 
-ComPtr<ISpreadSheetCallback> TSpreadSheetDocument::OwnerCallback() {
-    return ComPtr<IClientObject>(Owner()).As<ISpreadSheetCallback>();
-}
-
-void TSpreadSheetDocument::Show() {
+void THostEditorDocument::Show() {
     FShown = true;
     FClosed = false;
 }
 
-void TSpreadSheetDocument::Close(bool AReleaseName) {
+void THostEditorDocument::Close(bool AReleaseName) {
     FShown = false;
     if (AReleaseName && Owner() != nullptr && Owner()->Get_Children(Name()).Get() == this)
         Owner()->Set_Children(Name(), nullptr);
+}
+
+void THostEditorDocument::EditorClose(bool TakeChanges) {
+    if (FClosed && !FShown)
+        return;
+    Closing(TakeChanges);
+    FShown = false;
+    FClosed = true;
+    // The opener reads the document in its event; the name goes afterwards.
+    const ComPtr<IClientObject> Self(this);
+    DispatchEvent(TakeChanges ? hecResult : hecCancelled);
+    Close(true);
+}
+
+// ---- TSpreadSheetDocument ----
+
+TSpreadSheetDocument::TSpreadSheetDocument() = default;
+TSpreadSheetDocument::~TSpreadSheetDocument() = default;
+
+void* TSpreadSheetDocument::GetInterface(const TGUID& Iid) {
+    if (void* P = OfferInterfaces<ISpreadSheetDocument>(this, Iid))
+        return P;
+    return THostEditorDocument::GetInterface(Iid);
+}
+
+ComPtr<ISpreadSheetCallback> TSpreadSheetDocument::OwnerCallback() {
+    return ComPtr<IClientObject>(Owner()).As<ISpreadSheetCallback>();
 }
 
 void TSpreadSheetDocument::Load(int64_t) {
@@ -150,25 +172,17 @@ std::string TSpreadSheetDocument::EditorCaption() {
     return Name();
 }
 
-void TSpreadSheetDocument::EditorClose(bool TakeChanges) {
-    if (FClosed && !FShown)
+void TSpreadSheetDocument::Closing(bool TakeChanges) {
+    if (TakeChanges || FGiven.empty())
         return;
-    FShown = false;
-    FClosed = true;
-    if (!TakeChanges && !FGiven.empty()) {
-        if (FSheet) {
-            auto Sheet = std::make_unique<TSpreadSheet>(nullptr, false);
-            Sheet->LoadFromXML(Xmlutils::LoadFromXML(FGiven));
-            FSheet = std::move(Sheet);
-        } else {
-            FCellData = XmlDocument::Create();
-            FCellData.LoadXML(FGiven);
-        }
+    if (FSheet) {
+        auto Sheet = std::make_unique<TSpreadSheet>(nullptr, false);
+        Sheet->LoadFromXML(Xmlutils::LoadFromXML(FGiven));
+        FSheet = std::move(Sheet);
+    } else {
+        FCellData = XmlDocument::Create();
+        FCellData.LoadXML(FGiven);
     }
-    // The opener reads the sheet in its event; the name goes afterwards.
-    const ComPtr<IClientObject> Self(this);
-    DispatchEvent(TakeChanges ? hecResult : hecCancelled);
-    Close(true);
 }
 
 namespace Spreadsheetdoc {

@@ -69,17 +69,36 @@ protected:
     ~ISpreadSheetEditor() = default;
 };
 
-class TSpreadSheetDocument : public TClientObject,
-                             public virtual IDocument,
-                             public virtual ISpreadSheetDocument,
-                             public virtual ISpreadSheetEditor {
+// What the host's editor documents share: shown (or only prepared), and
+// closed by the user taking the changes (host event 0) or dropping them
+// (event 1), after which the opener's child name goes.
+class THostEditorDocument : public TClientObject,
+                            public virtual IDocument,
+                            public virtual ISpreadSheetEditor {
+public:
+    // ---- IClientObject ----
+    void Show() override;
+    // Closed by its host: no event; AReleaseName lets the child name go.
+    void Close(bool AReleaseName) override;
+
+    // ---- ISpreadSheetEditor ----
+    bool EditorShown() override { return FShown; }
+    void EditorClose(bool TakeChanges) override;
+
+protected:
+    void* GetInterface(const TGUID& Iid) override;
+    // Before the event: the changes taken (raise to refuse the closing) or dropped.
+    virtual void Closing(bool TakeChanges) = 0;
+
+private:
+    bool FShown = false;
+    bool FClosed = false;
+};
+
+class TSpreadSheetDocument : public THostEditorDocument, public virtual ISpreadSheetDocument {
 public:
     TSpreadSheetDocument();
     ~TSpreadSheetDocument() override;
-
-    // ---- IClientObject ----
-    void Show() override;
-    void Close(bool AReleaseName) override;
 
     // ---- IDocument ----
     // Sheets are handed over, not loaded by identifier: raises EInvalidOperation.
@@ -99,14 +118,13 @@ public:
     void EditorEnterCell(const std::string& Page, const std::string& Cell,
                          const std::string& Input) override;
     std::string EditorCaption() override;
-    bool EditorShown() override { return FShown; }
-    void EditorClose(bool TakeChanges) override;
 
     // The sheet; null before one was given or for a calculation sheet of the engine.
     TSpreadSheet* Sheet() const { return FSheet.get(); }
 
 protected:
     void* GetInterface(const TGUID& Iid) override;
+    void Closing(bool TakeChanges) override;
 
 private:
     ComPtr<ISpreadSheetCallback> OwnerCallback();
@@ -114,9 +132,7 @@ private:
 
     std::unique_ptr<TSpreadSheet> FSheet;
     XmlDocument FCellData; // a calculation sheet of the engine
-    std::string FGiven;    // the text as handed over
-    bool FShown = false;
-    bool FClosed = false;
+    std::string FGiven;    // what a cancel returns to
 };
 
 namespace Spreadsheetdoc {

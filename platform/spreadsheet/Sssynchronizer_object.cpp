@@ -56,15 +56,6 @@ std::string Serialise(const pugi::xml_document& Document) {
     return Out.str();
 }
 
-std::vector<std::string> SplitKeys(const std::string& KeyFields) {
-    TStringList List;
-    List.SetCommaText(KeyFields);
-    std::vector<std::string> Keys;
-    for (int I = 0; I < List.Count(); ++I)
-        Keys.push_back(List[I]);
-    return Keys;
-}
-
 } // namespace
 
 int32_t TSSDataTable::FieldIndex(const std::string& Name) const {
@@ -87,7 +78,7 @@ const std::optional<std::string>& TSSDataTable::Value(size_t Row, int32_t Field)
 TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& KeyFields,
                                           const std::vector<std::string>* Only) {
     TSSDataTable Table;
-    Table.KeyFields = SplitKeys(KeyFields);
+    Table.KeyFields = Ssutils::CommaItems(KeyFields);
     std::vector<TField*> Fields;
     for (TField* Field : DataSet.Fields()) {
         if (Only != nullptr && std::none_of(Only->begin(), Only->end(), [&](const std::string& Name) {
@@ -109,6 +100,10 @@ TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& 
                 Row[I] = ValueText(*Fields[I], Table.Fields[I].Type);
     }
     return Table;
+}
+
+char TSSSynchronizer::FieldType(const TField& Field) {
+    return TypeOf(Field);
 }
 
 std::string TSSSynchronizer::FieldText(const TField& Field) {
@@ -171,7 +166,7 @@ std::string TSSSynchronizer::getFictiveDataSetAsString(const std::string& KeyFie
     pugi::xml_node Root = Document.append_child("DATASET");
     Root.append_attribute("KEY_FIELDS").set_value(KeyFields.c_str());
     pugi::xml_node FieldsNode = Root.append_child("FIELDS");
-    for (const std::string& Key : SplitKeys(KeyFields)) {
+    for (const std::string& Key : Ssutils::CommaItems(KeyFields)) {
         pugi::xml_node F = FieldsNode.append_child("FIELD");
         F.append_attribute("NAME").set_value(Key.c_str());
         F.append_attribute("TYPE").set_value("S");
@@ -190,7 +185,7 @@ TSSDataTable TSSSynchronizer::ReadDataSetText(const std::string& Text) {
     if (!Parsed || std::string_view(Root.name()) != "DATASET")
         throw Exception("Данные расчетного листа не читаются: " +
                         (Parsed ? std::string("нет элемента DATASET") : std::string(Parsed.description())));
-    Table.KeyFields = SplitKeys(Root.attribute("KEY_FIELDS").value());
+    Table.KeyFields = Ssutils::CommaItems(Root.attribute("KEY_FIELDS").value());
     for (const pugi::xml_node& F : Root.child("FIELDS").children("FIELD")) {
         const std::string_view Type = F.attribute("TYPE").value();
         Table.Fields.push_back({F.attribute("NAME").value(), Type.empty() ? 'S' : Type[0],

@@ -60,6 +60,8 @@ public:
                                     const std::vector<std::string>* Only = nullptr);
     // A field's value as the text writes it (empty for null).
     static std::string FieldText(const TField& Field);
+    // The letter of a field's kind in the text: 'N', 'B' or 'S'.
+    static char FieldType(const TField& Field);
     // The key of a row: its key values as comma text.
     static std::string KeyText(const std::vector<std::string>& Values);
 };

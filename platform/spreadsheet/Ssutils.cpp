@@ -73,6 +73,16 @@ int32_t getIndexByName(std::string_view Name) {
     return Index <= 256 ? Index : 0;
 }
 
+std::vector<std::string> CommaItems(const std::string& Text) {
+    TStringList List;
+    List.SetCommaText(Text);
+    std::vector<std::string> Items;
+    Items.reserve(static_cast<size_t>(List.Count()));
+    for (int I = 0; I < List.Count(); ++I)
+        Items.push_back(List[I]);
+    return Items;
+}
+
 TFormatSettings FormatSettingsWithPoint() {
     return ::FormatSettingsWithPoint();
 }

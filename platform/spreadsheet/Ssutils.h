@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a calculation sheet asks of the object that owns it (a module or a
 // document of the system). The sheet calls it while it computes (custom
@@ -78,6 +79,9 @@ int32_t getIndexByName(std::string_view Name);
 
 // The user's number settings with "." as the decimal separator.
 TFormatSettings FormatSettingsWithPoint();
+
+// The items of a comma text, in order.
+std::vector<std::string> CommaItems(const std::string& Text);
 
 // ---- Number texts ----
 
