@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/Ssutils.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Sys_dm.h"
 #include "platform/xml/Xmlutils.h"
@@ -13,9 +14,7 @@ namespace Ssutils {
 
 std::string GetListTemplates(const std::string& Action, const std::string& Name,
                              const std::string& XMLData) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
-    Request.SetAttribute("action", Action);
-    Request.SetAttribute("NAME", Name);
+    const XmlElement Request = RequestXML::Processor("SPREADSHEET", Action, {{"NAME", Name}});
     if (const XmlElement Context = Xmlutils::LoadFromXML(XMLData))
         Request.AppendChild(Xmlutils::CloneXMLNodeToXMLDoc(Context, Request.OwnerDocument()));
     const XmlDocument Reply = Servintf::ParseResult(Servintf::ExecXML(Request));
@@ -41,9 +40,8 @@ bool IsCustomCalcEnabled() {
 int32_t RecalcFactTable(const std::string& FactTable) {
     if (FactTable.empty())
         return 0;
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
-    Request.SetAttribute("action", "recalc_fact_table");
-    Request.SetAttribute("FACT_TABLE", FactTable);
+    const XmlElement Request =
+        RequestXML::Processor("SPREADSHEET", "recalc_fact_table", {{"FACT_TABLE", FactTable}});
     const XmlDocument Reply = Servintf::ParseResult(Servintf::ExecXML(Request));
     const XmlElement Root = Reply.DocumentElement();
     const std::optional<double> Count = Root ? ReadNumber(Root.GetAttribute("RECALCULATED")) : std::nullopt;
