@@ -363,9 +363,12 @@ void FillVersionCaptions(const XmlElement& Record, TAppServer& Server) {
 
 const std::vector<std::string>& References() {
     static const std::vector<std::string> names = {
+        "ASSREFERENCE",
+        "ASSREQUEST",
         "BUDGET",
         "BUDGLEVEL",
         "CC_FUNCTION",
+        "ESTIMATE",
         "MONITORING_PARAM",
         "PL_CALCFORM",
         "PL_CALCMETHOD",

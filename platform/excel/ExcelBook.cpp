@@ -9,7 +9,7 @@
 #include "platform/formula/FormulaParser.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -268,7 +268,7 @@ std::string TBookData::Save() {
     CheckOpen();
     Calc.Calculate();
     const std::size_t Carried = FShell.DefinedNames.size();
-    auto Restore = ScopeExit([&] {
+    TScopeExit Restore([&] {
         for (XlsxSheet& Sheet : FShell.Sheets)
             Sheet.Cells.clear();
         FShell.DefinedNames.resize(Carried);

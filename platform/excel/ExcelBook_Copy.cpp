@@ -3,7 +3,7 @@
 #include "platform/excel/ExcelBook.h"
 
 #include "platform/excel/XlsxSheetCopy.h"
-#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/ScopeGuards.h"
 
 #include <map>
 
@@ -22,11 +22,11 @@ std::size_t TBookData::CopySheetFrom(TBookData& From, std::size_t Index, std::si
     // code name and the names the engine does not hold; the engine's brings
     // the cells and names.
     XlsxSheet& Placed = XlsxSheetCopy::Copy(FShell, From.FShell, Index, Position);
-    auto Undo = ScopeExit([&] { FShell.RemoveSheet(Position); });
+    TScopeExit Undo([&] { FShell.RemoveSheet(Position); });
     calc::SheetId Id = calc::NoSheet;
     if (SourceId != calc::NoSheet)
         Id = Calc.CopySheet(*From.Calc.SheetById(SourceId), CalcAt, Placed.Name).Id();
-    Undo.Release();
+    Undo.Dismiss();
     InsertEntry(Position, Id);
     if (Id == calc::NoSheet)
         return Position;
