@@ -22,6 +22,10 @@ void TfrmParamValTypeList::NewActionUpdate(TObject*) {
     NewAction->SetEnabled(false);
 }
 
+void TfrmParamValTypeList::NewCopyActionUpdate(TObject*) {
+    NewCopyAction->SetEnabled(false);
+}
+
 void TfrmParamValTypeList::DeleteActionUpdate(TObject*) {
     DeleteAction->SetEnabled(false);
 }

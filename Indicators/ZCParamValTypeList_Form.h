@@ -19,9 +19,11 @@ public:
 
     // Types are the system's: neither made nor deleted here.
     void NewActionUpdate(TObject* Sender) override;
-    void NewActionExecute(TObject* Sender) override {}
+    void NewActionExecute(TObject*) override {}
+    void NewCopyActionUpdate(TObject* Sender) override;
+    void NewCopyActionExecute(TObject*) override {}
     void DeleteActionUpdate(TObject* Sender) override;
-    void DeleteActionExecute(TObject* Sender) override {}
+    void DeleteActionExecute(TObject*) override {}
 };
 
 // Held by the host; owns the list form it creates in InternalInit.

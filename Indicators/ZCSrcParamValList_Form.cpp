@@ -208,7 +208,7 @@ void TfrmZCSrcParamValList::BuildFields() {
                                {.FieldName = "progressiveTotal"},
                                {.FieldName = "IsMonitoringClc"},
                                {.FieldName = "INPUT_DATE"}});
-    Grid->Columns()->FindColumn("AllBudgets")->SetAlignment(taCenter);
+    Grid->Columns().FindColumnByFieldName("AllBudgets")->SetAlignment(taCenter);
 }
 
 // Four rows: groups, indicators and budgets; the period; grant, unit and
@@ -311,7 +311,7 @@ void TfrmZCSrcParamValList::Init(const std::string& AEditorName, IClientObject* 
              lblInputDateTo, chkIsMonitoring, edtRepYear, lblRepYear})
         Control->SetVisible(Monitoring);
     for (const char* Column : {"IsMonitoringClc", "progressiveTotal", "MN_VALUETYPE_CAPTION", "INPUT_DATE"})
-        Grid->Columns()->FindColumn(Column)->SetVisible(Monitoring);
+        Grid->Columns().FindColumnByFieldName(Column)->SetVisible(Monitoring);
     if (!Monitoring) {
         edtMnValueType->Clear();
         edtInputDateFrom->SetDate(0);
@@ -482,6 +482,10 @@ void TfrmZCSrcParamValList::GridDblClick(TObject* Sender) {
 
 bool TfrmZCSrcParamValList::GetAutoOpen() {
     return !FIsCallFromCustomCalc && TPlStdListForm::GetAutoOpen();
+}
+
+bool TfrmZCSrcParamValList::GetIsAutoRefresh() {
+    return !FIsCallFromCustomCalc && TPlStdListForm::GetIsAutoRefresh();
 }
 
 void TfrmZCSrcParamValList::SaveParams() {

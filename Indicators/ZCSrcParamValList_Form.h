@@ -54,6 +54,8 @@ public:
     // ---- Filter (list request) ----
     void InitFilterParams() override;
     bool GetAutoOpen() override;
+    // Opened for a custom calculation the list never loads by itself, picker or not.
+    bool GetIsAutoRefresh() override;
     void SaveParams() override;
     void LoadParams() override;
     void FormCreate(TObject* Sender) override;

@@ -110,7 +110,7 @@ void TfrmZCSrcParamValList::BuildLines() {
     gridLines->SetFooterRowCount(1);
     for (TColumnEh* Column : gridLines->VisibleColumns())
         Column->Title()->SetAlignment(taCenter);
-    TColumnFooterEh* Count = gridLines->Columns()->FindColumn("ZCBudget_LU")->Footer();
+    TColumnFooterEh* Count = gridLines->Columns().FindColumnByFieldName("ZCBudget_LU")->Footer();
     Count->SetValue("Строк: ");
     Count->SetAlignment(taRightJustify);
 
@@ -240,8 +240,8 @@ void TfrmZCSrcParamValList::LoadLines() {
         cdsLines->Open();
     if (GetFilterAutoRefresh() && cdsLines->Active())
         cdsLines->Refresh();
-    gridLines->Columns()->FindColumn("ZCBudget_LU")->Footer()->SetValueType(ForAllBudgets ? fvtNon : fvtCount);
-    gridLines->Columns()->FindColumn("PARAM_VALUE")->Footer()->SetValueType(
+    gridLines->Columns().FindColumnByFieldName("ZCBudget_LU")->Footer()->SetValueType(ForAllBudgets ? fvtNon : fvtCount);
+    gridLines->Columns().FindColumnByFieldName("PARAM_VALUE")->Footer()->SetValueType(
         ViewSum && !ForAllBudgets ? fvtSum : fvtNon);
 }
 
@@ -305,7 +305,7 @@ void TfrmZCSrcParamValList::refFilterSetControlValues(TObject*, const std::strin
         Handled = true;
     } else if (ParamName == NAME_STRING_TERRITORY_TYPE) {
         chkForAllBudgets->SetChecked(Value == "1");
-        Value = Ssutils::SSBoolToStr(chkForAllBudgets->Checked());
+        Value = PlanningUtils::BoolTo01(chkForAllBudgets->Checked());
         Handled = true;
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/host/Stdcustomform.h"
 #include "platform/host/Stdlistform.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/server/Nerror.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Client_dm.h"
@@ -155,7 +156,11 @@ protected:
         Server.On().Name("REFERENCE").RefName("ZC_SRCPARAMVAL").Action("list").ReplyWith(
             [this](const XmlElement&) { return ListReply; });
         Server.On().Name("REFERENCE").RefName("ZC_SRCPARAMVAL").Action("read").ReplyWith(
-            [](const XmlElement& Request) { return RecordXML(Request.GetAttribute("ID")); });
+            [this](const XmlElement& Request) {
+                if (Request.GetAttribute("ID") == FailingRead)
+                    throw ENError(500, "0500 Сервер недоступен");
+                return RecordXML(Request.GetAttribute("ID"));
+            });
     }
 
     void TearDown() override {
@@ -198,6 +203,8 @@ protected:
     }
 
     std::string ListReply = FixtureXML("LIST").Xml();
+    // The record whose read the server refuses.
+    std::string FailingRead;
     ScriptedServer Server;
     ScriptedUser User;
     ZelcorClasses::TClassRegistry Registry;

@@ -113,7 +113,7 @@ TEST_F(SrcParamValListTest, ModuleOpensTheListAsAPickerWithItsColumnsAndFilter) 
 TEST_F(SrcParamValListTest, EachFilterEditSendsItsValueOrAllButItsValue) {
     struct Case {
         const char* Param;
-        TCustomReferenceEdit* TfrmZCSrcParamValList::*Edit;
+        TReferenceEdit* TfrmZCSrcParamValList::*Edit;
         TCheckBox* TfrmZCSrcParamValList::*Except;
     };
     const Case Cases[] = {
@@ -277,7 +277,7 @@ TEST_F(SrcParamValListTest, MonitoringRecordsControlsAndColumnsFollowTheSwitch) 
                  F.edtRepYear, F.lblRepYear})
             EXPECT_EQ(Control->Visible(), On) << Control->Name();
         for (const char* Column : {"IsMonitoringClc", "progressiveTotal", "MN_VALUETYPE_CAPTION", "INPUT_DATE"})
-            EXPECT_EQ(F.Grid->Columns()->FindColumn(Column)->Visible(), On) << Column;
+            EXPECT_EQ(F.Grid->Columns().FindColumnByFieldName(Column)->Visible(), On) << Column;
         if (On) {
             F.chkIsMonitoring->SetChecked(true);
             F.edtInputDateFrom->SetDate(EncodeDate(2024, 5, 1));

@@ -40,14 +40,15 @@ protected:
             return Rows;
         for (F.cdsLines->First(); !F.cdsLines->Eof(); F.cdsLines->Next()) {
             std::string Row;
-            for (TColumnEh* Column : F.gridLines->VisibleColumns())
-                Row += (Row.empty() ? "" : " | ") + Column->DisplayText();
+            const std::vector<TColumnEh*> Columns = F.gridLines->VisibleColumns();
+            for (size_t I = 0; I < Columns.size(); ++I)
+                Row += (I == 0 ? "" : " | ") + Columns[I]->DisplayText();
             Rows.push_back(Row);
         }
         return Rows;
     }
     static std::string Footer(TfrmZCSrcParamValList& F, const std::string& Field) {
-        return F.gridLines->GetFooterValue(0, F.gridLines->Columns()->FindColumn(Field));
+        return F.gridLines->GetFooterValue(0, F.gridLines->Columns().FindColumnByFieldName(Field));
     }
 
     ComPtr<IReference> Picker;
@@ -100,8 +101,8 @@ TEST_F(SrcParamValLinesTest, LinesShowBudgetsRecipientsTerritoriesAndTheSum) {
     EXPECT_EQ(F.cdsLinesTerritoryCode->AsString(), "04201");
     F.cdsLines->Last();
     EXPECT_EQ(F.cdsLinesTerritoryCode->AsString(), "") << "its budget has no territory";
-    EXPECT_EQ(F.gridLines->Columns()->FindColumn("ZCBudget_LU")->Title()->Caption(), "Взаимодействующий бюджет");
-    EXPECT_EQ(F.gridLines->Columns()->FindColumn("TerritoryCaption")->Title()->Caption(), "Территоия");
+    EXPECT_EQ(F.gridLines->Columns().FindColumnByFieldName("ZCBudget_LU")->Title()->Caption(), "Взаимодействующий бюджет");
+    EXPECT_EQ(F.gridLines->Columns().FindColumnByFieldName("TerritoryCaption")->Title()->Caption(), "Территоия");
 
     // Where the point separates decimals, the zeros after it go.
     FormatSettings().DecimalSeparator = '.';
@@ -174,7 +175,7 @@ TEST_F(SrcParamValLinesTest, RefreshAndDeleteReloadTheLinesOnce) {
 
 TEST_F(SrcParamValLinesTest, FailedReadLeavesTheLinesEmpty) {
     TfrmZCSrcParamValList& F = Show();
-    Server.On().Name("REFERENCE").RefName("ZC_SRCPARAMVAL").Action("read").Fail("0500 Сервер недоступен");
+    FailingRead = "182";
     ASSERT_FALSE(Lines(F).empty());
     F.cds->Next();
     EXPECT_THROW(TimerClock::Advance(500), ENError);
@@ -187,7 +188,7 @@ TEST_F(SrcParamValLinesTest, HostFilterTextSetsTheFilterAndReloadsOnce) {
         std::string DateType;
         int Item;
     };
-    const Case Cases[] = {{"-1", 0}, {"", 1}, {"0", 1}, {"3", 4}, {"1,2", 2}, {"текст", 1}, {"9", 0}};
+    const Case Cases[] = {{"-1", 0}, {"", 1}, {"0", 1}, {"3", 4}, {"1,2", 2}, {"2", 3}, {"текст", 1}, {"9", 0}};
     TfrmZCSrcParamValList& F = Show();
     auto* Filter = dynamic_cast<ILoadFilterParams*>(Module.Get());
     ASSERT_NE(Filter, nullptr);
@@ -203,7 +204,8 @@ TEST_F(SrcParamValLinesTest, HostFilterTextSetsTheFilterAndReloadsOnce) {
         EXPECT_EQ(F.cmbDateKind->ItemIndex(), C.Item);
         EXPECT_EQ(F.edtZCSrcRefKind->ValueText(), "172");
         EXPECT_TRUE(F.chkForAllBudgets->Checked());
-        EXPECT_EQ(F.frDayFrom->edtMonth->ItemIndex(), 3);
+        // The kind's own period follows the date: a month or a day keeps its month.
+        EXPECT_EQ(F.frDayFrom->edtMonth->ItemIndex(), C.Item == 2 || C.Item == 3 ? 3 : 1);
         EXPECT_EQ(F.edtYear->ValueText(), C.Item == 0 ? "" : "2024");
         const auto Lists = std::count_if(Server.Requests().begin(), Server.Requests().end(), [](const std::string& R) {
             return R.find(R"(action="list")") != std::string::npos;
