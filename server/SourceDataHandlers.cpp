@@ -135,7 +135,8 @@ std::string ListSourceData(const XmlElement& Request, TAppServer& Server) {
     };
     const TListFilter Budgets = ReadListFilter(Request, "ZCBUDGET_ID", true);
     const TListFilter Years = ReadListFilter(Request, "YEAR", true);
-    const std::string DateKind = Trim(Request.GetAttribute("DATE_KIND"));
+    // The kind of the period filter; without one ("<все>") the period does not filter.
+    const bool ByPeriod = !Trim(Request.GetAttribute("DATE_KIND")).empty();
     const bool OnlyForAllBudgets = Trim(Request.GetAttribute("FORALLBUDGETS")) == "1";
     const bool OnlyMonitoring = Trim(Request.GetAttribute("IS_MONITORING")) == "1";
     // The period filter compares day and month only: its year is a placeholder.
@@ -162,18 +163,12 @@ std::string ListSourceData(const XmlElement& Request, TAppServer& Server) {
                 return false;
         }
         const int Date = RecordDate(Record, "SRC_DATE");
-        if (Years.Active && (Date == 0 || !Years.Passes(IntToStr(Date / 10000))))
-            return false;
-        if (Date != 0 && From != 0 && Date % 10000 < From)
-            return false;
-        if (Date != 0 && Till != 0 && Date % 10000 > Till)
+        if (ByPeriod && (Date == 0 || (Years.Active && !Years.Passes(IntToStr(Date / 10000))) ||
+                         (From != 0 && Date % 10000 < From) || (Till != 0 && Date % 10000 > Till)))
             return false;
         const int Input = RecordDate(Record, "INPUT_DATE");
         if ((InputFrom != 0 && (Input == 0 || Input < InputFrom)) ||
             (InputTo != 0 && (Input == 0 || Input > InputTo)))
-            return false;
-        const std::string Kind = Record.GetAttribute("DATE_KIND");
-        if (!DateKind.empty() && (Kind.empty() ? "0" : Kind) != DateKind)
             return false;
         if (OnlyForAllBudgets && Record.GetAttribute("FORALLBUDGETS") != "1")
             return false;

@@ -19,13 +19,13 @@ using ::testing::ElementsAre;
 namespace {
 
 // The request the list's filter panel sends with nothing chosen: every
-// parameter, in its order, and the whole year as the period.
+// parameter, in its order, and the whole year as the period of kind "Дата".
 std::string ListRequest(const std::vector<std::pair<std::string, std::string>>& Changes) {
     std::vector<std::pair<std::string, std::string>> Params = {
         {"PLANINREFSRC_ID", ""},  {"ZCBUDGET_ID", ""},        {"ZC_SRCREFKIND_ID", ""},
         {"YEAR", ""},             {"FORALLBUDGETS", "0"},     {"UNIT_ID", ""},
         {"PLANINREFKIND_ID", ""}, {"PURPOSEFULGRANT_ID", ""}, {"DATE_FROM", "2004-01-01"},
-        {"DATE_TILL", "2004-12-31"}, {"DATE_KIND", ""},       {"INPUT_DATE_FROM", ""},
+        {"DATE_TILL", "2004-12-31"}, {"DATE_KIND", "2"},      {"INPUT_DATE_FROM", ""},
         {"INPUT_DATE_TO", ""},    {"MN_VALUETYPE_ID", ""},    {"IS_MONITORING", ""},
         {"REP_YEAR", ""},         {"IS_FORMULA", ""},         {"IS_BALL", ""}};
     for (const auto& [Name, Value] : Changes) {
@@ -91,8 +91,10 @@ TEST_F(SourceData, ListFiltersAsTheFilterPanelAsks) {
          {{"DATE_FROM", "2004-03-01"}, {"DATE_TILL", "2004-06-30"}},
          {"183", "185"}},
         {"the user's date text", {{"DATE_FROM", "01.07.2004"}}, {"182"}},
-        {"quarters", {{"DATE_KIND", "3"}}, {"182"}},
-        {"years as the period kind", {{"DATE_KIND", "0"}}, {"181", "184"}},
+        {"the third quarter", {{"DATE_KIND", "3"}, {"DATE_FROM", "2004-07-01"}, {"DATE_TILL", "2004-09-30"}}, {"182"}},
+        {"every period: no period filter",
+         {{"DATE_KIND", ""}, {"DATE_FROM", "2004-03-01"}, {"DATE_TILL", "2004-06-30"}, {"YEAR", "2023"}},
+         {"181", "182", "183", "184", "185"}},
         {"for all budgets", {{"FORALLBUDGETS", "1"}}, {"184"}},
         {"monitoring", {{"IS_MONITORING", "1"}}, {"185"}},
         {"entered from", {{"INPUT_DATE_FROM", "2024-05-01"}}, {"185"}},
