@@ -357,11 +357,6 @@ void TfrmZCSrcParamValList::FormShow(TObject* Sender) {
     LoadParams();
 }
 
-void TfrmZCSrcParamValList::FormClose(TObject* Sender, TCloseAction& Action) {
-    // The host's close saves the parameters, the lines' layout with them.
-    TPlStdListForm::FormClose(Sender, Action);
-}
-
 void TfrmZCSrcParamValList::FillDataStoreParams() {
     TStringList& Params = DataStore()->Params();
     const std::string RememberedFrom = Params.Values("DATE_FROM");

@@ -56,11 +56,13 @@ public:
     bool GetAutoOpen() override;
     // Opened for a custom calculation the list never loads by itself, picker or not.
     bool GetIsAutoRefresh() override;
+    // Also the lines' layout, under the form's key + "\gridLines"; the host's
+    // close saves them.
     void SaveParams() override;
     void LoadParams() override;
     void FormCreate(TObject* Sender) override;
+    // The host's showing, then LoadParams.
     void FormShow(TObject* Sender) override;
-    void FormClose(TObject* Sender, TCloseAction& Action) override;
     void cmbDateKindChange(TObject* Sender);
     void act_RestoreFilterExecute(TObject* Sender) override;
     void chkForAllBudgetsClick(TObject* Sender);

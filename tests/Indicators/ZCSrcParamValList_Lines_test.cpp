@@ -6,6 +6,7 @@
 
 #include "IndicatorsTestKit.h"
 #include "Planning/PlanningUtils.h"
+#include "platform/sys/Gridlayout.h"
 #include "platform/vcl/Timers.h"
 
 #include <gmock/gmock.h>
@@ -288,6 +289,27 @@ TEST_F(SrcParamValLinesTest, FilterParamsButtonSelectsInSelectAllModeAndGoesOthe
     EXPECT_FALSE(Button->Visible());
     EXPECT_EQ(F.refFilter->FilterPanel()->Height(), 45 - Button->Height() - 10);
     TimerClock::Advance(500);
+}
+
+} // namespace
+
+namespace {
+
+using namespace IndicatorsTestKit;
+
+class SrcParamValLinesLayoutTest : public IndicatorsTest {};
+
+TEST_F(SrcParamValLinesLayoutTest, LinesLayoutIsKeptWithTheFormsParameters) {
+    // Grid layouts go to the user's settings, as the library has them go.
+    InstallUserSettingsGridLayout();
+    ComPtr<IClientObject> First = ShowModule("ZC_SRCPARAMVAL");
+    auto* F = FormOf<TfrmZCSrcParamValList>(First.Get());
+    F->gridLines->Columns().FindColumnByFieldName("Org_LU")->SetWidth(211);
+    F->Close();
+    EXPECT_TRUE(UserSettings().SectionExists("frmZCSrcParamValList\\gridLines"));
+    auto* Again = FormOf<TfrmZCSrcParamValList>(ShowModule("ZC_SRCPARAMVAL").Get());
+    EXPECT_EQ(Again->gridLines->Columns().FindColumnByFieldName("Org_LU")->Width(), 211);
+    Again->Close();
 }
 
 } // namespace
