@@ -305,7 +305,7 @@ void TfrmZCSrcParamValList::refFilterSetControlValues(TObject*, const std::strin
         Handled = true;
     } else if (ParamName == NAME_STRING_TERRITORY_TYPE) {
         chkForAllBudgets->SetChecked(Value == "1");
-        Value = PlanningUtils::BoolTo01(chkForAllBudgets->Checked());
+        Value = Ssutils::SSBoolToStr(chkForAllBudgets->Checked());
         Handled = true;
     }
 }

@@ -74,32 +74,32 @@ TEST_F(SourceData, ListFiltersAsTheFilterPanelAsks) {
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
-        {"nothing chosen", {}, {"181", "182", "183", "184", "185"}},
-        {"one group", {{"ZC_SRCREFKIND_ID", "172"}}, {"181", "185"}},
-        {"two groups", {{"ZC_SRCREFKIND_ID", "172,173"}}, {"181", "182", "185"}},
-        {"every group but one", {{"ZC_SRCREFKIND_ID", "!172"}}, {"182", "183", "184"}},
-        {"a lone negation is no filter", {{"ZC_SRCREFKIND_ID", "!"}}, {"181", "182", "183", "184", "185"}},
-        {"all (-1)", {{"PLANINREFKIND_ID", "-1"}}, {"181", "182", "183", "184", "185"}},
-        {"indicator", {{"PLANINREFKIND_ID", "4"}}, {"183"}},
-        {"source", {{"PLANINREFSRC_ID", "1"}}, {"181", "182"}},
-        {"unit except", {{"UNIT_ID", "!1,2"}}, {"184", "185"}},
-        {"a budget among the lines", {{"ZCBUDGET_ID", "109"}}, {"181", "182"}},
-        {"no line of the budget", {{"ZCBUDGET_ID", "!109"}}, {"183", "184", "185"}},
-        {"year", {{"YEAR", "2023"}}, {"184"}},
-        {"years", {{"YEAR", "2023,2024"}}, {"181", "182", "183", "184", "185"}},
+        {"nothing chosen", {}, {"291", "292", "293", "294", "295"}},
+        {"one group", {{"ZC_SRCREFKIND_ID", "284"}}, {"291", "295"}},
+        {"two groups", {{"ZC_SRCREFKIND_ID", "284,285"}}, {"291", "292", "295"}},
+        {"every group but one", {{"ZC_SRCREFKIND_ID", "!284"}}, {"292", "293", "294"}},
+        {"a lone negation is no filter", {{"ZC_SRCREFKIND_ID", "!"}}, {"291", "292", "293", "294", "295"}},
+        {"all (-1)", {{"PLANINREFKIND_ID", "-1"}}, {"291", "292", "293", "294", "295"}},
+        {"indicator", {{"PLANINREFKIND_ID", "4"}}, {"293"}},
+        {"source", {{"PLANINREFSRC_ID", "1"}}, {"291", "292"}},
+        {"unit except", {{"UNIT_ID", "!1,2"}}, {"294", "295"}},
+        {"a budget among the lines", {{"ZCBUDGET_ID", "109"}}, {"291", "292"}},
+        {"no line of the budget", {{"ZCBUDGET_ID", "!109"}}, {"293", "294", "295"}},
+        {"year", {{"YEAR", "2023"}}, {"294"}},
+        {"years", {{"YEAR", "2023,2024"}}, {"291", "292", "293", "294", "295"}},
         {"day and month from March to June",
          {{"DATE_FROM", "2004-03-01"}, {"DATE_TILL", "2004-06-30"}},
-         {"183", "185"}},
-        {"the user's date text", {{"DATE_FROM", "01.07.2004"}}, {"182"}},
-        {"the third quarter", {{"DATE_KIND", "3"}, {"DATE_FROM", "2004-07-01"}, {"DATE_TILL", "2004-09-30"}}, {"182"}},
+         {"293", "295"}},
+        {"the user's date text", {{"DATE_FROM", "01.07.2004"}}, {"292"}},
+        {"the third quarter", {{"DATE_KIND", "3"}, {"DATE_FROM", "2004-07-01"}, {"DATE_TILL", "2004-09-30"}}, {"292"}},
         {"every period: no period filter",
          {{"DATE_KIND", ""}, {"DATE_FROM", "2004-03-01"}, {"DATE_TILL", "2004-06-30"}, {"YEAR", "2023"}},
-         {"181", "182", "183", "184", "185"}},
-        {"for all budgets", {{"FORALLBUDGETS", "1"}}, {"184"}},
-        {"monitoring", {{"IS_MONITORING", "1"}}, {"185"}},
-        {"entered from", {{"INPUT_DATE_FROM", "2024-05-01"}}, {"185"}},
+         {"291", "292", "293", "294", "295"}},
+        {"for all budgets", {{"FORALLBUDGETS", "1"}}, {"294"}},
+        {"monitoring", {{"IS_MONITORING", "1"}}, {"295"}},
+        {"entered from", {{"INPUT_DATE_FROM", "2024-05-01"}}, {"295"}},
         {"entered before", {{"INPUT_DATE_TO", "2024-05-19"}}, {}},
-        {"report year", {{"REP_YEAR", "2024"}}, {"185"}},
+        {"report year", {{"REP_YEAR", "2024"}}, {"295"}},
         {"another attribute by equality", {{"OWNER", "3"}}, {}},
     };
     for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST_F(SourceData, ListedRecordsCarryTheirCaptions) {
     EXPECT_EQ(Record.GetAttribute("SRC_CAPTION"), "Министерство транспорта области");
     EXPECT_EQ(Record.GetAttribute("UNIT_CAPTION"), "км");
     // The lines come with a read.
-    const XmlElement Read = Reply(R"(<REFERENCE ref_name="ZC_SRCPARAMVAL" action="read" ID="184" />)");
+    const XmlElement Read = Reply(R"(<REFERENCE ref_name="ZC_SRCPARAMVAL" action="read" ID="294" />)");
     EXPECT_EQ(Read.FirstChildElement("ZC_SRCPARAMVAL_LINE").FirstChildElement().Xml(),
               R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="0" PARAM_VALUE="4125.8"/>)");
 }
@@ -132,7 +132,7 @@ TEST_F(SourceData, MalformedFilterValuesAreRefused) {
 
 TEST_F(SourceData, SavedRecordShowsTheCaptionsOfWhatItNames) {
     const XmlElement Saved = Reply(
-        R"(<REFERENCE ref_name="ZC_SRCPARAMVAL" action="perform"><ZC_SRCPARAMVAL ID="" ZC_SRCREFKIND_ID="176")"
+        R"(<REFERENCE ref_name="ZC_SRCPARAMVAL" action="perform"><ZC_SRCPARAMVAL ID="" ZC_SRCREFKIND_ID="288")"
         R"( PLANINREFKIND_ID="5" PLANINREFSRC_ID="3" UNIT_ID="3" REFKIND_CAPTION="старое"/></REFERENCE>)");
     EXPECT_EQ(Saved.GetAttribute("REFKIND_CAPTION"), "Протяженность автомобильных дорог местного значения");
     EXPECT_EQ(Saved.GetAttribute("SRC_CAPTION"), "Министерство транспорта области");
@@ -151,19 +151,19 @@ TEST_F(SourceData, GroupsStayATree) {
         int code;
         const char* text;
     };
-    for (const Refused& r : {Refused{"under itself", Save("172", "1", "172"), 3023, "в саму себя"},
-                             Refused{"under its own child", Save("171", "1", "172"), 3023, "в саму себя"},
-                             Refused{"under no group", Save("172", "1", "999"), 404, "не найдена"},
-                             Refused{"under a non-number", Save("172", "1", "корень"), 400, "PARENT_ID"}}) {
+    for (const Refused& r : {Refused{"under itself", Save("284", "1", "284"), 3023, "в саму себя"},
+                             Refused{"under its own child", Save("283", "1", "284"), 3023, "в саму себя"},
+                             Refused{"under no group", Save("284", "1", "999"), 404, "не найдена"},
+                             Refused{"under a non-number", Save("284", "1", "корень"), 400, "PARENT_ID"}}) {
         SCOPED_TRACE(r.name);
         const ENError e = Refusal(server, r.request);
         EXPECT_EQ(e.Code(), r.code);
         EXPECT_THAT(e.Msg(), ::testing::HasSubstr(r.text));
     }
     // The root of the tree is no parent.
-    EXPECT_EQ(Reply(Save("172", "1", "-1")).GetAttribute("PARENT_ID"), "");
-    EXPECT_EQ(Reply(R"(<REFERENCE ref_name="ZC_SRCREFKIND" action="read" ID="172"/>)").GetAttribute("PARENT_ID"), "");
-    EXPECT_EQ(Reply(Save("175", "1", "176")).GetAttribute("PARENT_ID"), "176");
+    EXPECT_EQ(Reply(Save("284", "1", "-1")).GetAttribute("PARENT_ID"), "");
+    EXPECT_EQ(Reply(R"(<REFERENCE ref_name="ZC_SRCREFKIND" action="read" ID="284"/>)").GetAttribute("PARENT_ID"), "");
+    EXPECT_EQ(Reply(Save("287", "1", "288")).GetAttribute("PARENT_ID"), "288");
 }
 
 } // namespace
