@@ -84,9 +84,12 @@ TEST_F(SrcRefKindTreeTest, RootAndGroupsAllowWhatTheyMay) {
     };
     const Case Cases[] = {
         {"the root", -1, false, false, false, false},
+        {"a node of identifier 0", 0, false, false, true, true},
         {"a group at the top", 171, true, true, true, true},
         {"a group below", 172, true, true, true, true},
     };
+    // A row without a group of its own stands for identifier 0.
+    PlanningDM().ndsZCSrcRefKind->AddXMLRow(Xmlutils::LoadFromXML(R"(<ZC_SRCREFKIND ID="0" CAPTION="Без группы"/>)"));
     TfrmZCSrcRefKindTree& List = ShowTree();
     TfrmZCSrcRefKindTree& Pick = ShowPicker("MULTISELECT=1");
     for (const Case& C : Cases) {
@@ -107,11 +110,15 @@ TEST_F(SrcRefKindTreeTest, RootAndGroupsAllowWhatTheyMay) {
 }
 
 TEST_F(SrcRefKindTreeTest, DoubleClickInThePickerChoosesOnlyAGroup) {
+    PlanningDM().ndsZCSrcRefKind->AddXMLRow(Xmlutils::LoadFromXML(R"(<ZC_SRCREFKIND ID="0" CAPTION="Без группы"/>)"));
     TfrmZCSrcRefKindTree& Pick = ShowPicker();
-    Select(Pick, -1);
-    Pick.TreeViewDblClick(Pick.TreeView);
-    EXPECT_TRUE(Heard.empty());
-    EXPECT_TRUE(Pick.Visible());
+    for (const int64_t ID : {-1, 0}) {
+        SCOPED_TRACE(ID);
+        Select(Pick, ID);
+        Pick.TreeViewDblClick(Pick.TreeView);
+        EXPECT_TRUE(Heard.empty());
+        EXPECT_TRUE(Pick.Visible());
+    }
     Select(Pick, 173);
     Pick.TreeViewDblClick(Pick.TreeView);
     ASSERT_EQ(Heard.size(), 1u);
@@ -122,12 +129,16 @@ TEST_F(SrcRefKindTreeTest, DoubleClickInThePickerChoosesOnlyAGroup) {
 TEST_F(SrcRefKindTreeTest, TheRootCannotBeMovedAGroupDroppedOnTheRootLosesItsParent) {
     Server.On().Name("REFERENCE").RefName("ZC_SRCREFKIND").Action("perform").Reply(
         R"(<ZC_SRCREFKIND ID="172" VERSION="4"/>)");
+    PlanningDM().ndsZCSrcRefKind->AddXMLRow(Xmlutils::LoadFromXML(R"(<ZC_SRCREFKIND ID="0" CAPTION="Без группы"/>)"));
     TfrmZCSrcRefKindTree& F = ShowTree();
-    try {
-        F.TreeViewDragDrop(F.TreeView, F.FindNode(-1), F.FindNode(174));
-        ADD_FAILURE() << "the root was moved";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), "Некорректный перенос");
+    for (const int64_t ID : {-1, 0}) {
+        SCOPED_TRACE(ID);
+        try {
+            F.TreeViewDragDrop(F.TreeView, F.FindNode(ID), F.FindNode(174));
+            ADD_FAILURE() << "the node was moved";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), "Некорректный перенос");
+        }
     }
     EXPECT_EQ(Server.RequestCount(), 0u);
 
