@@ -85,7 +85,9 @@ const TCaptions& ProvisionCaptions() {
 constexpr const char* ProvisionRegisterCaption =
     "Уровень бюджетной обеспеченности до получения дотаций из ФФП";
 
-std::optional<int32_t> DecimalValue(std::string_view Text) {
+// A decimal whole number in the 32-bit range, widened so that sums of them
+// cannot overflow.
+std::optional<int64_t> DecimalValue(std::string_view Text) {
     if (!Text.empty() && Text.front() == '+')
         Text.remove_prefix(1);
     int32_t Value = 0;
@@ -96,14 +98,14 @@ std::optional<int32_t> DecimalValue(std::string_view Text) {
 }
 
 // An attribute read as a whole number; text that is none counts as 0.
-int32_t IntAttr(const XmlElement& Element, std::string_view Name) {
+int64_t IntAttr(const XmlElement& Element, std::string_view Name) {
     return DecimalValue(Element.GetAttribute(Name)).value_or(0);
 }
 
 // The same, where anything but a whole number is the caller's failure.
-int32_t StrictIntAttr(const XmlElement& Element, std::string_view Name) {
+int64_t StrictIntAttr(const XmlElement& Element, std::string_view Name) {
     const std::string Text = Element.GetAttribute(Name);
-    const std::optional<int32_t> Value = DecimalValue(Text);
+    const std::optional<int64_t> Value = DecimalValue(Text);
     if (!Value)
         throw EConvertError("'" + Text + "' is not a valid integer value");
     return *Value;
@@ -130,7 +132,7 @@ void RemoveParams(const XmlElement& Root) {
 class TColumnNumbers {
 public:
     void Add(const std::string& Column) {
-        FNumbers.try_emplace(Column, static_cast<int32_t>(FNumbers.size()));
+        FNumbers.try_emplace(Column, static_cast<int64_t>(FNumbers.size()));
     }
     std::optional<std::string> Find(const std::string& Column) const {
         const auto Found = FNumbers.find(Column);
@@ -138,19 +140,21 @@ public:
             return std::nullopt;
         return IntToStr(Found->second);
     }
-    int32_t Count() const { return static_cast<int32_t>(FNumbers.size()); }
+    int64_t Count() const { return static_cast<int64_t>(FNumbers.size()); }
 
 private:
-    std::unordered_map<std::string, int32_t> FNumbers;
+    std::unordered_map<std::string, int64_t> FNumbers;
 };
 
 // The columns a header's cells stand in, left to right.
-std::set<int32_t> HeaderColumns(const XmlElement& Header) {
-    std::set<int32_t> Columns;
+std::set<int64_t> HeaderColumns(const XmlElement& Header) {
+    std::set<int64_t> Columns;
     for (const XmlElement& Cell : Cells(Header))
         Columns.insert(IntAttr(Cell, "COLUMN"));
     return Columns;
 }
+
+constexpr int64_t MaxHeaderPositions = int64_t(1) << 20;
 
 // Makes a header RowsAdded rows taller: the cells that reach its bottom row
 // grow by that many rows, and one-by-one empty cells stand at the positions
@@ -158,20 +162,26 @@ std::set<int32_t> HeaderColumns(const XmlElement& Header) {
 // whatever spans it carries, so a cell is found as the one standing at a
 // position no cell above or to the left covers; a cell spanning several
 // columns grows once and has placeholders under its whole width.
-void GrowBottomCells(const XmlElement& Header, int32_t RowsAdded) {
-    const int32_t RowCount = IntAttr(Header, "ROW_COUNT");
-    const int32_t ColumnCount = IntAttr(Header, "COLUMN_COUNT");
+void GrowBottomCells(const XmlElement& Header, int64_t RowsAdded) {
+    const int64_t RowCount = IntAttr(Header, "ROW_COUNT");
+    const int64_t ColumnCount = IntAttr(Header, "COLUMN_COUNT");
     if (RowCount <= 0 || ColumnCount <= 0)
         return;
+    // Counts no printed header comes near are a broken report, not a table
+    // to lay out position by position.
+    if (RowCount * ColumnCount > MaxHeaderPositions || RowsAdded * ColumnCount > MaxHeaderPositions)
+        throw Exception("Заголовок таблицы в данных для печати слишком велик: строк " +
+                        IntToStr(RowCount + RowsAdded) + ", колонок " + IntToStr(ColumnCount) +
+                        ".");
     struct TPlaced {
         XmlElement Cell;
-        int32_t Row, Column, RowSpan, ColumnSpan;
+        int64_t Row, Column, RowSpan, ColumnSpan;
     };
     std::vector<TPlaced> Placed;
     for (const XmlElement& Cell : Cells(Header)) {
         const TPlaced P{Cell, IntAttr(Cell, "ROW"), IntAttr(Cell, "COLUMN"),
-                        std::max(IntAttr(Cell, "ROW_SPAN"), 1),
-                        std::max(IntAttr(Cell, "COLUMN_SPAN"), 1)};
+                        std::max<int64_t>(IntAttr(Cell, "ROW_SPAN"), 1),
+                        std::max<int64_t>(IntAttr(Cell, "COLUMN_SPAN"), 1)};
         if (P.Row >= 0 && P.Row < RowCount && P.Column >= 0 && P.Column < ColumnCount)
             Placed.push_back(P);
     }
@@ -179,30 +189,30 @@ void GrowBottomCells(const XmlElement& Header, int32_t RowsAdded) {
         return std::pair(A.Row, A.Column) < std::pair(B.Row, B.Column);
     });
 
-    const int32_t Bottom = RowCount - 1;
-    auto Position = [ColumnCount](int32_t Row, int32_t Column) {
+    const int64_t Bottom = RowCount - 1;
+    auto Position = [ColumnCount](int64_t Row, int64_t Column) {
         return static_cast<size_t>(Row) * static_cast<size_t>(ColumnCount) +
                static_cast<size_t>(Column);
     };
-    std::vector<int32_t> Owner(static_cast<size_t>(RowCount) * static_cast<size_t>(ColumnCount),
+    std::vector<int64_t> Owner(static_cast<size_t>(RowCount) * static_cast<size_t>(ColumnCount),
                                -1);
-    std::vector<int32_t> AtBottom(static_cast<size_t>(ColumnCount), -1);
-    for (int32_t I = 0; I < static_cast<int32_t>(Placed.size()); ++I) {
+    std::vector<int64_t> AtBottom(static_cast<size_t>(ColumnCount), -1);
+    for (int64_t I = 0; I < static_cast<int64_t>(Placed.size()); ++I) {
         const TPlaced& P = Placed[static_cast<size_t>(I)];
         if (P.Row == Bottom && AtBottom[static_cast<size_t>(P.Column)] < 0)
             AtBottom[static_cast<size_t>(P.Column)] = I;
         if (Owner[Position(P.Row, P.Column)] >= 0)
             continue;
-        for (int32_t R = P.Row; R < std::min(P.Row + P.RowSpan, RowCount); ++R)
-            for (int32_t C = P.Column; C < std::min(P.Column + P.ColumnSpan, ColumnCount); ++C)
+        for (int64_t R = P.Row; R < std::min(P.Row + P.RowSpan, RowCount); ++R)
+            for (int64_t C = P.Column; C < std::min(P.Column + P.ColumnSpan, ColumnCount); ++C)
                 if (Owner[Position(R, C)] < 0)
                     Owner[Position(R, C)] = I;
     }
 
     std::vector<bool> Grown(Placed.size(), false);
-    std::vector<std::pair<int32_t, std::string>> Fillers; // column, width
-    for (int32_t C = 0; C < ColumnCount; ++C) {
-        const int32_t O = Owner[Position(Bottom, C)];
+    std::vector<std::pair<int64_t, std::string>> Fillers; // column, width
+    for (int64_t C = 0; C < ColumnCount; ++C) {
+        const int64_t O = Owner[Position(Bottom, C)];
         if (O < 0)
             continue;
         const TPlaced& Cell = Placed[static_cast<size_t>(O)];
@@ -211,13 +221,13 @@ void GrowBottomCells(const XmlElement& Header, int32_t RowsAdded) {
             Cell.Cell.SetAttribute("ROW_SPAN", IntToStr(Cell.RowSpan + RowsAdded));
         }
         // Every cell of a column carries that column's width.
-        const int32_t Standing = AtBottom[static_cast<size_t>(C)];
+        const int64_t Standing = AtBottom[static_cast<size_t>(C)];
         const XmlElement& WidthFrom = Cell.Column == C || Standing < 0
                                           ? Cell.Cell
                                           : Placed[static_cast<size_t>(Standing)].Cell;
         Fillers.emplace_back(C, WidthFrom.GetAttribute("WIDTH"));
     }
-    for (int32_t K = 1; K <= RowsAdded; ++K)
+    for (int64_t K = 1; K <= RowsAdded; ++K)
         for (const auto& [Column, Width] : Fillers)
             Header.AppendElement("CELL").SetAttributes({{"ROW", IntToStr(Bottom + K)},
                                                         {"COLUMN", IntToStr(Column)},
@@ -232,13 +242,13 @@ void GrowBottomCells(const XmlElement& Header, int32_t RowsAdded) {
 // greater index, so no printed value is lost.
 void JoinRows(const XmlElement& FirstRows, const XmlElement& SecondRows) {
     std::unordered_map<std::string, XmlElement> ByIndex;
-    std::map<int32_t, XmlElement> ByNumber;
+    std::map<int64_t, XmlElement> ByNumber;
     for (const XmlElement& Row : Xmlutils::GetChildElements(FirstRows, "ROW")) {
         ByIndex.try_emplace(Row.GetAttribute("INDEX"), Row);
         ByNumber.try_emplace(IntAttr(Row, "INDEX"), Row);
     }
     for (const XmlElement& Row : Xmlutils::GetChildElements(SecondRows, "ROW")) {
-        const int32_t Number = IntAttr(Row, "INDEX");
+        const int64_t Number = IntAttr(Row, "INDEX");
         const std::string Index = IntToStr(Number);
         const auto Found = ByIndex.find(Index);
         if (Found != ByIndex.end()) {
@@ -371,14 +381,14 @@ void TZCFFPGrantReporter::prepareARMFFPReport() {
     FARMFFPReport = Root.Xml();
 }
 
-void TZCFFPGrantReporter::recordOwners(const XmlElement& partHeader, int partOffset,
-                                       const XmlElement& movedHeader, int movedOffset,
+void TZCFFPGrantReporter::recordOwners(const XmlElement& partHeader, int64_t partOffset,
+                                       const XmlElement& movedHeader, int64_t movedOffset,
                                        int ordinal) {
     // Appended after the walk: a moved column's new number must not be
     // taken for another one's old number.
     std::vector<std::string> Pairs;
     if (movedHeader)
-        for (const int32_t Column : HeaderColumns(movedHeader)) {
+        for (const int64_t Column : HeaderColumns(movedHeader)) {
             const int Entry = FPartsReportColumns->IndexOfName(IntToStr(Column));
             if (Entry < 0)
                 continue;
@@ -386,7 +396,7 @@ void TZCFFPGrantReporter::recordOwners(const XmlElement& partHeader, int partOff
                             FPartsReportColumns->ValueFromIndex(Entry));
             FPartsReportColumns->Delete(Entry);
         }
-    for (const int32_t Column : HeaderColumns(partHeader))
+    for (const int64_t Column : HeaderColumns(partHeader))
         Pairs.push_back(IntToStr(Column + partOffset) + "=" + IntToStr(ordinal));
     for (const std::string& Pair : Pairs)
         FPartsReportColumns->Add(Pair);
@@ -420,8 +430,8 @@ std::string TZCFFPGrantReporter::mergeReports(const std::string& accumulated,
     const XmlElement& SecondHeader = Exchanged ? AccumulatedHeader : PartHeader;
     const XmlElement& SecondRows = Exchanged ? AccumulatedRows : PartRows;
 
-    const int32_t SecondCount = StrictIntAttr(SecondHeader, "COLUMN_COUNT");
-    const int32_t Offset = IntAttr(FirstHeader, "COLUMN_COUNT");
+    const int64_t SecondCount = StrictIntAttr(SecondHeader, "COLUMN_COUNT");
+    const int64_t Offset = IntAttr(FirstHeader, "COLUMN_COUNT");
     if (Exchanged)
         recordOwners(FirstHeader, 0, SecondHeader, Offset, ordinal);
     else
@@ -432,7 +442,7 @@ std::string TZCFFPGrantReporter::mergeReports(const std::string& accumulated,
         Column.SetAttribute("INDEX", IntToStr(IntAttr(Column, "INDEX") + Offset));
     });
     FirstHeader.SetAttribute("COLUMN_COUNT", IntToStr(Offset + SecondCount));
-    const int32_t RowsAdded =
+    const int64_t RowsAdded =
         IntAttr(FirstHeader, "ROW_COUNT") - IntAttr(SecondHeader, "ROW_COUNT");
     if (RowsAdded > 0)
         GrowBottomCells(SecondHeader, RowsAdded);

@@ -18,6 +18,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/xml/XmlDom.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,8 +69,8 @@ private:
     // moved right by partOffset, belongs to the part of that ordinal; the
     // recorded columns of movedHeader (the accumulated table when it moves
     // right of a taller part) keep their parts under their new numbers.
-    void recordOwners(const XmlElement& partHeader, int partOffset, const XmlElement& movedHeader,
-                      int movedOffset, int ordinal);
+    void recordOwners(const XmlElement& partHeader, int64_t partOffset,
+                      const XmlElement& movedHeader, int64_t movedOffset, int ordinal);
 
     std::vector<std::string> FPartsReport;
     std::unique_ptr<TStringList> FPartsReportColumns;

@@ -497,4 +497,19 @@ TEST(GrantRegister, AColumnCountThatIsNoNumberFailsTheMergeStep) {
     EXPECT_EQ(View(Print(R)).front(), "HEADER 6x1");
 }
 
+TEST(GrantRegister, HeaderCountsNoTableComesNearFailTheMergeStep) {
+    // Laying out millions of filler cells would exhaust the memory instead.
+    TZCFFPGrantReporter Reporter;
+    std::string Tall = Text({1, Captions({"А"}), {{"a"}}, {}});
+    Tall.replace(Tall.find(R"(ROW_COUNT="1")"), 13, R"(ROW_COUNT="3000000")");
+    try {
+        ZCFFPGrantReporterSteps::Merge(Reporter, Tall, Text({1, Captions({"Б"}), {{"b"}}, {}}), 1);
+        FAIL() << "no failure";
+    } catch (const Exception& E) {
+        EXPECT_STREQ(E.what(),
+                     "Заголовок таблицы в данных для печати слишком велик: строк 3000000, "
+                     "колонок 1.");
+    }
+}
+
 } // namespace
