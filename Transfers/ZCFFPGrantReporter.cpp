@@ -128,6 +128,20 @@ void RemoveParams(const XmlElement& Root) {
         Root.RemoveChild(Params);
 }
 
+// A stored report as preparation takes it: its free parameters removed,
+// its table found; null handles for what it lacks.
+struct TTable {
+    XmlElement Root, Header, Rows;
+    explicit operator bool() const { return Header && Rows; }
+};
+
+TTable TableToPrepare(const XmlElement& Root) {
+    if (!Root)
+        return {};
+    RemoveParams(Root);
+    return {Root, Root.FirstElementByTagName("HEADER"), Root.FirstElementByTagName("ROWS")};
+}
+
 // Column texts numbered 0, 1, 2, ... in the order first added.
 class TColumnNumbers {
 public:
@@ -301,14 +315,10 @@ XmlElement TZCFFPGrantReporter::loadReport(const std::string& text) {
 void TZCFFPGrantReporter::preparePartsReports() {
     for (std::string& Report : FPartsReport) {
         // A text that does not parse stays as it is; the merge leaves it out.
-        const XmlElement Root = loadReport(Report);
-        if (!Root)
+        const TTable Table = TableToPrepare(loadReport(Report));
+        if (!Table)
             continue;
-        RemoveParams(Root);
-        const XmlElement Header = Root.FirstElementByTagName("HEADER");
-        const XmlElement Rows = Root.FirstElementByTagName("ROWS");
-        if (!Header || !Rows)
-            continue;
+        const XmlElement& Header = Table.Header;
 
         std::unordered_set<std::string> Removed{"0"};
         const std::vector<XmlElement> All = Cells(Header);
@@ -330,28 +340,24 @@ void TZCFFPGrantReporter::preparePartsReports() {
             Cell.SetAttribute("COLUMN", *Numbers.Find(Cell.GetAttribute("COLUMN")));
         Header.SetAttribute("COLUMN_COUNT", IntToStr(Numbers.Count()));
 
-        ForEachRowColumn(Rows, [&](const XmlElement& Row, const XmlElement& Column) {
+        ForEachRowColumn(Table.Rows, [&](const XmlElement& Row, const XmlElement& Column) {
             const std::string Index = Column.GetAttribute("INDEX");
             if (Removed.contains(Index))
                 Row.RemoveChild(Column);
             else if (const std::optional<std::string> Number = Numbers.Find(Index))
                 Column.SetAttribute("INDEX", *Number);
         });
-        Report = Root.Xml();
+        Report = Table.Root.Xml();
     }
 }
 
 void TZCFFPGrantReporter::prepareARMFFPReport() {
     if (FARMFFPReport.empty())
         return;
-    const XmlElement Root = loadReport(FARMFFPReport);
-    if (!Root)
+    const TTable Table = TableToPrepare(loadReport(FARMFFPReport));
+    if (!Table)
         return;
-    RemoveParams(Root);
-    const XmlElement Header = Root.FirstElementByTagName("HEADER");
-    const XmlElement Rows = Root.FirstElementByTagName("ROWS");
-    if (!Header || !Rows)
-        return;
+    const XmlElement& Header = Table.Header;
 
     const std::vector<XmlElement> All = Cells(Header);
     TColumnNumbers Kept;
@@ -371,14 +377,14 @@ void TZCFFPGrantReporter::prepareARMFFPReport() {
     Header.SetAttribute("COLUMN_COUNT", IntToStr(Kept.Count()));
     Header.SetAttribute("ROW_COUNT", "1");
 
-    ForEachRowColumn(Rows, [&](const XmlElement& Row, const XmlElement& Column) {
+    ForEachRowColumn(Table.Rows, [&](const XmlElement& Row, const XmlElement& Column) {
         const std::optional<std::string> Number = Kept.Find(Column.GetAttribute("INDEX"));
         if (!Number)
             Row.RemoveChild(Column);
         else
             Column.SetAttribute("INDEX", *Number);
     });
-    FARMFFPReport = Root.Xml();
+    FARMFFPReport = Table.Root.Xml();
 }
 
 void TZCFFPGrantReporter::recordOwners(const XmlElement& partHeader, int64_t partOffset,
@@ -432,6 +438,10 @@ std::string TZCFFPGrantReporter::mergeReports(const std::string& accumulated,
 
     const int64_t SecondCount = StrictIntAttr(SecondHeader, "COLUMN_COUNT");
     const int64_t Offset = IntAttr(FirstHeader, "COLUMN_COUNT");
+    const int64_t RowsAdded =
+        IntAttr(FirstHeader, "ROW_COUNT") - IntAttr(SecondHeader, "ROW_COUNT");
+    if (RowsAdded > 0)
+        GrowBottomCells(SecondHeader, RowsAdded);
     if (Exchanged)
         recordOwners(FirstHeader, 0, SecondHeader, Offset, ordinal);
     else
@@ -442,10 +452,6 @@ std::string TZCFFPGrantReporter::mergeReports(const std::string& accumulated,
         Column.SetAttribute("INDEX", IntToStr(IntAttr(Column, "INDEX") + Offset));
     });
     FirstHeader.SetAttribute("COLUMN_COUNT", IntToStr(Offset + SecondCount));
-    const int64_t RowsAdded =
-        IntAttr(FirstHeader, "ROW_COUNT") - IntAttr(SecondHeader, "ROW_COUNT");
-    if (RowsAdded > 0)
-        GrowBottomCells(SecondHeader, RowsAdded);
     for (const XmlElement& Cell : Cells(SecondHeader)) {
         Cell.SetAttribute("COLUMN", IntToStr(IntAttr(Cell, "COLUMN") + Offset));
         FirstHeader.AppendChild(Cell);
