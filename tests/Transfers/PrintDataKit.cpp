@@ -35,10 +35,13 @@ std::string Text(const TReport& Report) {
     for (size_t R = 0; R < Report.Rows.size(); ++R) {
         const XmlElement Row = Rows.AppendElement("ROW");
         Row.SetAttribute("INDEX", IntToStr(static_cast<int64_t>(R)));
-        for (size_t C = 0; C < Report.Rows[R].size(); ++C)
-            Row.AppendElement("COLUMN").SetAttributes({{"INDEX", IntToStr(static_cast<int64_t>(C))},
-                                                       {"VALUE", Report.Rows[R][C]},
-                                                       {"PARAMS", ""}});
+        for (size_t C = 0; C < Report.Rows[R].size(); ++C) {
+            const bool HasParams = R < Report.CellParams.size() && C < Report.CellParams[R].size();
+            Row.AppendElement("COLUMN").SetAttributes(
+                {{"INDEX", IntToStr(static_cast<int64_t>(C))},
+                 {"VALUE", Report.Rows[R][C]},
+                 {"PARAMS", HasParams ? Report.CellParams[R][C] : std::string()}});
+        }
     }
     const XmlElement Params = Root.AppendElement("PARAMS");
     for (size_t I = 0; I < Report.Params.size(); ++I)

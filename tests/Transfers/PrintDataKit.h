@@ -20,12 +20,14 @@ struct TCell {
 };
 
 // A report: header cells (COLUMN_COUNT is the number of distinct columns),
-// rows of values by column index, and free parameters.
+// rows of values by column index, free parameters, and the cells' PARAMS
+// texts by row and column where there are some (empty elsewhere).
 struct TReport {
     int RowCount = 1;
     std::vector<TCell> Cells;
     std::vector<std::vector<std::string>> Rows;
     std::vector<std::string> Params;
+    std::vector<std::vector<std::string>> CellParams{};
     std::string Root = "TASK";
 };
 
