@@ -212,6 +212,22 @@ TEST_F(SpreadSheetHelperServer, AFailedReadByLinkKeepsTheWorkingCopy) {
     Server.ExpectRequests({R"(<SPREADSHEET LINK="ZC_FFPGRANT=12;7;1;ARM_PART1_SUM" NAME="" action="read_by_link"/>)"});
 }
 
+TEST_F(SpreadSheetHelperServer, TheOpenSheetIsCalculatedAgainOnRequest) {
+    Server.On().Name("FUNCTION").Action("calc_values").Reply(
+        R"(<FUNCTION><FUNC NAME="FUNC_NAME_1"><ROW INDEX="1" VALUE="250"/></FUNC></FUNCTION>)");
+    Helper.ReCalculate(); // nothing open: nothing asked
+    EXPECT_EQ(Server.RequestCount(), 0u);
+    Helper.SetFactTable("ZC_FFPGRANT");
+    Helper.SetCalcBook(Sheet(R"(<SPREADSHEET KEY_FIELDS="ZC_BUDGET_ID"><CELL_TEMPLATES>)"
+                             R"(<COORD COLUMN="1" CAPTION="Консолидированный" FUNC="NAME=FUNC_NAME_1,ID=FUNC_PL_BUDGLEVEL_CHILDREN"/>)"
+                             R"(</CELL_TEMPLATES></SPREADSHEET>)"));
+    Helper.XLEdit("", "", false, "");
+    EXPECT_EQ(Server.RequestCount(), 1u);
+    Helper.ReCalculate();
+    EXPECT_EQ(Server.RequestCount(), 2u);
+    EXPECT_EQ(Server.LastRequest(), Server.Requests().front());
+}
+
 TEST(SpreadSheetHelperLinks, LinksNameTheOwnerAndItsKeys) {
     struct Case {
         std::string Link, Expected;
