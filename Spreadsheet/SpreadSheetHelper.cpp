@@ -130,9 +130,10 @@ void TSpreadSheetHelper::GetTemplateByServer(const std::string& ATemplateName) {
 void TSpreadSheetHelper::RefreshCalcBookByServer(const std::string& Name) {
     const XmlElement Reply =
         Send(SheetRequest({{"LINK", FLink}, {"NAME", Name}, {"action", "read_by_link"}}));
-    // Taken only once the server answered: a failed read must not leave an
-    // empty sheet that a save would then store over the real one.
-    LoadWorkingSheet(Reply ? Reply.Xml() : "<SPREADSHEET/>");
+    // Taken only once the server answered with a sheet: a failed read must
+    // not leave an empty sheet that a save would then store over the real one.
+    if (Reply)
+        LoadWorkingSheet(Reply.Xml());
 }
 
 std::string TSpreadSheetHelper::getParentTemplate() {
@@ -242,6 +243,17 @@ std::string TSpreadSheetHelper::PayloadParams() const {
     return Params.CommaText();
 }
 
+std::string TSpreadSheetHelper::PayloadData(const std::string& KeyFields) {
+    if (FSimpleOpenMode)
+        return std::string();
+    if (FTemplateMode)
+        return TSSSynchronizer::getFictiveDataSetAsString(KeyFields);
+    TDataSet* Rows = DataSet();
+    if (Rows == nullptr)
+        throw Exception("Не задан набор данных расчетного листа");
+    return TSSSynchronizer::getDataSetAsString(*Rows, KeyFields);
+}
+
 ComPtr<IDocument> TSpreadSheetHelper::OpenSpreadSheet() {
     // A working copy whose text did not load holds no sheet to open either.
     if (!HasWorkingSheet())
@@ -257,16 +269,7 @@ ComPtr<IDocument> TSpreadSheetHelper::OpenSpreadSheet() {
         if (FFactTable.empty() && !FTemplateMode)
             throw Exception("Не задана таблица фактов");
         const std::string Params = PayloadParams();
-        const std::string KeyFields = getKeyFields();
-        std::string Data; // none for a sheet opened without data
-        if (!FSimpleOpenMode && FTemplateMode) {
-            Data = TSSSynchronizer::getFictiveDataSetAsString(KeyFields);
-        } else if (!FSimpleOpenMode) {
-            TDataSet* Rows = DataSet();
-            if (Rows == nullptr)
-                throw Exception("Не задан набор данных расчетного листа");
-            Data = TSSSynchronizer::getDataSetAsString(*Rows, KeyFields);
-        }
+        const std::string Data = PayloadData(getKeyFields());
         // The DOM splits a CDATA section at any "]]>" inside it, so no text
         // of the owner can end the section early.
         Xmlutils::AppendCDATA(Payload.AppendElement("PARAMS"), Params);
@@ -304,7 +307,7 @@ void TSpreadSheetHelper::XLEditClosed(const XmlElement& CalcBook) {
 
     XmlElement Sheet = Xmlutils::LoadFromXML(Text);
     if (!Sheet)
-        throw Exception("Расчетный лист не прочитан: его текст не является XML");
+        throw Exception("Расчетный лист не прочитан: его текст пуст или не является XML");
     if (!MarkedDeleted(Sheet)) {
         TSpreadSheet Package(nullptr, true);
         Package.LoadFromXML(Sheet);

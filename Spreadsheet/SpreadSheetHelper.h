@@ -116,8 +116,8 @@ public:
     // template identifier unless in template mode, and is removed). A failure
     // leaves no working copy and no parent template.
     void GetTemplateByServer(const std::string& ATemplateName);
-    // The working copy from the server's sheet for the link. A failure leaves
-    // the working copy as it was.
+    // The working copy from the server's sheet for the link. A failure, or an
+    // answer without a sheet, leaves the working copy as it was.
     void RefreshCalcBookByServer(const std::string& Name);
     // The server's sheet for the link as XML text; empty when it has none.
     std::string GetLinkByServer();
@@ -162,6 +162,8 @@ private:
     // Builds the payload and hands it to the editor (the body of XLEdit).
     ComPtr<IDocument> OpenSpreadSheet();
     std::string PayloadParams() const;
+    // The data-set text: none opened without data, the key fields alone for a template.
+    std::string PayloadData(const std::string& KeyFields);
 
     XmlElement WorkingSheet() const;
     bool HasWorkingSheet() const;

@@ -381,7 +381,7 @@ TEST_F(SpreadSheetHelperEdit, AFailedTakingBackKeepsTheHeldSheet) {
     const Case Cases[] = {
         {"an owner that takes no results", Plain.Get(), EditedSheetText(false),
          "Владелец расчетного листа \"ZC_PARAMVAL:PARAMVALTYPE=2_7\" не принимает его результаты (ISpreadSheetCallback)"},
-        {"a text that is not XML", Host.Owner.Get(), "не XML", "Расчетный лист не прочитан: его текст не является XML"},
+        {"a text that is not XML", Host.Owner.Get(), "не XML", "Расчетный лист не прочитан: его текст пуст или не является XML"},
         {"not a sheet of the package", Host.Owner.Get(), "<SHEET/>", ""},
     };
     for (const Case& c : Cases) {
