@@ -310,8 +310,12 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
             Fail(404, "Неизвестный справочник: " + Describe(Request));
         if (action == "read")
             return ReadAction(Request, refName);
-        if (action == "list")
+        if (action == "list") {
+            // A reference whose list filters more than by equality answers it itself.
+            if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+                return (*handler)(Request, *this);
             return ListAction(Request, refName);
+        }
         if (action == "perform")
             return PerformAction(Request, refName);
         if (action == "insert")

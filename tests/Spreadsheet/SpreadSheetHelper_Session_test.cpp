@@ -124,7 +124,7 @@ TEST_F(SpreadSheetHelperSession, APartSheetFromTheStandardTemplateIsWorkedSavedA
     TStringList Params;
     Params.SetCommaText(Stored.FirstChildElement("PARAMS").Text());
     EXPECT_EQ(Params.Values("FACT_TABLE"), "ZC_FFPGRANT");
-    EXPECT_EQ(Params.Values("PARENT_TEMPLATE_ID"), "283");
+    EXPECT_EQ(Params.Values("PARENT_TEMPLATE_ID"), "222");
 }
 
 } // namespace

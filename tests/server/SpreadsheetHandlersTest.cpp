@@ -92,8 +92,8 @@ TEST_F(SpreadsheetHandlers, TemplatesAreListedForTheirOwnerAndConditions) {
     server.PutRecord("SPREADSHEET_TEMPLATE", Xmlutils::LoadFromXML(
         R"(<SPREADSHEET_TEMPLATE ID="263" VERSION="1" NAME="Общий" KIND="0"/>)"));
     EXPECT_EQ(server.Execute(R"(<SPREADSHEET action="read_templates_names" NAME=""><ZC_FFPGRANTLIST SHEETNAME="ARM_PART1_SUM"/></SPREADSHEET>)"),
-              R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон частей"/><TEMPLATE KIND="0" NAME="Общий"/>)"
-              R"(<TEMPLATE KIND="1" NAME="Шаблон зелькор расчет части фонда"/></SPREADSHEET>)");
+              R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон зелькор расчет части фонда"/>)"
+              R"(<TEMPLATE KIND="1" NAME="Шаблон частей"/><TEMPLATE KIND="0" NAME="Общий"/></SPREADSHEET>)");
     EXPECT_EQ(server.Execute(R"(<SPREADSHEET action="read_templates_names" NAME=""/>)"),
               R"(<SPREADSHEET><TEMPLATE KIND="0" NAME="Общий"/></SPREADSHEET>)");
 }
@@ -157,7 +157,7 @@ TEST_F(SpreadsheetHandlers, TheSeedOffersTheStandardTemplatesOfTheWorkstationAnd
 
 TEST_F(SpreadsheetHandlers, ATemplateIsReadAsASheetWithItsIdentifier) {
     EXPECT_EQ(server.Execute(R"(<SPREADSHEET NAME="Шаблон зелькор расчетный показатель" action="read_template"/>)"),
-              R"(<SPREADSHEET ID="291" NAME="Шаблон зелькор расчетный показатель" KEY_FIELDS="ZC_BUDGET_ID,BUDGET_LEVEL">)"
+              R"(<SPREADSHEET ID="230" NAME="Шаблон зелькор расчетный показатель" KEY_FIELDS="ZC_BUDGET_ID,BUDGET_LEVEL">)"
               R"(<CELL_TEMPLATES><COORD COLUMN="0" CAPTION="Бюджет" AMOUNTFIELD="ZCBudget_LU" READONLY="1" HIDEFOOTER="1"/>)"
               R"(<COORD COLUMN="2" CAPTION="Показатель" AMOUNTFIELD="VALAMOUNT"/></CELL_TEMPLATES>)"
               R"(<PARAMS><![CDATA["CAPTION_RULE=%ED_NAME%: расчетный показатель"]]></PARAMS></SPREADSHEET>)");
