@@ -331,6 +331,7 @@ void TfrmZCFFPGrantList::AddStageAmountRow(int PartNo, const std::vector<std::st
     strFund[I]->SetActive(true);
     cdsFund[I]->Open();
     strFund[I]->AddRow(Row);
+    cdsFund[I]->First();
 }
 
 void TfrmZCFFPGrantList::cdsFundBeforeInsert(TDataSet* DataSet) {
