@@ -127,26 +127,54 @@ std::string TfrZCFFPGrantEditor::GetIndexFields() {
     return LineKey;
 }
 
-void TfrZCFFPGrantEditor::cdsLinesCalcFields(TDataSet*) {
+TfrZCFFPGrantEditor::TBudgetFacts&
+TfrZCFFPGrantEditor::BudgetFacts(const std::string& InteractingBudget) {
     TNDataStore* Budgets = PlanningDM().ndsZCBudget;
     TNDataStore* HostBudgets = ExpenseDM().ndsBudget_;
+    TNDataStore* Levels = ExpenseDM().ndsBudgLevel_;
     TNDataStore* Territories = ClientDM().ndsTerritory_;
-    const std::string Interacting = cdsLinesZC_BUDGET_ID->AsString();
-    const std::string Level = StoreValue(Budgets, "BUDGLEVEL_ID", Interacting);
-    cdsLinesBUDGET_LEVEL->SetAsString(Level);
-    cdsLinesBudgLevelCaption_Calc->SetAsString(StoreValue(ExpenseDM().ndsBudgLevel_, "CAPTION", Level));
-    const std::string HostBudget = StoreValue(Budgets, "BUDGET_ID", Interacting);
-    const std::string Territory = StoreValue(HostBudgets, "TERRITORY_ID", HostBudget);
-    cdsLinesTerritoryCode_Calc->SetAsString(StoreValue(Territories, "CODE", Territory));
+    const std::array<uint64_t, 4> Generations = {
+        Budgets ? Budgets->Generation() : 0, HostBudgets ? HostBudgets->Generation() : 0,
+        Levels ? Levels->Generation() : 0, Territories ? Territories->Generation() : 0};
+    if (Generations != FFactsGenerations) {
+        FBudgetFacts.clear();
+        FFactsGenerations = Generations;
+    }
+    const auto [At, Added] = FBudgetFacts.try_emplace(InteractingBudget);
+    TBudgetFacts& Facts = At->second;
+    if (!Added)
+        return Facts;
+    // Every search is by ID; what is not found is an empty key for the next one.
+    Facts.Level = StoreValue(Budgets, "BUDGLEVEL_ID", InteractingBudget);
+    Facts.LevelCaption = StoreValue(Levels, "CAPTION", Facts.Level);
+    const std::string HostBudget = StoreValue(Budgets, "BUDGET_ID", InteractingBudget);
+    Facts.Territory = StoreValue(HostBudgets, "TERRITORY_ID", HostBudget);
+    Facts.TerritoryCode = StoreValue(Territories, "CODE", Facts.Territory);
+    Facts.Settlement = StrToIntDef(StoreValue(HostBudgets, "BUDGLEVEL_ID", HostBudget), 0) == 6;
+    return Facts;
+}
+
+std::string TfrZCFFPGrantEditor::BudgetLevel(const std::string& InteractingBudget) {
+    return BudgetFacts(InteractingBudget).Level;
+}
+
+void TfrZCFFPGrantEditor::cdsLinesCalcFields(TDataSet*) {
+    TBudgetFacts& Facts = BudgetFacts(cdsLinesZC_BUDGET_ID->AsString());
+    cdsLinesBUDGET_LEVEL->SetAsString(Facts.Level);
+    cdsLinesBudgLevelCaption_Calc->SetAsString(Facts.LevelCaption);
+    cdsLinesTerritoryCode_Calc->SetAsString(Facts.TerritoryCode);
     cdsLinesMunicipalTerritory_Calc->SetAsString(std::string());
     // The district of a settlement is the parent of its territory; looked up only while shown.
     const TColumnEh* District = Grid->FindFieldColumn("MunicipalTerritory_Calc");
-    if (District == nullptr || !District->Visible())
+    if (District == nullptr || !District->Visible() || !Facts.Settlement)
         return;
-    if (StrToIntDef(StoreValue(HostBudgets, "BUDGLEVEL_ID", HostBudget), 0) != 6)
-        return;
-    const std::string Parent = StoreValue(Territories, "PARENT_ID", Territory);
-    cdsLinesMunicipalTerritory_Calc->SetAsString(StoreValue(Territories, "CAPTION", Parent));
+    if (!Facts.DistrictKnown) {
+        TNDataStore* Territories = ClientDM().ndsTerritory_;
+        Facts.District =
+            StoreValue(Territories, "CAPTION", StoreValue(Territories, "PARENT_ID", Facts.Territory));
+        Facts.DistrictKnown = true;
+    }
+    cdsLinesMunicipalTerritory_Calc->SetAsString(Facts.District);
 }
 
 void TfrZCFFPGrantEditor::cdsLinesLineFundAmountGetText(TField* Sender, std::string& Text,

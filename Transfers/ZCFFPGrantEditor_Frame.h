@@ -8,7 +8,10 @@
 #include "platform/budget/DeltaBudgetLineEdit.h"
 #include "platform/db/DB.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 // Owned by the workstation form (made with NewControl); owns its stores,
 // data set, grid and fields like its base. Reads the reference stores of
@@ -32,6 +35,8 @@ public:
     // municipal district of a settlement's budget. The workstation's own
     // handler of cdsLines->OnCalcFields calls it first.
     void cdsLinesCalcFields(TDataSet* DataSet);
+    // The level (BUDGLEVEL_ID) of an interacting budget; empty when unknown.
+    std::string BudgetLevel(const std::string& InteractingBudget);
     // The number display of amount fields: the exact decimal value with the
     // field's display format (edit format while editing), null as 0; the
     // plain text while the lines are closed or empty. Other fields keep Text.
@@ -63,7 +68,23 @@ public:
     TField* cdsLinesRANKAFTERLEVELLING;
 
 private:
+    // What the reference stores tell of one interacting budget, kept while
+    // the stores stay as they were.
+    struct TBudgetFacts {
+        std::string Level;
+        std::string LevelCaption;
+        std::string TerritoryCode;
+        bool Settlement = false; // the host budget is of level 6
+        std::string Territory;
+        bool DistrictKnown = false;
+        std::string District;
+    };
+    TBudgetFacts& BudgetFacts(const std::string& InteractingBudget);
+
     // A field of cdsLines only, computed per record (calculated) or looked up.
     TField* AddOwnField(const std::string& Name, TFieldType DataType, int Size,
                         const std::string& DisplayLabel, TFieldKind Kind);
+
+    std::unordered_map<std::string, TBudgetFacts> FBudgetFacts;
+    std::array<uint64_t, 4> FFactsGenerations{};
 };

@@ -66,7 +66,6 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
     frEditor->cdsLines->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
         frEditorcdsLinesFilterRecord(DataSet, Accept);
     };
-    frEditor->cdsLines->SetFiltered(true);
     frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
 }
 

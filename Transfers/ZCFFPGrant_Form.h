@@ -168,6 +168,8 @@ public:
     void edtZCBudgetClick(TObject* Sender);
     void actRestoreFilterExecute(TObject* Sender);
     void frEditorcdsLinesFilterRecord(TDataSet* DataSet, bool& Accept);
+    // The budget filter lets the lines of this interacting budget show.
+    bool BudgetPassesFilter(const std::string& InteractingBudget) const;
     void actFilterExecute(TObject* Sender);
 
     // ---- Selection mode (ZCFFPGrant_Form_Select.cpp) ----

@@ -133,8 +133,13 @@ void TfrmZCFFPGrantList::ApplyBudgetFilter() {
             if (Budgets[I] != "-1")
                 FBudgFiltList.Add(Budgets[I]);
     }
-    if (frEditor->cdsLines->Active())
-        frEditor->cdsLines->SoftRefresh();
+    // Without budgets to keep the record filter need not run at all.
+    TNDataSet* Lines = frEditor->cdsLines;
+    const bool Filtering = FBudgFiltList.Count() > 0;
+    if (Lines->Filtered() != Filtering)
+        Lines->SetFiltered(Filtering);
+    else if (Lines->Active())
+        Lines->SoftRefresh();
 }
 
 void TfrmZCFFPGrantList::edtZCBudgetClick(TObject*) {
@@ -147,11 +152,14 @@ void TfrmZCFFPGrantList::actRestoreFilterExecute(TObject*) {
     ApplyBudgetFilter();
 }
 
-void TfrmZCFFPGrantList::frEditorcdsLinesFilterRecord(TDataSet* DataSet, bool& Accept) {
-    if (!Accept || FBudgFiltList.Count() == 0)
-        return;
+bool TfrmZCFFPGrantList::BudgetPassesFilter(const std::string& InteractingBudget) const {
     int At = 0;
-    Accept = FBudgFiltList.Find(DataSet->FieldByName("ZC_BUDGET_ID")->AsString(), At);
+    return FBudgFiltList.Count() == 0 || FBudgFiltList.Find(InteractingBudget, At);
+}
+
+void TfrmZCFFPGrantList::frEditorcdsLinesFilterRecord(TDataSet* DataSet, bool& Accept) {
+    if (Accept)
+        Accept = BudgetPassesFilter(DataSet->FieldByName("ZC_BUDGET_ID")->AsString());
 }
 
 void TfrmZCFFPGrantList::actFilterExecute(TObject*) {

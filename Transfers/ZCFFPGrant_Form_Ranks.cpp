@@ -3,6 +3,7 @@
 
 #include "Transfers/ZCFFPGrant_Form.h"
 
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -35,10 +36,6 @@ std::vector<Currency> ListValues(const THashedStringList& List) {
     for (int I = 0; I < List.Count(); ++I)
         Values.push_back(StrToCurrDef(List.ValueFromIndex(I), Currency()));
     return Values;
-}
-
-Currency FieldAmount(const TField* Field) {
-    return Field == nullptr || Field->IsNull() ? Currency() : Field->AsCurrency();
 }
 
 } // namespace
@@ -102,65 +99,83 @@ void TfrmZCFFPGrantList::actRecalcIndexExecute(TObject*) {
 
 // The stored ranks RANKBEFORELEVELLING (by BUDGPROVISION_TOTAL) and
 // RANKAFTERLEVELLING (by the active stage's level, else the level of the
-// last part without stages) of every line. The values of each run are kept
-// per record number until the next load. Total lines of a fund that totals
-// by fund get no rank and take no part in the ordering.
+// last part without stages) of every line the grid shows. The values of
+// each run are kept per line (its row identifier) until the next load.
+// Total lines of a fund that totals by fund get no rank and take no part in
+// the ordering.
 //
 // The ranks follow from the data the load brought: writing them is not an
 // edit of the user's, so the workstation's modified state stays as it was.
+// They are read and written in the line store itself, so that no line has
+// to become current (and be calculated) for it.
 void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
     TNDataSet* Lines = frEditor->cdsLines;
     if (!Lines->Active())
         return;
-    TField* Provision = Lines->FieldByName("BUDGPROVISION_TOTAL");
-    TField* Level = FActiveStageField != nullptr ? FActiveStageField : FActiveStageFieldForRank;
+    Lines->CheckBrowseMode();
     TNDataStore* Store = frEditor->LinesDataStore;
+    const TField* Level = FActiveStageField != nullptr ? FActiveStageField : FActiveStageFieldForRank;
+    const int LevelColumn = Level != nullptr ? Store->GetFieldIndex(Level->FieldName()) : -1;
+    const int ProvisionColumn = Store->GetFieldIndex("BUDGPROVISION_TOTAL");
+    const int BudgetColumn = Store->GetFieldIndex("ZC_BUDGET_ID");
     const int BeforeColumn = Store->GetFieldIndex("RANKBEFORELEVELLING");
     const int AfterColumn = Store->GetFieldIndex("RANKAFTERLEVELLING");
+    const auto Amount = [Store](int Row, int Column) {
+        TBcd Value;
+        if (Column < 0 || Store->IsNull(Row, Column) ||
+            !TryStrToBcd(Store->GetAsString(Row, Column), Value, FormatSettingsWithPoint()))
+            return Currency();
+        return BcdToCurr(Value);
+    };
 
     const bool WasModified = frEditor->Modified();
     TScopeExit KeepModified([this, WasModified] { frEditor->SetModified(WasModified); });
-    TCursorKeeper<TNDataSet> Cursor(*Lines);
-    FDataSetLazyCache->DisableCalcFields();
-    TScopeExit CacheBack([this] { FDataSetLazyCache->EnableCalcFields(); });
     TControlsDisabled<TNDataSet> Disabled(*Lines);
-    Lines->CheckBrowseMode();
 
     struct TLine {
         int Row;
+        std::string Key;
         bool Total;
     };
-    std::vector<TLine> Walked;
-    int Number = 0;
-    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
-        const std::string Key = IntToStr(++Number);
-        const bool Total = FCalcTotalByFund && frEditor->cdsLinesBUDGET_LEVEL->AsInteger() == 5;
-        Walked.push_back({Lines->GetCurrentRecordIndex(), Total});
+    std::vector<TLine> Shown;
+    for (int Row : frEditor->LiveRows()) {
+        const std::string Budget = Store->GetAsString(Row, BudgetColumn);
+        if (!BudgetPassesFilter(Budget))
+            continue;
+        const bool Total = FCalcTotalByFund && StrToIntDef(frEditor->BudgetLevel(Budget), 0) == 5;
+        TLine Line{Row, IntToStr(Store->GetRowID(Row)), Total};
         for (THashedStringList* List : {&FRelBudgProvisionList, &FBudgProvisionList}) {
-            const int At = List->IndexOfName(Key);
+            const int At = List->IndexOfName(Line.Key);
             if (Total && At >= 0)
                 List->Delete(At);
         }
-        if (Total)
-            continue;
-        FRelBudgProvisionList.SetValues(Key, CurrToStr(FieldAmount(Level)));
-        FBudgProvisionList.SetValues(Key, CurrToStr(FieldAmount(Provision)));
+        if (!Total) {
+            FRelBudgProvisionList.SetValues(Line.Key, CurrToStr(Amount(Row, LevelColumn)));
+            FBudgProvisionList.SetValues(Line.Key, CurrToStr(Amount(Row, ProvisionColumn)));
+        }
+        Shown.push_back(std::move(Line));
     }
 
     const TDenseRanks After(ListValues(FRelBudgProvisionList));
     const TDenseRanks Before(ListValues(FBudgProvisionList));
     TUpdateBracket<TNDataStore> Bracket(*Store);
-    Number = 0;
-    for (const TLine& Line : Walked) {
-        const std::string Key = IntToStr(++Number);
-        if (Line.Total) {
-            Store->SetNull(Line.Row, AfterColumn);
-            Store->SetNull(Line.Row, BeforeColumn);
-            continue;
+    const auto Put = [Store](int Row, int Column, const std::string& Rank) {
+        const TFieldData& Stored = Store->GetData(Row, Column);
+        if (Rank.empty() ? Stored.Null : (!Stored.Null && Stored.Text == Rank))
+            return;
+        if (Rank.empty())
+            Store->SetNull(Row, Column);
+        else
+            Store->SetAsString(Row, Column, Rank);
+    };
+    for (const TLine& Line : Shown) {
+        std::string RankAfter;
+        std::string RankBefore;
+        if (!Line.Total) {
+            RankAfter = IntToStr(After.RankOf(StrToCurrDef(FRelBudgProvisionList.Values(Line.Key), Currency())));
+            RankBefore = IntToStr(Before.RankOf(StrToCurrDef(FBudgProvisionList.Values(Line.Key), Currency())));
         }
-        Store->SetAsString(Line.Row, AfterColumn,
-                           IntToStr(After.RankOf(StrToCurrDef(FRelBudgProvisionList.Values(Key), Currency()))));
-        Store->SetAsString(Line.Row, BeforeColumn,
-                           IntToStr(Before.RankOf(StrToCurrDef(FBudgProvisionList.Values(Key), Currency()))));
+        Put(Line.Row, AfterColumn, RankAfter);
+        Put(Line.Row, BeforeColumn, RankBefore);
     }
 }
