@@ -5,6 +5,9 @@
 #include "platform/host/FormBuilder.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Client_dm.h"
+#include "platform/sys/Expense_dm.h"
+#include "platform/sys/Planning_dm.h"
 
 namespace {
 
@@ -323,8 +326,18 @@ void TfrmZCFFPGrantList::BuildPartTab(int PartNo) {
     cdsFund[I]->Open();
 }
 
+// The host's reference stores the workstation reads (funds, budgets, levels,
+// territories) are read from the server when the host has not filled them.
+void TfrmZCFFPGrantList::LoadReferenceStores() {
+    for (TNDataStore* Store : {PlanningDM().ndsZCFund, PlanningDM().ndsZCBudget, ExpenseDM().ndsBudget_,
+                               ExpenseDM().ndsBudgLevel_, ClientDM().ndsTerritory_})
+        if (Store != nullptr && Store->GetRecordCount() == 0)
+            Store->Refetch();
+}
+
 void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParams,
                               bool AIsReference) {
+    LoadReferenceStores();
     SetObj(AObj);
     SetParamText(AEditParams);
     FIsReference = AIsReference;

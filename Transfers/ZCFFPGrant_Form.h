@@ -348,6 +348,7 @@ private:
     void BuildPartTab(int PartNo);
     void BuildActions();
     void BuildColumnPool();
+    void LoadReferenceStores();
 
     // RefreshData's steps.
     XmlElement ReadGrantRecord();
