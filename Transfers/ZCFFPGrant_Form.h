@@ -349,6 +349,7 @@ private:
     void BuildActions();
     void BuildColumnPool();
     void LoadReferenceStores();
+    void FilterEditChosen(TCustomReferenceEdit* Edit, Variant& Accepted);
 
     // RefreshData's steps.
     XmlElement ReadGrantRecord();

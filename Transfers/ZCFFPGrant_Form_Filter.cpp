@@ -43,30 +43,26 @@ bool SettleUnsavedLines(TfrZCFFPGrantEditor* Editor) {
 
 } // namespace
 
-void TfrmZCFFPGrantList::edtZCFundClick(TObject*) {
-    const Variant Chosen = edtZCFund->Value();
-    if (Chosen == FOldFundValue)
+// A fund or version chosen in its reference edit becomes the accepted one and is loaded.
+void TfrmZCFFPGrantList::FilterEditChosen(TCustomReferenceEdit* Edit, Variant& Accepted) {
+    const Variant Chosen = Edit->Value();
+    if (Chosen == Accepted)
         return;
-    if (HasUnsavedChanges() && !VarIsNull(FOldFundValue) && !SettleUnsavedLines(frEditor)) {
-        SetRefEditSilently(edtZCFund, FOldFundValue);
+    if (HasUnsavedChanges() && !VarIsNull(Accepted) && !SettleUnsavedLines(frEditor)) {
+        SetRefEditSilently(Edit, Accepted);
         return;
     }
     SaveRollbackValues();
-    FOldFundValue = Chosen;
+    Accepted = Chosen;
     RefreshData();
 }
 
+void TfrmZCFFPGrantList::edtZCFundClick(TObject*) {
+    FilterEditChosen(edtZCFund, FOldFundValue);
+}
+
 void TfrmZCFFPGrantList::edtZCVerClick(TObject*) {
-    const Variant Chosen = edtZCVer->Value();
-    if (Chosen == FOldVerValue)
-        return;
-    if (HasUnsavedChanges() && !VarIsNull(FOldVerValue) && !SettleUnsavedLines(frEditor)) {
-        SetRefEditSilently(edtZCVer, FOldVerValue);
-        return;
-    }
-    SaveRollbackValues();
-    FOldVerValue = Chosen;
-    RefreshData();
+    FilterEditChosen(edtZCVer, FOldVerValue);
 }
 
 void TfrmZCFFPGrantList::edtPeriodClick(TObject*) {
