@@ -63,8 +63,7 @@ struct TFFPGrantHelperMaker {
     std::function<std::unique_ptr<IFFPGrantCalcSheet>(IClientObject* Owner, TDataSet* Rows,
                                                       const std::string& ObjectName)>
         CalcSheet;
-    // The host's switch for calculation sheets; the system parameter
-    // "customcalc.enabled" when not given.
+    // The host's switch for calculation sheets; Ssutils::IsCustomCalcEnabled when not given.
     std::function<bool()> CustomCalcEnabled;
 };
 
@@ -72,9 +71,5 @@ namespace ZCFFPGrantHelpers {
 
 // The process's maker; lives as long as the process. Empty until filled.
 TFFPGrantHelperMaker& HelperMaker();
-
-// The system parameter "customcalc.enabled" reads as true ("1", "true", "-1",
-// "да", any case).
-bool CustomCalcEnabledBySysParam();
 
 } // namespace ZCFFPGrantHelpers

@@ -4,7 +4,7 @@
 
 #include "Transfers/ZCFFPGrant_Form.h"
 
-#include "platform/rtl/StrUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
@@ -14,11 +14,6 @@ namespace ZCFFPGrantHelpers {
 TFFPGrantHelperMaker& HelperMaker() {
     static TFFPGrantHelperMaker Maker;
     return Maker;
-}
-
-bool CustomCalcEnabledBySysParam() {
-    const std::string Text = AnsiUpperCase(Trim(SysDM().GetSysParamValue("customcalc.enabled")));
-    return Text == "1" || Text == "TRUE" || Text == "-1" || Text == "ДА";
 }
 
 } // namespace ZCFFPGrantHelpers
@@ -178,7 +173,7 @@ std::string TfrmZCFFPGrantList::GetSheetTemplateName(const std::string& SheetNam
 
 bool TfrmZCFFPGrantList::IsCustomCalcEnabled() const {
     return FHelperMaker.CustomCalcEnabled ? FHelperMaker.CustomCalcEnabled()
-                                          : ZCFFPGrantHelpers::CustomCalcEnabledBySysParam();
+                                          : Ssutils::IsCustomCalcEnabled();
 }
 
 bool TfrmZCFFPGrantList::IsCustomCalcCurrentSheetEnabled(const std::string& SheetName) const {

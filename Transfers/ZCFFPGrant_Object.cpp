@@ -18,6 +18,8 @@ template <class Base> void* TZCFFPGrantObject<Base>::GetInterface(const TGUID& I
         return static_cast<ILoadFilterParams*>(this);
     if (Iid == ICustomCalcConversionResult::IID)
         return static_cast<ICustomCalcConversionResult*>(this);
+    if (Iid == ISpreadSheetCallback::IID)
+        return static_cast<ISpreadSheetCallback*>(this);
     return Base::GetInterface(Iid);
 }
 
@@ -43,6 +45,21 @@ template <class Base> std::string TZCFFPGrantObject<Base>::getTemplate(const std
 
 template <class Base> std::string TZCFFPGrantObject<Base>::getDocumentHead() {
     return GrantForm()->getDocumentHead();
+}
+
+template <class Base>
+std::string TZCFFPGrantObject<Base>::GetCustomParams(const std::string& Params) {
+    return GrantForm()->GetCustomParams(Params);
+}
+
+template <class Base>
+std::string TZCFFPGrantObject<Base>::getCustomValues(int32_t RowID, const std::string& FieldName) {
+    return GrantForm()->getCustomValues(RowID, FieldName);
+}
+
+template <class Base>
+void TZCFFPGrantObject<Base>::setCustomValues(const std::string& FieldName, const std::string& Value) {
+    GrantForm()->setCustomValues(FieldName, Value);
 }
 
 template class TZCFFPGrantObject<TClientObject>;

@@ -2,13 +2,14 @@
 // The COM objects of the equalisation-grant workstation: the module
 // (coclass ZCFFPGrantModule) and the picker of its lines (coclass
 // ZCFFPGrantReference). Both create the workstation form and answer the
-// host's filter hand-over and the legacy-book conversion by passing every
-// call to the form unchanged.
+// host's filter hand-over, the legacy-book conversion and the calculation
+// sheets' callback by passing every call to the form unchanged.
 
 #include "Analysis/CCConversionResult.h"
 #include "Planning/PlanningUtils.h"
 #include "Planning/ZelcorClasses.h"
 #include "platform/host/Clientobject.h"
+#include "platform/spreadsheet/Ssutils.h"
 
 #include <string>
 
@@ -18,7 +19,10 @@ class TfrmZCFFPGrantList;
 // Held by the host like every object; owns the form it creates once in
 // InternalInit.
 template <class Base>
-class TZCFFPGrantObject : public Base, public ILoadFilterParams, public ICustomCalcConversionResult {
+class TZCFFPGrantObject : public Base,
+                          public ILoadFilterParams,
+                          public ICustomCalcConversionResult,
+                          public ISpreadSheetCallback {
 public:
     // ---- ILoadFilterParams ----
     void loadFilterParams(const std::string& Params, bool EditMode) override;
@@ -27,6 +31,10 @@ public:
     void setCalcBook(const std::string& CalcBook, const std::string& Params) override;
     std::string getTemplate(const std::string& Params) override;
     std::string getDocumentHead() override;
+    // ---- ISpreadSheetCallback ----
+    std::string GetCustomParams(const std::string& Params) override;
+    std::string getCustomValues(int32_t RowID, const std::string& FieldName) override;
+    void setCustomValues(const std::string& FieldName, const std::string& Value) override;
 
     // The workstation; null before InternalInit.
     TfrmZCFFPGrantList* GrantForm() const;

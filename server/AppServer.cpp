@@ -5,6 +5,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/GrantHandlers.h"
 #include "server/Seed.h"
+#include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
     GrantHandlers::Register(*this);
+    SpreadsheetHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;

@@ -359,6 +359,13 @@ TEST_F(GrantLoadTest, ObjectsPassTheConversionQuestionsToTheForm) {
     ComPtr<ICustomCalcConversionResult> Conversion = Module.As<ICustomCalcConversionResult>();
     ASSERT_TRUE(Conversion);
     EXPECT_EQ(Conversion->getDocumentHead(), Module->Name());
+    EXPECT_EQ(Conversion->getCalcBook("", "PARAM_ID=ARM_PART1_SUM"), "");
+    ComPtr<ISpreadSheetCallback> Callback = Module.As<ISpreadSheetCallback>();
+    ASSERT_TRUE(Callback);
+    EXPECT_EQ(Callback->getCustomValues(0, "FUND.AMOUNT"), "");
+    // Values the sheets would write are refused until the custom values are built, not lost silently.
+    EXPECT_THROW(Callback->setCustomValues("FUND.AMOUNT", "10"), EInvalidOperation);
+    EXPECT_EQ(Form().edtFundAmount->Value(), Currency(1500.5));
 }
 
 } // namespace

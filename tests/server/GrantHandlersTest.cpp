@@ -45,7 +45,7 @@ TEST_F(GrantHandlers, GrantRecordOfTheFilterComesWithoutItsLines) {
     const XmlElement grant = Reply(
         R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="0"/>)");
     EXPECT_EQ(grant.TagName(), "ZC_FFPGRANT");
-    EXPECT_EQ(grant.GetAttribute("ID"), "171");
+    EXPECT_EQ(grant.GetAttribute("ID"), "170");
     EXPECT_EQ(grant.GetAttribute("FUNDAMOUNT"), "1500000000");
     EXPECT_EQ(grant.GetAttribute("PART1_AMT_2"), "480000000");
     EXPECT_EQ(grant.GetAttribute("LEVELLING1_AMT"), "0,85");
@@ -113,7 +113,7 @@ TEST_F(GrantHandlers, LinesOfASavedGrantCarryItsID) {
     const XmlElement list = Reply(LinesRequest("163", "151", "0"));
     EXPECT_EQ(list.GetAttribute("ref_name"), "ZC_FFPGRANT_LINE");
     EXPECT_EQ(list.GetAttribute("RECORD_COUNT"), "12");
-    EXPECT_EQ(Column(list, "ZC_FFPGRANT_ID"), std::vector<std::string>(12, "171"));
+    EXPECT_EQ(Column(list, "ZC_FFPGRANT_ID"), std::vector<std::string>(12, "170"));
     const std::vector<std::string> budgets = Column(list, "ZC_BUDGET_ID");
     EXPECT_EQ(budgets.front(), "101");
     EXPECT_EQ(budgets.back(), "112");

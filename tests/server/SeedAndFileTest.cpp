@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <set>
 #include <string>
@@ -136,7 +137,7 @@ TEST(Seed, ExampleHoldsTheRegionItsMunicipalitiesAndSettings) {
     EXPECT_EQ(grantFund.GetAttribute("IS_PARTS"), "1");
     EXPECT_EQ(Xmlutils::GetChildElements(grantFund.FirstChildElement("ZC_FUND_LINE1")).size(), 2u);
     const XmlElement grant =
-        Reply(server, R"(<REFERENCE ref_name="ZC_FFPGRANT" action="read" ID="171"/>)");
+        Reply(server, R"(<REFERENCE ref_name="ZC_FFPGRANT" action="read" ID="170"/>)");
     EXPECT_EQ(grant.GetAttribute("ZC_FUND_ID"), "163");
     EXPECT_EQ(Xmlutils::GetChildElements(grant.FirstChildElement("ZC_FFPGRANT_LINE")).size(), 12u);
 
@@ -173,7 +174,7 @@ class FileDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("zelcor-appserver-" +
+                 ("zelcor-appserver-" + std::to_string(::getpid()) + "-" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
