@@ -28,7 +28,8 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     }
     Dbutils::AddFieldDef(LinesDataStore, "ESTKIND_ID", ftLargeint);
     ServerDataDataStore->SetProviderName("ZC_FFPGRANT_LINE");
-    for (const char* Param : {"ESTIMATE_ID", "PARENT_ESTIMATE_ID", "ZC_VER_ID", "ZC_FUND_ID", "PERIOD"})
+    for (const char* Param :
+         {"ESTIMATE_ID", "PARENT_ESTIMATE_ID", "ZC_VER_ID", "ZC_FUND_ID", "PERIOD"})
         ServerDataDataStore->Params().Add(std::string(Param) + "=");
 
     cdsLinesZC_FFPGRANT_ID = AddLineField("ZC_FFPGRANT_ID", ftLargeint);
@@ -40,24 +41,25 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     cdsLinesZCBudget_LU->SetLookupKeyFields("ID");
     cdsLinesZCBudget_LU->SetLookupResultField("BUDGET_NAME");
     cdsLinesLineFundAmount = AddOwnField("LineFundAmount", ftBCD, 4, "Фонд", fkCalculated);
-    cdsLinesGrantSumExclAddNorm =
-        AddOwnField("GrantSumExclAddNorm", ftBCD, 4,
-                    "Сумма дотаций за исключением средств по дополнительному нормативу", fkCalculated);
-    cdsLinesRelBudgProvision_ARM_LU = AddOwnField(
-        "RelBudgProvision_ARM_LU", ftBCD, 4,
-        "Уровень расчетной бюджетной обеспеченности после распределения дотации из ФФП", fkCalculated);
+    cdsLinesGrantSumExclAddNorm = AddOwnField(
+        "GrantSumExclAddNorm", ftBCD, 4,
+        "Сумма дотаций за исключением средств по дополнительному нормативу", fkCalculated);
+    cdsLinesRelBudgProvision_ARM_LU =
+        AddOwnField("RelBudgProvision_ARM_LU", ftBCD, 4,
+                    "Уровень расчетной бюджетной обеспеченности после распределения дотации из ФФП",
+                    fkCalculated);
     cdsLinesBudgLevelCaption_Calc =
         AddOwnField("BudgLevelCaption_Calc", ftWideString, 100, "Уровень бюджета", fkCalculated);
     cdsLinesBudgProvision_Calc = AddOwnField("BudgProvision_Calc", ftBCD, 4,
                                              "Бюджетная обеспеченность (расч.)", fkCalculated);
     cdsLinesTerritoryCode_Calc =
         AddOwnField("TerritoryCode_Calc", ftWideString, 255, "Код территории", fkCalculated);
-    cdsLinesMunicipalTerritory_Calc =
-        AddOwnField("MunicipalTerritory_Calc", ftWideString, 255, "Муниципальный район", fkCalculated);
-    cdsLinesRankBeforeLevelling_Calc = AddOwnField(
-        "RankBeforeLevelling_Calc", ftInteger, 0, "Ранг (место) до выравнивания", fkCalculated);
-    cdsLinesRankAfterLevelling_Calc = AddOwnField(
-        "RankAfterLevelling_Calc", ftInteger, 0, "Ранг (место) после выравнивания", fkCalculated);
+    cdsLinesMunicipalTerritory_Calc = AddOwnField("MunicipalTerritory_Calc", ftWideString, 255,
+                                                  "Муниципальный район", fkCalculated);
+    cdsLinesRankBeforeLevelling_Calc = AddOwnField("RankBeforeLevelling_Calc", ftInteger, 0,
+                                                   "Ранг (место) до выравнивания", fkCalculated);
+    cdsLinesRankAfterLevelling_Calc = AddOwnField("RankAfterLevelling_Calc", ftInteger, 0,
+                                                  "Ранг (место) после выравнивания", fkCalculated);
     cdsLinesIBR = AddLineField("IBR", ftBCD, 6, "Индекс бюджетных расходов");
     cdsLinesINP = AddLineField("INP", ftBCD, 6, "Индекс налогового потенциала ");
     cdsLinesNPAMOUNT = AddLineField("NPAMOUNT", ftBCD, 4, "Налоговый потенциал");
@@ -67,12 +69,13 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
         AddLineField("RANKBEFORELEVELLING", ftLargeint, 0, "Ранг (место) до выравнивания");
     cdsLinesRANKAFTERLEVELLING =
         AddLineField("RANKAFTERLEVELLING", ftLargeint, 0, "Ранг (место) после выравнивания");
-    for (TField* Key : {cdsLinesZC_FFPGRANT_ID, cdsLinesZC_BUDGET_ID, cdsLinesBUDGET_ID,
-                        cdsLinesBUDGET_LEVEL, cdsLinesRANKBEFORELEVELLING, cdsLinesRANKAFTERLEVELLING})
+    for (TField* Key :
+         {cdsLinesZC_FFPGRANT_ID, cdsLinesZC_BUDGET_ID, cdsLinesBUDGET_ID, cdsLinesBUDGET_LEVEL,
+          cdsLinesRANKBEFORELEVELLING, cdsLinesRANKAFTERLEVELLING})
         Key->SetVisible(false);
-    for (TField* Amount : {cdsLinesLineFundAmount, cdsLinesGrantSumExclAddNorm,
-                           cdsLinesRelBudgProvision_ARM_LU, cdsLinesBudgProvision_Calc, cdsLinesIBR,
-                           cdsLinesINP, cdsLinesNPAMOUNT})
+    for (TField* Amount :
+         {cdsLinesLineFundAmount, cdsLinesGrantSumExclAddNorm, cdsLinesRelBudgProvision_ARM_LU,
+          cdsLinesBudgProvision_Calc, cdsLinesIBR, cdsLinesINP, cdsLinesNPAMOUNT})
         Amount->OnGetText = [this](TField* F, std::string& Text, bool Display) {
             cdsLinesLineFundAmountGetText(F, Text, Display);
         };
@@ -87,12 +90,18 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
         TFooterValueType Footer;
     };
     const TColumnRow Columns[] = {
-        {"ZCBudget_LU", 216, fvtCount},     {"TerritoryCode_Calc", 200, fvtNon},
-        {"MunicipalTerritory_Calc", 0, fvtNon}, {"BudgLevelCaption_Calc", 200, fvtNon},
-        {"INP", 136, fvtNon},               {"IBR", 134, fvtNon},
-        {"LineFundAmount", 0, fvtSum},      {"NPAMOUNT", 128, fvtSum},
-        {"GrantSumExclAddNorm", 0, fvtSum}, {"RelBudgProvision_ARM_LU", 101, fvtNon},
-        {"RankBeforeLevelling_Calc", 0, fvtNon}, {"RankAfterLevelling_Calc", 0, fvtNon},
+        {"ZCBudget_LU", 216, fvtCount},
+        {"TerritoryCode_Calc", 200, fvtNon},
+        {"MunicipalTerritory_Calc", 0, fvtNon},
+        {"BudgLevelCaption_Calc", 200, fvtNon},
+        {"INP", 136, fvtNon},
+        {"IBR", 134, fvtNon},
+        {"LineFundAmount", 0, fvtSum},
+        {"NPAMOUNT", 128, fvtSum},
+        {"GrantSumExclAddNorm", 0, fvtSum},
+        {"RelBudgProvision_ARM_LU", 101, fvtNon},
+        {"RankBeforeLevelling_Calc", 0, fvtNon},
+        {"RankAfterLevelling_Calc", 0, fvtNon},
     };
     for (const TColumnRow& Row : Columns) {
         TColumnEh* Column = Dbutils::AddColumn(Grid, Row.Field, Row.Footer);
@@ -170,8 +179,8 @@ void TfrZCFFPGrantEditor::cdsLinesCalcFields(TDataSet*) {
         return;
     if (!Facts.DistrictKnown) {
         TNDataStore* Territories = ClientDM().ndsTerritory_;
-        Facts.District =
-            StoreValue(Territories, "CAPTION", StoreValue(Territories, "PARENT_ID", Facts.Territory));
+        Facts.District = StoreValue(Territories, "CAPTION",
+                                    StoreValue(Territories, "PARENT_ID", Facts.Territory));
         Facts.DistrictKnown = true;
     }
     cdsLinesMunicipalTerritory_Calc->SetAsString(Facts.District);

@@ -57,7 +57,8 @@ public:
 
 struct TFFPGrantHelperMaker {
     // The Excel helper of a piece, made after every load; null: none.
-    std::function<std::unique_ptr<IFFPGrantExcelBook>(TfrmZCFFPGrantList& Form, TFFPGrantPiece Piece)>
+    std::function<std::unique_ptr<IFFPGrantExcelBook>(TfrmZCFFPGrantList& Form,
+                                                      TFFPGrantPiece Piece)>
         ExcelBook;
     // A sheet helper over the lines, opened as the child ObjectName of Owner.
     std::function<std::unique_ptr<IFFPGrantCalcSheet>(IClientObject* Owner, TDataSet* Rows,

@@ -83,47 +83,61 @@ void TfrmZCFFPGrantList::BuildActions() {
     const auto Handler = [this](void (TfrmZCFFPGrantList::*Member)(TObject*)) {
         return TNotifyEvent([this, Member](TObject* Sender) { (this->*Member)(Sender); });
     };
-    actRestoreFilter = B.AddAction(ActionList, {.Name = "actRestoreFilter", .Caption = "Очистить фильтр",
-                                                .Hint = "Очистить фильтр",
-                                                .OnExecute = Handler(&TfrmZCFFPGrantList::actRestoreFilterExecute)});
-    actLockEdit = B.AddAction(ActionList, {.Name = "actLockEdit", .Caption = "Заблокировать",
-                                           .Hint = "Заблокировать"});
-    actXLEdit = B.AddAction(ActionList, {.Name = "actXLEdit", .Caption = "Рассчитать суммы",
+    actRestoreFilter = B.AddAction(
+        ActionList, {.Name = "actRestoreFilter",
+                     .Caption = "Очистить фильтр",
+                     .Hint = "Очистить фильтр",
+                     .OnExecute = Handler(&TfrmZCFFPGrantList::actRestoreFilterExecute)});
+    actLockEdit = B.AddAction(
+        ActionList, {.Name = "actLockEdit", .Caption = "Заблокировать", .Hint = "Заблокировать"});
+    actXLEdit = B.AddAction(ActionList, {.Name = "actXLEdit",
+                                         .Caption = "Рассчитать суммы",
                                          .Hint = "Рассчитать суммы",
                                          .OnExecute = [](TObject*) {}});
-    actCreateDocs = B.AddAction(ActionList, {.Name = "actCreateDocs", .Caption = "Создать документы",
-                                             .Hint = "Создать документы"});
+    actCreateDocs = B.AddAction(
+        ActionList,
+        {.Name = "actCreateDocs", .Caption = "Создать документы", .Hint = "Создать документы"});
     actSetActiveColumn = B.AddAction(ActionList, {.Name = "actSetActiveColumn",
                                                   .Caption = "Сделать активной колонкой",
                                                   .Hint = "Сделать активной колонкой"});
-    actFilter = B.AddAction(ActionList, {.Name = "actFilter", .Caption = "Фильтр", .Hint = "Фильтр",
-                                         .OnExecute = Handler(&TfrmZCFFPGrantList::actFilterExecute)});
+    actFilter =
+        B.AddAction(ActionList, {.Name = "actFilter",
+                                 .Caption = "Фильтр",
+                                 .Hint = "Фильтр",
+                                 .OnExecute = Handler(&TfrmZCFFPGrantList::actFilterExecute)});
     actRecalcForms = B.AddAction(ActionList, {.Name = "actRecalcForms",
                                               .Caption = "Пересчитать расчетные формы",
                                               .Hint = "Пересчитать расчетные формы"});
-    SelectAction = B.AddAction(ActionList, {.Name = "SelectAction", .Caption = "Выбрать",
-                                            .Hint = "Выбрать",
-                                            .OnExecute = Handler(&TfrmZCFFPGrantList::SelectActionExecute),
-                                            .OnUpdate = Handler(&TfrmZCFFPGrantList::SelectActionUpdate)});
+    SelectAction =
+        B.AddAction(ActionList, {.Name = "SelectAction",
+                                 .Caption = "Выбрать",
+                                 .Hint = "Выбрать",
+                                 .OnExecute = Handler(&TfrmZCFFPGrantList::SelectActionExecute),
+                                 .OnUpdate = Handler(&TfrmZCFFPGrantList::SelectActionUpdate)});
     actCreateNormAssign = B.AddAction(
         ActionList,
         {.Name = "actCreateNormAssign",
          .Caption = "Создать дополнительные нормативы в справочнике \"Нормативы отчислений\"",
          .Hint = "Создать дополнительные нормативы в справочнике \"Нормативы отчислений\""});
     actPrint = B.AddAction(ActionList, {.Name = "actPrint", .Hint = "Печать"});
-    actRecalcIndex = B.AddAction(ActionList, {.Name = "actRecalcIndex",
-                                              .Caption = "Автоматический расчет показателей",
-                                              .Hint = "Автоматический расчет показателей",
-                                              .OnExecute = Handler(&TfrmZCFFPGrantList::actRecalcIndexExecute),
-                                              .OnUpdate = Handler(&TfrmZCFFPGrantList::actRecalcIndexUpdate)});
-    actRecalcRank = B.AddAction(ActionList, {.Name = "actRecalcRank", .Caption = "Рассчитать ранги",
-                                             .Hint = "Рассчитать ранги",
-                                             .OnExecute = Handler(&TfrmZCFFPGrantList::actRecalcRankExecute),
-                                             .OnUpdate = Handler(&TfrmZCFFPGrantList::actRecalcRankUpdate)});
+    actRecalcIndex =
+        B.AddAction(ActionList, {.Name = "actRecalcIndex",
+                                 .Caption = "Автоматический расчет показателей",
+                                 .Hint = "Автоматический расчет показателей",
+                                 .OnExecute = Handler(&TfrmZCFFPGrantList::actRecalcIndexExecute),
+                                 .OnUpdate = Handler(&TfrmZCFFPGrantList::actRecalcIndexUpdate)});
+    actRecalcRank =
+        B.AddAction(ActionList, {.Name = "actRecalcRank",
+                                 .Caption = "Рассчитать ранги",
+                                 .Hint = "Рассчитать ранги",
+                                 .OnExecute = Handler(&TfrmZCFFPGrantList::actRecalcRankExecute),
+                                 .OnUpdate = Handler(&TfrmZCFFPGrantList::actRecalcRankUpdate)});
     actSetPrecisionLeveling = B.AddAction(ActionList, {.Name = "actSetPrecisionLeveling",
                                                        .Caption = "Точность критерия",
                                                        .Hint = "Точность критерия"});
-    actClose = B.AddAction(ActionList, {.Name = "actClose", .Caption = "Закрыть", .Hint = "Закрыть",
+    actClose = B.AddAction(ActionList, {.Name = "actClose",
+                                        .Caption = "Закрыть",
+                                        .Hint = "Закрыть",
                                         .OnExecute = [this](TObject*) { Close(); }});
     actLockEdit->SetAutoCheck(true);
     actFilter->SetAutoCheck(true);
@@ -131,35 +145,43 @@ void TfrmZCFFPGrantList::BuildActions() {
     actRecalcForms->SetShortCut(ShortCutF7);
     actPrint->SetEnabled(false);
 
-    CreateMenu = B.AddMenu("CreateMenu", {{.Name = "mnuCreateDocs", .Action = actCreateDocs, .Default = true},
-                                          {.Name = "mnuCreateNormAssign", .Action = actCreateNormAssign}});
-    ppmPrecisionLevel = B.AddMenu("ppmPrecisionLevel",
-                                  {{.Name = "mnuSetPrecisionLeveling", .Action = actSetPrecisionLeveling},
-                                   {.Name = "N1", .Caption = cLineCaption},
-                                   {.Name = "mnuEditUndo", .Caption = "&Отменить"},
-                                   {.Name = "N2", .Caption = cLineCaption},
-                                   {.Name = "mnuEditCut", .Caption = "Выреза&ть"},
-                                   {.Name = "mnuEditCopy", .Caption = "&Копировать"},
-                                   {.Name = "mnuEditPaste", .Caption = "&Вставить"},
-                                   {.Name = "mnuEditDelete", .Caption = "&Удалить"},
-                                   {.Name = "N3", .Caption = cLineCaption},
-                                   {.Name = "mnuEditSelectAll", .Caption = "Выделить &все"}});
+    CreateMenu = B.AddMenu("CreateMenu",
+                           {{.Name = "mnuCreateDocs", .Action = actCreateDocs, .Default = true},
+                            {.Name = "mnuCreateNormAssign", .Action = actCreateNormAssign}});
+    ppmPrecisionLevel =
+        B.AddMenu("ppmPrecisionLevel",
+                  {{.Name = "mnuSetPrecisionLeveling", .Action = actSetPrecisionLeveling},
+                   {.Name = "N1", .Caption = cLineCaption},
+                   {.Name = "mnuEditUndo", .Caption = "&Отменить"},
+                   {.Name = "N2", .Caption = cLineCaption},
+                   {.Name = "mnuEditCut", .Caption = "Выреза&ть"},
+                   {.Name = "mnuEditCopy", .Caption = "&Копировать"},
+                   {.Name = "mnuEditPaste", .Caption = "&Вставить"},
+                   {.Name = "mnuEditDelete", .Caption = "&Удалить"},
+                   {.Name = "N3", .Caption = cLineCaption},
+                   {.Name = "mnuEditSelectAll", .Caption = "Выделить &все"}});
     XLMenu = B.AddMenu(
         "XLMenu",
         {{.Handle = &mnuPart1, .Name = "mnuPart1", .Caption = "mnuPart1"},
-         {.Handle = &N7, .Name = "N7",
+         {.Handle = &N7,
+          .Name = "N7",
           .Caption = "Рассчитать дотацию на выравнивание методом выравнивания до максимально "
                      "возможного уровня"},
-         {.Handle = &N8, .Name = "N8",
+         {.Handle = &N8,
+          .Name = "N8",
           .Caption = "Рассчитать дотацию на выравнивание комбинированным методом "},
          {.Handle = &mnuPart2, .Name = "mnuPart2", .Caption = "mnuPart2"},
-         {.Handle = &mnuAddNorm, .Name = "mnuAddNorm",
+         {.Handle = &mnuAddNorm,
+          .Name = "mnuAddNorm",
           .Caption = "Рассчитать средства по дополнительному нормативу"},
-         {.Handle = &mnuNegTrans, .Name = "mnuNegTrans", .Caption = "Рассчитать отрицательный трансферт"},
+         {.Handle = &mnuNegTrans,
+          .Name = "mnuNegTrans",
+          .Caption = "Рассчитать отрицательный трансферт"},
          {.Handle = &mnuPart3, .Name = "mnuPart3", .Caption = "mnuPart3"},
          {.Handle = &mnuPart4, .Name = "mnuPart4", .Caption = "mnuPart4"},
          {.Handle = &mnuPart5, .Name = "mnuPart5", .Caption = "mnuPart5"},
-         {.Handle = &mnuBudgProvision, .Name = "mnuBudgProvision",
+         {.Handle = &mnuBudgProvision,
+          .Name = "mnuBudgProvision",
           .Caption = "Рассчитать бюджетную обеспеченность"},
          {.Handle = &mnuFundAmount, .Name = "mnuFundAmount", .Caption = "Рассчитать объем фонда"}});
     XLMenu->OnPopup = Handler(&TfrmZCFFPGrantList::XLMenuPopup);
@@ -174,10 +196,16 @@ void TfrmZCFFPGrantList::BuildControls() {
             {.Control = pnlTop, .Name = "pnlTop", .At = {0, 26, 892, 33}, .Align = alTop},
             {.Control = pnlBottom, .Name = "pnlBottom", .At = {0, 420, 892, 49}, .Align = alBottom},
             {.Control = pnlFunds, .Name = "pnlFunds", .At = {0, 469, 892, 140}, .Align = alBottom},
-            {.Control = pnlAddFields, .Name = "pnlAddFields", .At = {0, 609, 892, 0},
-             .Align = alBottom, .Visible = false},
-            {.Control = ReferencePanel, .Name = "ReferencePanel", .At = {0, 609, 892, 41},
-             .Align = alBottom, .Visible = false},
+            {.Control = pnlAddFields,
+             .Name = "pnlAddFields",
+             .At = {0, 609, 892, 0},
+             .Align = alBottom,
+             .Visible = false},
+            {.Control = ReferencePanel,
+             .Name = "ReferencePanel",
+             .At = {0, 609, 892, 41},
+             .Align = alBottom,
+             .Visible = false},
             {.Control = frEditor, .Name = "frEditor", .At = {0, 59, 892, 361}, .Align = alClient}});
 
     // The tool bar, left to right; separators between the groups.
@@ -230,49 +258,92 @@ void TfrmZCFFPGrantList::BuildControls() {
 
     const TNotifyEvent BudgetFilterClick = [this](TObject* S) { edtZCBudgetClick(S); };
     B.On(pnlTop).LabelsBeside(0, 0).Rows({
-        {.Control = edtZCBudget, .Name = "edtZCBudget", .At = {56, 6, 300},
-         .Label = lblZCBudget, .LabelCaption = "Бюджет:", .LabelAt = {8, 10, 46},
-         .Picker = {.RefName = "ZC_BUDGET", .ResultField = "BUDGET_NAME", .Params = "MULTISELECT=1"},
+        {.Control = edtZCBudget,
+         .Name = "edtZCBudget",
+         .At = {56, 6, 300},
+         .Label = lblZCBudget,
+         .LabelCaption = "Бюджет:",
+         .LabelAt = {8, 10, 46},
+         .Picker = {.RefName = "ZC_BUDGET",
+                    .ResultField = "BUDGET_NAME",
+                    .Params = "MULTISELECT=1"},
          .OnClick = BudgetFilterClick},
-        {.Control = edtZCBudgGroup, .Name = "edtZCBudgGroup", .At = {476, 6, 300},
-         .Label = lblZCBudgGroup, .LabelCaption = "Группа бюджетов:", .LabelAt = {372, 10, 100},
+        {.Control = edtZCBudgGroup,
+         .Name = "edtZCBudgGroup",
+         .At = {476, 6, 300},
+         .Label = lblZCBudgGroup,
+         .LabelCaption = "Группа бюджетов:",
+         .LabelAt = {372, 10, 100},
          .Picker = {.RefName = "ZC_BUDGGROUP", .Params = "MULTISELECT=1"},
          .OnClick = BudgetFilterClick},
     });
 
     B.On(pnlBottom).LabelsBeside(0, 0).Rows({
-        {.Control = edtZCFund, .Name = "edtZCFund", .At = {48, 4, 380}, .Label = lblZCFund,
-         .LabelCaption = "Фонд:", .LabelAt = {8, 8, 38}, .Picker = {.RefName = "ZC_FUND"},
+        {.Control = edtZCFund,
+         .Name = "edtZCFund",
+         .At = {48, 4, 380},
+         .Label = lblZCFund,
+         .LabelCaption = "Фонд:",
+         .LabelAt = {8, 8, 38},
+         .Picker = {.RefName = "ZC_FUND"},
          .OnClick = [this](TObject* S) { edtZCFundClick(S); }},
-        {.Control = edtZCVer, .Name = "edtZCVer", .At = {548, 4, 336}, .Label = lblZCVer,
-         .LabelCaption = "Версия зелькора:", .LabelAt = {440, 8, 104}, .Picker = {.RefName = "ZC_VER"},
+        {.Control = edtZCVer,
+         .Name = "edtZCVer",
+         .At = {548, 4, 336},
+         .Label = lblZCVer,
+         .LabelCaption = "Версия зелькора:",
+         .LabelAt = {440, 8, 104},
+         .Picker = {.RefName = "ZC_VER"},
          .OnClick = [this](TObject* S) { edtZCVerClick(S); }},
-        {.Control = edtFundAmount, .Name = "edtFundAmount", .At = {96, 26, 160},
-         .Label = lblFundAmount, .LabelCaption = "Объем фонда:", .LabelAt = {8, 30, 86}},
-        {.Control = edtPeriod, .Name = "edtPeriod", .At = {548, 26, 200}, .Label = lblPeriod,
-         .LabelCaption = "Период планирования", .LabelAt = {420, 30, 124},
+        {.Control = edtFundAmount,
+         .Name = "edtFundAmount",
+         .At = {96, 26, 160},
+         .Label = lblFundAmount,
+         .LabelCaption = "Объем фонда:",
+         .LabelAt = {8, 30, 86}},
+        {.Control = edtPeriod,
+         .Name = "edtPeriod",
+         .At = {548, 26, 200},
+         .Label = lblPeriod,
+         .LabelCaption = "Период планирования",
+         .LabelAt = {420, 30, 124},
          .Items = {"1-й год планирования", "2-й год планирования", "3-й год планирования"},
          .OnClick = [this](TObject* S) { edtPeriodClick(S); }},
     });
     // Nothing is chosen until the user's parameters say which year.
     edtPeriod->SetItemIndex(-1);
 
-    B.On(pnlFunds).Rows({{.Control = pcFund, .Name = "pcFund", .At = {0, 0, 892, 140}, .Align = alClient}});
+    B.On(pnlFunds).Rows(
+        {{.Control = pcFund, .Name = "pcFund", .At = {0, 0, 892, 140}, .Align = alClient}});
     for (int P = 1; P <= PartCount; ++P)
         BuildPartTab(P);
 
-    B.On(pnlAddFields).LabelsBeside(0, 0).Rows({
-        {.Control = edtRest, .Name = "edtRest", .At = {180, 4, 120}, .Label = lblRest,
-         .LabelCaption = "Нераспределенный остаток", .LabelAt = {8, 8, 170}},
-        {.Control = edt10Percent, .Name = "edt10Percent", .At = {580, 4, 120}, .Label = lbl10Percent,
-         .LabelCaption = "Предельный объем (10% от прогноза налога)", .LabelAt = {310, 8, 268}},
-    });
+    B.On(pnlAddFields)
+        .LabelsBeside(0, 0)
+        .Rows({
+            {.Control = edtRest,
+             .Name = "edtRest",
+             .At = {180, 4, 120},
+             .Label = lblRest,
+             .LabelCaption = "Нераспределенный остаток",
+             .LabelAt = {8, 8, 170}},
+            {.Control = edt10Percent,
+             .Name = "edt10Percent",
+             .At = {580, 4, 120},
+             .Label = lbl10Percent,
+             .LabelCaption = "Предельный объем (10% от прогноза налога)",
+             .LabelAt = {310, 8, 268}},
+        });
 
-    B.On(ReferencePanel).Rows({
-        {.Control = SelectButton, .Name = "SelectButton", .At = {712, 8, 80}},
-        {.Control = RefCancelButton, .Name = "RefCancelButton", .Caption = "Отмена", .At = {800, 8, 80},
-         .OnClick = [this](TObject* S) { RefCancelButtonClick(S); }},
-    });
+    B.On(ReferencePanel)
+        .Rows({
+            {.Control = SelectButton, .Name = "SelectButton", .At = {712, 8, 80}},
+            {.Control = RefCancelButton,
+             .Name = "RefCancelButton",
+             .Caption = "Отмена",
+             .At = {800, 8, 80},
+             .OnClick = [this](TObject* S) { RefCancelButtonClick(S); }},
+        });
     SelectButton->SetAction(SelectAction);
     SelectButton->SetDefault(true);
     RefCancelButton->SetCancel(true);
@@ -284,17 +355,30 @@ void TfrmZCFFPGrantList::BuildPartTab(int PartNo) {
     const size_t I = static_cast<size_t>(PartNo - 1);
     const std::string N = IntToStr(PartNo);
     TTabSheet*& Tab = tsFund[I];
-    TFormBuilder(this, pcFund).Rows({{.Control = Tab, .Name = "tsFund" + N, .Caption = "tsFund" + N}});
+    TFormBuilder(this, pcFund)
+        .Rows({{.Control = Tab, .Name = "tsFund" + N, .Caption = "tsFund" + N}});
     TFormBuilder OnTab = TFormBuilder(this, Tab).LabelsBeside(0, 0);
     OnTab.Rows({
-        {.Control = edtFund[I], .Name = "edtFund" + N, .At = {56, 6, 160}, .Label = lblFund[I],
-         .LabelName = "lblFund" + N, .LabelCaption = "Сумма", .LabelAt = {8, 10, 46},
+        {.Control = edtFund[I],
+         .Name = "edtFund" + N,
+         .At = {56, 6, 160},
+         .Label = lblFund[I],
+         .LabelName = "lblFund" + N,
+         .LabelCaption = "Сумма",
+         .LabelAt = {8, 10, 46},
          .OnChange = [this](TObject* S) { edtFundChange(S); }},
-        {.Control = edtLevelling[I], .Name = "edtLevelling" + N, .At = {360, 6, 120},
-         .Label = lblLevelling[I], .LabelName = "lblLevelling" + N,
-         .LabelCaption = "Критерий выравнивания:", .LabelAt = {224, 10, 134}},
-        {.Control = gbxFund[I], .Name = "gbxFund" + N, .Caption = "Этапы распределения",
-         .At = {4, 32, 880, 80}, .Anchors = AnchorsAll},
+        {.Control = edtLevelling[I],
+         .Name = "edtLevelling" + N,
+         .At = {360, 6, 120},
+         .Label = lblLevelling[I],
+         .LabelName = "lblLevelling" + N,
+         .LabelCaption = "Критерий выравнивания:",
+         .LabelAt = {224, 10, 134}},
+        {.Control = gbxFund[I],
+         .Name = "gbxFund" + N,
+         .Caption = "Этапы распределения",
+         .At = {4, 32, 880, 80},
+         .Anchors = AnchorsAll},
     });
     edtFund[I]->SetDigits(10);
     edtLevelling[I]->SetDecimals(4);
@@ -321,7 +405,10 @@ void TfrmZCFFPGrantList::BuildPartTab(int PartNo) {
     dsFund[I]->SetName("dsFund" + N);
     dsFund[I]->SetDataSet(cdsFund[I]);
     TFormBuilder(this, gbxFund[I], dsFund[I])
-        .Rows({{.Control = grdFund[I], .Name = "grdFund" + N, .At = {2, 15, 876, 63}, .Align = alClient}});
+        .Rows({{.Control = grdFund[I],
+                .Name = "grdFund" + N,
+                .At = {2, 15, 876, 63},
+                .Align = alClient}});
     Dbutils::AddColumn(grdFund[I], "ID")->SetVisible(false);
     cdsFund[I]->Open();
 }
@@ -329,8 +416,9 @@ void TfrmZCFFPGrantList::BuildPartTab(int PartNo) {
 // The host's reference stores the workstation reads (funds, budgets, levels,
 // territories) are read from the server when the host has not filled them.
 void TfrmZCFFPGrantList::LoadReferenceStores() {
-    for (TNDataStore* Store : {PlanningDM().ndsZCFund, PlanningDM().ndsZCBudget, ExpenseDM().ndsBudget_,
-                               ExpenseDM().ndsBudgLevel_, ClientDM().ndsTerritory_})
+    for (TNDataStore* Store :
+         {PlanningDM().ndsZCFund, PlanningDM().ndsZCBudget, ExpenseDM().ndsBudget_,
+          ExpenseDM().ndsBudgLevel_, ClientDM().ndsTerritory_})
         if (Store != nullptr && Store->GetRecordCount() == 0)
             Store->Refetch();
 }
@@ -363,8 +451,9 @@ void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParam
         "LEVELLING5_TOTAL;BUDGPROVISION_TOTAL",
         frEditor->cdsLines, frEditor->Grid, AmountDisplayFormat, AmountEditFormat, false, false);
     ZC_Utils::SetupFundLineColumns("NEGTRANSFERTAMOUNT", "NEGTRANSFERTAMOUNT_DELTA",
-                                   "ADITIONALNORM_TOTAL;NEGTRANSFERTAMOUNT_TOTAL", frEditor->cdsLines,
-                                   frEditor->Grid, AmountDisplayFormat, AmountEditFormat, false, false);
+                                   "ADITIONALNORM_TOTAL;NEGTRANSFERTAMOUNT_TOTAL",
+                                   frEditor->cdsLines, frEditor->Grid, AmountDisplayFormat,
+                                   AmountEditFormat, false, false);
 
     frEditor->Init(this, GetObj(), AEditParams);
     frEditor->SetSaveCallback([this] { SaveData(); });

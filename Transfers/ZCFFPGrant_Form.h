@@ -334,8 +334,8 @@ public:
         BudgCorrect2XLHelper, BudgCorrect3XLHelper;
     TCalcFormHelperList CalcFormHelperList;
     std::unique_ptr<IFFPGrantCalcSheet> Part1SSHelper, Part2SSHelper, Part3SSHelper, Part4SSHelper,
-        Part5SSHelper, AddNormSSHelper, FundAmountSSHelper, NegTransSSHelper,
-        BudgProvisionSSHelper, BudgCorrect2SSHelper, BudgCorrect3SSHelper;
+        Part5SSHelper, AddNormSSHelper, FundAmountSSHelper, NegTransSSHelper, BudgProvisionSSHelper,
+        BudgCorrect2SSHelper, BudgCorrect3SSHelper;
 
 private:
     // A stage amount of a part tab whose share of the part amount fixes it.

@@ -74,7 +74,8 @@ void TfrmZCFFPGrantList::FillCalcMenuItem(TMenuItem* Item) {
 
     // A piece calculated in an Excel book before offers that book as its current sheet.
     IFFPGrantExcelBook* Book = Row->HasExcelBook ? XLHelper(Row->Piece) : nullptr;
-    if (!IsCustomCalcCurrentSheetEnabled(Row->SheetName) && Book != nullptr && Book->HasCalcBook()) {
+    if (!IsCustomCalcCurrentSheetEnabled(Row->SheetName) && Book != nullptr &&
+        Book->HasCalcBook()) {
         const std::string Current = "2=Текущий лист ранее произведенных расчетов";
         const int At = Templates.IndexOfName("2");
         if (At >= 0)

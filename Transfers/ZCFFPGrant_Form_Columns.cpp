@@ -18,7 +18,8 @@
 namespace {
 
 const char* const GrantLabel = "Дотации";
-const char* const LevelLabel = "Уровень расчетной бюджетной обеспеченности после получения дотаций ";
+const char* const LevelLabel =
+    "Уровень расчетной бюджетной обеспеченности после получения дотаций ";
 const char* const StageAmountFormat = ",0.00;-,0.00;0.00";
 
 // Tags by which other groups pick the columns.
@@ -271,8 +272,8 @@ void TfrmZCFFPGrantList::VisualizeFundParts(const XmlElement& XMLSource) {
 void TfrmZCFFPGrantList::SetupColumns(const std::string& Hidden, const std::string& Shown,
                                       bool KeepTogether) {
     ZC_Utils::SetupFundLineColumns(Hidden, "", Shown, frEditor->cdsLines, frEditor->Grid,
-                                   ZC_Utils::MakeDisplayFormat(4, false), ZC_Utils::MakeEditFormat(4),
-                                   KeepTogether, false);
+                                   ZC_Utils::MakeDisplayFormat(4, false),
+                                   ZC_Utils::MakeEditFormat(4), KeepTogether, false);
 }
 
 // The part's tab grid starts again from its key: no stage fields, no rows.
@@ -297,8 +298,7 @@ Currency TfrmZCFFPGrantList::ShareAmount(Currency Share, Currency PartAmount) {
 }
 
 void TfrmZCFFPGrantList::AddStageAmountColumn(int PartNo, int StageNo, const std::string& Stage,
-                                              const std::string& Share,
-                                              const XmlElement& XMLSource,
+                                              const std::string& Share, const XmlElement& XMLSource,
                                               std::vector<std::string>& Amounts) {
     if (!XMLSource)
         return;
@@ -373,7 +373,8 @@ void TfrmZCFFPGrantList::edtFundChange(TObject* Sender) {
     for (const TShareStage& Stage : FShareStages[I]) {
         const int Column = Store->GetFieldIndex(Stage.FieldName);
         if (Column >= 0)
-            Store->SetAsString(0, Column, AmountText(ShareAmount(Stage.Share, edtFund[I]->Value())));
+            Store->SetAsString(0, Column,
+                               AmountText(ShareAmount(Stage.Share, edtFund[I]->Value())));
     }
 }
 
@@ -417,10 +418,12 @@ void TfrmZCFFPGrantList::VisualizeFundNorms() {
     std::vector<std::string> Shown;
     bool SumFound = false;
     if (FNormsXML) {
-        for (XmlElement Norm = FNormsXML.FirstChildElement(); Norm; Norm = Norm.NextSiblingElement()) {
+        for (XmlElement Norm = FNormsXML.FirstChildElement(); Norm;
+             Norm = Norm.NextSiblingElement()) {
             const std::string TaxName =
-                Norm.GetAttribute("CAPTION") + " (" + PlanningUtils::PadLeft(Norm.GetAttribute("KADMD_CODE"), '0', 3) +
-                "." + Norm.GetAttribute("KD_CODE") + "." +
+                Norm.GetAttribute("CAPTION") + " (" +
+                PlanningUtils::PadLeft(Norm.GetAttribute("KADMD_CODE"), '0', 3) + "." +
+                Norm.GetAttribute("KD_CODE") + "." +
                 PlanningUtils::PadLeft(Norm.GetAttribute("KESD_CODE"), '0', 3) + ")";
             Norm.SetAttribute("AddNormTaxName", TaxName);
             const std::string Label = "Средства по дополнительному нормативу|" + TaxName;
@@ -491,8 +494,10 @@ void TfrmZCFFPGrantList::HideFooters() {
     TNDBGrid* Grid = frEditor->Grid;
     for (int P = 1; P <= PartCount; ++P)
         for (int S = 1; S <= StageCount; ++S) {
-            TColumnEh* Column = Grid->ColumnByNameWithoutException(GetStageSubColumnFieldName(P, S, 2));
-            if (Column != nullptr && Column->Field() != nullptr && Column->Field()->Tag() == TagLevel)
+            TColumnEh* Column =
+                Grid->ColumnByNameWithoutException(GetStageSubColumnFieldName(P, S, 2));
+            if (Column != nullptr && Column->Field() != nullptr &&
+                Column->Field()->Tag() == TagLevel)
                 Column->Footer()->SetValueType(fvtNon);
         }
 }

@@ -99,16 +99,14 @@ void TfrmZCFFPGrantList::RollbackFilter() {
 }
 
 void TfrmZCFFPGrantList::SetRefEditSilently(TCustomReferenceEdit* Edit, const Variant& Value) {
-    TScopeExit PutBack([Edit, Handler = std::exchange(Edit->OnChange, nullptr)] {
-        Edit->OnChange = Handler;
-    });
+    TScopeExit PutBack(
+        [Edit, Handler = std::exchange(Edit->OnChange, nullptr)] { Edit->OnChange = Handler; });
     Edit->SetValue(Value);
 }
 
 void TfrmZCFFPGrantList::SetComboSilently(TCustomComboBox* Combo, int Value) {
-    TScopeExit PutBack([Combo, Handler = std::exchange(Combo->OnChange, nullptr)] {
-        Combo->OnChange = Handler;
-    });
+    TScopeExit PutBack(
+        [Combo, Handler = std::exchange(Combo->OnChange, nullptr)] { Combo->OnChange = Handler; });
     Combo->SetItemIndex(Value);
 }
 

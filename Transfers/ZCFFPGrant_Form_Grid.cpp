@@ -35,7 +35,7 @@ std::string PrecisionKey(const std::string& FundID, const std::string& FieldName
 } // namespace ZCFFPGrant_Form
 
 TFMTBCDField* TfrmZCFFPGrantList::AddCalcColumn(const std::string& FieldName,
-                                               const std::string& Caption) {
+                                                const std::string& Caption) {
     TNDataSet* Lines = frEditor->cdsLines;
     auto* Field = dynamic_cast<TFMTBCDField*>(Lines->FindField(FieldName));
     if (Field == nullptr) {
@@ -48,8 +48,9 @@ TFMTBCDField* TfrmZCFFPGrantList::AddCalcColumn(const std::string& FieldName,
     }
     Field->SetFieldKind(fkCalculated);
     PlanningUtils::SetFieldPrecision(
-        Field, PlanningUtils::GetIntSysParam(
-                   ZCFFPGrant_Form::PrecisionKey(edtZCFund->ValueText(), FieldName), DefaultDecimals));
+        Field,
+        PlanningUtils::GetIntSysParam(
+            ZCFFPGrant_Form::PrecisionKey(edtZCFund->ValueText(), FieldName), DefaultDecimals));
     TColumnEh* Column = frEditor->Grid->ColumnByNameWithoutException(FieldName);
     if (Column == nullptr)
         Column = Dbutils::AddColumn(frEditor->Grid, FieldName);
@@ -66,8 +67,9 @@ void TfrmZCFFPGrantList::ApplyColumnPrecisions() {
     for (TField* Field : Lines->Fields())
         if (IsAmountField(Field))
             PlanningUtils::SetFieldPrecision(
-                Field, PlanningUtils::GetIntSysParam(
-                           ZCFFPGrant_Form::PrecisionKey(Fund, Field->FieldName()), DefaultDecimals));
+                Field,
+                PlanningUtils::GetIntSysParam(
+                    ZCFFPGrant_Form::PrecisionKey(Fund, Field->FieldName()), DefaultDecimals));
     if (WasActive)
         Lines->Open();
 }

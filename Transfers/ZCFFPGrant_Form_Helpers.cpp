@@ -36,11 +36,12 @@ const TSheetRow SheetRows[] = {
     {TFFPGrantPiece::Part3, "ARM_PART3_SUM", "customcalc.templates.zc.zcffpgrant.parts", true},
     {TFFPGrantPiece::Part4, "ARM_PART4_SUM", "customcalc.templates.zc.zcffpgrant.parts", true},
     {TFFPGrantPiece::Part5, "ARM_PART5_SUM", "customcalc.templates.zc.zcffpgrant.parts", true},
-    {TFFPGrantPiece::AddNorm, "ARM_ADITIONALNORM", "customcalc.templates.zc.zcffpgrant.addnorm", true},
+    {TFFPGrantPiece::AddNorm, "ARM_ADITIONALNORM", "customcalc.templates.zc.zcffpgrant.addnorm",
+     true},
     {TFFPGrantPiece::FundAmount, "ARM_FUNDAMOUNT", "customcalc.templates.zc.zcffpgrant.fundamount",
      true},
-    {TFFPGrantPiece::NegTrans, "ARM_NEGTRANSFERT", "customcalc.templates.zc.zcffpgrant.negtransfert",
-     true},
+    {TFFPGrantPiece::NegTrans, "ARM_NEGTRANSFERT",
+     "customcalc.templates.zc.zcffpgrant.negtransfert", true},
     {TFFPGrantPiece::BudgProvision, "BUDGPROVISION", "customcalc.templates.zc.zcffpgrant.budgprov",
      true},
     {TFFPGrantPiece::BudgCorrect2, "ARM_BUDGCORRECT2", "", false},
@@ -49,17 +50,17 @@ const TSheetRow SheetRows[] = {
 
 // The order in which the links are set.
 const TFFPGrantPiece LinkOrder[] = {
-    TFFPGrantPiece::Part1,    TFFPGrantPiece::Part2,         TFFPGrantPiece::Part3,
-    TFFPGrantPiece::Part4,    TFFPGrantPiece::Part5,         TFFPGrantPiece::AddNorm,
-    TFFPGrantPiece::NegTrans, TFFPGrantPiece::FundAmount,    TFFPGrantPiece::BudgProvision,
+    TFFPGrantPiece::Part1,        TFFPGrantPiece::Part2,        TFFPGrantPiece::Part3,
+    TFFPGrantPiece::Part4,        TFFPGrantPiece::Part5,        TFFPGrantPiece::AddNorm,
+    TFFPGrantPiece::NegTrans,     TFFPGrantPiece::FundAmount,   TFFPGrantPiece::BudgProvision,
     TFFPGrantPiece::BudgCorrect2, TFFPGrantPiece::BudgCorrect3,
 };
 
 // The pieces that have an Excel book, in the order they are made and freed.
 const TFFPGrantPiece ExcelPieces[] = {
-    TFFPGrantPiece::Part1,        TFFPGrantPiece::BudgCorrect2, TFFPGrantPiece::BudgCorrect3,
-    TFFPGrantPiece::Part2,        TFFPGrantPiece::Part3,        TFFPGrantPiece::Part4,
-    TFFPGrantPiece::Part5,        TFFPGrantPiece::AddNorm,      TFFPGrantPiece::NegTrans,
+    TFFPGrantPiece::Part1,         TFFPGrantPiece::BudgCorrect2, TFFPGrantPiece::BudgCorrect3,
+    TFFPGrantPiece::Part2,         TFFPGrantPiece::Part3,        TFFPGrantPiece::Part4,
+    TFFPGrantPiece::Part5,         TFFPGrantPiece::AddNorm,      TFFPGrantPiece::NegTrans,
     TFFPGrantPiece::BudgProvision,
 };
 
@@ -74,34 +75,56 @@ const TSheetRow* SheetRowOf(TFFPGrantPiece Piece) {
 
 std::unique_ptr<IFFPGrantExcelBook>& TfrmZCFFPGrantList::XLHelperField(TFFPGrantPiece Piece) {
     switch (Piece) {
-    case TFFPGrantPiece::Part1: return Part1XLHelper;
-    case TFFPGrantPiece::Part2: return Part2XLHelper;
-    case TFFPGrantPiece::Part3: return Part3XLHelper;
-    case TFFPGrantPiece::Part4: return Part4XLHelper;
-    case TFFPGrantPiece::Part5: return Part5XLHelper;
-    case TFFPGrantPiece::AddNorm: return AddNormXLHelper;
-    case TFFPGrantPiece::NegTrans: return NegTransXLHelper;
-    case TFFPGrantPiece::BudgProvision: return BudgProvisionXLHelper;
-    case TFFPGrantPiece::BudgCorrect2: return BudgCorrect2XLHelper;
-    case TFFPGrantPiece::BudgCorrect3: return BudgCorrect3XLHelper;
-    case TFFPGrantPiece::FundAmount: break;
+    case TFFPGrantPiece::Part1:
+        return Part1XLHelper;
+    case TFFPGrantPiece::Part2:
+        return Part2XLHelper;
+    case TFFPGrantPiece::Part3:
+        return Part3XLHelper;
+    case TFFPGrantPiece::Part4:
+        return Part4XLHelper;
+    case TFFPGrantPiece::Part5:
+        return Part5XLHelper;
+    case TFFPGrantPiece::AddNorm:
+        return AddNormXLHelper;
+    case TFFPGrantPiece::NegTrans:
+        return NegTransXLHelper;
+    case TFFPGrantPiece::BudgProvision:
+        return BudgProvisionXLHelper;
+    case TFFPGrantPiece::BudgCorrect2:
+        return BudgCorrect2XLHelper;
+    case TFFPGrantPiece::BudgCorrect3:
+        return BudgCorrect3XLHelper;
+    case TFFPGrantPiece::FundAmount:
+        break;
     }
     throw EInvalidOperation("Объем фонда не рассчитывается в книге Excel");
 }
 
 std::unique_ptr<IFFPGrantCalcSheet>& TfrmZCFFPGrantList::SSHelperField(TFFPGrantPiece Piece) {
     switch (Piece) {
-    case TFFPGrantPiece::Part1: return Part1SSHelper;
-    case TFFPGrantPiece::Part2: return Part2SSHelper;
-    case TFFPGrantPiece::Part3: return Part3SSHelper;
-    case TFFPGrantPiece::Part4: return Part4SSHelper;
-    case TFFPGrantPiece::Part5: return Part5SSHelper;
-    case TFFPGrantPiece::AddNorm: return AddNormSSHelper;
-    case TFFPGrantPiece::FundAmount: return FundAmountSSHelper;
-    case TFFPGrantPiece::NegTrans: return NegTransSSHelper;
-    case TFFPGrantPiece::BudgProvision: return BudgProvisionSSHelper;
-    case TFFPGrantPiece::BudgCorrect2: return BudgCorrect2SSHelper;
-    case TFFPGrantPiece::BudgCorrect3: return BudgCorrect3SSHelper;
+    case TFFPGrantPiece::Part1:
+        return Part1SSHelper;
+    case TFFPGrantPiece::Part2:
+        return Part2SSHelper;
+    case TFFPGrantPiece::Part3:
+        return Part3SSHelper;
+    case TFFPGrantPiece::Part4:
+        return Part4SSHelper;
+    case TFFPGrantPiece::Part5:
+        return Part5SSHelper;
+    case TFFPGrantPiece::AddNorm:
+        return AddNormSSHelper;
+    case TFFPGrantPiece::FundAmount:
+        return FundAmountSSHelper;
+    case TFFPGrantPiece::NegTrans:
+        return NegTransSSHelper;
+    case TFFPGrantPiece::BudgProvision:
+        return BudgProvisionSSHelper;
+    case TFFPGrantPiece::BudgCorrect2:
+        return BudgCorrect2SSHelper;
+    case TFFPGrantPiece::BudgCorrect3:
+        return BudgCorrect3SSHelper;
     }
     return BudgCorrect3SSHelper;
 }
@@ -195,7 +218,8 @@ void TfrmZCFFPGrantList::loadFilterParams(const std::string& Params, bool) {
     if (Filter.IndexOfName("CCFilter.Версия зелькора Параметр") >= 0)
         edtZCVer->SetValue(Variant(Filter.Values("CCFilter.Версия зелькора Параметр")));
     if (Filter.IndexOfName("CCFilter.Выпадающий список Период Параметр") >= 0)
-        edtPeriod->SetItemIndex(StrToInt(Filter.Values("CCFilter.Выпадающий список Период Параметр")));
+        edtPeriod->SetItemIndex(
+            StrToInt(Filter.Values("CCFilter.Выпадающий список Период Параметр")));
     FOldFundValue = edtZCFund->Value();
     FOldVerValue = edtZCVer->Value();
     FOldPeriodValue = Variant(static_cast<int64_t>(edtPeriod->ItemIndex()));

@@ -46,9 +46,10 @@ void TfrmZCFFPGrantList::RefreshData() {
     FSavedFields.Clear();
 
     if (HasUnsavedChanges() &&
-        Utils::ShowMessage("Имеются несохраненные изменения, которые будут потеряны.Вы уверены, что "
-                           "хотите произвести обновление",
-                           MB_OKCANCEL) != IDOK) {
+        Utils::ShowMessage(
+            "Имеются несохраненные изменения, которые будут потеряны.Вы уверены, что "
+            "хотите произвести обновление",
+            MB_OKCANCEL) != IDOK) {
         RollbackFilter();
         return;
     }
@@ -71,7 +72,8 @@ void TfrmZCFFPGrantList::RefreshData() {
     actRecalcRank->Update();
 
     for (int P = 0; P < PartCount; ++P) {
-        edtLevelling[P]->SetValue(CriterionAttribute(Grant, "LEVELLING" + IntToStr(P + 1) + "_AMT"));
+        edtLevelling[P]->SetValue(
+            CriterionAttribute(Grant, "LEVELLING" + IntToStr(P + 1) + "_AMT"));
         edtLevelling[P]->SetVisible(FBudgProvisionVisible);
         lblLevelling[P]->SetVisible(FBudgProvisionVisible);
     }
@@ -145,7 +147,8 @@ std::string TfrmZCFFPGrantList::FundFlag(const std::string& Flag, bool ByAccepte
     if (ByAcceptedFund) {
         if (PlanningDM().ndsZCFund == nullptr)
             return {};
-        return VarToStr(PlanningDM().ndsZCFund->LookupValues(Flag, Variant(VarToStr(FOldFundValue))));
+        return VarToStr(
+            PlanningDM().ndsZCFund->LookupValues(Flag, Variant(VarToStr(FOldFundValue))));
     }
     if (edtZCFund->IsEmpty() || PlanningDM().cdsZCFund == nullptr)
         return {};
@@ -165,8 +168,8 @@ XmlElement TfrmZCFFPGrantList::ReadFundNorms() const {
 // The lines are read again even when the filter did not change.
 void TfrmZCFFPGrantList::LoadLines() {
     const std::string Params = "ZC_FUND_ID=" + IDParam(FOldFundValue) +
-                               ",ZC_VER_ID=" + IDParam(FOldVerValue) + ",PERIOD=" +
-                               IntToStr(StrToInt64Def(VarToStr(FOldPeriodValue), -1));
+                               ",ZC_VER_ID=" + IDParam(FOldVerValue) +
+                               ",PERIOD=" + IntToStr(StrToInt64Def(VarToStr(FOldPeriodValue), -1));
     const std::string Before = frEditor->Params();
     frEditor->SetParams(Params);
     if (frEditor->Params() == Before)

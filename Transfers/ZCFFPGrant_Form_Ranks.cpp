@@ -83,10 +83,13 @@ void TfrmZCFFPGrantList::actRecalcIndexExecute(TObject*) {
         for (Lines->First(); !Lines->Eof(); Lines->Next()) {
             Lines->Edit();
             double Value = 0;
-            const bool TotalLine = FCalcTotalByFund && frEditor->cdsLinesBUDGET_LEVEL->AsInteger() == 5;
-            const double IBR = frEditor->cdsLinesIBR->IsNull() ? 0 : frEditor->cdsLinesIBR->AsFloat();
+            const bool TotalLine =
+                FCalcTotalByFund && frEditor->cdsLinesBUDGET_LEVEL->AsInteger() == 5;
+            const double IBR =
+                frEditor->cdsLinesIBR->IsNull() ? 0 : frEditor->cdsLinesIBR->AsFloat();
             if (!TotalLine && IBR != 0)
-                Value = (frEditor->cdsLinesINP->IsNull() ? 0 : frEditor->cdsLinesINP->AsFloat()) / IBR;
+                Value =
+                    (frEditor->cdsLinesINP->IsNull() ? 0 : frEditor->cdsLinesINP->AsFloat()) / IBR;
             Provision->SetAsFloat(Value);
         }
         Lines->CheckBrowseMode();
@@ -114,7 +117,8 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         return;
     Lines->CheckBrowseMode();
     TNDataStore* Store = frEditor->LinesDataStore;
-    const TField* Level = FActiveStageField != nullptr ? FActiveStageField : FActiveStageFieldForRank;
+    const TField* Level =
+        FActiveStageField != nullptr ? FActiveStageField : FActiveStageFieldForRank;
     const int LevelColumn = Level != nullptr ? Store->GetFieldIndex(Level->FieldName()) : -1;
     const int ProvisionColumn = Store->GetFieldIndex("BUDGPROVISION_TOTAL");
     const int BudgetColumn = Store->GetFieldIndex("ZC_BUDGET_ID");
@@ -172,8 +176,10 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         std::string RankAfter;
         std::string RankBefore;
         if (!Line.Total) {
-            RankAfter = IntToStr(After.RankOf(StrToCurrDef(FRelBudgProvisionList.Values(Line.Key), Currency())));
-            RankBefore = IntToStr(Before.RankOf(StrToCurrDef(FBudgProvisionList.Values(Line.Key), Currency())));
+            RankAfter = IntToStr(
+                After.RankOf(StrToCurrDef(FRelBudgProvisionList.Values(Line.Key), Currency())));
+            RankBefore = IntToStr(
+                Before.RankOf(StrToCurrDef(FBudgProvisionList.Values(Line.Key), Currency())));
         }
         Put(Line.Row, AfterColumn, RankAfter);
         Put(Line.Row, BeforeColumn, RankBefore);

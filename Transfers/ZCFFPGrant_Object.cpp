@@ -58,7 +58,8 @@ std::string TZCFFPGrantObject<Base>::getCustomValues(int32_t RowID, const std::s
 }
 
 template <class Base>
-void TZCFFPGrantObject<Base>::setCustomValues(const std::string& FieldName, const std::string& Value) {
+void TZCFFPGrantObject<Base>::setCustomValues(const std::string& FieldName,
+                                              const std::string& Value) {
     GrantForm()->setCustomValues(FieldName, Value);
 }
 
@@ -89,8 +90,8 @@ Variant TZCFFPGrantReference::Get_FieldValues(const std::string& FieldNames) {
 namespace ZCFFPGrant_Object {
 
 void RegisterFFPGrantClasses(ZelcorClasses::TClassRegistry& Registry) {
-    Registry.RegisterClassFactory("TZCFFPGrantModule",
-                                  [] { return ComPtr<IUnknown>(MakeComObject<TZCFFPGrantModule>()); });
+    Registry.RegisterClassFactory(
+        "TZCFFPGrantModule", [] { return ComPtr<IUnknown>(MakeComObject<TZCFFPGrantModule>()); });
     Registry.RegisterClassFactory("TZCFFPGrantReference", [] {
         return ComPtr<IUnknown>(MakeComObject<TZCFFPGrantReference>());
     });

@@ -29,8 +29,9 @@ std::string Attr(const std::string& Name, const std::string& Value) {
 }
 
 std::string Control(int Tab, int Row, const std::string& Class, const std::string& Value) {
-    return "<ZC_FUND_LINE2" + Attr("TAB", std::to_string(Tab)) + Attr("CONTROL_ROW", std::to_string(Row)) +
-           Attr("CONTROL_COL", "1") + Attr("CONTROL_CLASSNAME", Class) + Attr("CONTROL_VALUE", Value) + "/>";
+    return "<ZC_FUND_LINE2" + Attr("TAB", std::to_string(Tab)) +
+           Attr("CONTROL_ROW", std::to_string(Row)) + Attr("CONTROL_COL", "1") +
+           Attr("CONTROL_CLASSNAME", Class) + Attr("CONTROL_VALUE", Value) + "/>";
 }
 
 // Five parts, each in five stages; stage 5 of part 5 is the active one.
@@ -51,26 +52,30 @@ std::string PartsXml() {
 std::string NormsXml() {
     std::string s = "<ZC_FFPGRANT><ZC_FUND_LINE1>";
     for (int N = 0; N < 10; ++N)
-        s += "<ZC_FUND_LINE1" + Attr("CAPTION", "Налог " + std::to_string(N + 1)) + Attr("KADMD_CODE", "182") +
-             Attr("KD_CODE", std::to_string(10102010 + N)) + Attr("KESD_CODE", "110") +
-             Attr("LINE_NUMBER", std::to_string(2 * N + 1)) + "/>";
+        s += "<ZC_FUND_LINE1" + Attr("CAPTION", "Налог " + std::to_string(N + 1)) +
+             Attr("KADMD_CODE", "182") + Attr("KD_CODE", std::to_string(10102010 + N)) +
+             Attr("KESD_CODE", "110") + Attr("LINE_NUMBER", std::to_string(2 * N + 1)) + "/>";
     return s + "</ZC_FUND_LINE1></ZC_FFPGRANT>";
 }
 
 std::string Amount(int Line, int Column) {
-    return std::to_string((Line * 37 + Column * 11) % 100000) + "." + std::to_string((Line + Column) % 100);
+    return std::to_string((Line * 37 + Column * 11) % 100000) + "." +
+           std::to_string((Line + Column) % 100);
 }
 
 // One line per budget with every stored field of the pool.
 std::string LinesXml() {
-    std::string s = "<LIST ref_name=\"ZC_FFPGRANT_LINE\"" + Attr("RECORD_COUNT", std::to_string(BudgetCount)) + ">";
+    std::string s = "<LIST ref_name=\"ZC_FFPGRANT_LINE\"" +
+                    Attr("RECORD_COUNT", std::to_string(BudgetCount)) + ">";
     for (int L = 0; L < BudgetCount; ++L) {
-        s += "<ZC_FFPGRANT_LINE" + Attr("ZC_FFPGRANT_ID", "55") + Attr("ZC_BUDGET_ID", std::to_string(1000 + L)) +
-             Attr("BUDGET_ID", std::to_string(5000 + L)) + Attr("INP", "0." + std::to_string(100000 + L)) +
+        s += "<ZC_FFPGRANT_LINE" + Attr("ZC_FFPGRANT_ID", "55") +
+             Attr("ZC_BUDGET_ID", std::to_string(1000 + L)) +
+             Attr("BUDGET_ID", std::to_string(5000 + L)) +
+             Attr("INP", "0." + std::to_string(100000 + L)) +
              Attr("IBR", "1." + std::to_string(200000 + L)) + Attr("NPAMOUNT", Amount(L, 0));
         int C = 1;
-        for (const char* Name : {"BUDGCORRECT2", "BUDGCORRECT3", "ADITIONALNORM", "NEGTRANSFERTAMOUNT",
-                                 "RELBUDGPROVISION", "BUDGPROVISION"})
+        for (const char* Name : {"BUDGCORRECT2", "BUDGCORRECT3", "ADITIONALNORM",
+                                 "NEGTRANSFERTAMOUNT", "RELBUDGPROVISION", "BUDGPROVISION"})
             s += Attr(Name, Amount(L, C++));
         for (int N = 1; N <= 50; ++N)
             s += Attr("PART" + std::to_string(N), Amount(L, C++));
@@ -117,7 +122,8 @@ void FillStores() {
     std::string Budgets = "<LIST>";
     std::string Hosts = "<LIST>";
     for (int L = 0; L < BudgetCount; ++L) {
-        Budgets += "<ZC_BUDGET" + Attr("ID", std::to_string(1000 + L)) + Attr("BUDGET_ID", std::to_string(5000 + L)) +
+        Budgets += "<ZC_BUDGET" + Attr("ID", std::to_string(1000 + L)) +
+                   Attr("BUDGET_ID", std::to_string(5000 + L)) +
                    Attr("BUDGET_NAME", "Бюджет муниципального образования № " + std::to_string(L)) +
                    Attr("BUDGLEVEL_ID", "4") + "/>";
         Hosts += "<BUDGET" + Attr("ID", std::to_string(5000 + L)) + Attr("TERRITORY_ID", "1") +
@@ -125,10 +131,10 @@ void FillStores() {
     }
     PlanningDM().ndsZCBudget->PutXMLData(Xmlutils::LoadFromXML(Budgets + "</LIST>"));
     ExpenseDM().ndsBudget_->PutXMLData(Xmlutils::LoadFromXML(Hosts + "</LIST>"));
-    ExpenseDM().ndsBudgLevel_->PutXMLData(
-        Xmlutils::LoadFromXML(R"(<LIST><BUDGLEVEL ID="4" CAPTION="Бюджет муниципального района"/></LIST>)"));
-    ClientDM().ndsTerritory_->PutXMLData(
-        Xmlutils::LoadFromXML(R"(<LIST><TERRITORY ID="1" CODE="69000000" CAPTION="Область"/></LIST>)"));
+    ExpenseDM().ndsBudgLevel_->PutXMLData(Xmlutils::LoadFromXML(
+        R"(<LIST><BUDGLEVEL ID="4" CAPTION="Бюджет муниципального района"/></LIST>)"));
+    ClientDM().ndsTerritory_->PutXMLData(Xmlutils::LoadFromXML(
+        R"(<LIST><TERRITORY ID="1" CODE="69000000" CAPTION="Область"/></LIST>)"));
 }
 
 // (a) The bare parse of the lines' record XML.
@@ -160,7 +166,8 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
         state.SkipWithError("the lines were not loaded");
     for (auto _ : state)
         Form->RefreshData();
-    state.counters["shown_columns"] = static_cast<double>(Form->frEditor->Grid->VisibleColumnCount());
+    state.counters["shown_columns"] =
+        static_cast<double>(Form->frEditor->Grid->VisibleColumnCount());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Lines().size()));
 }
 BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);

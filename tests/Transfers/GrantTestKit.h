@@ -73,14 +73,22 @@ protected:
         Registry.CreateFactories(Com);
 
         Server.On().Name("ZC_FFPGRANT").Action("get_id").ReplyWith([this](const XmlElement& R) {
-            return R.GetAttribute("ZC_FUND_ID").empty() ? std::string(R"(<ZC_FFPGRANT ID=""/>)") : GrantReply;
+            return R.GetAttribute("ZC_FUND_ID").empty() ? std::string(R"(<ZC_FFPGRANT ID=""/>)")
+                                                        : GrantReply;
         });
-        Server.On().Name("ZC_FFPGRANT").Action("get_fund_parts_xml").ReplyWith(
-            [this](const XmlElement&) { return PartsReply; });
-        Server.On().Name("ZC_FFPGRANT").Action("get_fund_norms_xml").ReplyWith(
-            [this](const XmlElement&) { return NormsReply; });
-        Server.On().Name("REFERENCE").RefName("ZC_FFPGRANT_LINE").Action("list").ReplyWith(
-            [this](const XmlElement& R) {
+        Server.On()
+            .Name("ZC_FFPGRANT")
+            .Action("get_fund_parts_xml")
+            .ReplyWith([this](const XmlElement&) { return PartsReply; });
+        Server.On()
+            .Name("ZC_FFPGRANT")
+            .Action("get_fund_norms_xml")
+            .ReplyWith([this](const XmlElement&) { return NormsReply; });
+        Server.On()
+            .Name("REFERENCE")
+            .RefName("ZC_FFPGRANT_LINE")
+            .Action("list")
+            .ReplyWith([this](const XmlElement& R) {
                 return R.GetAttribute("ZC_FUND_ID") == "0" ? std::string("<LIST/>") : LinesReply;
             });
     }
@@ -89,7 +97,8 @@ protected:
         Module = nullptr;
         Kernel.Clear();
         Clientobject::ProcessReleased();
-        for (TRefDataModule* DM : std::initializer_list<TRefDataModule*>{&PlanningDM(), &ExpenseDM(), &ClientDM()})
+        for (TRefDataModule* DM :
+             std::initializer_list<TRefDataModule*>{&PlanningDM(), &ExpenseDM(), &ClientDM()})
             DM->ClearStores();
         ZCFFPGrantHelpers::HelperMaker() = {};
         SysDM().Reset();

@@ -186,8 +186,9 @@ TEST_F(GrantColumnsTest, PartTabsAndCalculationMenuFollowTheParts) {
     EXPECT_TRUE(F.pnlFunds->Visible());
 
     // A share of 12.5 % of 1000 is 125 and read-only; the other stages keep the record's amounts.
-    EXPECT_THAT(StageFields(1), ElementsAre("ID:ID:rw:1", "PART1_AMT_1:Этап 1 (12.5%):ro:125",
-                                            "PART1_AMT_2:Этап 2:rw:300", "PART1_AMT_4:Этап 4:rw:20"));
+    EXPECT_THAT(StageFields(1),
+                ElementsAre("ID:ID:rw:1", "PART1_AMT_1:Этап 1 (12.5%):ro:125",
+                            "PART1_AMT_2:Этап 2:rw:300", "PART1_AMT_4:Этап 4:rw:20"));
     EXPECT_EQ(F.cdsFund[0]->RecordCount(), 1);
     auto* Amount = dynamic_cast<TNumericField*>(F.cdsFund[0]->FieldByName("PART1_AMT_2"));
     ASSERT_NE(Amount, nullptr);
@@ -251,8 +252,10 @@ TEST_F(GrantColumnsTest, SingleNormativeColumnShowsForAFundWithoutNormativeLines
         bool single;
     };
     const Case cases[] = {
-        {"normatives element without lines", "1", "<ZC_FFPGRANT><ZC_FUND_LINE1/></ZC_FFPGRANT>", true},
-        {"a comment only", "1", "<ZC_FFPGRANT><ZC_FUND_LINE1><!-- нет --></ZC_FUND_LINE1></ZC_FFPGRANT>", true},
+        {"normatives element without lines", "1", "<ZC_FFPGRANT><ZC_FUND_LINE1/></ZC_FFPGRANT>",
+         true},
+        {"a comment only", "1",
+         "<ZC_FFPGRANT><ZC_FUND_LINE1><!-- нет --></ZC_FUND_LINE1></ZC_FFPGRANT>", true},
         {"no normatives", "0", "", false},
     };
     for (const Case& c : cases) {
@@ -290,8 +293,9 @@ TEST_F(GrantColumnsTest, ShareBasedStageAmountsFollowThePartAmount) {
     TfrmZCFFPGrantList& F = Open();
     Module->Show();
     F.edtFund[0]->SetValue(Currency(2000));
-    EXPECT_THAT(StageFields(1), ElementsAre("ID:ID:rw:1", "PART1_AMT_1:Этап 1 (12.5%):ro:250",
-                                            "PART1_AMT_2:Этап 2:rw:300", "PART1_AMT_4:Этап 4:rw:20"));
+    EXPECT_THAT(StageFields(1),
+                ElementsAre("ID:ID:rw:1", "PART1_AMT_1:Этап 1 (12.5%):ro:250",
+                            "PART1_AMT_2:Этап 2:rw:300", "PART1_AMT_4:Этап 4:rw:20"));
     EXPECT_EQ(F.tsFund[0]->Caption(), "Выравнивание (2000,00)");
     F.pcFund->SetActivePage(F.tsFund[0]);
     ASSERT_TRUE(F.edtFund[0]->TypeByUser("1000,5"));

@@ -21,7 +21,7 @@ struct THelperLog {
     std::map<std::string, std::string> Templates; // object name -> answer
     std::map<std::string, bool> SheetExists;      // object name -> HasCalcBook
     std::map<TFFPGrantPiece, bool> BookStored;
-    std::vector<std::string> Asked;               // object name + " " + XML
+    std::vector<std::string> Asked; // object name + " " + XML
     TDataSet* Rows = nullptr;
 };
 
@@ -71,7 +71,8 @@ protected:
         std::vector<std::string> Texts;
         for (int I = 0; I < Item->Count(); ++I) {
             const TMenuItem* Sub = Item->Items(I);
-            Texts.push_back(Sub->Caption() + "|" + Sub->Hint() + (Sub->Default() ? "|default" : ""));
+            Texts.push_back(Sub->Caption() + "|" + Sub->Hint() +
+                            (Sub->Default() ? "|default" : ""));
         }
         return Texts;
     }
@@ -153,17 +154,21 @@ TEST_F(GrantHelpersTest, CalculationMenuListsEachSheetsTemplates) {
     F.mnuPart1->SetTag(1);
     F.XLMenu->Popup(0, 0);
 
-    EXPECT_THAT(SubItems(F.mnuPart1), ElementsAre("Текущая расчетная таблица||default", "-|",
-                                                  "Выравнивание по критерию|Выравнивание по критерию",
-                                                  "-|", "Своя таблица|Своя таблица"));
+    EXPECT_THAT(SubItems(F.mnuPart1),
+                ElementsAre("Текущая расчетная таблица||default", "-|",
+                            "Выравнивание по критерию|Выравнивание по критерию", "-|",
+                            "Своя таблица|Своя таблица"));
     EXPECT_EQ(F.mnuPart1->Items(2)->Tag(), 1) << "sub-items carry the part's tag";
     // A part calculated in an Excel book before offers that book as its current sheet.
-    EXPECT_THAT(SubItems(F.mnuPart2), ElementsAre("Текущий лист ранее произведенных расчетов||default",
-                                                  "-|", "Сбалансированность|Сбалансированность"));
+    EXPECT_THAT(SubItems(F.mnuPart2),
+                ElementsAre("Текущий лист ранее произведенных расчетов||default", "-|",
+                            "Сбалансированность|Сбалансированность"));
     EXPECT_THAT(SubItems(F.mnuNegTrans), ElementsAre("Трансферт|Трансферт"));
+    EXPECT_THAT(Log.Asked,
+                testing::Contains(
+                    R"(ZC_FFPGRANT:ARM_PART1_SUM <ZC_FFPGRANTLIST SHEETNAME="ARM_PART1_SUM"/>)"));
     EXPECT_THAT(Log.Asked, testing::Contains(
-                               R"(ZC_FFPGRANT:ARM_PART1_SUM <ZC_FFPGRANTLIST SHEETNAME="ARM_PART1_SUM"/>)"));
-    EXPECT_THAT(Log.Asked, testing::Contains(R"(ZC_FFPGRANT:ARM_BUDGCORRECT2 <ZC_FFPGRANTLIST SHEETNAME=""/>)"));
+                               R"(ZC_FFPGRANT:ARM_BUDGCORRECT2 <ZC_FFPGRANTLIST SHEETNAME=""/>)"));
     EXPECT_EQ(F.Part1SSHelper->Link(), "ZC_FFPGRANT=7;3;2;ARM_PART1_SUM");
 
     // The menu is filled anew at every drop-down, without doubling.

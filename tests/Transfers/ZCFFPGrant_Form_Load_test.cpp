@@ -19,8 +19,9 @@ TEST_F(GrantLoadTest, PoolOfLineColumnsIsTheSameWhateverTheFund) {
         const char* name;
         std::string fund;
     };
-    const Case cases[] = {{"parts, stages and normatives", "7"}, {"no parts", "8"}, {"no fund", ""}};
-    std::vector<std::string> Bases = {"BUDGCORRECT2",     "BUDGCORRECT3",   "ADITIONALNORM",
+    const Case cases[] = {
+        {"parts, stages and normatives", "7"}, {"no parts", "8"}, {"no fund", ""}};
+    std::vector<std::string> Bases = {"BUDGCORRECT2",       "BUDGCORRECT3",     "ADITIONALNORM",
                                       "NEGTRANSFERTAMOUNT", "RELBUDGPROVISION", "BUDGPROVISION"};
     for (int N = 1; N <= 50; ++N)
         Bases.push_back("PART" + std::to_string(N));
@@ -38,7 +39,8 @@ TEST_F(GrantLoadTest, PoolOfLineColumnsIsTheSameWhateverTheFund) {
                 ASSERT_NE(F, nullptr) << Name;
                 EXPECT_EQ(F->DataType(), ftFMTBcd) << Name;
             }
-        for (const char* Sum : {"PART1_SUM", "PART2_SUM", "PART3_SUM", "PART4_SUM", "PART5_SUM", "NORM1_SUM"}) {
+        for (const char* Sum :
+             {"PART1_SUM", "PART2_SUM", "PART3_SUM", "PART4_SUM", "PART5_SUM", "NORM1_SUM"}) {
             const TField* F = Field(Sum);
             ASSERT_NE(F, nullptr) << Sum;
             EXPECT_TRUE(F->Calculated()) << Sum;
@@ -111,7 +113,8 @@ TEST_F(GrantLoadTest, AnswerWithoutAGrantRecordEndsTheLoad) {
     GrantReply = "";
     Server.Clear();
     F.RefreshData();
-    Server.ExpectRequests({R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="7" ZC_VER_ID="3" PERIOD="0"/>)"});
+    Server.ExpectRequests(
+        {R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="7" ZC_VER_ID="3" PERIOD="0"/>)"});
     EXPECT_TRUE(VarIsNull(F.FID));
     EXPECT_EQ(F.edtFundAmount->Value(), Currency());
     EXPECT_EQ(F.edtFund[0]->Value(), Currency(1000)) << "nothing else changes";
@@ -147,8 +150,8 @@ TEST_F(GrantLoadTest, FundFlagsDecideWhatTheWorkstationShows) {
             EXPECT_EQ(F.edtLevelling[P]->Visible(), c.provision);
             EXPECT_EQ(F.lblLevelling[P]->Visible(), c.provision);
         }
-        for (const char* Name : {"RankBeforeLevelling_Calc", "RankAfterLevelling_Calc", "INP", "IBR",
-                                 "NPAMOUNT", "BUDGPROVISION_TOTAL"})
+        for (const char* Name : {"RankBeforeLevelling_Calc", "RankAfterLevelling_Calc", "INP",
+                                 "IBR", "NPAMOUNT", "BUDGPROVISION_TOTAL"})
             EXPECT_EQ(ColumnShown(Name), c.provision) << Name;
         F.actRecalcRank->Update();
         EXPECT_EQ(F.actRecalcRank->Visible(), c.provision);
@@ -170,7 +173,8 @@ TEST_F(GrantLoadTest, FundFlagsDecideWhatTheWorkstationShows) {
 TEST_F(GrantLoadTest, RankColumnsStandBesideTheirValues) {
     Open();
     TNDBGrid* Grid = Form().frEditor->Grid;
-    EXPECT_EQ(GridColumn("RankBeforeLevelling_Calc")->Index(), GridColumn("BUDGPROVISION_TOTAL")->Index() + 1);
+    EXPECT_EQ(GridColumn("RankBeforeLevelling_Calc")->Index(),
+              GridColumn("BUDGPROVISION_TOTAL")->Index() + 1);
     EXPECT_EQ(GridColumn("RankAfterLevelling_Calc")->Index(),
               GridColumn("RelBudgProvision_ARM_LU")->Index() + 1);
     EXPECT_NE(Grid, nullptr);
@@ -260,8 +264,9 @@ TEST_F(GrantLoadTest, RefusedReloadKeepsTheFilterOfTheLinesShown) {
         Server.Clear();
         User.AnswerMessage(IDOK, "Вы уверены");
         F.frEditor->RefreshAction->Execute();
-        EXPECT_EQ(Server.Requests().front(), R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID=")" + c.fund +
-                                                 R"(" ZC_VER_ID="3" PERIOD=")" + c.period + R"("/>)");
+        EXPECT_EQ(Server.Requests().front(), R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID=")" +
+                                                 c.fund + R"(" ZC_VER_ID="3" PERIOD=")" + c.period +
+                                                 R"("/>)");
         Module = nullptr;
         Kernel.Clear();
         Clientobject::ProcessReleased();
@@ -363,7 +368,8 @@ TEST_F(GrantLoadTest, ObjectsPassTheConversionQuestionsToTheForm) {
     ComPtr<ISpreadSheetCallback> Callback = Module.As<ISpreadSheetCallback>();
     ASSERT_TRUE(Callback);
     EXPECT_EQ(Callback->getCustomValues(0, "FUND.AMOUNT"), "");
-    // Values the sheets would write are refused until the custom values are built, not lost silently.
+    // Values the sheets would write are refused until the custom values are built, not lost
+    // silently.
     EXPECT_THROW(Callback->setCustomValues("FUND.AMOUNT", "10"), EInvalidOperation);
     EXPECT_EQ(Form().edtFundAmount->Value(), Currency(1500.5));
 }

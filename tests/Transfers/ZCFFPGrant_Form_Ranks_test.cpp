@@ -15,7 +15,8 @@ using ::testing::ElementsAre;
 class GrantRanksTest : public GrantTest {
 protected:
     // Lines of four budgets with these provisions and active-stage levels.
-    void LinesWith(const std::vector<std::string>& Provision, const std::vector<std::string>& Level) {
+    void LinesWith(const std::vector<std::string>& Provision,
+                   const std::vector<std::string>& Level) {
         LinesReply = "<LIST>";
         for (size_t I = 0; I < Provision.size(); ++I)
             LinesReply += R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID=")" +
@@ -34,12 +35,21 @@ TEST_F(GrantRanksTest, RanksAreDenseAndDescending) {
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {"ties share a rank", {"0.9", "1.2", "1.2", "0.7"}, {"1", "1", "1", "1"},
-         {"2", "1", "1", "3"}, {"1", "1", "1", "1"}},
-        {"negative below zero", {"0", "-0.5", "0.3", "0"}, {"0.4", "0.3", "0.2", "0.1"},
-         {"2", "3", "1", "2"}, {"1", "2", "3", "4"}},
-        {"very large values keep their true rank", {"3000000000", "2147483647", "5", "2147483647"},
-         {"0", "0", "0", "0"}, {"1", "2", "3", "2"}, {"1", "1", "1", "1"}},
+        {"ties share a rank",
+         {"0.9", "1.2", "1.2", "0.7"},
+         {"1", "1", "1", "1"},
+         {"2", "1", "1", "3"},
+         {"1", "1", "1", "1"}},
+        {"negative below zero",
+         {"0", "-0.5", "0.3", "0"},
+         {"0.4", "0.3", "0.2", "0.1"},
+         {"2", "3", "1", "2"},
+         {"1", "2", "3", "4"}},
+        {"very large values keep their true rank",
+         {"3000000000", "2147483647", "5", "2147483647"},
+         {"0", "0", "0", "0"},
+         {"1", "2", "3", "2"},
+         {"1", "1", "1", "1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +75,8 @@ TEST_F(GrantRanksTest, WithoutALevelColumnEveryBudgetRanksFirst) {
 
 // Budget 103 stands for a level-5 total line of a fund that totals by fund.
 TEST_F(GrantRanksTest, TotalLinesGetNoRankAndDoNotShiftTheOthers) {
-    PlanningDM().ndsZCBudget->SetAsString(2, PlanningDM().ndsZCBudget->GetFieldIndex("BUDGLEVEL_ID"), "5");
+    PlanningDM().ndsZCBudget->SetAsString(
+        2, PlanningDM().ndsZCBudget->GetFieldIndex("BUDGLEVEL_ID"), "5");
     SetFundFlag("IS_CALC_TOTAL", "1");
     LinesWith({"0.9", "1.2", "5", "0.7"}, {"1", "2", "9", "3"});
     TfrmZCFFPGrantList& F = Open();
@@ -75,14 +86,16 @@ TEST_F(GrantRanksTest, TotalLinesGetNoRankAndDoNotShiftTheOthers) {
 }
 
 TEST_F(GrantRanksTest, ProvisionIsTheTaxPotentialIndexOverTheExpenditureIndex) {
-    LinesReply = R"(<LIST><ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" INP="1" IBR="-2"/>)"
-                 R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" INP="1.5" IBR="0"/>)"
-                 R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="103" INP="0.9" IBR="1.2"/></LIST>)";
+    LinesReply =
+        R"(<LIST><ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" INP="1" IBR="-2"/>)"
+        R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" INP="1.5" IBR="0"/>)"
+        R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="103" INP="0.9" IBR="1.2"/></LIST>)";
     TfrmZCFFPGrantList& F = Open();
     F.actRecalcIndex->Update();
     EXPECT_TRUE(F.actRecalcIndex->Visible());
     EXPECT_TRUE(F.actRecalcIndex->Enabled());
-    EXPECT_EQ(F.actRecalcIndex->Hint(), "Автоматический расчет показателя Бюджетная обеспеченность");
+    EXPECT_EQ(F.actRecalcIndex->Hint(),
+              "Автоматический расчет показателя Бюджетная обеспеченность");
     ASSERT_TRUE(F.actRecalcIndex->Execute());
     EXPECT_THAT(Column(&Lines(), "BUDGPROVISION_TOTAL"), ElementsAre("-0,5", "0", "0,75"));
     EXPECT_TRUE(F.HasUnsavedChanges()) << "the provision typed over by the index is a change";
@@ -111,7 +124,8 @@ TEST_F(GrantRanksTest, PickerChoosesLinesByKeyAndAnswersTheirValues) {
     EXPECT_FALSE(Handler.Select("ZC_BUDGET_ID", Variant("999")));
     EXPECT_EQ(F.frEditor->Grid->SelectedRows().Count(), 0);
     ASSERT_TRUE(Lines().Locate("ZC_BUDGET_ID", Variant("103")));
-    EXPECT_EQ(VarToStr(Handler.GetFieldValues("ZC_BUDGET_ID")), "103") << "none chosen: the current line";
+    EXPECT_EQ(VarToStr(Handler.GetFieldValues("ZC_BUDGET_ID")), "103")
+        << "none chosen: the current line";
     const std::string Names = Handler.GetFieldNames();
     EXPECT_TRUE(Names.ends_with(";ZC_VER_ID;ZC_FUND_ID;PERIOD")) << Names;
 

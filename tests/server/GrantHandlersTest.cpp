@@ -42,8 +42,8 @@ protected:
 };
 
 TEST_F(GrantHandlers, GrantRecordOfTheFilterComesWithoutItsLines) {
-    const XmlElement grant = Reply(
-        R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="0"/>)");
+    const XmlElement grant =
+        Reply(R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="0"/>)");
     EXPECT_EQ(grant.TagName(), "ZC_FFPGRANT");
     EXPECT_EQ(grant.GetAttribute("ID"), "170");
     EXPECT_EQ(grant.GetAttribute("FUNDAMOUNT"), "1500000000");
@@ -62,9 +62,11 @@ TEST_F(GrantHandlers, GrantNotSavedYetIsANewRecordOfTheFilter) {
         {"another planning year",
          R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="1"/>)",
          R"(<ZC_FFPGRANT ID="" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="1"/>)"},
-        {"another fund", R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="161" ZC_VER_ID="151" PERIOD="0"/>)",
+        {"another fund",
+         R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="161" ZC_VER_ID="151" PERIOD="0"/>)",
          R"(<ZC_FFPGRANT ID="" ZC_FUND_ID="161" ZC_VER_ID="151" PERIOD="0"/>)"},
-        {"nothing chosen", R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="" ZC_VER_ID="" PERIOD="-1"/>)",
+        {"nothing chosen",
+         R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="" ZC_VER_ID="" PERIOD="-1"/>)",
          R"(<ZC_FFPGRANT ID="" ZC_FUND_ID="" ZC_VER_ID="" PERIOD="-1"/>)"},
     };
     for (const Case& c : cases) {
@@ -88,7 +90,8 @@ TEST_F(GrantHandlers, MalformedFilterValuesAreRefused) {
          R"(0400 Неверное значение PERIOD="01": REFERENCE ref_name="ZC_FFPGRANT_LINE" action="list")"},
         {"normatives of no fund", R"(<ZC_FFPGRANT action="get_fund_norms_xml" ZC_FUND=""/>)",
          R"(0400 Неверное значение ZC_FUND="": ZC_FFPGRANT action="get_fund_norms_xml")"},
-        {"normatives of an unknown fund", R"(<ZC_FFPGRANT action="get_fund_norms_xml" ZC_FUND="9999"/>)",
+        {"normatives of an unknown fund",
+         R"(<ZC_FFPGRANT action="get_fund_norms_xml" ZC_FUND="9999"/>)",
          R"(0404 Запись не найдена: ZC_FFPGRANT action="get_fund_norms_xml" (ZC_FUND ID="9999"))"},
     };
     for (const Case& c : cases) {
@@ -98,13 +101,13 @@ TEST_F(GrantHandlers, MalformedFilterValuesAreRefused) {
 }
 
 TEST_F(GrantHandlers, NormativesAreTheFundsOwn) {
-    const XmlElement norms =
-        Reply(R"(<ZC_FFPGRANT action="get_fund_norms_xml" ZC_FUND="163"/>)");
+    const XmlElement norms = Reply(R"(<ZC_FFPGRANT action="get_fund_norms_xml" ZC_FUND="163"/>)");
     const XmlElement rows = norms.FirstChildElement("ZC_FUND_LINE1");
     ASSERT_TRUE(rows);
     EXPECT_EQ(Column(rows, "LINE_NUMBER"), (std::vector<std::string>{"1", "3"}));
-    EXPECT_EQ(Column(rows, "CAPTION"), (std::vector<std::string>{"Налог на доходы физических лиц",
-                                                                 "Единый сельскохозяйственный налог"}));
+    EXPECT_EQ(Column(rows, "CAPTION"),
+              (std::vector<std::string>{"Налог на доходы физических лиц",
+                                        "Единый сельскохозяйственный налог"}));
     EXPECT_EQ(server.Execute(R"(<ZC_FFPGRANT action="get_fund_norms_xml" ZC_FUND="162"/>)"),
               "<ZC_FFPGRANT><ZC_FUND_LINE1/></ZC_FFPGRANT>");
 }
@@ -146,15 +149,20 @@ TEST_F(GrantHandlers, SavedGrantIsFoundByItsFilterWithItsLines) {
     const std::string id = saved.FirstChildElement("ZC_FFPGRANT").GetAttribute("ID");
     ASSERT_FALSE(id.empty());
 
-    EXPECT_EQ(server.Execute(
-                  R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="2"/>)"),
-              R"(<ZC_FFPGRANT ID=")" + id +
-                  R"(" VERSION="1" FUNDAMOUNT="10" PART1_AMT="10" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="2"/>)");
+    EXPECT_EQ(
+        server.Execute(
+            R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="2"/>)"),
+        R"(<ZC_FFPGRANT ID=")" + id +
+            R"(" VERSION="1" FUNDAMOUNT="10" PART1_AMT="10" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="2"/>)");
     EXPECT_EQ(server.Execute(LinesRequest("163", "151", "2")),
               R"(<LIST ref_name="ZC_FFPGRANT_LINE" RECORD_COUNT="2">)"
-              R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID=")" + id + R"(" ZC_BUDGET_ID="101" PART1="6"/>)"
-              R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID=")" + id + R"(" ZC_BUDGET_ID="102" PART1="4"/>)"
-              "</LIST>");
+              R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID=")" +
+                  id +
+                  R"(" ZC_BUDGET_ID="101" PART1="6"/>)"
+                  R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID=")" +
+                  id +
+                  R"(" ZC_BUDGET_ID="102" PART1="4"/>)"
+                  "</LIST>");
     // The other years keep their own grants.
     EXPECT_EQ(Reply(LinesRequest("163", "151", "0")).GetAttribute("RECORD_COUNT"), "12");
 }
