@@ -313,7 +313,7 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
         if (action == "read")
             return ReadAction(Request, refName);
         if (action == "list") {
-            // A reference whose lists need more than equality filters answers them itself.
+            // A reference whose list filters more than by equality answers it itself.
             if (const TRequestHandler* handler = FHandlers.Find(refName, action))
                 return (*handler)(Request, *this);
             return ListAction(Request, refName);
