@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
+#include "server/GrantHandlers.h"
 #include "server/Seed.h"
 #include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
@@ -143,6 +144,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     : FStore(std::make_unique<RecordStore::TRecordStore>(
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
+    GrantHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
 }
 
