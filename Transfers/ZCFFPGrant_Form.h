@@ -15,6 +15,9 @@
 //   ZCFFPGrant_Form_Ranks.cpp    budget provision, index and ranks
 //   ZCFFPGrant_Form_Filter.cpp   fund, version, year and budget filters, rollback
 //   ZCFFPGrant_Form_Select.cpp   the picker's reference handler
+//   ZCFFPGrant_Form_Totals.cpp   calculated fields, totals by fund, precision
+//   ZCFFPGrant_Form_Save.cpp     SaveData and the calculation forms' update
+//   ZCFFPGrant_Form_Checks.cpp   fund balance, checks and the amount edits
 //   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
 // A group that is added brings its own file and declares its operations
 // below under its heading.
@@ -35,6 +38,7 @@
 #include "platform/host/Clientobj.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/HashedStringList.h"
 #include "platform/rtl/Variant.h"
@@ -47,7 +51,9 @@
 #include "platform/xml/XmlDom.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +189,89 @@ public:
     void SelectActionExecute(TObject* Sender);
     void RefCancelButtonClick(TObject* Sender);
 
+    // ---- Calculated fields, totals by fund, column precision (ZCFFPGrant_Form_Totals.cpp) ----
+    // The lines' calculated fields: the part and normative sums, the grant
+    // of the line and the grant without the additional normative, the level
+    // of the active stage, the ranks; served from the lazy cache during walks.
+    void frEditorcdsLinesCalcFields(TDataSet* DataSet);
+    // What the calculated fields of a line are computed from: the sum
+    // fields, the shown grant (tag 1) and normative (tag 4) columns, the
+    // budget provision and the active stage's level. Valid until the
+    // columns change (the next load).
+    struct TLineCalc {
+        std::array<TField*, PartCount> PartSum{};
+        std::array<std::vector<TField*>, PartCount> PartGrants;
+        TField* NormSum = nullptr;
+        std::vector<TField*> NormSums;
+        TField* Provision = nullptr;
+        TField* ActiveStage = nullptr;
+    };
+    // A line's calculated values as its fields hold them; empty: null.
+    struct TLineValues {
+        std::array<std::optional<TBcd>, PartCount> PartSum;
+        std::optional<TBcd> NormSum;
+        Currency LineFundAmount;
+        std::optional<Currency> GrantSumExclAddNorm;
+        std::optional<Currency> BudgProvision;
+        std::optional<Currency> RelBudgProvision;
+    };
+    // The value of a field in the line at hand (0 for null).
+    using TLineValue = std::function<TBcd(const TField* Field)>;
+    TLineCalc LineCalc() const;
+    static TLineValues CalcLineValues(const TLineCalc& Calc, const TLineValue& Value);
+    // The sums of the current line's shown grant columns of part P (tag 1)
+    // and of its shown normative sums (tag 4), as exact decimals.
+    TBcd GetPartTotal(int PartNo) const;
+    TBcd GetNormsTotal() const;
+    void frEditorcdsLinesAfterOpen(TDataSet* DataSet);
+    void frEditorcdsLinesAfterRefresh(TDataSet* DataSet);
+    void frEditorcdsLinesZCBudget_LUGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void frEditorGridGetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont,
+                                   TColor& Background, TGridDrawState State);
+    void frEditorGridGetFooterParams(TObject* Sender, int DataCol, int Row, TColumnEh* Column,
+                                     TFont* AFont, TColor& Background, TAlignment& Alignment,
+                                     TGridDrawState State, std::string& Text);
+    // The footers of a fund that totals by fund, without its total lines.
+    void RecalcFooterSums();
+    // A right-button click on an amount column's title sets its decimals.
+    void frEditorGridTitleClick(TColumnEh* Column);
+    void frEditorSetupGridActionExecute(TObject* Sender);
+    // A line of level 5 of a fund that totals by fund: the total of its group.
+    bool IsTotalLine(const std::string& BudgetLevel) const;
+
+    // ---- Saving (ZCFFPGrant_Form_Save.cpp) ----
+    // The lines frame's save callback: the grant record, its lines and the
+    // changed calculation sheets in one perform request, then the changed
+    // calculation forms of the amount edits.
+    void SaveData();
+    // Stores the edit's calculation form when it was changed; FieldName is
+    // its identifier field in the grant record.
+    void UpdateCalcForms(TObject* Edit, const std::string& FieldName);
+
+    // ---- Fund balance and checks before saving (ZCFFPGrant_Form_Checks.cpp) ----
+    void frEditorSaveActionExecute(TObject* Sender);
+    void frEditorCancelActionExecute(TObject* Sender);
+    // False when the user declined a question; raises for a refusal.
+    bool ValidateBeforeSave();
+    bool CheckFunds();
+    bool ArmChecks();
+    // Column sums over the lines shown, rounded to two decimals; the total
+    // lines of a fund that totals by fund never count, ExcludeMunicipal
+    // leaves out every line of level 5.
+    Currency GetFieldSum(const std::string& FieldName, bool ExcludeMunicipal);
+    Currency GetFieldSum(TField* Field, bool ExcludeMunicipal);
+    void GetFieldsSum(TFieldArr& AFields, bool ExcludeMunicipal);
+    // Two decimals, halves away from zero.
+    static Currency RoundSum(Currency X);
+    void edtFundAmountEnter(TObject* Sender);
+    void edtFundAmountExit(TObject* Sender);
+    void edtLevelling1Enter(TObject* Sender);
+    void edtLevelling1Exit(TObject* Sender);
+    // Runs every calculated form of the amount edits but Excluded, twice over.
+    void RecalcForms(TObject* Excluded);
+    void actRecalcFormsExecute(TObject* Sender);
+    void actSetPrecisionLevelingExecute(TObject* Sender);
+
     // ---- Groups still to come (ZCFFPGrant_Form_Pending.cpp) ----
     // The calculation menu's commands.
     void mnuPart1Click(TObject* Sender);
@@ -192,13 +281,14 @@ public:
     void mnuFundAmountClick(TObject* Sender);
     void mnuNegTransClick(TObject* Sender);
     void mnuBudgProvisionClick(TObject* Sender);
-    // Saving (the lines frame's save callback).
-    void SaveData();
     // Calculation forms on the amount edits.
     void UpdateCalcFormButtons();
     void UpdateCalcFormDeleteButtons();
-    // Footers of totals by fund.
-    void RecalcFooterSums();
+    // Raises for a shown amount edit below zero / two forms that use each other.
+    void CheckAmountsPositive();
+    void CheckCalcFormCycles();
+    // Runs (Automatic: without showing it) the calculation form of the edit.
+    void OpenCalcForm(TTzNumEdit* Edit, bool Automatic);
     // Custom values and the conversion-result interface.
     std::string GetCustomParams(const std::string& Params);
     std::string getCustomValues(int32_t RowID, const std::string& FieldName);
@@ -338,6 +428,11 @@ public:
         BudgCorrect2SSHelper, BudgCorrect3SSHelper;
 
 private:
+    // Binds the handlers of the totals, the save and the checks (constructor).
+    void BindTotalsAndSave();
+    // SaveData's line elements, appended to the request's line container.
+    void AppendSavedLines(const XmlElement& Container);
+
     // A stage amount of a part tab whose share of the part amount fixes it.
     struct TShareStage {
         std::string FieldName;

@@ -318,8 +318,12 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
                 return (*handler)(Request, *this);
             return ListAction(Request, refName);
         }
-        if (action == "perform")
+        if (action == "perform") {
+            // A reference whose records are found by more than their ID saves them itself.
+            if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+                return (*handler)(Request, *this);
             return PerformAction(Request, refName);
+        }
         if (action == "insert")
             return InsertAction(Request, refName);
         return DeleteAction(Request, refName);
@@ -392,6 +396,14 @@ std::string TAppServer::PerformAction(const XmlElement& Request, const std::stri
     // The request's document is the server's own: the lines move into the stored form.
     const XmlElement stored = StoredForm(Request.OwnerDocument(), RefName, record, context);
     return Save(RefName, stored, checkVersion, Describe(Request)).Body;
+}
+
+std::string TAppServer::Perform(const XmlElement& Request) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    std::string reply = PerformAction(Request, Request.GetAttribute("ref_name"));
+    unit.Commit();
+    return reply;
 }
 
 std::string TAppServer::InsertAction(const XmlElement& Request, const std::string& RefName) {

@@ -61,7 +61,8 @@ public:
     // Answers processor requests <ElementName action="Action" .../> and the
     // specific actions of the reference ElementName
     // (<REFERENCE ref_name="ElementName" action="Action" .../>). Registered
-    // under "list", it lists the known reference in place of the equality filter.
+    // under "list", it lists the known reference in place of the equality
+    // filter; under "perform", it saves its records in place of the generic save.
     void RegisterHandler(const std::string& ElementName, const std::string& Action,
                          TRequestHandler Handler);
     void RegisterSaveRule(const std::string& RefName, TSaveRule Rule);
@@ -88,6 +89,11 @@ public:
     // Saves as a perform request does (new ID for an empty one, version check
     // otherwise, save rules) and returns the stored record.
     XmlElement SaveRecord(const std::string& RefName, const XmlElement& Record);
+    // The generic perform of a reference request (REFERENCE ref_name action
+    // "perform" holding the record), for a handler registered under
+    // "perform" once it has put the record in shape; joins the request's
+    // transaction. Returns the reply text.
+    std::string Perform(const XmlElement& Request);
     // Stores the record exactly as given (its own ID and VERSION, no rules);
     // false when a record with its ID is already stored, which is left alone.
     bool PutRecord(const std::string& RefName, const XmlElement& Record);
