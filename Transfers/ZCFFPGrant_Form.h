@@ -236,6 +236,8 @@ public:
     // A right-button click on an amount column's title sets its decimals.
     void frEditorGridTitleClick(TColumnEh* Column);
     void frEditorSetupGridActionExecute(TObject* Sender);
+    // The order of the lines of a fund that totals by fund.
+    static constexpr const char* BudgetTreeIndex = "ROW_NUM;ZC_FFPGRANT_ID;ZC_BUDGET_ID";
     // A line of level 5 of a fund that totals by fund: the total of its group.
     bool IsTotalLine(const std::string& BudgetLevel) const;
 

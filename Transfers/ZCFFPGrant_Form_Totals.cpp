@@ -153,7 +153,7 @@ bool TfrmZCFFPGrantList::IsTotalLine(const std::string& BudgetLevel) const {
 void TfrmZCFFPGrantList::frEditorcdsLinesAfterOpen(TDataSet*) {
     if (!FCalcTotalByFund)
         return;
-    ZC_Utils::BuildBudgetTree(frEditor->cdsLines, this, "ROW_NUM;ZC_FFPGRANT_ID;ZC_BUDGET_ID",
+    ZC_Utils::BuildBudgetTree(frEditor->cdsLines, this, BudgetTreeIndex,
                               [](TCustomTreeView*, TTreeNodeClass& NodeClass) {
                                   NodeClass = NodeClassOf<Nobtreeutils::TDSTreeNode>;
                               });
