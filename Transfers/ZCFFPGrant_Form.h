@@ -72,6 +72,8 @@ std::string GetStageFieldName(int PartNo, int StageNo, int Pair);
 // The decimals a numeric line field carries: those of its edit format (set
 // per column), else its size; 0 for other fields.
 int FieldScale(const TField* Field);
+// Float, currency, BCD and FMT BCD fields: those whose decimals are set per column.
+bool IsAmountField(const TField* Field);
 // The system parameter that holds the decimals of a line column of a fund.
 std::string PrecisionKey(const std::string& FundID, const std::string& FieldName);
 

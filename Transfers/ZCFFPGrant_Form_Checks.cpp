@@ -61,8 +61,8 @@ void TfrmZCFFPGrantList::BindTotalsAndSave() {
                                       TGridDrawState State) {
         frEditorGridGetCellParams(S, C, Font, Background, State);
     };
-    F->Grid->OnGetFooterParams = [this](TObject* S, int DataCol, int Row, TColumnEh* C,
-                                        TFont* Font, TColor& Background, TAlignment& Alignment,
+    F->Grid->OnGetFooterParams = [this](TObject* S, int DataCol, int Row, TColumnEh* C, TFont* Font,
+                                        TColor& Background, TAlignment& Alignment,
                                         TGridDrawState State, std::string& Text) {
         frEditorGridGetFooterParams(S, DataCol, Row, C, Font, Background, Alignment, State, Text);
     };
@@ -284,8 +284,7 @@ void TfrmZCFFPGrantList::actSetPrecisionLevelingExecute(TObject*) {
         return;
     int32_t Decimals = Edit->Decimals();
     const bool Chosen = ZCFFGrant_InputPrecision_Form::InputPrecision(
-        Decimals, "Точнось критерия выравнивания", 8,
-        [](TfrmZCFFGrant_InputPrecision& Dialog) {
+        Decimals, "Точнось критерия выравнивания", 8, [](TfrmZCFFGrant_InputPrecision& Dialog) {
             Dialog.SpinEdit->SetMinValue(0);
             Dialog.SpinEdit->SetMaxValue(4);
         });

@@ -19,9 +19,9 @@ constexpr int UnknownDecimals = 8;
 
 // The helpers whose local sheets a save carries, in this order.
 const TFFPGrantPiece CalcTableOrder[] = {
-    TFFPGrantPiece::Part1,        TFFPGrantPiece::Part2,        TFFPGrantPiece::Part3,
-    TFFPGrantPiece::Part4,        TFFPGrantPiece::Part5,        TFFPGrantPiece::BudgCorrect2,
-    TFFPGrantPiece::BudgCorrect3, TFFPGrantPiece::AddNorm,      TFFPGrantPiece::FundAmount,
+    TFFPGrantPiece::Part1,        TFFPGrantPiece::Part2,         TFFPGrantPiece::Part3,
+    TFFPGrantPiece::Part4,        TFFPGrantPiece::Part5,         TFFPGrantPiece::BudgCorrect2,
+    TFFPGrantPiece::BudgCorrect3, TFFPGrantPiece::AddNorm,       TFFPGrantPiece::FundAmount,
     TFFPGrantPiece::NegTrans,     TFFPGrantPiece::BudgProvision,
 };
 
@@ -89,12 +89,11 @@ void TfrmZCFFPGrantList::SaveData() {
 
     const XmlElement Task = Xmlutils::CreateDocumentWithRoot("TASK");
     const XmlElement Reference = Task.AppendElement("REFERENCE");
-    Reference.SetAttributes(
-        {{"ref_name", "ZC_FFPGRANT"},
-         {"action", "perform"},
-         {"ZC_FUND_ID", VarToStr(FOldFundValue)},
-         {"ZC_VER_ID", VarToStr(FOldVerValue)},
-         {"PERIOD", IntToStr(StrToInt64Def(VarToStr(FOldPeriodValue), 0))}});
+    Reference.SetAttributes({{"ref_name", "ZC_FFPGRANT"},
+                             {"action", "perform"},
+                             {"ZC_FUND_ID", VarToStr(FOldFundValue)},
+                             {"ZC_VER_ID", VarToStr(FOldVerValue)},
+                             {"PERIOD", IntToStr(StrToInt64Def(VarToStr(FOldPeriodValue), 0))}});
 
     const XmlElement Grant = Reference.AppendElement("ZC_FFPGRANT");
     Grant.SetAttribute("FUNDAMOUNT", EditAmount(edtFundAmount));
@@ -158,8 +157,9 @@ void TfrmZCFFPGrantList::AppendSavedLines(const XmlElement& Container) {
     };
     const auto DecimalsOf = [Lines](const std::string& Name) {
         const TField* Field = Lines->FindField(Name);
-        return Field != nullptr && Field->DataType() == ftFMTBcd ? ZCFFPGrant_Form::FieldScale(Field)
-                                                                 : UnknownDecimals;
+        return Field != nullptr && Field->DataType() == ftFMTBcd
+                   ? ZCFFPGrant_Form::FieldScale(Field)
+                   : UnknownDecimals;
     };
     const auto Shown = [Lines](const std::string& Name) {
         const TField* Field = Lines->FindField(Name);
@@ -168,8 +168,8 @@ void TfrmZCFFPGrantList::AppendSavedLines(const XmlElement& Container) {
     std::vector<TBaseColumn> Bases;
     for (int N = 1; N <= 10 * PartCount; ++N) {
         const std::string Total = "PART" + IntToStr(N) + "_TOTAL";
-        Bases.push_back({"PART" + IntToStr(N), Shown(Total),
-                         N % 2 == 1 ? CentDecimals : DecimalsOf(Total)});
+        Bases.push_back(
+            {"PART" + IntToStr(N), Shown(Total), N % 2 == 1 ? CentDecimals : DecimalsOf(Total)});
     }
     for (int N = 1; N <= 20; ++N) {
         const std::string Total = "NORM" + IntToStr(N) + "_TOTAL";
@@ -227,12 +227,13 @@ void TfrmZCFFPGrantList::UpdateCalcForms(TObject* Edit, const std::string& Field
     if (!Record)
         return;
     const XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FFPGRANT");
-    Request.SetAttributes({{"action", "update_calcform"},
-                           {"zc_fund_id", VarToStr(FOldFundValue)},
-                           {"zc_ver_id", VarToStr(FOldVerValue)},
-                           {"period", VarToStr(FOldPeriodValue)},
-                           {"update_field", FieldName},
-                           {"calcform_id", IntToStr(Item->calcform_id > 0 ? Item->calcform_id : 0)}});
+    Request.SetAttributes(
+        {{"action", "update_calcform"},
+         {"zc_fund_id", VarToStr(FOldFundValue)},
+         {"zc_ver_id", VarToStr(FOldVerValue)},
+         {"period", VarToStr(FOldPeriodValue)},
+         {"update_field", FieldName},
+         {"calcform_id", IntToStr(Item->calcform_id > 0 ? Item->calcform_id : 0)}});
     Request.AppendChild(Record);
     const XmlDocument Answer = Servintf::ParseResult(Servintf::ExecXML(Request.Xml()));
     const XmlElement AnswerRoot = Answer.DocumentElement();

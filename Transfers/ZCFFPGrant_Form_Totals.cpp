@@ -24,18 +24,6 @@ constexpr int TagGrant = 1;
 constexpr int TagNormSum = 4;
 const char* const TotalLineLevel = "5";
 
-bool IsAmountField(const TField* Field) {
-    switch (Field->DataType()) {
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The fields First..Last of Prefix + n + "_TOTAL" that the lines have, show and tag so.
 std::vector<TField*> TaggedFields(const TDataSet* Lines, const std::string& Prefix, int First,
                                   int Last, int Tag) {
@@ -173,9 +161,8 @@ void TfrmZCFFPGrantList::frEditorcdsLinesZCBudget_LUGetText(TField* Sender, std:
         Text = "Всего: " + Text;
 }
 
-void TfrmZCFFPGrantList::frEditorGridGetCellParams(TObject* Sender, TColumnEh* Column,
-                                                   TFont* AFont, TColor& Background,
-                                                   TGridDrawState State) {
+void TfrmZCFFPGrantList::frEditorGridGetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont,
+                                                   TColor& Background, TGridDrawState State) {
     frEditor->GridGetCellParams(Sender, Column, AFont, Background, State);
     if (!FCalcTotalByFund || frEditor->cdsLines->IsEmpty() || AFont == nullptr)
         return;
@@ -184,8 +171,8 @@ void TfrmZCFFPGrantList::frEditorGridGetCellParams(TObject* Sender, TColumnEh* C
         AFont->SetStyle(AFont->Style() + fsBold);
 }
 
-void TfrmZCFFPGrantList::frEditorGridGetFooterParams(TObject*, int, int, TColumnEh* Column,
-                                                     TFont*, TColor&, TAlignment&, TGridDrawState,
+void TfrmZCFFPGrantList::frEditorGridGetFooterParams(TObject*, int, int, TColumnEh* Column, TFont*,
+                                                     TColor&, TAlignment&, TGridDrawState,
                                                      std::string& Text) {
     if (Column == nullptr)
         return;
@@ -201,7 +188,8 @@ void TfrmZCFFPGrantList::RecalcFooterSums() {
     TFieldArr Fields;
     for (const auto& Column : frEditor->Grid->Columns()) {
         TField* Field = Column->Field();
-        if (Field != nullptr && IsAmountField(Field) && Column->Footer()->ValueType() == fvtSum)
+        if (Field != nullptr && ZCFFPGrant_Form::IsAmountField(Field) &&
+            Column->Footer()->ValueType() == fvtSum)
             Fields.push_back({Field, Currency()});
     }
     if (Lines->Active())
@@ -225,7 +213,7 @@ void TfrmZCFFPGrantList::frEditorGridTitleClick(TColumnEh* Column) {
     if ((GetKeyState(VK_RBUTTON) & 0x8000) == 0 || Column == nullptr)
         return;
     TField* Field = Column->Field();
-    if (Field == nullptr || !IsAmountField(Field))
+    if (Field == nullptr || !ZCFFPGrant_Form::IsAmountField(Field))
         return;
     int32_t Chosen = ZCFFPGrant_Form::FieldScale(Field);
     if (!ZCFFGrant_InputPrecision_Form::InputPrecision(Chosen, Column->Title()->Caption(),

@@ -57,9 +57,10 @@ TEST_F(GrantChecksTest, RoundSumKeepsTwoDecimalsHalvesAwayFromZero) {
         double in;
         double out;
     };
-    const Case cases[] = {{0.25, 0.25}, {0.005, 0.01},    {-0.005, -0.01},  {0.0049, 0},
-                          {-0.0049, 0}, {-0.0051, -0.01}, {1.995, 2},       {-1.995, -2},
-                          {12.3449, 12.34}, {0, 0},       {-1234.5678, -1234.57}};
+    const Case cases[] = {{0.25, 0.25}, {0.005, 0.01},         {-0.005, -0.01},
+                          {0.0049, 0},  {-0.0049, 0},          {-0.0051, -0.01},
+                          {1.995, 2},   {-1.995, -2},          {12.3449, 12.34},
+                          {0, 0},       {-1234.5678, -1234.57}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(TfrmZCFFPGrantList::RoundSum(Currency(c.in)), Currency(c.out));
@@ -98,18 +99,25 @@ TEST_F(GrantChecksTest, FundBalanceQuestions) {
         bool result;
         std::vector<std::string> asked;
     };
-    const std::string Part1Question = "Значение поля \"Выравнивание|Итоговая сумма дотаций\" не равно итоговому "
-                                      "значению соответствующей колонки. Продолжить?";
+    const std::string Part1Question =
+        "Значение поля \"Выравнивание|Итоговая сумма дотаций\" не равно итоговому "
+        "значению соответствующей колонки. Продолжить?";
     const Case cases[] = {
         {"balanced", {}, {}, true, {}},
         {"an invisible part does not count",
-         [](TfrmZCFFPGrantList& F) { F.edtFund[2]->SetValue(Currency(10)); }, {}, true, {}},
+         [](TfrmZCFFPGrantList& F) { F.edtFund[2]->SetValue(Currency(10)); },
+         {},
+         true,
+         {}},
         {"parts declined",
-         [](TfrmZCFFPGrantList& F) { F.edtFund[1]->SetValue(Currency(30)); }, {IDNO}, false,
+         [](TfrmZCFFPGrantList& F) { F.edtFund[1]->SetValue(Currency(30)); },
+         {IDNO},
+         false,
          {PartsQuestion}},
         {"parts accepted, then the part column",
          [](TfrmZCFFPGrantList& F) { F.edtFund[1]->SetValue(Currency(30)); },
-         {IDYES, IDYES}, true,
+         {IDYES, IDYES},
+         true,
          {PartsQuestion, "Значение поля \"Сбалансированность|Сумма дотаций\" не равно итоговому "
                          "значению соответствующей колонки. Продолжить?"}},
         {"the grant column declined",
@@ -117,13 +125,17 @@ TEST_F(GrantChecksTest, FundBalanceQuestions) {
              F.edtFundAmount->SetValue(Currency(90));
              F.edtFund[0]->SetValue(Currency(50));
          },
-         {IDNO}, false, {ColumnQuestion}},
+         {IDNO},
+         false,
+         {ColumnQuestion}},
         {"the part column declined",
          [](TfrmZCFFPGrantList& F) {
              F.edtFundAmount->SetValue(Currency(100.004));
              F.edtFund[0]->SetValue(Currency(60.004));
          },
-         {IDYES, IDNO}, false, {ColumnQuestion, Part1Question}},
+         {IDYES, IDNO},
+         false,
+         {ColumnQuestion, Part1Question}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,12 +188,26 @@ TEST_F(GrantChecksTest, RegionalQuestions) {
     const Case cases[] = {
         {"within the rules", {{"101", "30", "0", "5"}}, 5, 0, {}, true, {}},
         {"a normative above the grant, accepted",
-         {{"101", "30", "0", "5"}, {"102", "1", "0", "2"}}, 100, 0, {IDYES}, true, {Exceeds}},
+         {{"101", "30", "0", "5"}, {"102", "1", "0", "2"}},
+         100,
+         0,
+         {IDYES},
+         true,
+         {Exceeds}},
         {"the normatives above the limit",
-         {{"101", "30", "0", "5.004"}, {"102", "10", "0", "5.002"}}, 10, 0, {IDNO}, false,
+         {{"101", "30", "0", "5.004"}, {"102", "10", "0", "5.002"}},
+         10,
+         0,
+         {IDNO},
+         false,
          {"Итоговое значение колонки \"Сумма\" <10,01> превышает предельный объем "
           "(предельное значение передаваемого в МО налога) <10,00>. Продолжить?"}},
-        {"a positive rest", {{"101", "30", "0", "5"}}, 5, 0.004, {IDNO}, false,
+        {"a positive rest",
+         {{"101", "30", "0", "5"}},
+         5,
+         0.004,
+         {IDNO},
+         false,
          {"Нераспределенный остаток <0,00> должен быть отрицательным или равным нулю. "
           "Продолжить?"}},
     };

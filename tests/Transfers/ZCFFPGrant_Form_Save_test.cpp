@@ -45,9 +45,8 @@ protected:
         GrantTest::SetUp();
         PartsReply = ReadFixture("Transfers/fund_parts_two.xml");
         LinesReply = ReadFixture("Transfers/grant_lines_save.xml");
-        Server.On()
-            .Name("TASK")
-            .ReplyWith([](const XmlElement&) { return std::string("<TASK><ZC_FFPGRANT ID=\"55\"/></TASK>"); });
+        Server.On().Name("TASK").ReplyWith(
+            [](const XmlElement&) { return std::string("<TASK><ZC_FFPGRANT ID=\"55\"/></TASK>"); });
     }
 
     // Line 102 deleted in the grid, line 104 hidden by the budget filter.
@@ -174,12 +173,13 @@ TEST_F(GrantSaveTest, CalculationSheetsGoUnderCalcTablesInHelperOrder) {
     Sheets["ZC_FFPGRANT:BUDGPROVISION"]->Local = true;
     Server.Clear();
     F.SaveData();
-    EXPECT_EQ(CalcTables(),
-              R"(<CALCTABLES>)"
-              R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;0;ARM_PART2_SUM" NAME="ZC_FFPGRANT:ARM_PART2_SUM"/>)"
-              R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;0;ARM_BUDGCORRECT3" NAME="ZC_FFPGRANT:ARM_BUDGCORRECT3"/>)"
-              R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;0;BUDGPROVISION" NAME="ZC_FFPGRANT:BUDGPROVISION"/>)"
-              R"(</CALCTABLES>)");
+    EXPECT_EQ(
+        CalcTables(),
+        R"(<CALCTABLES>)"
+        R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;0;ARM_PART2_SUM" NAME="ZC_FFPGRANT:ARM_PART2_SUM"/>)"
+        R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;0;ARM_BUDGCORRECT3" NAME="ZC_FFPGRANT:ARM_BUDGCORRECT3"/>)"
+        R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;0;BUDGPROVISION" NAME="ZC_FFPGRANT:BUDGPROVISION"/>)"
+        R"(</CALCTABLES>)");
 
     Enabled = false;
     Server.Clear();
@@ -229,7 +229,10 @@ TEST_F(GrantSaveTest, ChangedCalculationFormsAreStoredAfterThePerform) {
     TCalcFormHelperItem* Fund = F.CalcFormHelperList.GetByObj(F.edtFundAmount);
     Fund->XMLData = R"(<PL_CALCFORM><PL_CALCFORM ID="9" CALCFORMULA="B1+B2"/></PL_CALCFORM>)";
     Fund->calcform_id = 9;
-    Server.On().Name("ZC_FFPGRANT").Action("update_calcform").Reply(R"(<ZC_FFPGRANT calcform_id="321"/>)");
+    Server.On()
+        .Name("ZC_FFPGRANT")
+        .Action("update_calcform")
+        .Reply(R"(<ZC_FFPGRANT calcform_id="321"/>)");
 
     Server.Clear();
     F.SaveData();
@@ -246,12 +249,14 @@ TEST_F(GrantSaveTest, ChangedCalculationFormsAreStoredAfterThePerform) {
 TEST_F(GrantSaveTest, RefusedPerformStoresNoCalculationFormAndKeepsTheEdits) {
     TfrmZCFFPGrantList& F = Open();
     F.CalcFormHelperList.GetByObj(F.edtFund[0])
-        ->SetXML(R"(<PL_CALCFORM><PL_CALCFORM><PL_CALCFORM CALCFORMULA="1"/></PL_CALCFORM></PL_CALCFORM>)");
+        ->SetXML(
+            R"(<PL_CALCFORM><PL_CALCFORM><PL_CALCFORM CALCFORMULA="1"/></PL_CALCFORM></PL_CALCFORM>)");
     Lines().Edit();
     Field("PART1_TOTAL")->SetAsString("11");
     Lines().Post();
     ScriptedServer Refusing;
-    Refusing.On().Name("TASK").Fail(400, "0400 Строка расчета дотаций без взаимодействующего бюджета");
+    Refusing.On().Name("TASK").Fail(400,
+                                    "0400 Строка расчета дотаций без взаимодействующего бюджета");
     EXPECT_THROW(F.frEditor->Save(), ENError);
     EXPECT_EQ(Refusing.RequestCount(), 1u) << "no update_calcform after the refusal";
     EXPECT_TRUE(F.frEditor->Modified());

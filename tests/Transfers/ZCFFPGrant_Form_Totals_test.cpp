@@ -77,7 +77,8 @@ TEST_F(GrantTotalsTest, CalculatedFieldsOfALine) {
 
 TEST_F(GrantTotalsTest, WithoutNormativesShownThereIsNoGrantWithoutThem) {
     NormsReply = "<ZC_FFPGRANT><ZC_FUND_LINE1/></ZC_FFPGRANT>";
-    LinesReply = R"(<LIST><ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="10"/></LIST>)";
+    LinesReply =
+        R"(<LIST><ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="10"/></LIST>)";
     Open();
     ASSERT_NE(Field("NORM1_SUM"), nullptr);
     ASSERT_FALSE(Field("NORM1_SUM")->Visible());
