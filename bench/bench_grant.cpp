@@ -163,29 +163,7 @@ void BM_ParseGrantLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGrantLines)->Unit(benchmark::kMillisecond);
 
-// (b) The workstation's load of the same lines, every column shown.
-void BM_LoadGrantWorkstation(benchmark::State& state) {
-    FillStores();
-    TGrantChannel Channel;
-    ScopedServerChannel Installed(Channel);
-    std::unique_ptr<TfrmZCFFPGrantList> Form = MakeForm<TfrmZCFFPGrantList>();
-    Form->Init(nullptr, "", false);
-    TStringList Filter;
-    Filter.Add("CCFilter.Фонд Параметр=7");
-    Filter.Add("CCFilter.Версия зелькора Параметр=3");
-    Filter.Add("CCFilter.Выпадающий список Период Параметр=0");
-    Form->loadFilterParams(Filter.CommaText(), false);
-    if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
-        state.SkipWithError("the lines were not loaded");
-    for (auto _ : state)
-        Form->RefreshData();
-    state.counters["shown_columns"] =
-        static_cast<double>(Form->frEditor->Grid->VisibleColumnCount());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Lines().size()));
-}
-BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);
-
-// The workstation loaded on the thousand lines, as both save benchmarks start.
+// The workstation loaded on the thousand lines, where the load and save benchmarks start.
 std::unique_ptr<TfrmZCFFPGrantList> LoadedForm() {
     FillStores();
     std::unique_ptr<TfrmZCFFPGrantList> Form = MakeForm<TfrmZCFFPGrantList>();
@@ -197,6 +175,21 @@ std::unique_ptr<TfrmZCFFPGrantList> LoadedForm() {
     Form->loadFilterParams(Filter.CommaText(), false);
     return Form;
 }
+
+// (b) The workstation's load of the same lines, every column shown.
+void BM_LoadGrantWorkstation(benchmark::State& state) {
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
+    if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
+        state.SkipWithError("the lines were not loaded");
+    for (auto _ : state)
+        Form->RefreshData();
+    state.counters["shown_columns"] =
+        static_cast<double>(Form->frEditor->Grid->VisibleColumnCount());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Lines().size()));
+}
+BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);
 
 // (c) The perform request of the save, serialised from its DOM.
 void BM_SerialiseGrantSave(benchmark::State& state) {

@@ -212,9 +212,13 @@ std::string SaveGrant(const XmlElement& Request, TAppServer& Server) {
     if (!grant)
         TAppServer::Fail(400, std::string("В запросе нет записи ") + GrantRef + ": " +
                                   TAppServer::Describe(Request));
-    const std::string fund = RequiredID(Request, "ZC_FUND_ID");
-    const std::string ver = RequiredID(Request, "ZC_VER_ID");
-    const std::string period = PeriodOf(Request, "PERIOD", false);
+    // The filter comes with the request, as the workstation sends it, or in the record itself.
+    const auto FilterOf = [&](const char* name) -> const XmlElement& {
+        return Request.HasAttribute(name) || !grant.HasAttribute(name) ? Request : grant;
+    };
+    const std::string fund = RequiredID(FilterOf("ZC_FUND_ID"), "ZC_FUND_ID");
+    const std::string ver = RequiredID(FilterOf("ZC_VER_ID"), "ZC_VER_ID");
+    const std::string period = PeriodOf(FilterOf("PERIOD"), "PERIOD", false);
     CheckLines(Request, grant);
     grant.RemoveAttribute("VERSION");
     grant.SetAttribute("ID", "");
