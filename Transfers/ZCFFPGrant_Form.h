@@ -434,8 +434,8 @@ public:
 private:
     // Binds the handlers of the totals, the save and the checks (constructor).
     void BindTotalsAndSave();
-    // SaveData's line elements, appended to the request's line container.
-    void AppendSavedLines(const XmlElement& Container);
+    // SaveData's line elements, appended as XML text to Container's.
+    void AppendSavedLines(std::string& Container);
 
     // A stage amount of a part tab whose share of the part amount fixes it.
     struct TShareStage {
