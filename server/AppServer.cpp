@@ -302,6 +302,10 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
         Fail(400, "В запросе не указан справочник (ref_name): " + Describe(Request));
 
     const bool known = FStore->HasReference(refName);
+    // A reference whose list needs more than equality filters lists with a handler of its own.
+    if (action == "list" && known)
+        if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+            return (*handler)(Request, *this);
     if (action == "read" || action == "list" || action == "perform" || action == "insert" ||
         action == "delete") {
         if (!known)

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/FinancingHandlers.h"
 
 #include <algorithm>
 #include <map>
@@ -446,6 +447,8 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_BUDGET", FillInteractingBudget);
     Server.RegisterSaveRule("ZC_BUDGGROUP", CheckBudgetGroupMembers);
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
+
+    FinancingHandlers::Register(Server);
 }
 
 } // namespace StandardHandlers
