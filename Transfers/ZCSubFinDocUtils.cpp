@@ -1,0 +1,82 @@
+#include "Transfers/ZCSubFinDocUtils.h"
+
+#include "platform/db/Dbutils.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sys/Client_dm.h"
+#include "platform/sys/Expense_dm.h"
+#include "platform/sys/Planning_dm.h"
+#include "platform/sys/Std_dm.h"
+
+namespace ZCSubFinDocUtils {
+
+Variant LookupByID(TDataSet* DataSet, const Variant& ID, const std::string& Field) {
+    if (DataSet == nullptr || !DataSet->Active() || VarIsClear(ID) || VarIsNull(ID) ||
+        VarToStr(ID).empty())
+        return Null();
+    return DataSet->Lookup("ID", ID, Field);
+}
+
+namespace {
+
+std::string Text(const Variant& V) {
+    return VarIsNull(V) || VarIsClear(V) ? std::string() : VarToStr(V);
+}
+
+} // namespace
+
+Variant BudgetOfInteractingBudget(const Variant& ZCBudgetID) {
+    return LookupByID(PlanningDM().cdsZCBudget, ZCBudgetID, "BUDGET_ID");
+}
+
+std::string InteractingBudgetCaption(const Variant& ZCBudgetID) {
+    return Text(LookupByID(ExpenseDM().cds_Budget_, BudgetOfInteractingBudget(ZCBudgetID), "CAPTION"));
+}
+
+Variant OrgOfInteractingBudget(const Variant& ZCBudgetID) {
+    return LookupByID(ExpenseDM().cds_Budget_, BudgetOfInteractingBudget(ZCBudgetID), "ORG_ID");
+}
+
+std::string BudgetLevelCaption(const Variant& ZCBudgetID) {
+    const Variant Level = LookupByID(PlanningDM().cdsZCBudget, ZCBudgetID, "BUDGLEVEL_ID");
+    return Text(LookupByID(ExpenseDM().cds_BudgLevel_, Level, "CAPTION"));
+}
+
+std::string TerritoryCode(const Variant& ZCBudgetID) {
+    const Variant Territory =
+        LookupByID(ExpenseDM().cds_Budget_, BudgetOfInteractingBudget(ZCBudgetID), "TERRITORY_ID");
+    return Text(LookupByID(ClientDM().cds_Territory_, Territory, "CODE"));
+}
+
+std::string OrgCaption(const Variant& OrgID) {
+    return Text(LookupByID(StdDM().cds_Org_, OrgID, "CAPTION"));
+}
+
+bool ReadsAsTrue(const Variant& Value, bool Default) {
+    return StrToBoolDef(Trim(Text(Value)), Default);
+}
+
+bool IsProjectGroup(const Variant& ProjectID) {
+    return ReadsAsTrue(LookupByID(PlanningDM().cdsZCInvestmentProject, ProjectID, "PROJECT_GROUP"));
+}
+
+TField* AddLookupField(TDataSet* DataSet, const std::string& Name, int Size,
+                       const std::string& DisplayLabel, const std::string& KeyField,
+                       TDataSet* LookupDataSet, const std::string& ResultField) {
+    TField* Field = Dbutils::AddStringField(DataSet, Name, Size, DisplayLabel);
+    Field->SetFieldKind(fkLookup);
+    Field->SetLookupDataSet(LookupDataSet);
+    Field->SetKeyFields(KeyField);
+    Field->SetLookupKeyFields("ID");
+    Field->SetLookupResultField(ResultField);
+    return Field;
+}
+
+TField* AddCalcField(TDataSet* DataSet, const std::string& Name, int Size,
+                     const std::string& DisplayLabel) {
+    TField* Field = Dbutils::AddStringField(DataSet, Name, Size, DisplayLabel);
+    Field->SetFieldKind(fkCalculated);
+    return Field;
+}
+
+} // namespace ZCSubFinDocUtils
