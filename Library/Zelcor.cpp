@@ -15,6 +15,7 @@
 #include "Library/SheetView.h"
 #include "Planning/ZelcorClasses.h"
 #include "References/ZelcorReferences.h"
+#include "Transfers/ZelcorTransfers.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/DllEntryPoints.h"
 #include "platform/host/Clientobject.h"
@@ -60,6 +61,7 @@ namespace {
 void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
     ZelcorReferences::RegisterReferencesClasses(Registry);
+    ZelcorTransfers::RegisterTransfersClasses(Registry);
 }
 
 // In-process the host fills its data modules; here they are the library's copies,

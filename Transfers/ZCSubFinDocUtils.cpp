@@ -10,6 +10,17 @@
 
 namespace ZCSubFinDocUtils {
 
+std::vector<std::string> Split(const std::string& Text, char Delimiter) {
+    std::vector<std::string> Pieces(1);
+    for (char C : Text) {
+        if (C == Delimiter)
+            Pieces.emplace_back();
+        else
+            Pieces.back() += C;
+    }
+    return Pieces;
+}
+
 Variant LookupByID(TDataSet* DataSet, const Variant& ID, const std::string& Field) {
     if (DataSet == nullptr || !DataSet->Active() || VarIsClear(ID) || VarIsNull(ID) ||
         VarToStr(ID).empty())

@@ -8,11 +8,15 @@
 #include "platform/rtl/Variant.h"
 
 #include <string>
+#include <vector>
 
 namespace ZCSubFinDocUtils {
 
 // The line fields that identify a financing line, in the lines' index order.
 inline constexpr const char* LineKeyFields = "ZC_BUDGET_ID;ORG_ID;ZC_INVESTMENT_PROJECT_ID;INVPROJ_CREDIT";
+
+// The pieces of Text between the delimiters (one empty piece for an empty text).
+std::vector<std::string> Split(const std::string& Text, char Delimiter);
 
 // Field of the record whose ID is ID in DataSet; null when ID is null or no
 // record has it. The data set does not move.

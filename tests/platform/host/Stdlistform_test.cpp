@@ -389,7 +389,7 @@ public:
     explicit TLinesDocListForm(TComponent* AOwner) : TSampleDocListForm(AOwner) {
         for (const char* Name : {"ID", "LINE_NUMBER"})
             OwnDataStore->AddFieldDef(Name, ftLargeint);
-        Dbutils::AddLargeintField(cds, "ID");
+        OwnDataStore->AddFieldDef("DOC_NUMBER", ftString);
         Dbutils::AddLargeintField(cds, "LINE_NUMBER");
         act_HeadersMode->SetVisible(true);
         act_HeadersMode->SetEnabled(true);
@@ -400,7 +400,7 @@ class TLinesDocListModule : public TClientObject {
 protected:
     void InternalInit() override {
         TClientObject::InternalInit();
-        CreateForm<TLinesDocListForm>()->Init("ZC_SUBFINDOC", this, Params(), {121});
+        CreateForm<TLinesDocListForm>()->Init("ZC_SUBFINDOC", this, Params(), std::vector<int64_t>{121});
     }
 };
 
