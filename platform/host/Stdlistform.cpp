@@ -169,8 +169,9 @@ void TStdListForm::Init(const std::string& AEditorName, IClientObject* AObj,
         Ref != nullptr && Ref->DataStore() != nullptr && DataStore() == OwnDataStore)
         SetDataStore(Ref->DataStore());
     ApplyMode();
-    RestoreParams();
+    // The initial filter first: the user's saved filter values go over it.
     InitFilterParams();
+    RestoreParams();
 }
 
 void TStdListForm::SetDataStore(TNDataStore* Store) {

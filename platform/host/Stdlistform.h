@@ -68,7 +68,8 @@ public:
     // ---- Loading ----
     // Writes the list request's parameters into the store; run before every load.
     virtual void SetParamsDataStore();
-    // Back to the initial filter (Init and the restore-filter action run it).
+    // Back to the initial filter (Init runs it before the saved parameters are
+    // read back, and the restore-filter action runs it).
     virtual void InitFilterParams();
     // Whether a change of a filter control reloads the list.
     virtual bool GetFilterAutoRefresh();

@@ -21,6 +21,7 @@
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Std_dm.h"
 #include "platform/sys/Sys_dm.h"
+#include "platform/sys/UserSettings.h"
 #include "platform/xml/Xmlutils.h"
 #include "support/Fixtures.h"
 #include "support/OpenerModule.h"
@@ -155,6 +156,7 @@ protected:
             DM->ClearStores();
         SysDM().Reset();
         ResetFormatSettings();
+        UserSettings().Clear();
     }
 
     // The methods' descriptions are asked once per process: the tests ask
