@@ -126,6 +126,11 @@ void TfrZCSubFinLines::BuildActions() {
 void TfrZCSubFinLines::AfterConstruction() {
     Tfr_List::AfterConstruction();
     OnGetXML = [this](TObject* Sender, const XmlElement& Row) { GetLineXML(Sender, Row); };
+    // A line from its document comes last in the numbering.
+    OnBeforeAddRow = [this](TObject*, const XmlElement& Row, int64_t, bool&) {
+        if (Row.GetAttribute("LINE_NUMBER").empty())
+            Row.SetAttribute("LINE_NUMBER", IntToStr(NextLineNumber()));
+    };
 }
 
 void TfrZCSubFinLines::Init(const std::string& AEditorName, IClientObject* AObj, int AClassNum,

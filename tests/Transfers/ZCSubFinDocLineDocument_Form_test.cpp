@@ -203,6 +203,7 @@ TEST_F(LineEditorTest, NewLineGoesIntoTheDocumentAndItsSums) {
     L.cds_Doc_AMOUNT->SetAsString("500");
     ASSERT_TRUE(ScriptedUser::Press(*L.btnOK));
     EXPECT_EQ(Column(F.frLines->cdsLines, "ZC_BUDGET_ID"), (std::vector<std::string>{"101", "109"}));
+    EXPECT_EQ(Column(F.frLines->cdsLines, "LINE_NUMBER"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(F.cds_Doc_AMOUNT->AsString(), "1500500,5");
     EXPECT_THAT(User.ShownTexts(), IsEmpty());
 }

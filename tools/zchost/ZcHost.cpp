@@ -172,6 +172,7 @@ const struct {
     {"ZC_BUDGET", "ZCBudgetReference", "ZCBudgetDocument"},
     {"ZC_BUDGGROUP", "ZCBudgGroupReference", "ZCBudgGroupDocument"},
     {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
+    {"ZC_SUBFINDOCLINE", "", "ZCSubFinDocLineDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
