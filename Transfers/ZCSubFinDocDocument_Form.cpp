@@ -2,6 +2,7 @@
 
 #include "Transfers/ZCSubFinDocDocument_Form.h"
 
+#include "References/ZCRefBookUtils.h"
 #include "Transfers/ZCSubFinDocUtils.h"
 #include "platform/db/Dbutils.h"
 #include "platform/host/FormBuilder.h"
@@ -63,14 +64,15 @@ void TfrmZCSubFinDocDocument::BuildRecord() {
             {&cds_Doc_AMOUNT3YEAR, "AMOUNT3YEAR", ftBCD, 4, "Сумма (3-й год планирования)"},
             {nullptr, "PL_DIRECTION_ID", ftLargeint, 0, "Полномочие, расходное обязательство"},
             {&cds_Doc_EXTSTATUS_ID, "EXTSTATUS_ID", ftLargeint},
-            {&cds_Doc_APPROVE_BUDGET_DATE, "APPROVE_BUDGET_DATE", ftDate, 0, "Дата утверждения бюджета"},
+            {&cds_Doc_APPROVE_BUDGET_DATE, "APPROVE_BUDGET_DATE", ftDate, 0,
+             "Дата утверждения бюджета"},
             {&cds_Doc_CAPTION, "CAPTION", ftString, 255, "", false, true, fkCalculated},
         },
         str_Doc);
-    ZCSubFinDocUtils::AddLookupField(cds_Doc, "ZCVerCaption_LU", 100, "Версия зелькора", "ZC_VER_ID",
-                                     PlanningDM().cdsZCVer, "CAPTION");
-    ZCSubFinDocUtils::AddLookupField(cds_Doc, "EstimateCaption_LU", 255, "Бланк расходов",
-                                     "ESTIMATE_ID", ExpenseDM().cds_EstBlank_, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds_Doc, "ZCVerCaption_LU", 100, "Версия зелькора", "ZC_VER_ID",
+                                   PlanningDM().cdsZCVer, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds_Doc, "EstimateCaption_LU", 255, "Бланк расходов",
+                                   "ESTIMATE_ID", ExpenseDM().cds_EstBlank_, "CAPTION");
     // The amounts are the lines' sums: their edits are read-only.
     for (TField* Amount : {cds_Doc_AMOUNT, cds_Doc_AMOUNT2YEAR, cds_Doc_AMOUNT3YEAR})
         dynamic_cast<TBCDField*>(Amount)->SetDisplayFormat(",0.00");
@@ -86,23 +88,27 @@ void TfrmZCSubFinDocDocument::BuildRecord() {
 void TfrmZCSubFinDocDocument::BuildControls() {
     const TControlSlot Label = TControlSlot::Of<TTzFieldLabel>();
     const TNotifyEvent VersionChosen = [this](TObject* Sender) { edtZCVerCloseOK(Sender); };
-    const TNotifyEvent DirectionEnter = [this](TObject* Sender) { edtPlDirectionCodeEnter(Sender); };
+    const TNotifyEvent DirectionEnter = [this](TObject* Sender) {
+        edtPlDirectionCodeEnter(Sender);
+    };
     TFormBuilder B(this, this, ds_Doc);
+    // clang-format off
     B.Rows({
         {.Control = edtDocNumber, .Name = "edtDocNumber", .Field = "DOC_NUMBER", .At = {8, 24, 120},
          .Label = Label},
         {.Control = edtDocDate, .Name = "edtDocDate", .Field = "DOC_DATE", .At = {136, 24, 100},
          .Label = Label},
-        {.Control = edtOperType, .Name = "edtOperType", .Field = "OPERTYPE_ID", .At = {244, 24, 280},
-         .Label = Label, .Picker = {"CLASSOPER", "ID", "CLASS_CAPTION"}},
+        {.Control = edtOperType, .Name = "edtOperType", .Field = "OPERTYPE_ID",
+         .At = {244, 24, 280}, .Label = Label, .Picker = {"CLASSOPER", "ID", "CLASS_CAPTION"}},
         {.Control = edtApproveBudgetDate, .Name = "edtApproveBudgetDate",
          .Field = "APPROVE_BUDGET_DATE", .At = {532, 24, 120}, .Label = Label, .ReadOnly = true},
         {.Control = edtFund, .Name = "edtFund", .Field = "ZC_FUND_ID", .At = {8, 68, 380},
          .Label = Label, .Picker = {"ZC_FUND"}},
         {.Control = edtZCVer, .Name = "edtZCVer", .Field = "ZC_VER_ID", .At = {396, 68, 370},
          .Label = Label, .Picker = {"ZC_VER"}, .OnChange = VersionChosen},
-        {.Control = edtSpVertree, .Name = "edtSpVertree", .Field = "VERTREE_ID", .At = {8, 112, 370},
-         .Label = Label, .Picker = {"SP_VERTREE", "ID", "CAPTION", "OWNER=EXPENSE,FULL_ACCESS_ONLY=1"}},
+        {.Control = edtSpVertree, .Name = "edtSpVertree", .Field = "VERTREE_ID",
+         .At = {8, 112, 370}, .Label = Label,
+         .Picker = {"SP_VERTREE", "ID", "CAPTION", "OWNER=EXPENSE,FULL_ACCESS_ONLY=1"}},
         {.Control = edtVariant, .Name = "edtVariant", .Field = "VARIANT_ID", .At = {396, 112, 370},
          .Label = lblVariant, .Picker = {"SP_VARIANT", "ID", "CAPTION", "OWNER=ZELCOR"}},
         {.Control = edtEstimate, .Name = "edtEstimate", .Field = "ESTIMATE_ID", .At = {8, 156, 380},
@@ -122,8 +128,8 @@ void TfrmZCSubFinDocDocument::BuildControls() {
          .At = {324, 244, 150}, .Label = Label, .ReadOnly = true},
         {.Control = TControlSlot::Of<TCoordinateForm>(CodesPanel), .Name = "CodesPanel",
          .At = {8, 272, 380, 180}},
-        {.Control = grpEstimateRules, .Name = "grpEstimateRules", .Caption = "Шаблоны бланка расходов:",
-         .At = {396, 272, 370, 180}},
+        {.Control = grpEstimateRules, .Name = "grpEstimateRules",
+         .Caption = "Шаблоны бланка расходов:", .At = {396, 272, 370, 180}},
         {.Control = DescriptionEdit, .Name = "DescriptionEdit", .Field = "DESCRIPTION",
          .At = {8, 476, 758, 50}, .Label = Label, .Anchors = AnchorsLTR},
         {.Control = edtRemark, .Name = "edtRemark", .Field = "REMARK", .At = {8, 548, 758},
@@ -131,24 +137,31 @@ void TfrmZCSubFinDocDocument::BuildControls() {
         {.Control = TControlSlot::Of<TfrZCSubFinLines>(frLines), .Name = "frLines",
          .At = {8, 576, 758, 184}, .Anchors = AnchorsAll},
     });
+    // clang-format on
     edtZCVer->OnCloseOK = VersionChosen;
     for (TDBReferenceEdit* Direction : {edtPlDirectionCode, edtPlDirection})
         Direction->OnEnter = DirectionEnter;
     for (TTzDBNumEdit* Amount : {AmountEdit, Amount2YearEdit, Amount3YearEdit})
         Amount->SetTabStop(false);
+    // clang-format off
     B.On(grpEstimateRules).Rows({
         {.Control = EstKindLabel, .Name = "EstKindLabel", .Caption = "Тип:", .At = {8, 18, 354}},
         {.Control = tvRules, .Name = "tvRules", .At = {8, 36, 354, 136}, .ReadOnly = true,
          .Hint = "Правила бланка бланка расходов"},
     });
+    // clang-format on
 
-    actXLEdit = B.AddAction(ActionList, {.Name = "actXLEdit", .Caption = "Рассчитать суммы",
-                                         .OnExecute = [this](TObject* Sender) { actXLEditExecute(Sender); }});
+    actXLEdit = B.AddAction(ActionList,
+                            {.Name = "actXLEdit",
+                             .Caption = "Рассчитать суммы",
+                             .OnExecute = [this](TObject* Sender) { actXLEditExecute(Sender); }});
     actXLEdit->SetImageIndex(54);
     frLines->btn_User1->SetAction(actXLEdit);
 
     frLines->NewAction->OnExecute = [this](TObject* Sender) { frLinesNewActionExecute(Sender); };
-    frLines->actAddBudgets->OnExecute = [this](TObject* Sender) { frLinesactAddBudgetsExecute(Sender); };
+    frLines->actAddBudgets->OnExecute = [this](TObject* Sender) {
+        frLinesactAddBudgetsExecute(Sender);
+    };
     frLines->actAddBudgetGroup->OnExecute = [this](TObject* Sender) {
         frLinesactAddBudgetGroupExecute(Sender);
     };
@@ -194,7 +207,8 @@ void TfrmZCSubFinDocDocument::Init(const std::string& AProsessorName, IClientObj
     if (GetIsNew())
         UpdateInvestmentProjectVisibility();
     FedtVerWidth = edtSpVertree->Width();
-    FEstimateBlankProcessor->Init(nullptr, CodesPanel, EstKindLabel, tvRules, cds_Doc, std::string());
+    FEstimateBlankProcessor->Init(nullptr, CodesPanel, EstKindLabel, tvRules, cds_Doc,
+                                  std::string());
 }
 
 // A new document: the user's budget, the document's class, deferred.
@@ -228,8 +242,8 @@ void TfrmZCSubFinDocDocument::XMLToForm(const XmlElement& Element) {
     for (TTzDBNumEdit* Amount : {AmountEdit, Amount2YearEdit, Amount3YearEdit})
         Amount->SetEnabled(false);
     if (DispStatus() == StatusExternal) {
-        std::string External = Trim(VarToStr(
-            ZCSubFinDocUtils::LookupByID(ClientDM().cds_ExtStatus_, cds_Doc_EXTSTATUS_ID->Value(), "CAPTION")));
+        std::string External = Trim(VarToStr(ZCSubFinDocUtils::LookupByID(
+            ClientDM().cds_ExtStatus_, cds_Doc_EXTSTATUS_ID->Value(), "CAPTION")));
         if (External.empty())
             External = "?";
         StatusAction->SetCaption(StatusAction->Caption() + " (" + External + ")");
@@ -285,7 +299,8 @@ void TfrmZCSubFinDocDocument::NotifyEvent(IClientObject* Sender, int EventCode, 
 
 void TfrmZCSubFinDocDocument::FormShow(TObject* Sender) {
     TStdDocDBForm::FormShow(Sender);
-    UpdateCalcStrColumn(cds_Doc_PL_CALCMETHOD_ID->IsNull() ? -1 : cds_Doc_PL_CALCMETHOD_ID->AsLargeInt());
+    UpdateCalcStrColumn(
+        cds_Doc_PL_CALCMETHOD_ID->IsNull() ? -1 : cds_Doc_PL_CALCMETHOD_ID->AsLargeInt());
     if (FCalcSheet)
         FCalcSheet->UpdateButton();
     if (GetIsNew() && GetLinesRecipient().empty() && !cds_Doc_ESTIMATE_ID->IsNull())

@@ -103,7 +103,9 @@ public:
     // The calculation sheet's binding; none by default.
     ISubFinDocCalcSheet* CalcSheet() const { return FCalcSheet.get(); }
     void SetCalcSheet(std::unique_ptr<ISubFinDocCalcSheet> Value) { FCalcSheet = std::move(Value); }
-    TEstimateBlankProcessor* EstimateBlankProcessor() const { return FEstimateBlankProcessor.get(); }
+    TEstimateBlankProcessor* EstimateBlankProcessor() const {
+        return FEstimateBlankProcessor.get();
+    }
     const Variant& OldCalcMethodID() const { return FOldCalcMethodID; }
     const Variant& OldFundID() const { return FOldFundID; }
     const std::string& DocumentClassID() const { return FDocumentClassID; }
@@ -179,6 +181,7 @@ inline constexpr int64_t StatusDeferred = 0;
 inline constexpr int64_t StatusExternal = 58;
 
 inline constexpr const char* CodesControlMismatch =
-    "Коды КЦСР и КВР документа должны соответствовать кодам КЦСР и КВР поля \"Целевое назначение\"!";
+    "Коды КЦСР и КВР документа должны соответствовать кодам КЦСР и КВР поля \"Целевое "
+    "назначение\"!";
 
 } // namespace ZCSubFinDocDocument_Form

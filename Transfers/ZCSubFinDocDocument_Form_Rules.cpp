@@ -50,7 +50,8 @@ void TfrmZCSubFinDocDocument::RestoreQuietly(TField* Field, const Variant& Value
 
 void TfrmZCSubFinDocDocument::Validate() {
     TStdDocDBForm::Validate();
-    Client_utils::RequireField(DispStatus() == StatusDeferred ? cds_Doc_VARIANT_ID : cds_Doc_VERTREE_ID);
+    Client_utils::RequireField(DispStatus() == StatusDeferred ? cds_Doc_VARIANT_ID
+                                                              : cds_Doc_VERTREE_ID);
     CheckRecipients();
 
     const int Mode = GetCodesControlMode();
@@ -81,7 +82,8 @@ void TfrmZCSubFinDocDocument::Validate() {
 int TfrmZCSubFinDocDocument::GetCodesControlMode() {
     if (!StrToBoolDef(SysDM().GetSysParamValue("planning.purposefulgrant.codescontrol"), false))
         return 0;
-    return SysDM().FullRights() || SysDM().HasSysRight("Zelcor.PurposefulGrant.CodesControl") ? 1 : 2;
+    return SysDM().FullRights() || SysDM().HasSysRight("Zelcor.PurposefulGrant.CodesControl") ? 1
+                                                                                              : 2;
 }
 
 void TfrmZCSubFinDocDocument::CheckRecipients() {
@@ -191,9 +193,10 @@ void TfrmZCSubFinDocDocument::ClearLineAmounts() {
 void TfrmZCSubFinDocDocument::UpdateCalcStrColumn(int64_t CalcMethodID) {
     TCalcMethodInfo Info;
     PlanningUtils::GetCalcMethodsInfo(PlanningUtils::GetCalcMethodClassName(CalcMethodID), Info);
-    const std::string Title = Info.InfoLoaded && !PlanningUtils::ByteInArray(Info.CalcMethodType, cmtUnknown)
-                                  ? Info.MethodCaption
-                                  : " ";
+    const std::string Title =
+        Info.InfoLoaded && !PlanningUtils::ByteInArray(Info.CalcMethodType, cmtUnknown)
+            ? Info.MethodCaption
+            : " ";
     TField* CalcStr = frLines->cdsLinesCALCSTR;
     CalcStr->SetDisplayLabel(Title);
     CalcStr->SetVisible(CalcMethodID != -1 && Title != " ");
@@ -278,8 +281,7 @@ namespace {
 
 // Adding in bulk: the form is modified when lines came, and the blank's
 // recipient goes into them.
-template <class F>
-void AddInBulk(TfrmZCSubFinDocDocument& Form, F&& Add) {
+template <class F> void AddInBulk(TfrmZCSubFinDocDocument& Form, F&& Add) {
     const int Before = Form.frLines->cdsLines->RecordCount();
     Add();
     if (!Form.GetIsModified() && Form.frLines->cdsLines->RecordCount() != Before)
@@ -350,5 +352,6 @@ void TfrmZCSubFinDocDocument::edtZCVerCloseOK(TObject*) {
     if (edtZCVer->IsEmpty())
         cds_Doc_VERTREE_ID->Clear();
     else
-        cds_Doc_VERTREE_ID->SetValue(LookupByID(PlanningDM().cdsZCVer, edtZCVer->Value(), "EXPVER_ID"));
+        cds_Doc_VERTREE_ID->SetValue(
+            LookupByID(PlanningDM().cdsZCVer, edtZCVer->Value(), "EXPVER_ID"));
 }

@@ -59,6 +59,7 @@ TfrmZCSubFinDocLineDocument::TfrmZCSubFinDocLineDocument(TComponent* AOwner)
 
     const TControlSlot Label = TControlSlot::Of<TTzFieldLabel>();
     TFormBuilder B(this, this, ds_Doc);
+    // clang-format off
     B.Rows({
         {.Control = edtZCBudget, .Name = "edtZCBudget", .Field = "ZC_BUDGET_ID", .At = {8, 24, 496},
          .Label = Label, .Picker = {"ZC_BUDGET", "ID", "BUDGET_NAME"},
@@ -67,8 +68,8 @@ TfrmZCSubFinDocLineDocument::TfrmZCSubFinDocLineDocument(TComponent* AOwner)
          .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "Уровень бюджета:", .ReadOnly = true},
         {.Control = edtTerritoryCode, .Name = "edtTerritoryCode", .At = {260, 68, 244},
          .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "Код территории:", .ReadOnly = true},
-        {.Control = edtOrg, .Name = "edtOrg", .Field = "ORG_ID", .At = {8, 112, 496}, .Label = Label,
-         .Picker = {"ORG"}},
+        {.Control = edtOrg, .Name = "edtOrg", .Field = "ORG_ID", .At = {8, 112, 496},
+         .Label = Label, .Picker = {"ORG"}},
         {.Control = edtInvProj, .Name = "edtInvProj", .Field = "ZC_INVESTMENT_PROJECT_ID",
          .At = {8, 156, 496}, .Label = lblInvProj, .Picker = {"ZC_INVESTMENT_PROJECT"},
          .Visible = false},
@@ -81,6 +82,7 @@ TfrmZCSubFinDocLineDocument::TfrmZCSubFinDocLineDocument(TComponent* AOwner)
         {.Control = edtAmount3Year, .Name = "edtAmount3Year", .Field = "AMOUNT3YEAR",
          .At = {344, 228, 160}, .Label = Label},
     });
+    // clang-format on
     lblInvProj->SetVisible(false);
     chkCredit->SetEnabled(false);
     edtInvProj->OnExit = [this](TObject* Sender) { edtInvProjExit(Sender); };
@@ -110,7 +112,8 @@ void TfrmZCSubFinDocLineDocument::Init(const std::string& AProcessorName, IClien
     Params.SetCommaText(aObjParams);
     FDocumentClassId = StrToIntDef(Params.Values("DOCUMENTCLASS_ID"), -1);
     if (Params.Values("INVESTMENT_PROJECT_VISIBLE") == "1")
-        for (TControl* Control : std::initializer_list<TControl*>{lblInvProj, edtInvProj, chkCredit})
+        for (TControl* Control :
+             std::initializer_list<TControl*>{lblInvProj, edtInvProj, chkCredit})
             Control->SetVisible(true);
 }
 
@@ -209,7 +212,8 @@ void TfrmZCSubFinDocLineDocument::UpdateCreditCheckBox() {
     const bool InvestmentFund = VarToStr(LookupByID(PlanningDM().cdsZCFund, Variant(FZCFundId),
                                                     "INVESTMENT_FINANCING")) == "1";
     const bool SingleProject =
-        Trim(VarToStr(LookupByID(PlanningDM().cdsZCInvestmentProject, Project, "PROJECT_GROUP"))) == "0";
+        Trim(VarToStr(LookupByID(PlanningDM().cdsZCInvestmentProject, Project, "PROJECT_GROUP"))) ==
+        "0";
     chkCredit->SetEnabled(GetCurMode() != cmView && FDocumentClassId == 122 && InvestmentFund &&
                           SingleProject);
 }

@@ -1,5 +1,6 @@
 #include "Transfers/ZCSubFinDocList_Form.h"
 
+#include "References/ZCRefBookUtils.h"
 #include "Transfers/ZCSubFinDocUtils.h"
 #include "platform/budget/Expbudget_utils.h"
 #include "platform/db/Dbutils.h"
@@ -83,72 +84,66 @@ TfrmZCSubFinDocList::TfrmZCSubFinDocList(TComponent* AOwner) : TStdDocListForm(A
 // One row per document line: the store's columns are the data fields, so an
 // empty answer still has them.
 void TfrmZCSubFinDocList::BuildFields() {
-    struct TDataField {
-        TField** Handle;
-        const char* Name;
-        TFieldType DataType;
-        int Size;
-        const char* Label;
-    };
-    const TDataField Data[] = {
-        {&cdsID, "ID", ftLargeint, 0, ""},
-        {nullptr, "VERSION", ftLargeint, 0, ""},
-        {&cdsDOCUMENT_ID, "DOCUMENT_ID", ftLargeint, 0, ""},
-        {&cdsDOCUMENTCLASS_ID, "DOCUMENTCLASS_ID", ftLargeint, 0, ""},
-        {&cdsDISPSTATUS_ID, "DISPSTATUS_ID", ftLargeint, 0, ""},
-        {nullptr, "OPERTYPE_ID", ftLargeint, 0, ""},
-        {nullptr, "BUDGET_ID", ftLargeint, 0, ""},
-        {nullptr, "DOC_NUMBER", ftString, 20, "Номер"},
-        {nullptr, "DOC_DATE", ftDate, 0, "Дата"},
-        {nullptr, "AMOUNT", ftBCD, 4, "Сумма (1-й год планирования)"},
-        {nullptr, "DESCRIPTION", ftString, 2000, "Основание"},
-        {nullptr, "REMARK", ftString, 255, "Комментарий"},
-        {nullptr, "FOREIGN_KEY", ftString, 50, ""},
-        {nullptr, "ZC_VER_ID", ftLargeint, 0, ""},
-        {nullptr, "ZC_FUND_ID", ftLargeint, 0, ""},
-        {nullptr, "PARENT_ID", ftLargeint, 0, ""},
-        {&cdsZC_BUDGET_ID, "ZC_BUDGET_ID", ftLargeint, 0, ""},
-        {&cdsLINE_NUMBER, "LINE_NUMBER", ftLargeint, 0, ""},
-        {&cdsLINE_COUNT, "LINE_COUNT", ftLargeint, 0, ""},
-        {&cdsESTIMATE_ID, "ESTIMATE_ID", ftLargeint, 0, ""},
-        {&cdsESTKIND_ID, "ESTKIND_ID", ftLargeint, 0, ""},
-        {nullptr, "CALCPARAMS", ftMemo, 0, ""},
-        {nullptr, "PL_CALCMETHOD_ID", ftLargeint, 0, ""},
-        {&cdsVERTREE_ID, "VERTREE_ID", ftLargeint, 0, ""},
-        {&cdsVARIANT_ID, "VARIANT_ID", ftLargeint, 0, ""},
-        {nullptr, "AMOUNT2YEAR", ftBCD, 4, "Сумма (2-й год планирования)"},
-        {nullptr, "AMOUNT3YEAR", ftBCD, 4, "Сумма (3-й год планирования)"},
-        {nullptr, "EXTSTATUS_ID", ftLargeint, 0, ""},
-        {nullptr, "APPROVE_BUDGET_DATE", ftDate, 0, "Дата утверждения бюджета"},
-        {nullptr, "PL_PERMISSION_CAPTION", ftString, 4000,
-         "Наименование полномочия, расходного обязательства"},
-        {nullptr, "WARRANT_CODE", ftString, 255, "Код полномочия"},
-    };
-    for (const TDataField& F : Data) {
-        TField* Field = Dbutils::AddField(cds, F.Name, F.DataType, F.Size, F.Label);
-        if (auto* Amount = dynamic_cast<TBCDField*>(Field))
-            Amount->SetDisplayFormat(",0.00");
-        if (F.Handle != nullptr)
-            *F.Handle = Field;
-        OwnDataStore->AddFieldDef(F.Name, F.DataType, F.Size);
-    }
-    AddLookupField(cds, "ZC_VER_LU", 255, "Версия зелькора", "ZC_VER_ID", PlanningDM().cdsZCVer,
-                   "CAPTION");
-    AddLookupField(cds, "ZC_FUND_LU", 255, "Фонд", "ZC_FUND_ID", PlanningDM().cdsZCFund, "CAPTION");
-    AddLookupField(cds, "PL_CalcMethod_LU", 255, "Метод расчета", "PL_CALCMETHOD_ID",
-                   PlanningDM().cdsPlCalcMethod, "CAPTION");
-    AddLookupField(cds, "EstimateCaption_LU", 255, "Бланк расходов", "ESTIMATE_ID",
-                   ExpenseDM().cds_EstBlank_, "CAPTION");
-    AddLookupField(cds, "ExtStatusId_LU", 255, "Внешний статус", "EXTSTATUS_ID",
-                   ClientDM().cds_ExtStatus_, "CAPTION");
-    cdsZC_BUDGET_LU = AddCalcField(cds, "ZC_BUDGET_LU", 255, "Бюджет");
-    cdsVertreeCaption_Calc = AddCalcField(cds, "VertreeCaption_Calc", 255, "Версия расходов");
-    cdsVariantCaption_Calc = AddCalcField(cds, "VariantCaption_Calc", 255, "Вариант");
+    Dbutils::AddFields(
+        cds,
+        {
+            {&cdsID, "ID", ftLargeint},
+            {nullptr, "VERSION", ftLargeint},
+            {&cdsDOCUMENT_ID, "DOCUMENT_ID", ftLargeint},
+            {&cdsDOCUMENTCLASS_ID, "DOCUMENTCLASS_ID", ftLargeint},
+            {&cdsDISPSTATUS_ID, "DISPSTATUS_ID", ftLargeint},
+            {nullptr, "OPERTYPE_ID", ftLargeint},
+            {nullptr, "BUDGET_ID", ftLargeint},
+            {nullptr, "DOC_NUMBER", ftString, 20, "Номер"},
+            {nullptr, "DOC_DATE", ftDate, 0, "Дата"},
+            {&cdsAMOUNT, "AMOUNT", ftBCD, 4, "Сумма (1-й год планирования)"},
+            {nullptr, "DESCRIPTION", ftString, 2000, "Основание"},
+            {nullptr, "REMARK", ftString, 255, "Комментарий"},
+            {nullptr, "FOREIGN_KEY", ftString, 50},
+            {nullptr, "ZC_VER_ID", ftLargeint},
+            {nullptr, "ZC_FUND_ID", ftLargeint},
+            {nullptr, "PARENT_ID", ftLargeint},
+            {&cdsZC_BUDGET_ID, "ZC_BUDGET_ID", ftLargeint},
+            {&cdsLINE_NUMBER, "LINE_NUMBER", ftLargeint},
+            {&cdsLINE_COUNT, "LINE_COUNT", ftLargeint},
+            {&cdsESTIMATE_ID, "ESTIMATE_ID", ftLargeint},
+            {&cdsESTKIND_ID, "ESTKIND_ID", ftLargeint},
+            {nullptr, "CALCPARAMS", ftMemo},
+            {nullptr, "PL_CALCMETHOD_ID", ftLargeint},
+            {&cdsVERTREE_ID, "VERTREE_ID", ftLargeint},
+            {&cdsVARIANT_ID, "VARIANT_ID", ftLargeint},
+            {&cdsAMOUNT2YEAR, "AMOUNT2YEAR", ftBCD, 4, "Сумма (2-й год планирования)"},
+            {&cdsAMOUNT3YEAR, "AMOUNT3YEAR", ftBCD, 4, "Сумма (3-й год планирования)"},
+            {nullptr, "EXTSTATUS_ID", ftLargeint},
+            {nullptr, "APPROVE_BUDGET_DATE", ftDate, 0, "Дата утверждения бюджета"},
+            {nullptr, "PL_PERMISSION_CAPTION", ftString, 4000,
+             "Наименование полномочия, расходного обязательства"},
+            {nullptr, "WARRANT_CODE", ftString, 255, "Код полномочия"},
+            {&cdsZC_BUDGET_LU, "ZC_BUDGET_LU", ftString, 255, "Бюджет", false, true, fkCalculated},
+            {&cdsVertreeCaption_Calc, "VertreeCaption_Calc", ftString, 255, "Версия расходов",
+             false, true, fkCalculated},
+            {&cdsVariantCaption_Calc, "VariantCaption_Calc", ftString, 255, "Вариант", false, true,
+             fkCalculated},
+        },
+        OwnDataStore);
+    for (TField* Amount : {cdsAMOUNT, cdsAMOUNT2YEAR, cdsAMOUNT3YEAR})
+        dynamic_cast<TBCDField*>(Amount)->SetDisplayFormat(",0.00");
+    ZCRefBookUtils::AddLookupField(cds, "ZC_VER_LU", 255, "Версия зелькора", "ZC_VER_ID",
+                                   PlanningDM().cdsZCVer, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds, "ZC_FUND_LU", 255, "Фонд", "ZC_FUND_ID",
+                                   PlanningDM().cdsZCFund, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds, "PL_CalcMethod_LU", 255, "Метод расчета",
+                                   "PL_CALCMETHOD_ID", PlanningDM().cdsPlCalcMethod, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds, "EstimateCaption_LU", 255, "Бланк расходов", "ESTIMATE_ID",
+                                   ExpenseDM().cds_EstBlank_, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds, "ExtStatusId_LU", 255, "Внешний статус", "EXTSTATUS_ID",
+                                   ClientDM().cds_ExtStatus_, "CAPTION");
 
     OwnDataStore->SetProviderName("ZC_SUBFINDOC");
     OwnDataStore->SetPacketSize(100);
     for (const char* Head : {"RECORD_COUNT", "SUM_AMOUNT", "SUM_AMOUNT2YEAR", "SUM_AMOUNT3YEAR"})
-        OwnDataStore->AddHeadFieldDef(Head, std::string(Head) == "RECORD_COUNT" ? ftLargeint : ftBCD);
+        OwnDataStore->AddHeadFieldDef(Head,
+                                      std::string(Head) == "RECORD_COUNT" ? ftLargeint : ftBCD);
     OwnDataStore->SetIndexFields("ID;LINE_NUMBER");
     OwnDataStore->SetKeyFields("ID;LINE_NUMBER");
     OwnDataStore->IndexDefs().Add("ID_LINE_NUMBER", "ID;LINE_NUMBER", true, true);
@@ -157,10 +152,11 @@ void TfrmZCSubFinDocList::BuildFields() {
     };
     cds->SetIndexFields("ID;LINE_NUMBER");
 
-    for (const char* Field : {"DOC_NUMBER", "DOC_DATE", "AMOUNT", "REMARK", "ZC_BUDGET_LU", "ZC_VER_LU",
-                              "ZC_FUND_LU", "DESCRIPTION", "EstimateCaption_LU", "VertreeCaption_Calc",
-                              "VariantCaption_Calc", "WARRANT_CODE", "PL_PERMISSION_CAPTION",
-                              "AMOUNT2YEAR", "AMOUNT3YEAR", "ExtStatusId_LU", "APPROVE_BUDGET_DATE"})
+    for (const char* Field :
+         {"DOC_NUMBER", "DOC_DATE", "AMOUNT", "REMARK", "ZC_BUDGET_LU", "ZC_VER_LU", "ZC_FUND_LU",
+          "DESCRIPTION", "EstimateCaption_LU", "VertreeCaption_Calc", "VariantCaption_Calc",
+          "WARRANT_CODE", "PL_PERMISSION_CAPTION", "AMOUNT2YEAR", "AMOUNT3YEAR", "ExtStatusId_LU",
+          "APPROVE_BUDGET_DATE"})
         Dbutils::AddColumn(Grid, Field);
 }
 
@@ -171,6 +167,7 @@ void TfrmZCSubFinDocList::BuildFilters() {
     const TNotifyEvent Filter = [this](TObject* Sender) { FilterControlClick(Sender); };
     const TControlSlot Label = TControlSlot::Of<TLabel>();
     TFormBuilder B(this, pnl_StdListFilter);
+    // clang-format off
     B.LabelsBeside(112, 110).Rows({
         {.Control = edtZCVer, .Name = "edtZCVer", .At = {120, 32, 220}, .Label = Label,
          .LabelCaption = "Версия:", .Picker = {"ZC_VER"}, .OnChange = Filter},
@@ -195,25 +192,30 @@ void TfrmZCSubFinDocList::BuildFilters() {
          .Label = Label, .LabelCaption = "Код полномочия:",
          .Picker = {"PL_PERMISSION", "ID", "CODE_CAPTION"}, .OnChange = Filter},
     });
+    // clang-format on
+    // clang-format off
     B.LabelsBeside(28, 28).Rows({
         {.Control = edtApproveBudgetDateTo, .Name = "edtApproveBudgetDateTo", .At = {240, 116, 85},
          .Label = Label, .LabelCaption = "по:",
          .OnChange = [this](TObject* Sender) { edtApproveBudgetDateToClick(Sender); }},
     });
+    // clang-format on
+    // clang-format off
     B.LabelsAbove(560).Rows({
         {.Control = edtPlPermission, .Name = "edtPlPermission", .At = {8, 188, 676}, .Label = Label,
          .LabelCaption = "Наименование полномочия, расходного обязательства:",
          .Picker = {"PL_PERMISSION"}, .OnChange = Filter},
     });
+    // clang-format on
     B.Rows({{.Control = TControlSlot::Of<Tfr_ExpBudgetCodesFilter>(fr_BudgetCodesFilter),
-             .Name = "fr_BudgetCodesFilter", .At = {696, 28, 360, 200}}});
+             .Name = "fr_BudgetCodesFilter",
+             .At = {696, 28, 360, 200}}});
 
-    actCCRecalc = B.AddAction(ActionList, {.Name = "actCCRecalc",
-                                           .Caption = "Запустить пересчет зависимых данных",
-                                           .Hint = "Запустить пересчет зависимых данных",
-                                           .OnExecute = [this](TObject* Sender) {
-                                               btnCCRecalcClick(Sender);
-                                           }});
+    actCCRecalc = B.AddAction(ActionList,
+                              {.Name = "actCCRecalc",
+                               .Caption = "Запустить пересчет зависимых данных",
+                               .Hint = "Запустить пересчет зависимых данных",
+                               .OnExecute = [this](TObject* Sender) { btnCCRecalcClick(Sender); }});
     btnCCSeparator = NewControl<TToolButton>(this);
     btnCCSeparator->SetName("btnCCSeparator");
     btnCCSeparator->SetStyle(tbsSeparator);
@@ -267,7 +269,7 @@ void TfrmZCSubFinDocList::InitFilterParams() {
 void TfrmZCSubFinDocList::SetDataStoreParams() {
     TStdDocListForm::SetDataStoreParams();
     const std::pair<const char*, TReferenceEdit*> Refs[] = {
-        {"VERTREE_ID", edtVerTree},   {"VARIANT_ID", edtVariant}, {"EXTSTATUS_ID", edtExtStatus},
+        {"VERTREE_ID", edtVerTree},    {"VARIANT_ID", edtVariant}, {"EXTSTATUS_ID", edtExtStatus},
         {"ZC_BUDGET_ID", edtZCBudget}, {"ZC_VER_ID", edtZCVer},    {"ZC_FUND_ID", edtFund},
     };
     for (const auto& [Name, Edit] : Refs)
@@ -416,7 +418,8 @@ void TfrmZCSubFinDocList::CreatePlanAssDocOnClick(TObject* Sender) {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
     if (Item == nullptr)
         return;
-    const ZCSubFinDocList_Form::TAssCommand Command = ZCSubFinDocList_Form::ParseAssCommand(Item->Name());
+    const ZCSubFinDocList_Form::TAssCommand Command =
+        ZCSubFinDocList_Form::ParseAssCommand(Item->Name());
     if (Command.DocClass.empty())
         return;
     if (Command.FromEstimate)
@@ -425,7 +428,8 @@ void TfrmZCSubFinDocList::CreatePlanAssDocOnClick(TObject* Sender) {
         CreateAssDocuments(Command.DocClass);
 }
 
-void TfrmZCSubFinDocList::InsertToZCDoc(const std::string& DocClass, const std::string& CalcMethod) {
+void TfrmZCSubFinDocList::InsertToZCDoc(const std::string& DocClass,
+                                        const std::string& CalcMethod) {
     IClientObject* Obj = GetObj();
     if (Obj == nullptr || DocClass.empty())
         return;
@@ -442,8 +446,8 @@ void TfrmZCSubFinDocList::InsertToZCDoc(const std::string& DocClass, const std::
         Params.Add("PL_PARENT_VERTREE_ID=" + cdsVERTREE_ID->AsString());
         Params.Add("PL_PARENT_ESTIMATE_ID=" + cdsESTIMATE_ID->AsString());
         IKernel& Kernel = Obj->Kernel();
-        ComPtr<IDocument> Doc = Kernel.CreateObject(ClassName, Kernel.GetClassOwner(ClassName).Get(),
-                                                    ChildName, Params.CommaText());
+        ComPtr<IDocument> Doc = Kernel.CreateObject(
+            ClassName, Kernel.GetClassOwner(ClassName).Get(), ChildName, Params.CommaText());
         if (!Doc)
             throw Exception("Класс \"" + ClassName + "\" не создает документов");
         Child = Doc.As<IClientObject>();

@@ -64,6 +64,9 @@ public:
     TField* cdsDISPSTATUS_ID;
     TField* cdsLINE_NUMBER;
     TField* cdsLINE_COUNT;
+    TField* cdsAMOUNT;
+    TField* cdsAMOUNT2YEAR;
+    TField* cdsAMOUNT3YEAR;
     TField* cdsESTIMATE_ID;
     TField* cdsESTKIND_ID;
     TField* cdsVERTREE_ID;

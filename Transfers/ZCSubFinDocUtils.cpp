@@ -1,6 +1,5 @@
 #include "Transfers/ZCSubFinDocUtils.h"
 
-#include "platform/db/Dbutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Client_dm.h"
@@ -41,7 +40,8 @@ Variant BudgetOfInteractingBudget(const Variant& ZCBudgetID) {
 }
 
 std::string InteractingBudgetCaption(const Variant& ZCBudgetID) {
-    return Text(LookupByID(ExpenseDM().cds_Budget_, BudgetOfInteractingBudget(ZCBudgetID), "CAPTION"));
+    return Text(
+        LookupByID(ExpenseDM().cds_Budget_, BudgetOfInteractingBudget(ZCBudgetID), "CAPTION"));
 }
 
 Variant OrgOfInteractingBudget(const Variant& ZCBudgetID) {
@@ -69,25 +69,6 @@ bool ReadsAsTrue(const Variant& Value, bool Default) {
 
 bool IsProjectGroup(const Variant& ProjectID) {
     return ReadsAsTrue(LookupByID(PlanningDM().cdsZCInvestmentProject, ProjectID, "PROJECT_GROUP"));
-}
-
-TField* AddLookupField(TDataSet* DataSet, const std::string& Name, int Size,
-                       const std::string& DisplayLabel, const std::string& KeyField,
-                       TDataSet* LookupDataSet, const std::string& ResultField) {
-    TField* Field = Dbutils::AddStringField(DataSet, Name, Size, DisplayLabel);
-    Field->SetFieldKind(fkLookup);
-    Field->SetLookupDataSet(LookupDataSet);
-    Field->SetKeyFields(KeyField);
-    Field->SetLookupKeyFields("ID");
-    Field->SetLookupResultField(ResultField);
-    return Field;
-}
-
-TField* AddCalcField(TDataSet* DataSet, const std::string& Name, int Size,
-                     const std::string& DisplayLabel) {
-    TField* Field = Dbutils::AddStringField(DataSet, Name, Size, DisplayLabel);
-    Field->SetFieldKind(fkCalculated);
-    return Field;
 }
 
 } // namespace ZCSubFinDocUtils

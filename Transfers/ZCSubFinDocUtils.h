@@ -13,7 +13,8 @@
 namespace ZCSubFinDocUtils {
 
 // The line fields that identify a financing line, in the lines' index order.
-inline constexpr const char* LineKeyFields = "ZC_BUDGET_ID;ORG_ID;ZC_INVESTMENT_PROJECT_ID;INVPROJ_CREDIT";
+inline constexpr const char* LineKeyFields =
+    "ZC_BUDGET_ID;ORG_ID;ZC_INVESTMENT_PROJECT_ID;INVPROJ_CREDIT";
 
 // The pieces of Text between the delimiters (one empty piece for an empty text).
 std::vector<std::string> Split(const std::string& Text, char Delimiter);
@@ -38,14 +39,5 @@ std::string OrgCaption(const Variant& OrgID);
 bool IsProjectGroup(const Variant& ProjectID);
 // The text of a value read as a Boolean ("1", "True", ...); Default when it is none.
 bool ReadsAsTrue(const Variant& Value, bool Default = false);
-
-// A lookup field of a closed data set: ResultField of LookupDataSet's record
-// whose ID is the data set's KeyField.
-TField* AddLookupField(TDataSet* DataSet, const std::string& Name, int Size,
-                       const std::string& DisplayLabel, const std::string& KeyField,
-                       TDataSet* LookupDataSet, const std::string& ResultField);
-// A calculated text field of a closed data set.
-TField* AddCalcField(TDataSet* DataSet, const std::string& Name, int Size,
-                     const std::string& DisplayLabel);
 
 } // namespace ZCSubFinDocUtils

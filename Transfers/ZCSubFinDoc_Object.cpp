@@ -25,7 +25,8 @@ template <class F>
 void TZCSubFinDocModule::InitList(const std::string& ServerObject, int64_t DocumentClass) {
     TClientObject::InternalInit();
     const std::string EditorName = Name().empty() ? ServerObject : Name();
-    CreateForm<F>()->Init(EditorName, ClientObject(), Params(), std::vector<int64_t>{DocumentClass});
+    CreateForm<F>()->Init(EditorName, ClientObject(), Params(),
+                          std::vector<int64_t>{DocumentClass});
 }
 
 void TZCSubventionFKModule::InternalInit() {

@@ -3,6 +3,7 @@
 #include "Planning/PlanningUtils.h"
 #include "Planning/ZCBudgSelect_Form.h"
 #include "Planning/ZC_Utils.h"
+#include "References/ZCRefBookUtils.h"
 #include "Transfers/ZCSubFinDocUtils.h"
 #include "platform/db/Dbutils.h"
 #include "platform/host/FormBuilder.h"
@@ -47,17 +48,19 @@ void TfrZCSubFinLines::BuildLines() {
              fkCalculated},
             {&cdsLinesOrgCaption_Calc, "OrgCaption_Calc", ftString, 255, "Бюджетополучатель", false,
              true, fkCalculated},
-            {&cdsLinesBudgLevelCaption_Calc, "BudgLevelCaption_Calc", ftString, 100, "Уровень бюджета",
+            {&cdsLinesBudgLevelCaption_Calc, "BudgLevelCaption_Calc", ftString, 100,
+             "Уровень бюджета", false, true, fkCalculated},
+            {&cdsLinesTerritoryCode_Calc, "TerritoryCode_Calc", ftString, 20, "Код территории",
              false, true, fkCalculated},
-            {&cdsLinesTerritoryCode_Calc, "TerritoryCode_Calc", ftString, 20, "Код территории", false,
-             true, fkCalculated},
         },
         strLines);
-    AddLookupField(cdsLines, "InvProjCaption_LU", 512, "Объект финансирования",
-                   "ZC_INVESTMENT_PROJECT_ID", PlanningDM().cdsZCInvestmentProject, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cdsLines, "InvProjCaption_LU", 512, "Объект финансирования",
+                                   "ZC_INVESTMENT_PROJECT_ID", PlanningDM().cdsZCInvestmentProject,
+                                   "CAPTION");
     for (TField* Amount : {cdsLinesAMOUNT, cdsLinesAMOUNT2YEAR, cdsLinesAMOUNT3YEAR})
         dynamic_cast<TBCDField*>(Amount)->SetDisplayFormat(",0.00");
-    cdsLinesINVPROJ_CREDIT->OnGetText = [this](TField* Sender, std::string& Text, bool DisplayText) {
+    cdsLinesINVPROJ_CREDIT->OnGetText = [this](TField* Sender, std::string& Text,
+                                               bool DisplayText) {
         cdsLinesINVPROJ_CREDITGetText(Sender, Text, DisplayText);
     };
     cdsLines->OnCalcFields = [this](TDataSet* DataSet) { cdsLinesCalcFields(DataSet); };
@@ -104,16 +107,19 @@ void TfrZCSubFinLines::BuildActions() {
             Action->SetEnabled(NewAction->Enabled());
     };
     actAddBudgetGroup = B.AddAction(
-        Actions, {.Name = "actAddBudgetGroup", .Caption = "Добавить группу бюджетов",
+        Actions, {.Name = "actAddBudgetGroup",
+                  .Caption = "Добавить группу бюджетов",
                   .OnExecute = [this](TObject* Sender) { actAddBudgetGroupExecute(Sender); },
                   .OnUpdate = FollowNew});
     actAddBudgets = B.AddAction(
-        Actions, {.Name = "actAddBudgets", .Caption = "Добавить несколько бюджетов",
+        Actions, {.Name = "actAddBudgets",
+                  .Caption = "Добавить несколько бюджетов",
                   .OnExecute = [this](TObject* Sender) { actAddBudgetsExecute(Sender); },
                   .OnUpdate = FollowNew});
     // Only CheckActionsEnable sets its state.
     actAddInvestmentProjects = B.AddAction(
-        Actions, {.Name = "actAddInvestmentProjects", .Caption = "Добавить инвестиционные проекты",
+        Actions, {.Name = "actAddInvestmentProjects",
+                  .Caption = "Добавить инвестиционные проекты",
                   .OnExecute = [this](TObject* Sender) { actAddInvestmentProjectsExecute(Sender); },
                   .OnUpdate = [](TObject*) {}});
     AddMenu = B.AddMenu("AddMenu", {{.Name = "mnuAddOne", .Action = NewAction, .Default = true},
@@ -224,7 +230,8 @@ void TfrZCSubFinLines::cdsLinesCalcFields(TDataSet*) {
     const Variant Budget = cdsLinesZC_BUDGET_ID->Value();
     cdsLinesZC_BUDGET_LU->SetAsString(InteractingBudgetCaption(Budget));
     const bool HasOrg = !cdsLinesORG_ID->IsNull() && cdsLinesORG_ID->AsLargeInt() > 0;
-    cdsLinesOrgCaption_Calc->SetAsString(HasOrg ? OrgCaption(cdsLinesORG_ID->Value()) : std::string());
+    cdsLinesOrgCaption_Calc->SetAsString(HasOrg ? OrgCaption(cdsLinesORG_ID->Value())
+                                                : std::string());
     cdsLinesBudgLevelCaption_Calc->SetAsString(BudgetLevelCaption(Budget));
     cdsLinesTerritoryCode_Calc->SetAsString(TerritoryCode(Budget));
 }
@@ -240,8 +247,8 @@ void TfrZCSubFinLines::GetLineXML(TObject*, const XmlElement& Row) {
         return;
     // The line document reads its amounts as the user types them.
     for (TField* Amount : {cdsLinesAMOUNT, cdsLinesAMOUNT2YEAR, cdsLinesAMOUNT3YEAR})
-        Row.SetAttribute(Amount->FieldName(), Amount->IsNull() ? std::string()
-                                                               : CurrToStr(Amount->AsCurrency()));
+        Row.SetAttribute(Amount->FieldName(),
+                         Amount->IsNull() ? std::string() : CurrToStr(Amount->AsCurrency()));
 }
 
 // ---- Adding lines in bulk ----
@@ -297,7 +304,8 @@ void TfrZCSubFinLines::AddLines(const std::string& Ids, const std::string& KeyFi
         std::string Budget = Id;
         std::string Credit = "0";
         if (Projects) {
-            Budget = VarToStr(LookupByID(PlanningDM().cdsZCInvestmentProject, Variant(Id), "ZC_BUDGET_ID"));
+            Budget = VarToStr(
+                LookupByID(PlanningDM().cdsZCInvestmentProject, Variant(Id), "ZC_BUDGET_ID"));
             Credit = IsProjectGroup(Variant(Id)) ? "0" : "1";
         }
         Line.SetAttribute("ZC_BUDGET_ID", Budget);

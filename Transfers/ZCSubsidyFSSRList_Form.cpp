@@ -1,6 +1,6 @@
 #include "Transfers/ZCSubsidyFSSRList_Form.h"
 
-#include "Transfers/ZCSubFinDocUtils.h"
+#include "References/ZCRefBookUtils.h"
 #include "platform/db/Dbutils.h"
 #include "platform/sys/Planning_dm.h"
 
@@ -10,8 +10,8 @@ TfrmZCSubsidyFSSRList::TfrmZCSubsidyFSSRList(TComponent* AOwner) : TfrmZCSubFinD
     OwnDataStore->SetProviderName("ZC_SUBSIDYFSSR");
     Dbutils::AddLargeintField(cds, "ZC_INVESTMENT_PROJECT_ID");
     OwnDataStore->AddFieldDef("ZC_INVESTMENT_PROJECT_ID", ftLargeint);
-    ZCSubFinDocUtils::AddLookupField(cds, "ZCInvestmentProject_LU", 512, "Объект финансирования",
-                                     "ZC_INVESTMENT_PROJECT_ID",
-                                     PlanningDM().cdsZCInvestmentProject, "CAPTION");
+    ZCRefBookUtils::AddLookupField(cds, "ZCInvestmentProject_LU", 512, "Объект финансирования",
+                                   "ZC_INVESTMENT_PROJECT_ID", PlanningDM().cdsZCInvestmentProject,
+                                   "CAPTION");
     PlaceColumnAfter("ZCInvestmentProject_LU", "VariantCaption_Calc");
 }

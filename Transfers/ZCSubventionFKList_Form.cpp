@@ -8,12 +8,14 @@ TfrmZCSubventionFKList::TfrmZCSubventionFKList(TComponent* AOwner) : TfrmZCSubFi
     OwnDataStore->SetProviderName("ZC_SUBVENTIONFK");
     PlaceColumnAfter("PL_CalcMethod_LU", "ZC_FUND_LU");
     TFormBuilder B(this, pnl_StdListFilter);
+    // clang-format off
     B.LabelsBeside(112, 110).Rows({
         {.Control = edtCalcMethod, .Name = "edtCalcMethod", .At = {464, 144, 220},
          .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "Метод расчета",
          .Picker = {"PL_CALCMETHOD"},
          .OnChange = [this](TObject* Sender) { FilterControlClick(Sender); }},
     });
+    // clang-format on
 }
 
 void TfrmZCSubventionFKList::SetDataStoreParams() {

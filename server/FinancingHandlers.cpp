@@ -26,9 +26,9 @@ struct TFinancingKind {
 constexpr TFinancingKind Kinds[] = {{"ZC_SUBVENTIONFK", "121"}, {"ZC_SUBSIDYFSSR", "122"}};
 
 // The line fields a register row takes from its line; the rest come from the document.
-constexpr std::string_view RowLineFields[] = {"LINE_NUMBER", "ZC_BUDGET_ID",
-                                              "ZC_INVESTMENT_PROJECT_ID", "AMOUNT",
-                                              "AMOUNT2YEAR", "AMOUNT3YEAR"};
+constexpr std::string_view RowLineFields[] = {
+    "LINE_NUMBER", "ZC_BUDGET_ID", "ZC_INVESTMENT_PROJECT_ID",
+    "AMOUNT",      "AMOUNT2YEAR",  "AMOUNT3YEAR"};
 
 std::vector<XmlElement> Lines(const XmlElement& Document) {
     const XmlElement container = Document.FirstChildElement(LineName);
@@ -224,9 +224,9 @@ XmlElement FinancingDocument(TAppServer& Server, const XmlElement& Request) {
 // that recipient's lines.
 std::string CreateAssDocuments(const XmlElement& Request, TAppServer& Server) {
     const std::string documentClass = Request.GetAttribute("documentclass_id");
-    const auto* kind = std::find_if(std::begin(AssKinds), std::end(AssKinds), [&](const TAssKind& k) {
-        return documentClass == k.DocumentClass;
-    });
+    const auto* kind =
+        std::find_if(std::begin(AssKinds), std::end(AssKinds),
+                     [&](const TAssKind& k) { return documentClass == k.DocumentClass; });
     if (kind == std::end(AssKinds))
         Refuse(400, "Неверный класс документа documentclass_id=\"" + documentClass + "\"", Request);
     const std::string status = Request.GetAttribute("dispstatus_id");
@@ -234,8 +234,10 @@ std::string CreateAssDocuments(const XmlElement& Request, TAppServer& Server) {
         Refuse(400, "Неверное состояние документов dispstatus_id=\"" + status + "\"", Request);
     const XmlElement parent = FinancingDocument(Server, Request);
     if (parent.GetAttribute("DISPSTATUS_ID") != "10")
-        Refuse(3041, "Расходные документы создаются только из документа в состоянии \"Обработка завершена\"",
-               Request);
+        Refuse(
+            3041,
+            "Расходные документы создаются только из документа в состоянии \"Обработка завершена\"",
+            Request);
 
     // Recipients in the order their first line comes.
     std::vector<std::string> recipients;
@@ -289,14 +291,14 @@ std::string CreateAssDocuments(const XmlElement& Request, TAppServer& Server) {
     }
     if (made == 0) {
         const XmlElement message = reply.AppendElement("MESSAGES").AppendElement("MESSAGE");
-        message.SetAttributes({{"TEXT", "В документе нет строк: расходные документы не созданы"},
-                               {"TYPE", "2"}});
+        message.SetAttributes(
+            {{"TEXT", "В документе нет строк: расходные документы не созданы"}, {"TYPE", "2"}});
     }
     if (Request.GetAttribute("work_description_in_res") == "1")
         reply.AppendElement("WORK_DESCRIPTION")
-            .SetText(std::string("Создано документов \"") + kind->Caption + "\": " + IntToStr(made) +
-                     " по документу № " + parent.GetAttribute("DOC_NUMBER") + " от " +
-                     parent.GetAttribute("DOC_DATE"));
+            .SetText(std::string("Создано документов \"") + kind->Caption +
+                     "\": " + IntToStr(made) + " по документу № " +
+                     parent.GetAttribute("DOC_NUMBER") + " от " + parent.GetAttribute("DOC_DATE"));
     return reply.Xml();
 }
 

@@ -43,7 +43,8 @@ using TestOpener::FormOf;
 inline constexpr int64_t BudgetID = 1;
 
 inline XmlElement StoreXML(const std::string& Name) {
-    static const XmlElement Stores = Xmlutils::LoadFromXML(ReadFixture("Transfers/subfin_stores.xml"));
+    static const XmlElement Stores =
+        Xmlutils::LoadFromXML(ReadFixture("Transfers/subfin_stores.xml"));
     return Stores.FirstChildElement(Name);
 }
 
@@ -61,12 +62,25 @@ protected:
 // The blanks the server describes: 191 asks nothing, 192 requires a
 // recipient in every line, 193 fixes recipient 7.
 inline void ServeBlanks(ScriptedServer& Server) {
-    Server.On().Name("REFERENCE").RefName("ESTIMATE").Action("read").Attr("ID", "191").Reply(
-        R"(<ESTIMATE ID="191" ESTKIND_CAPTION="Бланк главного распорядителя" RECIPIENT_REQUIRED="0"/>)");
-    Server.On().Name("REFERENCE").RefName("ESTIMATE").Action("read").Attr("ID", "192").Reply(
-        R"(<ESTIMATE ID="192" ESTKIND_CAPTION="Бланк получателя" RECIPIENT_REQUIRED="1"/>)");
-    Server.On().Name("REFERENCE").RefName("ESTIMATE").Action("read").Attr("ID", "193").Reply(
-        R"(<ESTIMATE ID="193" RECIPIENT_REQUIRED="1" RECIPIENT_ID="7"/>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ESTIMATE")
+        .Action("read")
+        .Attr("ID", "191")
+        .Reply(
+            R"(<ESTIMATE ID="191" ESTKIND_CAPTION="Бланк главного распорядителя" RECIPIENT_REQUIRED="0"/>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ESTIMATE")
+        .Action("read")
+        .Attr("ID", "192")
+        .Reply(R"(<ESTIMATE ID="192" ESTKIND_CAPTION="Бланк получателя" RECIPIENT_REQUIRED="1"/>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ESTIMATE")
+        .Action("read")
+        .Attr("ID", "193")
+        .Reply(R"(<ESTIMATE ID="193" RECIPIENT_REQUIRED="1" RECIPIENT_ID="7"/>)");
 }
 
 inline std::string BlankRead(const std::string& ID) {
@@ -162,10 +176,18 @@ protected:
     // The methods' descriptions are asked once per process: the tests ask
     // them here, so that no test sees the request of another.
     void PrimeCalcMethods() {
-        Server.On().Name("PLCALCMETHODACTORPROCESSOR").Action("getinfo").Attr("JAVACLASS_NAME", "zelcor.test.PopulationShare").Reply(
-            R"(<R><CALCMETHOD_INFO CAPTION="Доля населения" CALCMETHODTYPE="ZC_METHOD1" ALLOW_MANUAL_ROW_OPERATIONS="0"/></R>)");
-        Server.On().Name("PLCALCMETHODACTORPROCESSOR").Action("getinfo").Attr("JAVACLASS_NAME", "zelcor.test.Sheet").Reply(
-            R"(<R><CALCMETHOD_INFO CAPTION="Таблица" CALCMETHODTYPE="UNKNOWN" ALLOW_MANUAL_ROW_OPERATIONS="1"/></R>)");
+        Server.On()
+            .Name("PLCALCMETHODACTORPROCESSOR")
+            .Action("getinfo")
+            .Attr("JAVACLASS_NAME", "zelcor.test.PopulationShare")
+            .Reply(
+                R"(<R><CALCMETHOD_INFO CAPTION="Доля населения" CALCMETHODTYPE="ZC_METHOD1" ALLOW_MANUAL_ROW_OPERATIONS="0"/></R>)");
+        Server.On()
+            .Name("PLCALCMETHODACTORPROCESSOR")
+            .Action("getinfo")
+            .Attr("JAVACLASS_NAME", "zelcor.test.Sheet")
+            .Reply(
+                R"(<R><CALCMETHOD_INFO CAPTION="Таблица" CALCMETHODTYPE="UNKNOWN" ALLOW_MANUAL_ROW_OPERATIONS="1"/></R>)");
         PlanningUtils::GetCalcMethodInfoXML("zelcor.test.PopulationShare");
         PlanningUtils::GetCalcMethodInfoXML("zelcor.test.Sheet");
         Server.Clear();

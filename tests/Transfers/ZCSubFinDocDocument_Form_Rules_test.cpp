@@ -31,8 +31,9 @@ std::string FixtureWith(std::initializer_list<std::pair<const char*, std::string
     }
     if (Lines != nullptr) {
         const XmlElement Old = Record.FirstChildElement("ZC_SUBFINLINE");
-        Record.ReplaceChild(Xmlutils::CloneXMLNodeToXMLDoc(Xmlutils::LoadFromXML(Lines), Record.OwnerDocument()),
-                            Old);
+        Record.ReplaceChild(
+            Xmlutils::CloneXMLNodeToXMLDoc(Xmlutils::LoadFromXML(Lines), Record.OwnerDocument()),
+            Old);
     }
     return Record.Xml();
 }
@@ -76,21 +77,26 @@ TEST_F(DocumentRulesTest, RequiredRecipientsAreCheckedBeforeTheSave) {
     };
     const Case cases[] = {
         {"no lines", "<ZC_SUBFINLINE/>",
-         "Выбранный шаблон бланка расхода требует обязательного заполнения бюджетополучателя, однако "
+         "Выбранный шаблон бланка расхода требует обязательного заполнения бюджетополучателя, "
+         "однако "
          "строки в документе отсутствуют."},
         {"a line with recipient 0",
          R"(<ZC_SUBFINLINE><ZC_SUBFINLINE ZC_BUDGET_ID="101" ORG_ID="2002"/><ZC_SUBFINLINE ZC_BUDGET_ID="109" ORG_ID="0"/></ZC_SUBFINLINE>)",
-         "Выбранный шаблон бланка расхода требует обязательного заполнения бюджетополучателя, однако "
+         "Выбранный шаблон бланка расхода требует обязательного заполнения бюджетополучателя, "
+         "однако "
          "в одной или нескольких строках документа бюджетополучатель не указан."},
-        {"a line without recipient", R"(<ZC_SUBFINLINE><ZC_SUBFINLINE ZC_BUDGET_ID="101"/></ZC_SUBFINLINE>)",
-         "Выбранный шаблон бланка расхода требует обязательного заполнения бюджетополучателя, однако "
+        {"a line without recipient",
+         R"(<ZC_SUBFINLINE><ZC_SUBFINLINE ZC_BUDGET_ID="101"/></ZC_SUBFINLINE>)",
+         "Выбранный шаблон бланка расхода требует обязательного заполнения бюджетополучателя, "
+         "однако "
          "в одной или нескольких строках документа бюджетополучатель не указан."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Server.Clear();
         User.ClearShown();
-        TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", "192"}}, c.lines));
+        TfrmZCSubFinDocDocument& F =
+            OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", "192"}}, c.lines));
         EXPECT_FALSE(PressOK(F));
         EXPECT_THAT(User.ShownTexts(), ElementsAre(c.shown));
         Server.ExpectRequests({BlankRead("192")});
@@ -116,8 +122,8 @@ TEST_F(DocumentRulesTest, CodesOfTheDocumentAgainstItsPurposefulGrant) {
         int answer; // 0: no question
         std::string refusal;
     };
-    const std::string Mismatch =
-        "Коды КЦСР и КВР документа должны соответствовать кодам КЦСР и КВР поля \"Целевое назначение\"!";
+    const std::string Mismatch = "Коды КЦСР и КВР документа должны соответствовать кодам КЦСР и "
+                                 "КВР поля \"Целевое назначение\"!";
     const Case cases[] = {
         {"control off", "0", false, "5210200", 0, ""},
         {"no right: refused", "1", false, "5210200", 0, Mismatch},
@@ -136,10 +142,12 @@ TEST_F(DocumentRulesTest, CodesOfTheDocumentAgainstItsPurposefulGrant) {
         else
             SysDM().RevokeRight("Zelcor.PurposefulGrant.CodesControl");
         if (c.answer != 0)
-            User.AnswerMessage(c.answer, Mismatch + "\rПродолжить работу?", ScriptedUser::TextMatch::Exact);
+            User.AnswerMessage(c.answer, Mismatch + "\rПродолжить работу?",
+                               ScriptedUser::TextMatch::Exact);
         Server.Clear();
         User.ClearShown();
-        const std::string Record = FixtureWith({{"PURPOSEFULGRANT_ID", "601"}, {"KCSR_CODE", c.kcsr}});
+        const std::string Record =
+            FixtureWith({{"PURPOSEFULGRANT_ID", "601"}, {"KCSR_CODE", c.kcsr}});
         TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", Record);
         const bool Saved = PressOK(F);
         EXPECT_EQ(Saved, c.refusal.empty());
@@ -160,8 +168,8 @@ TEST_F(DocumentRulesTest, CodesOfTheDocumentAgainstItsPurposefulGrant) {
 TEST_F(DocumentRulesTest, PrivilegedUserIsAskedInsteadOfRefused) {
     SysDM().SetSysParam("planning.purposefulgrant.codescontrol", "True");
     SysDM().SetFullRights(true);
-    TfrmZCSubFinDocDocument& F =
-        OpenDocument("SUBVENTION", FixtureWith({{"PURPOSEFULGRANT_ID", "601"}, {"KVR_CODE", "522"}}));
+    TfrmZCSubFinDocDocument& F = OpenDocument(
+        "SUBVENTION", FixtureWith({{"PURPOSEFULGRANT_ID", "601"}, {"KVR_CODE", "522"}}));
     EXPECT_EQ(F.GetCodesControlMode(), 1);
     User.AnswerMessage(IDYES, "Продолжить работу?");
     EXPECT_TRUE(PressOK(F));
@@ -172,11 +180,12 @@ TEST_F(DocumentRulesTest, PrivilegedUserIsAskedInsteadOfRefused) {
 TEST_F(DocumentRulesTest, ChangedMethodZeroesTheLinesWhenTheUserAgrees) {
     TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", ReadFixture(Fixture));
     EXPECT_EQ(F.frLines->cdsLinesCALCSTR->DisplayLabel(), "Доля населения");
-    User.AnswerMessage(IDOK,
-                       "У всех записей будут обнулены следующие поля: \"Сумма (1-й год планирования)\", "
-                       "\"Сумма (2-й год планирования)\", \"Сумма (3-й год планирования)\", "
-                       "\"Доля населения\"\rПродолжить ?",
-                       ScriptedUser::TextMatch::Exact);
+    User.AnswerMessage(
+        IDOK,
+        "У всех записей будут обнулены следующие поля: \"Сумма (1-й год планирования)\", "
+        "\"Сумма (2-й год планирования)\", \"Сумма (3-й год планирования)\", "
+        "\"Доля населения\"\rПродолжить ?",
+        ScriptedUser::TextMatch::Exact);
     Pick(F, F.cds_Doc_PL_CALCMETHOD_ID, 242);
 
     EXPECT_EQ(User.Shown().front().Flags, MB_OKCANCEL | MB_ICONWARNING);
@@ -198,7 +207,8 @@ TEST_F(DocumentRulesTest, DeclinedMethodComesBackAndTheLinesStay) {
     User.AnswerMessage(IDCANCEL, "обнулены");
     Pick(F, F.cds_Doc_PL_CALCMETHOD_ID, 242);
     EXPECT_EQ(F.cds_Doc_PL_CALCMETHOD_ID->AsString(), "241");
-    EXPECT_EQ(Column(F.frLines->cdsLines, "AMOUNT"), (std::vector<std::string>{"1500000,5", "2000000"}));
+    EXPECT_EQ(Column(F.frLines->cdsLines, "AMOUNT"),
+              (std::vector<std::string>{"1500000,5", "2000000"}));
     EXPECT_EQ(F.CalcParams(), R"(<PARAMS SHARE="0.428;0.572"/>)");
     EXPECT_EQ(F.cds_Doc_REMARK->AsString(), "Субвенции на переданные полномочия");
 }
@@ -207,7 +217,8 @@ TEST_F(DocumentRulesTest, MethodWithoutLinesOrTheSameMethodAsksNothingButDropsTh
     TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", ReadFixture(Fixture));
     Pick(F, F.cds_Doc_PL_CALCMETHOD_ID, 241);
     EXPECT_TRUE(F.CalcParams().empty()) << "the same method again";
-    EXPECT_EQ(Column(F.frLines->cdsLines, "AMOUNT"), (std::vector<std::string>{"1500000,5", "2000000"}));
+    EXPECT_EQ(Column(F.frLines->cdsLines, "AMOUNT"),
+              (std::vector<std::string>{"1500000,5", "2000000"}));
 
     TfrmZCSubFinDocDocument& G = OpenDocument("SUBVENTION", FixtureWith({}, "<ZC_SUBFINLINE/>"));
     Pick(G, G.cds_Doc_PL_CALCMETHOD_ID, 242);
@@ -261,7 +272,8 @@ TEST_F(DocumentRulesTest, DeclinedFundComesBackToTheFundLastAccepted) {
 TEST_F(DocumentRulesTest, LoadingTheRecordRunsNoChangeHandler) {
     TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", ReadFixture(Fixture));
     // Another record into the same form: another kind of fund and method, with lines.
-    Doc->SetXMLData(FixtureWith({{"ZC_FUND_ID", "163"}, {"PL_CALCMETHOD_ID", "242"}, {"VERTREE_ID", "999"}}));
+    Doc->SetXMLData(
+        FixtureWith({{"ZC_FUND_ID", "163"}, {"PL_CALCMETHOD_ID", "242"}, {"VERTREE_ID", "999"}}));
     EXPECT_THAT(User.ShownTexts(), IsEmpty());
     EXPECT_EQ(F.frLines->cdsLines->RecordCount(), 2);
     EXPECT_EQ(F.cds_Doc_VERTREE_ID->AsString(), "999") << "the version's own stays as loaded";
@@ -296,7 +308,8 @@ TEST_F(DocumentRulesTest, LinesRecipientIsCommonOrMinusOne) {
 TEST_F(DocumentRulesTest, BlankRecipientGoesIntoTheLines) {
     const char* Lines =
         R"(<ZC_SUBFINLINE><ZC_SUBFINLINE ZC_BUDGET_ID="101" ORG_ID="2002"/><ZC_SUBFINLINE ZC_BUDGET_ID="109"/></ZC_SUBFINLINE>)";
-    TfrmZCSubFinDocDocument& Fixed = OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", "193"}}, Lines));
+    TfrmZCSubFinDocDocument& Fixed =
+        OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", "193"}}, Lines));
     EXPECT_EQ(Column(Fixed.frLines->cdsLines, "ORG_ID"), (std::vector<std::string>{"7", "7"}))
         << "the blank fixes the recipient";
     TfrmZCSubFinDocDocument& Open = OpenDocument("SUBVENTION", FixtureWith({}, Lines));
@@ -307,15 +320,19 @@ TEST_F(DocumentRulesTest, BlankRecipientGoesIntoTheLines) {
 // ---- Adding lines and the sums ----
 
 TEST_F(DocumentRulesTest, BulkAdditionNeedsTheBlankAndTakesItsRecipient) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", ""}}, "<ZC_SUBFINLINE/>"));
-    EXPECT_FALSE(ScriptedUser::Press(*F.frLines->NewButton)) << "the drop-down's default: one budget";
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", ""}}, "<ZC_SUBFINLINE/>"));
+    EXPECT_FALSE(ScriptedUser::Press(*F.frLines->NewButton))
+        << "the drop-down's default: one budget";
     EXPECT_THROW(F.frLines->actAddBudgets->Execute(), EDatabaseError);
     EXPECT_THAT(User.ShownTexts(), ElementsAre("Поле \"Бланк расходов\" должно быть заполнено"));
 
-    TfrmZCSubFinDocDocument& G = OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", "193"}}, "<ZC_SUBFINLINE/>"));
+    TfrmZCSubFinDocDocument& G =
+        OpenDocument("SUBVENTION", FixtureWith({{"ESTIMATE_ID", "193"}}, "<ZC_SUBFINLINE/>"));
     ChooseInBudgSelect(User, "102,109");
     G.frLines->actAddBudgets->Execute();
-    EXPECT_EQ(Column(G.frLines->cdsLines, "ZC_BUDGET_ID"), (std::vector<std::string>{"102", "109"}));
+    EXPECT_EQ(Column(G.frLines->cdsLines, "ZC_BUDGET_ID"),
+              (std::vector<std::string>{"102", "109"}));
     EXPECT_EQ(Column(G.frLines->cdsLines, "ORG_ID"), (std::vector<std::string>{"7", "7"}));
     EXPECT_TRUE(G.GetIsModified());
 }
@@ -343,9 +360,11 @@ TEST_F(DocumentRulesTest, SumsFollowTheLinesAndEmptyLinesTakeNoTyping) {
 // ---- Pickers ----
 
 TEST_F(DocumentRulesTest, PickersTakeTheDocumentsCodesAndVersion) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", FixtureWith({{"KCSR_CODE", "0"}, {"KDF_CODE", "12"}}));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBVENTION", FixtureWith({{"KCSR_CODE", "0"}, {"KDF_CODE", "12"}}));
     F.edtPlDirection->OnEnter(F.edtPlDirection);
-    EXPECT_EQ(F.edtPlDirectionCode->ReferenceParams(), "KFSR_CODE=1403,KVR_CODE=521,KDF_CODE=12,ANAL_KIND=2,FROM_DOCUMENT=1");
+    EXPECT_EQ(F.edtPlDirectionCode->ReferenceParams(),
+              "KFSR_CODE=1403,KVR_CODE=521,KDF_CODE=12,ANAL_KIND=2,FROM_DOCUMENT=1");
     EXPECT_EQ(F.edtPlDirection->ReferenceParams(), F.edtPlDirectionCode->ReferenceParams());
 
     TDBReferenceEdit* Grant = F.CodesPanel->FinRefEditComponent("PURPOSEFULGRANT_ID", false);

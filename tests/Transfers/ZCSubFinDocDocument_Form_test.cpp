@@ -39,8 +39,9 @@ TEST_F(DocumentEditorTest, RecordRoundTripsThroughTheFormByteForByte) {
     Server.ExpectRequests({BlankRead("191")});
     EXPECT_EQ(Doc->XMLData(), FixtureXML());
     EXPECT_EQ(F.CalcParams(), R"(<PARAMS SHARE="0.428;0.572"/>)");
-    EXPECT_EQ(Column(F.frLines->cdsLines, "ZC_BUDGET_LU"),
-              (std::vector<std::string>{"Бюджет Березовского района", "Бюджет города Новоречинск"}));
+    EXPECT_EQ(
+        Column(F.frLines->cdsLines, "ZC_BUDGET_LU"),
+        (std::vector<std::string>{"Бюджет Березовского района", "Бюджет города Новоречинск"}));
     EXPECT_THAT(User.ShownTexts(), IsEmpty());
 }
 
@@ -97,7 +98,8 @@ TEST_F(DocumentEditorTest, StatusDecidesBetweenVariantAndExpenseVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmZCSubFinDocDocument& F = OpenDocument(
-            "SUBVENTION", FixtureWith({{"DISPSTATUS_ID", c.status}, {"VERTREE_ID", ""}, {"VARIANT_ID", ""}}));
+            "SUBVENTION",
+            FixtureWith({{"DISPSTATUS_ID", c.status}, {"VERTREE_ID", ""}, {"VARIANT_ID", ""}}));
         EXPECT_EQ(F.edtVariant->Visible(), c.variantShown);
         EXPECT_EQ(F.lblVariant->Visible(), c.variantShown);
         EXPECT_EQ(F.edtVariant->ReadOnly(), !c.variantShown);
@@ -139,15 +141,17 @@ TEST_F(DocumentEditorTest, LineDocumentGetsTheDocumentsContext) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmZCSubFinDocDocument& F = OpenDocument(
-            "SUBVENTION", FixtureWith({{"PL_CALCMETHOD_ID", c.method.c_str()}, {"ESTIMATE_ID", c.blank.c_str()}}));
+        TfrmZCSubFinDocDocument& F =
+            OpenDocument("SUBVENTION", FixtureWith({{"PL_CALCMETHOD_ID", c.method.c_str()},
+                                                    {"ESTIMATE_ID", c.blank.c_str()}}));
         XmlElement Row = F.frLines->CurrentRowXML();
         F.frLines->OnGetXML(F.frLines, Row);
-        EXPECT_EQ(Row.Xml(), R"(<ZC_SUBFINDOCLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="1500000,5")"
-                             R"( CALCSTR="42,8 %" ORG_ID=")" +
-                                 std::string(c.blank == "193" ? "7" : "2002") +
-                                 R"(" INVPROJ_CREDIT="0" AMOUNT2YEAR="1550000" AMOUNT3YEAR="1600000")" +
-                                 c.context + "/>");
+        EXPECT_EQ(Row.Xml(),
+                  R"(<ZC_SUBFINDOCLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="1500000,5")"
+                  R"( CALCSTR="42,8 %" ORG_ID=")" +
+                      std::string(c.blank == "193" ? "7" : "2002") +
+                      R"(" INVPROJ_CREDIT="0" AMOUNT2YEAR="1550000" AMOUNT3YEAR="1600000")" +
+                      c.context + "/>");
     }
 }
 

@@ -16,11 +16,13 @@ using ::testing::IsEmpty;
 // financing object 401 when Project).
 std::string Document(const char* Root, const char* Fund, const char* Blank, const char* Method = "",
                      bool Project = false) {
-    return std::string("<") + Root + R"( ID="5" DISPSTATUS_ID="0" ZC_FUND_ID=")" + Fund + R"(" ESTIMATE_ID=")" +
-           Blank + R"(" PL_CALCMETHOD_ID=")" + Method +
+    return std::string("<") + Root + R"( ID="5" DISPSTATUS_ID="0" ZC_FUND_ID=")" + Fund +
+           R"(" ESTIMATE_ID=")" + Blank + R"(" PL_CALCMETHOD_ID=")" + Method +
            R"("><ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" ORG_ID="2002")" +
-           (Project ? R"( ZC_INVESTMENT_PROJECT_ID="401" INVPROJ_CREDIT="1")" : R"( INVPROJ_CREDIT="0")") +
-           R"( AMOUNT="1500000.5" AMOUNT2YEAR="10" AMOUNT3YEAR="20"/></ZC_SUBFINLINE></)" + Root + ">";
+           (Project ? R"( ZC_INVESTMENT_PROJECT_ID="401" INVPROJ_CREDIT="1")"
+                    : R"( INVPROJ_CREDIT="0")") +
+           R"( AMOUNT="1500000.5" AMOUNT2YEAR="10" AMOUNT3YEAR="20"/></ZC_SUBFINLINE></)" + Root +
+           ">";
 }
 
 class LineEditorTest : public FinancingTest {
@@ -37,7 +39,8 @@ protected:
     TfrmZCSubFinDocLineDocument& EditLine(TfrmZCSubFinDocDocument& F) {
         EXPECT_TRUE(ScriptedUser::Press(*F.frLines->EditButton));
         const int64_t ID = F.frLines->cdsLines->GetCurrentRowID();
-        TfrmZCSubFinDocLineDocument* Line = LineEditor("ZC_SUBFINDOCLINE_line_" + std::to_string(ID));
+        TfrmZCSubFinDocLineDocument* Line =
+            LineEditor("ZC_SUBFINDOCLINE_line_" + std::to_string(ID));
         EXPECT_NE(Line, nullptr);
         return *Line;
     }
@@ -64,7 +67,8 @@ TEST_F(LineEditorTest, NewLineTakesTheBlanksRecipient) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", c.blank));
+        TfrmZCSubFinDocDocument& F =
+            OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", c.blank));
         TfrmZCSubFinDocLineDocument& L = NewLine(F);
         EXPECT_EQ(L.cds_Doc_ORG_ID->AsString(), c.org);
         EXPECT_EQ(L.edtOrg->ReadOnly(), c.readOnly);
@@ -80,14 +84,16 @@ TEST_F(LineEditorTest, NewLineTakesTheBlanksRecipient) {
 }
 
 TEST_F(LineEditorTest, MethodMakesTheFirstAmountReadOnlyOutsideTheViewMode) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191", "241"));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191", "241"));
     TfrmZCSubFinDocLineDocument& L = EditLine(F);
     EXPECT_TRUE(L.edtAmount->ReadOnly());
     EXPECT_FALSE(L.edtAmount2Year->ReadOnly());
     EXPECT_FALSE(L.edtAmount3Year->ReadOnly());
     EXPECT_EQ(L.Caption(), "Редактирование строки документа");
 
-    ComPtr<IDocument> Viewing = Kernel.CreateObject("ZC_SUBFINDOCLINE", Opener.Get(), "viewed_line", "DocAction=View");
+    ComPtr<IDocument> Viewing =
+        Kernel.CreateObject("ZC_SUBFINDOCLINE", Opener.Get(), "viewed_line", "DocAction=View");
     Viewing->SetXMLData(R"(<ZC_SUBFINDOCLINE ZC_BUDGET_ID="101" AMOUNT_RO="1"/>)");
     auto* Viewed = FormOf<TfrmZCSubFinDocLineDocument>(Viewing.Get());
     ASSERT_EQ(Viewed->GetCurMode(), cmView);
@@ -96,7 +102,8 @@ TEST_F(LineEditorTest, MethodMakesTheFirstAmountReadOnlyOutsideTheViewMode) {
 }
 
 TEST_F(LineEditorTest, ChangedBudgetTakesItsOwnRecipientOrNone) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191"));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191"));
     TfrmZCSubFinDocLineDocument& L = EditLine(F);
     EXPECT_EQ(L.edtBudgLevel->Text(), "Бюджет муниципального района");
     EXPECT_EQ(L.edtTerritoryCode->Text(), "101");
@@ -120,14 +127,17 @@ TEST_F(LineEditorTest, CreditMayBeChosenOnlyForASingleProjectOfAnInvestmentSubsi
         bool checked;
     };
     const Case cases[] = {
-        {"subsidy, investment fund, single project", "SUBSIDY", "ZC_SUBSIDYFSSR", "163", 401, true, true},
+        {"subsidy, investment fund, single project", "SUBSIDY", "ZC_SUBSIDYFSSR", "163", 401, true,
+         true},
         {"a group of projects", "SUBSIDY", "ZC_SUBSIDYFSSR", "163", 402, false, false},
-        {"a fund without investment financing", "SUBSIDY", "ZC_SUBSIDYFSSR", "162", 401, false, true},
+        {"a fund without investment financing", "SUBSIDY", "ZC_SUBSIDYFSSR", "162", 401, false,
+         true},
         {"a subvention", "SUBVENTION", "ZC_SUBVENTIONFK", "163", 401, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmZCSubFinDocDocument& F = OpenDocument(c.kind, Document(c.root, c.fund, "191", "", true));
+        TfrmZCSubFinDocDocument& F =
+            OpenDocument(c.kind, Document(c.root, c.fund, "191", "", true));
         F.frLines->InvestmentProjectVisible(true);
         TfrmZCSubFinDocLineDocument& L = EditLine(F);
         EXPECT_TRUE(L.edtInvProj->Visible());
@@ -141,7 +151,8 @@ TEST_F(LineEditorTest, CreditMayBeChosenOnlyForASingleProjectOfAnInvestmentSubsi
 }
 
 TEST_F(LineEditorTest, LeavingTheObjectUnchangedKeepsTheUsersCreditChoice) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBSIDY", Document("ZC_SUBSIDYFSSR", "163", "191", "", true));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBSIDY", Document("ZC_SUBSIDYFSSR", "163", "191", "", true));
     TfrmZCSubFinDocLineDocument& L = EditLine(F);
     EXPECT_TRUE(L.chkCredit->Checked()) << "the line's credit flag";
     EXPECT_TRUE(L.chkCredit->Enabled());
@@ -159,12 +170,15 @@ TEST_F(LineEditorTest, LeavingTheObjectUnchangedKeepsTheUsersCreditChoice) {
 }
 
 TEST_F(LineEditorTest, WrittenLineWithoutTheObjectsControls) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBSIDY", Document("ZC_SUBSIDYFSSR", "162", "191", "", true));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBSIDY", Document("ZC_SUBSIDYFSSR", "162", "191", "", true));
     TfrmZCSubFinDocLineDocument& L = EditLine(F);
     EXPECT_FALSE(L.edtInvProj->Visible());
-    EXPECT_EQ(Xmlutils::LoadFromXML(Doc->Get_Children(L.GetObj()->Name()).As<IDocument>()->XMLData()).Xml(),
-              R"(<ZC_SUBFINDOCLINE ZC_BUDGET_ID="101" AMOUNT="1500000.5" ORG_ID="2002")"
-              R"( ZC_INVESTMENT_PROJECT_ID="" INVPROJ_CREDIT="0" AMOUNT2YEAR="10" AMOUNT3YEAR="20"/>)");
+    EXPECT_EQ(
+        Xmlutils::LoadFromXML(Doc->Get_Children(L.GetObj()->Name()).As<IDocument>()->XMLData())
+            .Xml(),
+        R"(<ZC_SUBFINDOCLINE ZC_BUDGET_ID="101" AMOUNT="1500000.5" ORG_ID="2002")"
+        R"( ZC_INVESTMENT_PROJECT_ID="" INVPROJ_CREDIT="0" AMOUNT2YEAR="10" AMOUNT3YEAR="20"/>)");
 }
 
 TEST_F(LineEditorTest, FinancingObjectIsRequiredWhileShown) {
@@ -179,7 +193,8 @@ TEST_F(LineEditorTest, FinancingObjectIsRequiredWhileShown) {
 }
 
 TEST_F(LineEditorTest, AmountsShowFourDecimals) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191"));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191"));
     TfrmZCSubFinDocLineDocument& L = EditLine(F);
     struct Case {
         const char* stored;
@@ -196,13 +211,15 @@ TEST_F(LineEditorTest, AmountsShowFourDecimals) {
 }
 
 TEST_F(LineEditorTest, NewLineGoesIntoTheDocumentAndItsSums) {
-    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191"));
+    TfrmZCSubFinDocDocument& F =
+        OpenDocument("SUBVENTION", Document("ZC_SUBVENTIONFK", "162", "191"));
     TfrmZCSubFinDocLineDocument& L = NewLine(F);
     Pick(L, L.cds_Doc_ZC_BUDGET_ID, 109);
     L.cds_Doc_ORG_ID->SetAsLargeInt(2010);
     L.cds_Doc_AMOUNT->SetAsString("500");
     ASSERT_TRUE(ScriptedUser::Press(*L.btnOK));
-    EXPECT_EQ(Column(F.frLines->cdsLines, "ZC_BUDGET_ID"), (std::vector<std::string>{"101", "109"}));
+    EXPECT_EQ(Column(F.frLines->cdsLines, "ZC_BUDGET_ID"),
+              (std::vector<std::string>{"101", "109"}));
     EXPECT_EQ(Column(F.frLines->cdsLines, "LINE_NUMBER"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(F.cds_Doc_AMOUNT->AsString(), "1500500,5");
     EXPECT_THAT(User.ShownTexts(), IsEmpty());

@@ -36,11 +36,13 @@ const char* Rows =
 
 // The parameters the register sends with no filter chosen: the code filters
 // (as lists, then single), then the documents' own.
-std::string ListRequest(const std::string& RefName, const std::string& Class, const std::string& Tail = "") {
+std::string ListRequest(const std::string& RefName, const std::string& Class,
+                        const std::string& Tail = "") {
     std::string Request = R"(<REFERENCE ref_name=")" + RefName + R"(" action="list")";
     for (const char* Suffix : {"_LIST", ""})
-        for (const char* Code : {"KFSR_CODE", "KCSR_CODE", "KVR_CODE", "KESR_CODE", "KADMR_CODE", "KDF_CODE",
-                                 "KDE_CODE", "KDR_CODE", "FSR_ID", "PURPOSEFULGRANT_ID"})
+        for (const char* Code :
+             {"KFSR_CODE", "KCSR_CODE", "KVR_CODE", "KESR_CODE", "KADMR_CODE", "KDF_CODE",
+              "KDE_CODE", "KDR_CODE", "FSR_ID", "PURPOSEFULGRANT_ID"})
             Request += std::string(" ") + Code + Suffix + R"(="")";
     return Request + R"( DOCUMENTCLASS_ID_LIST=")" + Class + R"(" BUDGET_ID="1")" + Tail + "/>";
 }
@@ -85,7 +87,8 @@ protected:
         return Names;
     }
 
-    static TMenuItem* Item(TfrmZCSubFinDocList& F, const std::string& Parent, const std::string& Name) {
+    static TMenuItem* Item(TfrmZCSubFinDocList& F, const std::string& Parent,
+                           const std::string& Name) {
         for (int I = 0; I < F.mnu_popup->Items()->Count(); ++I)
             if (TMenuItem* P = F.mnu_popup->Items()->Items(I); P->Name() == Parent)
                 for (int J = 0; J < P->Count(); ++J)
@@ -107,12 +110,27 @@ TEST_F(ListTest, RegistersAskForTheirDocumentsAndShowTheirColumns) {
     std::vector<std::string> Columns;
     for (int I = 0; I < 21; ++I)
         Columns.push_back(F.Grid->Columns()[I]->FieldName());
-    EXPECT_EQ(Columns, (std::vector<std::string>{
-                           "DocStatus_Name", "DOC_NUMBER", "DOC_DATE", "AMOUNT", "REMARK", "ZC_BUDGET_LU",
-                           "ZC_VER_LU", "ZC_FUND_LU", "PL_CalcMethod_LU", "DESCRIPTION", "EstimateCaption_LU",
-                           "VertreeCaption_Calc", "VariantCaption_Calc", "WARRANT_CODE", "PL_PERMISSION_CAPTION",
-                           "AMOUNT2YEAR", "AMOUNT3YEAR", "ExtStatusId_LU", "APPROVE_BUDGET_DATE", "KFSR_CODE",
-                           "KCSR_CODE"}));
+    EXPECT_EQ(Columns, (std::vector<std::string>{"DocStatus_Name",
+                                                 "DOC_NUMBER",
+                                                 "DOC_DATE",
+                                                 "AMOUNT",
+                                                 "REMARK",
+                                                 "ZC_BUDGET_LU",
+                                                 "ZC_VER_LU",
+                                                 "ZC_FUND_LU",
+                                                 "PL_CalcMethod_LU",
+                                                 "DESCRIPTION",
+                                                 "EstimateCaption_LU",
+                                                 "VertreeCaption_Calc",
+                                                 "VariantCaption_Calc",
+                                                 "WARRANT_CODE",
+                                                 "PL_PERMISSION_CAPTION",
+                                                 "AMOUNT2YEAR",
+                                                 "AMOUNT3YEAR",
+                                                 "ExtStatusId_LU",
+                                                 "APPROVE_BUDGET_DATE",
+                                                 "KFSR_CODE",
+                                                 "KCSR_CODE"}));
     EXPECT_TRUE(F.act_HeadersMode->Visible());
     EXPECT_TRUE(F.act_HeadersMode->Enabled());
     EXPECT_EQ(F.actCCRecalc->Hint(), "Запустить пересчет зависимых данных");
@@ -133,11 +151,13 @@ TEST_F(ListTest, RowsShowTheirBudgetVersionsAndLineState) {
     EXPECT_EQ(Column(F.cds, "ZC_BUDGET_LU"),
               (std::vector<std::string>{"Бюджет Березовского района", "Бюджет города Новоречинск",
                                         "Бюджет Верхнеозерского района"}));
-    EXPECT_EQ(Column(F.cds, "VertreeCaption_Calc"), (std::vector<std::string>{"Расходы 2025", "Расходы 2025", ""}));
+    EXPECT_EQ(Column(F.cds, "VertreeCaption_Calc"),
+              (std::vector<std::string>{"Расходы 2025", "Расходы 2025", ""}));
     EXPECT_EQ(Column(F.cds, "VariantCaption_Calc"),
               (std::vector<std::string>{"Основной вариант", "Основной вариант", ""}));
     EXPECT_EQ(Column(F.cds, "LINE_STATE"), (std::vector<std::string>{"1", "1", "-1"}));
-    EXPECT_EQ(Column(F.cds, "ZC_FUND_LU"), (std::vector<std::string>{"Фонд компенсаций", "Фонд компенсаций", ""}));
+    EXPECT_EQ(Column(F.cds, "ZC_FUND_LU"),
+              (std::vector<std::string>{"Фонд компенсаций", "Фонд компенсаций", ""}));
     F.act_HeadersMode->Execute();
     EXPECT_EQ(Column(F.cds, "LINE_STATE"), (std::vector<std::string>{"0", "-1"}));
 }
@@ -175,9 +195,10 @@ TEST_F(ListTest, FiltersGoIntoTheRequestInTheirOrder) {
     F.edtSpDocTemplate->SetValue(Variant(std::string("31")));
     F.fr_BudgetCodesFilter->cmb_KFSR->SetValue(Variant(std::string("1403")));
     F.fr_BudgetCodesFilter->CheckOf(F.fr_BudgetCodesFilter->cmb_KFSR)->SetChecked(true);
-    std::string Expected = ListRequest("ZC_SUBVENTIONFK", "121",
-                                       R"( VERTREE_ID="141" ZC_BUDGET_ID="101,109" ZC_FUND_ID="162")"
-                                       R"( SP_DOC_TEMPLATE_ID_LIST="31" PL_CALCMETHOD_ID="241")");
+    std::string Expected =
+        ListRequest("ZC_SUBVENTIONFK", "121",
+                    R"( VERTREE_ID="141" ZC_BUDGET_ID="101,109" ZC_FUND_ID="162")"
+                    R"( SP_DOC_TEMPLATE_ID_LIST="31" PL_CALCMETHOD_ID="241")");
     Expected.replace(Expected.find(R"(KFSR_CODE_LIST="")"), 17, R"(KFSR_CODE_LIST="!1403")");
     EXPECT_EQ(Server.LastRequest(), Expected);
 }
@@ -198,8 +219,10 @@ TEST_F(ListTest, PowersFilterByCodeThenByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         F.edtWarrantCode->SetValue(c.code.empty() ? Variant::MakeNull() : Variant(c.code));
-        F.edtPlPermission->SetValue(c.permission.empty() ? Variant::MakeNull() : Variant(c.permission));
-        EXPECT_THAT(Server.LastRequest(), ::testing::HasSubstr(R"( PL_DIRECTION_LIST=")" + c.list + R"(")"));
+        F.edtPlPermission->SetValue(c.permission.empty() ? Variant::MakeNull()
+                                                         : Variant(c.permission));
+        EXPECT_THAT(Server.LastRequest(),
+                    ::testing::HasSubstr(R"( PL_DIRECTION_LIST=")" + c.list + R"(")"));
     }
 }
 
@@ -212,16 +235,21 @@ TEST_F(ListTest, ApprovalDatesStayOrdered) {
     EXPECT_EQ(F.edtApproveBudgetDateTo->Text(), "10.02.2025");
     F.edtApproveBudgetDateTo->TypeByUser("01.02.2025");
     EXPECT_EQ(F.edtApproveBudgetDateFrom->Text(), "01.02.2025");
-    EXPECT_THAT(Server.LastRequest(), ::testing::HasSubstr(R"( APPROVE_BUDGET_DATE_FROM="2025-02-01")"
-                                                            R"( APPROVE_BUDGET_DATE_TO="2025-02-01")"));
+    EXPECT_THAT(Server.LastRequest(),
+                ::testing::HasSubstr(R"( APPROVE_BUDGET_DATE_FROM="2025-02-01")"
+                                     R"( APPROVE_BUDGET_DATE_TO="2025-02-01")"));
 }
 
 TEST_F(ListTest, RecalculationOfDependentData) {
-    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Reply(R"(<SPREADSHEET RECALCULATED="0"/>)");
+    Server.On()
+        .Name("SPREADSHEET")
+        .Action("recalc_fact_table")
+        .Reply(R"(<SPREADSHEET RECALCULATED="0"/>)");
     TfrmZCSubventionFKList& F = OpenSubventions();
     Server.Clear();
     EXPECT_TRUE(ScriptedUser::Press(*F.btnCCRecalc));
-    Server.ExpectRequests({R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_SUBFINDOC"/>)"});
+    Server.ExpectRequests(
+        {R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_SUBFINDOC"/>)"});
 }
 
 // ---- The popup's creation commands ----
@@ -229,16 +257,17 @@ TEST_F(ListTest, RecalculationOfDependentData) {
 TEST_F(ListTest, PopupOffersCreationForOneProcessedDocument) {
     struct Case {
         const char* name;
-        int64_t id;      // the current row's document
-        int line;        // and line
+        int64_t id; // the current row's document
+        int line;   // and line
         std::vector<std::pair<int64_t, int>> marked;
         const char* parameter; // nullptr: not set
         std::vector<std::string> items;
     };
-    const std::vector<std::string> All = {"-", "OTHER_8", "OTHER_8_ESTIMATE", "OTHER_8_RECIPIENT",
-                                          "OTHER_9", "OTHER_9_ESTIMATE", "OTHER_9_RECIPIENT"};
-    const std::vector<std::string> RecipientsOnly = {"-", "OTHER_8", "OTHER_8_RECIPIENT", "OTHER_9",
-                                                     "OTHER_9_ESTIMATE", "OTHER_9_RECIPIENT"};
+    const std::vector<std::string> All = {
+        "-",       "OTHER_8",          "OTHER_8_ESTIMATE", "OTHER_8_RECIPIENT",
+        "OTHER_9", "OTHER_9_ESTIMATE", "OTHER_9_RECIPIENT"};
+    const std::vector<std::string> RecipientsOnly = {
+        "-", "OTHER_8", "OTHER_8_RECIPIENT", "OTHER_9", "OTHER_9_ESTIMATE", "OTHER_9_RECIPIENT"};
     const Case cases[] = {
         {"kind 2 without the schedule parameter", 251, 1, {}, nullptr, RecipientsOnly},
         {"kind 2, parameter false", 251, 1, {}, "0", RecipientsOnly},
@@ -256,10 +285,12 @@ TEST_F(ListTest, PopupOffersCreationForOneProcessedDocument) {
             SysDM().SetSysParam("planning.CreateReqWithRospis.1", c.parameter);
         F.Grid->SelectedRows().Clear();
         for (const auto& [ID, Line] : c.marked) {
-            ASSERT_TRUE(F.cds->Locate("ID;LINE_NUMBER", std::vector<::Variant>{::Variant(ID), ::Variant(Line)}));
+            ASSERT_TRUE(F.cds->Locate("ID;LINE_NUMBER",
+                                      std::vector<::Variant>{::Variant(ID), ::Variant(Line)}));
             F.Grid->SelectedRows().SetCurrentRowSelected(true);
         }
-        ASSERT_TRUE(F.cds->Locate("ID;LINE_NUMBER", std::vector<::Variant>{::Variant(c.id), ::Variant(c.line)}));
+        ASSERT_TRUE(F.cds->Locate("ID;LINE_NUMBER",
+                                  std::vector<::Variant>{::Variant(c.id), ::Variant(c.line)}));
         F.mnu_popup->Popup(0, 0);
         EXPECT_EQ(Appended(F), c.items);
         F.mnu_popup->Popup(0, 0);
@@ -286,15 +317,22 @@ TEST_F(ListTest, CreateAssDocumentsAsksTheStatusAndSendsTheExactRequest) {
         std::vector<std::string> requests;
     };
     const Case cases[] = {
-        {"budget requests, deferred", "OTHER_8_RECIPIENT", "Yes",
+        {"budget requests, deferred",
+         "OTHER_8_RECIPIENT",
+         "Yes",
          {R"(<ZC_SUBFINDOC action="create_ass_documents" parent_document_id="251" documentclass_id="8" dispstatus_id="0" work_description_in_res="1"/>)"}},
-        {"assignment notes, processed", "OTHER_9_RECIPIENT", "No",
+        {"assignment notes, processed",
+         "OTHER_9_RECIPIENT",
+         "No",
          {R"(<ZC_SUBFINDOC action="create_ass_documents" parent_document_id="251" documentclass_id="9" dispstatus_id="10" work_description_in_res="1"/>)"}},
         {"closed without an answer", "OTHER_8_RECIPIENT", nullptr, {}},
     };
-    Server.On().Name("ZC_SUBFINDOC").Action("create_ass_documents").Reply(
-        R"(<ZC_SUBFINDOC><DOCUMENT ID="303" DOCUMENTCLASS_ID="8" DOC_NUMBER="1-1" DOC_DATE="2025-01-20" CAPTION="Бюджетная заявка" AMOUNT="1500000"/>)"
-        R"(<WORK_DESCRIPTION>Создано документов: 1</WORK_DESCRIPTION></ZC_SUBFINDOC>)");
+    Server.On()
+        .Name("ZC_SUBFINDOC")
+        .Action("create_ass_documents")
+        .Reply(
+            R"(<ZC_SUBFINDOC><DOCUMENT ID="303" DOCUMENTCLASS_ID="8" DOC_NUMBER="1-1" DOC_DATE="2025-01-20" CAPTION="Бюджетная заявка" AMOUNT="1500000"/>)"
+            R"(<WORK_DESCRIPTION>Создано документов: 1</WORK_DESCRIPTION></ZC_SUBFINDOC>)");
     SysDM().SetSysParam("planning.CreateReqWithRospis.1", "1");
     TfrmZCSubventionFKList& F = OpenSubventions();
     for (const Case& c : cases) {
@@ -306,8 +344,9 @@ TEST_F(ListTest, CreateAssDocumentsAsksTheStatusAndSendsTheExactRequest) {
         User.AnswerModal("TMessageForm", [&Seen, Button](TCustomForm& Form) {
             auto& Dialog = dynamic_cast<TMessageForm&>(Form);
             TButton* No = Dialog.Button("No");
-            Seen = Dialog.Caption() + "|" + Dialog.Message()->Caption() + "|" + Dialog.Button("Yes")->Caption() +
-                   "|" + No->Caption() + "|" + std::to_string(No->Width()) + "|" +
+            Seen = Dialog.Caption() + "|" + Dialog.Message()->Caption() + "|" +
+                   Dialog.Button("Yes")->Caption() + "|" + No->Caption() + "|" +
+                   std::to_string(No->Width()) + "|" +
                    std::to_string(Dialog.ClientWidth() - No->Left());
             if (Button == nullptr)
                 return int(mrCancel);
@@ -399,7 +438,8 @@ TEST_F(ListTest, FiltersPersistFromOneOpeningToTheNext) {
     EXPECT_EQ(G.fr_BudgetCodesFilter->cmb_KVR->ValueText(), "521");
     EXPECT_TRUE(G.edtExtStatus->IsEmpty());
     ASSERT_EQ(Server.RequestCount(), 1u);
-    EXPECT_THAT(Server.LastRequest(), ::testing::HasSubstr(R"( ZC_FUND_ID="162" PL_CALCMETHOD_ID="241")"));
+    EXPECT_THAT(Server.LastRequest(),
+                ::testing::HasSubstr(R"( ZC_FUND_ID="162" PL_CALCMETHOD_ID="241")"));
 }
 
 TEST_F(ListTest, CalculationSheetHandsOverItsFilter) {
@@ -408,10 +448,11 @@ TEST_F(ListTest, CalculationSheetHandsOverItsFilter) {
     Server.Clear();
     ComPtr<ILoadFilterParams> Filter = Module.As<ILoadFilterParams>();
     ASSERT_TRUE(Filter);
-    Filter->loadFilterParams("\"CCFilter.Фонд Параметр=161,162\",\"CCFilter.Взаимодействующий бюджет=109\","
-                             "\"CCFilter.КФСР Параметр=1403\",\"CCFilter.Доп. КР Параметр=7\","
-                             "\"CCFilter.Неизвестный Параметр=5\"",
-                             false);
+    Filter->loadFilterParams(
+        "\"CCFilter.Фонд Параметр=161,162\",\"CCFilter.Взаимодействующий бюджет=109\","
+        "\"CCFilter.КФСР Параметр=1403\",\"CCFilter.Доп. КР Параметр=7\","
+        "\"CCFilter.Неизвестный Параметр=5\"",
+        false);
     EXPECT_EQ(F.edtFund->ValueText(), "161,162");
     EXPECT_EQ(F.edtZCBudget->ValueText(), "109");
     EXPECT_TRUE(F.edtVerTree->IsEmpty()) << "restored to no filter";
@@ -421,7 +462,8 @@ TEST_F(ListTest, CalculationSheetHandsOverItsFilter) {
     EXPECT_EQ(Server.Requests()[0], ListRequest("ZC_SUBVENTIONFK", "121"));
     EXPECT_THAT(Server.LastRequest(), ::testing::HasSubstr(R"(KFSR_CODE_LIST="1403")"));
     EXPECT_THAT(Server.LastRequest(), ::testing::HasSubstr(R"(KDR_CODE_LIST="7")"));
-    EXPECT_THAT(Server.LastRequest(), ::testing::HasSubstr(R"( ZC_BUDGET_ID="109" ZC_FUND_ID="161,162")"));
+    EXPECT_THAT(Server.LastRequest(),
+                ::testing::HasSubstr(R"( ZC_BUDGET_ID="109" ZC_FUND_ID="161,162")"));
 }
 
 } // namespace

@@ -27,8 +27,9 @@ protected:
         std::vector<std::string> Keys;
         TNDataSet* D = Lines.cdsLines;
         for (D->First(); !D->Eof(); D->Next())
-            Keys.push_back(D->FieldByName("ZC_BUDGET_ID")->AsString() + "/" + D->FieldByName("ORG_ID")->AsString() +
-                           "/" + D->FieldByName("ZC_INVESTMENT_PROJECT_ID")->AsString() + "/" +
+            Keys.push_back(D->FieldByName("ZC_BUDGET_ID")->AsString() + "/" +
+                           D->FieldByName("ORG_ID")->AsString() + "/" +
+                           D->FieldByName("ZC_INVESTMENT_PROJECT_ID")->AsString() + "/" +
                            D->FieldByName("INVPROJ_CREDIT")->AsString());
         return Keys;
     }
@@ -47,21 +48,56 @@ TEST_F(LinesFrameTest, AddLinesAddsWhatIsMissingWhateverIsHidden) {
     const std::string Line101 =
         R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" ORG_ID="2002" INVPROJ_CREDIT="0"/></ZC_SUBFINLINE>)";
     const Case cases[] = {
-        {"budgets with their recipients", "162", "", "101,109", "ZC_BUDGET_ID",
-         {"101/2002//0", "109/2010//0"}, ""},
-        {"a budget with its line adds nothing, the object hidden", "162", Line101, "101,102", "ZC_BUDGET_ID",
-         {"101/2002//0", "102/2003//0"}, ""},
-        {"a budget with its line adds nothing, the object shown", "163", Line101, "101", "ZC_BUDGET_ID",
-         {"101/2002//0"}, ""},
-        {"objects: a single project is credit, a group is not", "163", "", "401,402", "ZC_INVESTMENT_PROJECT_ID",
-         {"101/2002/401/1", "102/2003/402/0"}, ""},
-        {"an object's line beside its budget's", "163", Line101, "401", "ZC_INVESTMENT_PROJECT_ID",
-         {"101/2002//0", "101/2002/401/1"}, ""},
-        {"objects with the object hidden keep only the budget", "162", "", "401", "ZC_INVESTMENT_PROJECT_ID",
-         {"101/2002//1"}, ""},
+        {"budgets with their recipients",
+         "162",
+         "",
+         "101,109",
+         "ZC_BUDGET_ID",
+         {"101/2002//0", "109/2010//0"},
+         ""},
+        {"a budget with its line adds nothing, the object hidden",
+         "162",
+         Line101,
+         "101,102",
+         "ZC_BUDGET_ID",
+         {"101/2002//0", "102/2003//0"},
+         ""},
+        {"a budget with its line adds nothing, the object shown",
+         "163",
+         Line101,
+         "101",
+         "ZC_BUDGET_ID",
+         {"101/2002//0"},
+         ""},
+        {"objects: a single project is credit, a group is not",
+         "163",
+         "",
+         "401,402",
+         "ZC_INVESTMENT_PROJECT_ID",
+         {"101/2002/401/1", "102/2003/402/0"},
+         ""},
+        {"an object's line beside its budget's",
+         "163",
+         Line101,
+         "401",
+         "ZC_INVESTMENT_PROJECT_ID",
+         {"101/2002//0", "101/2002/401/1"},
+         ""},
+        {"objects with the object hidden keep only the budget",
+         "162",
+         "",
+         "401",
+         "ZC_INVESTMENT_PROJECT_ID",
+         {"101/2002//1"},
+         ""},
         {"a budget the stores do not know", "162", "", "999", "ZC_BUDGET_ID", {"999///0"}, ""},
         {"a cancelled choice", "162", Line101, "-1", "ZC_BUDGET_ID", {"101/2002//0"}, ""},
-        {"nothing chosen", "162", Line101, "", "ZC_BUDGET_ID", {"101/2002//0"},
+        {"nothing chosen",
+         "162",
+         Line101,
+         "",
+         "ZC_BUDGET_ID",
+         {"101/2002//0"},
          "Не указаны взаимодействующие бюджеты"},
     };
     for (const Case& c : cases) {
@@ -83,21 +119,35 @@ TEST_F(LinesFrameTest, AddedLinesComeNumberedWithZeroAmountsAndMarkTheLinesChang
     F.frLines->AddLines("109, 101", "ZC_BUDGET_ID");
     const XmlElement Lines = Xmlutils::CreateDocumentWithRoot("ZC_SUBFINLINE");
     F.frLines->GetXMLData(Lines, "ZC_SUBFINLINE");
-    EXPECT_EQ(Lines.Xml(),
-              R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="109" AMOUNT="0" ORG_ID="2010")"
-              R"( INVPROJ_CREDIT="0" AMOUNT2YEAR="0" AMOUNT3YEAR="0"/><ZC_SUBFINLINE LINE_NUMBER="2")"
-              R"( ZC_BUDGET_ID="101" AMOUNT="0" ORG_ID="2002" INVPROJ_CREDIT="0" AMOUNT2YEAR="0")"
-              R"( AMOUNT3YEAR="0"/></ZC_SUBFINLINE>)");
+    EXPECT_EQ(
+        Lines.Xml(),
+        R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="109" AMOUNT="0" ORG_ID="2010")"
+        R"( INVPROJ_CREDIT="0" AMOUNT2YEAR="0" AMOUNT3YEAR="0"/><ZC_SUBFINLINE LINE_NUMBER="2")"
+        R"( ZC_BUDGET_ID="101" AMOUNT="0" ORG_ID="2002" INVPROJ_CREDIT="0" AMOUNT2YEAR="0")"
+        R"( AMOUNT3YEAR="0"/></ZC_SUBFINLINE>)");
     EXPECT_TRUE(F.frLines->Modified());
 }
 
 TEST_F(LinesFrameTest, BudgetGroupsAreExpandedOnTheServer) {
-    Server.On().Name("REFERENCE").RefName("ZC_BUDGGROUP").Action("read").Attr("ID", "121").Reply(
-        R"(<ZC_BUDGGROUP ID="121"><ZC_BUDGET><ZC_BUDGET ID="102"/><ZC_BUDGET ID="109"/></ZC_BUDGET></ZC_BUDGGROUP>)");
-    Server.On().Name("REFERENCE").RefName("ZC_BUDGGROUP").Action("read").Attr("ID", "122").Reply(
-        R"(<ZC_BUDGGROUP ID="122"/>)");
-    Server.On().Name("REFERENCE").RefName("ZC_BUDGGROUP").Action("read").Attr("ID", "123").Fail(
-        "0404 Запись не найдена");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_BUDGGROUP")
+        .Action("read")
+        .Attr("ID", "121")
+        .Reply(
+            R"(<ZC_BUDGGROUP ID="121"><ZC_BUDGET><ZC_BUDGET ID="102"/><ZC_BUDGET ID="109"/></ZC_BUDGET></ZC_BUDGGROUP>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_BUDGGROUP")
+        .Action("read")
+        .Attr("ID", "122")
+        .Reply(R"(<ZC_BUDGGROUP ID="122"/>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_BUDGGROUP")
+        .Action("read")
+        .Attr("ID", "123")
+        .Fail("0404 Запись не найдена");
     TfrmZCSubFinDocDocument& F = OpenDocument("SUBSIDY", Subsidy("162", ""));
     Server.Clear();
     ChooseInBudgSelect(User, "121");
@@ -128,8 +178,9 @@ TEST_F(LinesFrameTest, BudgetGroupsAreExpandedOnTheServer) {
     CancelBudgSelect(User);
     F.frLines->actAddBudgets->Execute();
     EXPECT_EQ(F.frLines->cdsLines->RecordCount(), 2);
-    EXPECT_THAT(User.ShownTexts(), ElementsAre("Выбор группы бюджетов", "Выбор группы бюджетов",
-                                               "Выбор группы бюджетов", "Выбор взаимодействующего бюджета"));
+    EXPECT_THAT(User.ShownTexts(),
+                ElementsAre("Выбор группы бюджетов", "Выбор группы бюджетов",
+                            "Выбор группы бюджетов", "Выбор взаимодействующего бюджета"));
 }
 
 TEST_F(LinesFrameTest, NewButtonFollowsTheFinancingKind) {
@@ -177,8 +228,11 @@ TEST_F(LinesFrameTest, SumsAreTheOnlyFieldsTypedInTheGrid) {
 
 TEST_F(LinesFrameTest, DisplayColumnsOfALine) {
     TfrmZCSubFinDocDocument& F = OpenDocument(
-        "SUBSIDY", Subsidy("163", R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="109" ORG_ID="2010")"
-                                  R"( ZC_INVESTMENT_PROJECT_ID="401" INVPROJ_CREDIT="1" AMOUNT="1500000.5"/></ZC_SUBFINLINE>)"));
+        "SUBSIDY",
+        Subsidy(
+            "163",
+            R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="109" ORG_ID="2010")"
+            R"( ZC_INVESTMENT_PROJECT_ID="401" INVPROJ_CREDIT="1" AMOUNT="1500000.5"/></ZC_SUBFINLINE>)"));
     TNDataSet* D = F.frLines->cdsLines;
     EXPECT_EQ(D->FieldByName("ZC_BUDGET_LU")->AsString(), "Бюджет города Новоречинск");
     EXPECT_EQ(D->FieldByName("OrgCaption_Calc")->AsString(), "Администрация города Новоречинск");
@@ -205,7 +259,10 @@ TEST_F(LinesFrameTest, DisplayColumnsOfALine) {
 
 TEST_F(LinesFrameTest, LineDocumentIsToldTheDocumentClassAndTheObjectsVisibility) {
     TfrmZCSubFinDocDocument& F = OpenDocument(
-        "SUBSIDY", Subsidy("163", R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101"/></ZC_SUBFINLINE>)"));
+        "SUBSIDY",
+        Subsidy(
+            "163",
+            R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101"/></ZC_SUBFINLINE>)"));
     ASSERT_TRUE(ScriptedUser::Press(*F.frLines->EditButton));
     const int64_t Row = F.frLines->cdsLines->GetCurrentRowID();
     ComPtr<IClientObject> Line = Doc->Get_Children("ZC_SUBFINDOCLINE_line_" + std::to_string(Row));
@@ -225,8 +282,11 @@ TEST_F(LinesFrameTest, AmountsTravelToTheLineDocumentInTheUsersFormat) {
         SCOPED_TRACE(c.name);
         FormatSettings().DecimalSeparator = c.separator;
         TfrmZCSubFinDocDocument& F = OpenDocument(
-            "SUBSIDY", Subsidy("162", R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101")"
-                                      R"( ORG_ID="2002" AMOUNT="1500000.5" AMOUNT2YEAR="-7" AMOUNT3YEAR="0"/></ZC_SUBFINLINE>)"));
+            "SUBSIDY",
+            Subsidy(
+                "162",
+                R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101")"
+                R"( ORG_ID="2002" AMOUNT="1500000.5" AMOUNT2YEAR="-7" AMOUNT3YEAR="0"/></ZC_SUBFINLINE>)"));
         XmlElement Row = F.frLines->CurrentRowXML();
         F.frLines->GetLineXML(F.frLines, Row);
         EXPECT_EQ(Row.GetAttribute("AMOUNT"), c.amount);
@@ -235,19 +295,24 @@ TEST_F(LinesFrameTest, AmountsTravelToTheLineDocumentInTheUsersFormat) {
         // The line comes back unchanged through its document.
         ASSERT_TRUE(ScriptedUser::Press(*F.frLines->EditButton));
         const int64_t ID = F.frLines->cdsLines->GetCurrentRowID();
-        TfrmZCSubFinDocLineDocument* Line = LineEditor("ZC_SUBFINDOCLINE_line_" + std::to_string(ID));
+        TfrmZCSubFinDocLineDocument* Line =
+            LineEditor("ZC_SUBFINDOCLINE_line_" + std::to_string(ID));
         ASSERT_NE(Line, nullptr);
         EXPECT_EQ(Line->cds_Doc_AMOUNT->Data().Text, "1500000.5");
         ASSERT_TRUE(ScriptedUser::Press(*Line->btnOK));
         EXPECT_EQ(Column(F.frLines->cdsLines, "AMOUNT2YEAR"), (std::vector<std::string>{"-7"}));
-        EXPECT_EQ(F.frLines->strLines->GetAsString(0, F.frLines->strLines->GetFieldIndex("AMOUNT")), "1500000.5");
+        EXPECT_EQ(F.frLines->strLines->GetAsString(0, F.frLines->strLines->GetFieldIndex("AMOUNT")),
+                  "1500000.5");
     }
 }
 
 TEST_F(LinesFrameTest, DuplicateLineFromItsDocumentIsRefused) {
     TfrmZCSubFinDocDocument& F = OpenDocument(
-        "SUBSIDY", Subsidy("162", R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" ORG_ID="2002" INVPROJ_CREDIT="0"/>)"
-                                  R"(<ZC_SUBFINLINE LINE_NUMBER="2" ZC_BUDGET_ID="109" ORG_ID="2002" INVPROJ_CREDIT="0"/></ZC_SUBFINLINE>)"));
+        "SUBSIDY",
+        Subsidy(
+            "162",
+            R"(<ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" ORG_ID="2002" INVPROJ_CREDIT="0"/>)"
+            R"(<ZC_SUBFINLINE LINE_NUMBER="2" ZC_BUDGET_ID="109" ORG_ID="2002" INVPROJ_CREDIT="0"/></ZC_SUBFINLINE>)"));
     ASSERT_TRUE(F.frLines->cdsLines->Locate("ZC_BUDGET_ID", ::Variant(int64_t(109))));
     ASSERT_TRUE(ScriptedUser::Press(*F.frLines->EditButton));
     const int64_t ID = F.frLines->cdsLines->GetCurrentRowID();
@@ -259,7 +324,8 @@ TEST_F(LinesFrameTest, DuplicateLineFromItsDocumentIsRefused) {
     EXPECT_FALSE(ScriptedUser::Press(*Line->btnOK));
     EXPECT_THAT(User.ShownTexts(), ElementsAre("Строка с таким полями уже присутствует в списке"));
     EXPECT_TRUE(Line->Visible());
-    EXPECT_EQ(Column(F.frLines->cdsLines, "ZC_BUDGET_ID"), (std::vector<std::string>{"101", "109"}));
+    EXPECT_EQ(Column(F.frLines->cdsLines, "ZC_BUDGET_ID"),
+              (std::vector<std::string>{"101", "109"}));
 }
 
 } // namespace
