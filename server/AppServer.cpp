@@ -4,6 +4,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/Seed.h"
+#include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     : FStore(std::make_unique<RecordStore::TRecordStore>(
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
+    SpreadsheetHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
