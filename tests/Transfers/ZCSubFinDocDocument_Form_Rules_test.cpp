@@ -211,6 +211,7 @@ TEST_F(DocumentRulesTest, DeclinedMethodComesBackAndTheLinesStay) {
               (std::vector<std::string>{"1500000,5", "2000000"}));
     EXPECT_EQ(F.CalcParams(), R"(<PARAMS SHARE="0.428;0.572"/>)");
     EXPECT_EQ(F.cds_Doc_REMARK->AsString(), "Субвенции на переданные полномочия");
+    Server.ExpectRequests({BlankRead("191")});
 }
 
 TEST_F(DocumentRulesTest, MethodWithoutLinesOrTheSameMethodAsksNothingButDropsTheParameters) {
@@ -224,6 +225,7 @@ TEST_F(DocumentRulesTest, MethodWithoutLinesOrTheSameMethodAsksNothingButDropsTh
     Pick(G, G.cds_Doc_PL_CALCMETHOD_ID, 242);
     EXPECT_EQ(VarToStr(G.OldCalcMethodID()), "242");
     EXPECT_THAT(User.ShownTexts(), IsEmpty());
+    Server.ExpectRequests({BlankRead("191"), BlankRead("191")});
 }
 
 // ---- The fund ----
@@ -245,6 +247,7 @@ TEST_F(DocumentRulesTest, FundOfAnotherFinancingKindAsksBeforeTheLinesGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         User.ClearShown();
+        Server.Clear();
         TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", ReadFixture(Fixture));
         if (c.answer != 0)
             User.AnswerMessage(c.answer, "Строки документа будут удалены. Продолжить?",
@@ -255,6 +258,7 @@ TEST_F(DocumentRulesTest, FundOfAnotherFinancingKindAsksBeforeTheLinesGo) {
         EXPECT_EQ(F.frLines->IsInvestmentProjectVisible(), c.projects);
         EXPECT_EQ(F.cds_Doc_ZC_FUND_ID->AsString(), c.field);
         EXPECT_EQ(VarToStr(F.OldFundID()), c.field);
+        Server.ExpectRequests({BlankRead("191")});
         Doc->Close(true);
         Clientobject::ProcessReleased();
     }
@@ -267,6 +271,7 @@ TEST_F(DocumentRulesTest, DeclinedFundComesBackToTheFundLastAccepted) {
     Pick(F, F.cds_Doc_ZC_FUND_ID, 163);
     EXPECT_EQ(F.cds_Doc_ZC_FUND_ID->AsString(), "162");
     EXPECT_EQ(F.frLines->cdsLines->RecordCount(), 2);
+    Server.ExpectRequests({BlankRead("191")});
 }
 
 TEST_F(DocumentRulesTest, LoadingTheRecordRunsNoChangeHandler) {
@@ -281,6 +286,8 @@ TEST_F(DocumentRulesTest, LoadingTheRecordRunsNoChangeHandler) {
     EXPECT_EQ(VarToStr(F.OldCalcMethodID()), "242");
     EXPECT_EQ(F.CalcParams(), R"(<PARAMS SHARE="0.428;0.572"/>)");
     EXPECT_FALSE(F.GetIsModified());
+    // The blank is read once per form.
+    Server.ExpectRequests({BlankRead("191")});
 }
 
 // ---- Recipients of the blank ----
