@@ -295,7 +295,8 @@ void TfrZCSubFinLines::AddLines(const std::string& Ids, const std::string& KeyFi
     if (Trim(Ids).empty())
         throw Exception("Не указаны взаимодействующие бюджеты");
     const bool Projects = KeyField == "ZC_INVESTMENT_PROJECT_ID";
-    bool Added = false;
+    const int FirstNumber = NextLineNumber();
+    int Number = FirstNumber;
     for (const std::string& Item : Split(Ids, ',')) {
         const std::string Id = Trim(Item);
         const XmlElement Line = Xmlutils::CreateDocumentWithRoot("TASK");
@@ -319,10 +320,9 @@ void TfrZCSubFinLines::AddLines(const std::string& Ids, const std::string& KeyFi
         }
         if (FindLine(Line) >= 0)
             continue;
-        Line.SetAttribute("LINE_NUMBER", IntToStr(NextLineNumber()));
+        Line.SetAttribute("LINE_NUMBER", IntToStr(Number++));
         strLines->AddXMLRow(Line);
-        Added = true;
     }
-    if (Added)
+    if (Number != FirstNumber)
         Changed();
 }
