@@ -11,6 +11,7 @@
 // sheets it shows by Library/SheetView.
 
 #include "Analysis/CCDimension_Captions.h"
+#include "Indicators/ZelcorIndicators.h"
 #include "Library/FormCommands.h"
 #include "Library/SheetView.h"
 #include "Planning/ZelcorClasses.h"
@@ -62,6 +63,7 @@ void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
     ZelcorReferences::RegisterReferencesClasses(Registry);
     ZelcorTransfers::RegisterTransfersClasses(Registry);
+    ZelcorIndicators::RegisterIndicatorsClasses(Registry);
 }
 
 // In-process the host fills its data modules; here they are the library's copies,

@@ -304,18 +304,18 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
         Fail(400, "В запросе не указан справочник (ref_name): " + Describe(Request));
 
     const bool known = FStore->HasReference(refName);
-    // A reference whose list needs more than equality filters lists with a handler of its own.
-    if (action == "list" && known)
-        if (const TRequestHandler* handler = FHandlers.Find(refName, action))
-            return (*handler)(Request, *this);
     if (action == "read" || action == "list" || action == "perform" || action == "insert" ||
         action == "delete") {
         if (!known)
             Fail(404, "Неизвестный справочник: " + Describe(Request));
         if (action == "read")
             return ReadAction(Request, refName);
-        if (action == "list")
+        if (action == "list") {
+            // A reference whose list filters more than by equality answers it itself.
+            if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+                return (*handler)(Request, *this);
             return ListAction(Request, refName);
+        }
         if (action == "perform")
             return PerformAction(Request, refName);
         if (action == "insert")

@@ -4,6 +4,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
 #include "server/FinancingHandlers.h"
+#include "server/SourceDataHandlers.h"
 
 #include <algorithm>
 #include <map>
@@ -434,6 +435,7 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
 
     FinancingHandlers::Register(Server);
+    SourceDataHandlers::Register(Server);
 }
 
 } // namespace StandardHandlers
