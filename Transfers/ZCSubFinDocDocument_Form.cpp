@@ -9,6 +9,7 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 #include "platform/sys/Budget_dm.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -151,10 +152,8 @@ void TfrmZCSubFinDocDocument::BuildControls() {
     });
     // clang-format on
 
-    actXLEdit = B.AddAction(ActionList,
-                            {.Name = "actXLEdit",
-                             .Caption = "Рассчитать суммы",
-                             .OnExecute = [this](TObject* Sender) { actXLEditExecute(Sender); }});
+    // The calculation sheet's action: the subsidy and subvention editors run it.
+    actXLEdit = B.AddAction(ActionList, {.Name = "actXLEdit", .Caption = "Рассчитать суммы"});
     actXLEdit->SetImageIndex(54);
     frLines->btn_User1->SetAction(actXLEdit);
 
@@ -274,8 +273,17 @@ void TfrmZCSubFinDocDocument::FormToXML(const XmlElement& Element) {
         Xmlutils::AppendCDATA(Element.AppendElement("CALCPARAMS"), FCalcParams);
     if (Element.GetAttribute("ZC_FUND_ID").empty())
         Element.SetAttribute("ZC_FUND_ID", "0");
-    if (FCalcSheet)
-        FCalcSheet->WriteCalcTables(Element);
+    if (!IsCustomCalcEnabled())
+        return;
+    const XmlElement CalcTables = Element.AppendElement("CALCTABLES");
+    if (SSHelper) {
+        SetCalcSheetLink(SSHelper.get());
+        SSHelper->AddToCalcTables(CalcTables);
+    }
+}
+
+bool TfrmZCSubFinDocDocument::IsCustomCalcEnabled() const {
+    return Ssutils::IsCustomCalcEnabled();
 }
 
 void TfrmZCSubFinDocDocument::AfterEnabledChange() {
@@ -289,39 +297,25 @@ void TfrmZCSubFinDocDocument::Save() {
     TStdDocDBForm::Save();
 }
 
-void TfrmZCSubFinDocDocument::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                                          bool& Handled) {
-    TStdDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || Handled || !FCalcSheet)
-        return;
-    Handled = FCalcSheet->NotifyEvent(Sender, EventCode);
-}
-
 void TfrmZCSubFinDocDocument::FormShow(TObject* Sender) {
     TStdDocDBForm::FormShow(Sender);
     UpdateCalcStrColumn(
         cds_Doc_PL_CALCMETHOD_ID->IsNull() ? -1 : cds_Doc_PL_CALCMETHOD_ID->AsLargeInt());
-    if (FCalcSheet)
-        FCalcSheet->UpdateButton();
     if (GetIsNew() && GetLinesRecipient().empty() && !cds_Doc_ESTIMATE_ID->IsNull())
         FEstimateBlankProcessor->Refresh(true);
 }
 
 void TfrmZCSubFinDocDocument::FormDestroy(TObject* Sender) {
-    FCalcSheet.reset();
+    SSHelper.reset();
     FEstimateBlankProcessor.reset();
     TStdDocDBForm::FormDestroy(Sender);
 }
 
 void TfrmZCSubFinDocDocument::ApplyActionExecute(TObject* Sender) {
     TStdDocDBForm::ApplyActionExecute(Sender);
-    if (FCalcSheet)
-        FCalcSheet->ClearChanges();
-}
-
-void TfrmZCSubFinDocDocument::actXLEditExecute(TObject* Sender) {
-    if (FCalcSheet)
-        FCalcSheet->Execute(Sender);
+    // The saved sheet is no local change any more.
+    if (SSHelper)
+        SSHelper->ClearChanges();
 }
 
 void TfrmZCSubFinDocDocument::cds_Doc_CalcFields(TDataSet*) {

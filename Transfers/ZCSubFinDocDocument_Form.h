@@ -5,7 +5,7 @@
 // planning years), the lines frame, and the document's record XML with its
 // lines and calculation parameters; it enforces the document's rules on save.
 
-#include "Transfers/ZCSubFinDocCalcSheet.h"
+#include "Spreadsheet/SpreadSheetHelper.h"
 #include "Transfers/ZCSubFinLines_Frame.h"
 #include "platform/budget/Estblankprocessor.h"
 #include "platform/budget/Profileview.h"
@@ -25,13 +25,16 @@
 
 // Created without owner by a financing document object, which then calls
 // Init; owns its controls, the lines frame, the expense-blank processor and
-// the calculation sheet (if any). Holds its object by plain reference.
+// the calculation-sheet helper SSHelper, which the subsidy and subvention
+// editors make in their Init (and which may be absent). Holds its object by
+// plain reference. Abstract: only those editors know the sheet's link.
 //
 // Record XML (FormToXML): the record element named by the document's server
 // object with the record's fields as attributes, then "ZC_SUBFINLINE"
 // holding the lines (as "ZC_SUBFINLINE" elements), then "CALCPARAMS" with
 // the calculation parameters as its one CDATA child (none when there are
-// none), then what the calculation sheet writes. XMLToForm reads the same
+// none), then, while calculation sheets are enabled, "CALCTABLES" holding
+// the sheet edited since the last apply (empty when there is none). XMLToForm reads the same
 // shape; while it runs no change handler of the record acts (a load asks
 // nothing and changes nothing).
 //
@@ -45,8 +48,6 @@ public:
     std::string ClassName() const override { return "TfrmZCSubFinDocDocument"; }
 
     // ---- The host's document cycle ----
-    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                     bool& Handled) override;
     void FormToXML(const XmlElement& Element) override;
     void XMLToForm(const XmlElement& Element) override;
     void AfterEnabledChange() override;
@@ -59,6 +60,10 @@ public:
     // Whether the document finances investment objects (the fund's
     // INVESTMENT_FINANCING): the lines then name their financing objects.
     virtual bool IsInvestmentFinancing();
+    // Gives Sheet the link of this document's calculation sheet.
+    virtual void SetCalcSheetLink(TSpreadSheetHelper* Sheet) = 0;
+    // The host's switch for calculation sheets.
+    bool IsCustomCalcEnabled() const;
 
     // ---- Handlers ----
     void FormCreate(TObject* Sender) override;
@@ -78,7 +83,6 @@ public:
     void frLinesactAddBudgetsExecute(TObject* Sender);
     void frLinesactAddInvestmentProjectsExecute(TObject* Sender);
     void frLinesGetLineXML(TObject* Sender, const XmlElement& Element);
-    void actXLEditExecute(TObject* Sender);
 
     // ---- Rules ----
     // 0: no check of the codes against the purposeful grant, 1: warn and
@@ -100,9 +104,7 @@ public:
 
     const std::string& CalcParams() const { return FCalcParams; }
     void SetCalcParams(const std::string& Value) { FCalcParams = Value; }
-    // The calculation sheet's binding; none by default.
-    ISubFinDocCalcSheet* CalcSheet() const { return FCalcSheet.get(); }
-    void SetCalcSheet(std::unique_ptr<ISubFinDocCalcSheet> Value) { FCalcSheet = std::move(Value); }
+    TSpreadSheetHelper* GetSSHelper() const { return SSHelper.get(); }
     TEstimateBlankProcessor* EstimateBlankProcessor() const {
         return FEstimateBlankProcessor.get();
     }
@@ -154,6 +156,11 @@ public:
     TfrZCSubFinLines* frLines;
     TAction* actXLEdit;
 
+protected:
+    // The document's calculation sheet: made by the subsidy and subvention
+    // editors' Init, freed with the form.
+    std::unique_ptr<TSpreadSheetHelper> SSHelper;
+
 private:
     void BuildRecord();
     void BuildControls();
@@ -168,7 +175,6 @@ private:
     Variant FOldFundID;
     std::string FCalcParams;
     int FedtVerWidth = 0;
-    std::unique_ptr<ISubFinDocCalcSheet> FCalcSheet;
     std::string FDocumentClassID;
     // Set while XMLToForm fills the form: the change handlers stand aside.
     bool FLoading = false;

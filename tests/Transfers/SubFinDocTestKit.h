@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,13 +49,30 @@ inline XmlElement StoreXML(const std::string& Name) {
     return Stores.FirstChildElement(Name);
 }
 
+// The common editor as the subsidy and subvention editors complete it: a
+// calculation sheet kept with the lines, linked to the document.
+class TTestFinancingEditor : public TfrmZCSubFinDocDocument {
+public:
+    using TfrmZCSubFinDocDocument::TfrmZCSubFinDocDocument;
+
+    using TfrmZCSubFinDocDocument::Init;
+    void Init(const std::string& AProsessorName, IClientObject* AObj, int ClassNum) override {
+        TfrmZCSubFinDocDocument::Init(AProsessorName, AObj, ClassNum);
+        SSHelper =
+            std::make_unique<TSpreadSheetHelper>(GetObj(), frLines->cdsLines, AProsessorName);
+    }
+    void SetCalcSheetLink(TSpreadSheetHelper* Sheet) override {
+        Sheet->SetLink(SpreadSheetHelper::DocumentLink(ProcessorName(), ID()));
+    }
+};
+
 // A financing document of the class over the common editor, as the
 // subsidy and subvention objects will make it.
 template <int ClassNum> class TTestFinancingDocument : public TStdDocument {
 protected:
     void InternalInit() override {
         TStdDocument::InternalInit();
-        CreateForm<TfrmZCSubFinDocDocument>()->Init(
+        CreateForm<TTestFinancingEditor>()->Init(
             ClassNum == 121 ? "ZC_SUBVENTIONFK" : "ZC_SUBSIDYFSSR", ClientObject(), ClassNum);
     }
 };

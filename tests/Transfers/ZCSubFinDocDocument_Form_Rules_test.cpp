@@ -364,6 +364,35 @@ TEST_F(DocumentRulesTest, SumsFollowTheLinesAndEmptyLinesTakeNoTyping) {
         EXPECT_TRUE(G.frLines->Grid->FindFieldColumn(Amount)->ReadOnly()) << Amount;
 }
 
+// ---- The calculation sheet ----
+
+TEST_F(DocumentRulesTest, SheetEditedSinceTheLastApplyGoesWithTheRecord) {
+    const auto Tail = [this](std::size_t Size) {
+        const std::string Xml = Doc->XMLData();
+        return Xml.substr(Xml.size() - std::min(Size, Xml.size()));
+    };
+    const std::string Sheet = R"(<SPREADSHEET NAME="Распределение"/>)";
+    const std::string Held = R"(]]></CALCPARAMS><CALCTABLES><SPREADSHEET NAME="Распределение" )"
+                             R"(LINK="ZC_SUBVENTIONFK=251"/></CALCTABLES></ZC_SUBVENTIONFK>)";
+    const std::string None = R"(]]></CALCPARAMS><CALCTABLES/></ZC_SUBVENTIONFK>)";
+    const std::string Off = R"(]]></CALCPARAMS></ZC_SUBVENTIONFK>)";
+
+    TfrmZCSubFinDocDocument& F = OpenDocument("SUBVENTION", FixtureWith({}));
+    ASSERT_NE(F.GetSSHelper(), nullptr);
+    F.GetSSHelper()->SetCalcBook(Xmlutils::LoadFromXML(Sheet));
+    EXPECT_EQ(Tail(Off.size()), Off) << "sheets off: no sheet travels";
+
+    SysDM().SetSysParam("customcalc.enabled", "1");
+    EXPECT_EQ(Tail(Held.size()), Held);
+    Server.Clear();
+    ASSERT_TRUE(F.ApplyAction->Execute());
+    ASSERT_EQ(Server.RequestCount(), 1u);
+    EXPECT_EQ(Server.LastRequest().substr(Server.LastRequest().size() - Held.size() - 12),
+              Held + "</REFERENCE>");
+    EXPECT_EQ(Tail(None.size()), None) << "the applied sheet is no local change any more";
+    EXPECT_FALSE(F.GetSSHelper()->HasLocalCalcBook());
+}
+
 // ---- Pickers ----
 
 TEST_F(DocumentRulesTest, PickersTakeTheDocumentsCodesAndVersion) {
