@@ -90,6 +90,7 @@ TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndCh
                 AllOf(HasSubstr(Deferred), Not(HasSubstr("20.01.2025"))));
     EXPECT_THAT(Out.str(), HasSubstr("    ,5,03.03.2025,\"500" + Nbsp + "000,00\","));
     EXPECT_THAT(Out.str(), HasSubstr("    ,6,17.03.2025,"));
+    EXPECT_THAT(Out.str(), HasSubstr("  выполнено actCCRecalc\n"));
 
     // The popup's creation: the status question, then what the server made.
     EXPECT_THAT(Out.str(), HasSubstr("  [Создание расходных документов] На каком статусе создать документы?\n"
