@@ -61,7 +61,9 @@ class ListTest : public FinancingTest {
 protected:
     void SetUp() override {
         FinancingTest::SetUp();
-        Server.On().Name("REFERENCE").Action("list").Reply(Rows);
+        Server.On().Name("REFERENCE").Action("list").ReplyWith([this](const XmlElement&) {
+            return ListRows;
+        });
     }
 
     TfrmZCSubventionFKList& OpenSubventions(const std::string& Params = "") {
@@ -100,6 +102,8 @@ protected:
     ComPtr<IClientObject> Module;
     // The list's own popup items.
     int BaseItems = 0;
+    // What the server lists.
+    std::string ListRows = Rows;
 };
 
 TEST_F(ListTest, RegistersAskForTheirDocumentsAndShowTheirColumns) {
@@ -276,7 +280,14 @@ TEST_F(ListTest, PopupOffersCreationForOneProcessedDocument) {
         {"another row marked", 251, 1, {{251, 2}}, "1", {}},
         {"two rows marked", 251, 1, {{251, 1}, {251, 2}}, "1", {}},
         {"a deferred document", 252, 1, {}, "1", {}},
+        {"kind 3 without the schedule parameter", 253, 1, {}, nullptr, RecipientsOnly},
+        {"kind 3 with the schedule", 253, 1, {}, "1", All},
+        {"kind 1 without the schedule parameter", 254, 1, {}, nullptr, All},
     };
+    // Two more processed documents, of the blank kinds 3 and 1.
+    ListRows.insert(ListRows.rfind("</LIST>"),
+                    R"(<ZC_SUBVENTIONFK ID="253" DISPSTATUS_ID="10" ESTKIND_ID="3" LINE_NUMBER="1" LINE_COUNT="1"/>)"
+                    R"(<ZC_SUBVENTIONFK ID="254" DISPSTATUS_ID="10" ESTKIND_ID="1" LINE_NUMBER="1" LINE_COUNT="1"/>)");
     TfrmZCSubventionFKList& F = OpenSubventions();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
