@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
+#include "server/ParamValHandlers.h"
 #include "server/Seed.h"
 #include "server/StandardHandlers.h"
 
@@ -142,6 +143,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     : FStore(std::make_unique<RecordStore::TRecordStore>(
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
+    ParamValHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
@@ -302,6 +304,12 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
         Fail(400, "В запросе не указан справочник (ref_name): " + Describe(Request));
 
     const bool known = FStore->HasReference(refName);
+    // A reference whose generic action does more than the generic answer (a
+    // list where "-1" stands for any value, a save of a whole set) has a
+    // handler of its own.
+    if (known)
+        if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+            return (*handler)(Request, *this);
     if (action == "read" || action == "list" || action == "perform" || action == "insert" ||
         action == "delete") {
         if (!known)
