@@ -11,6 +11,7 @@
 #include "Library/ZelcorHost.h"
 
 #include "Analysis/CCDimension_Captions.h"
+#include "Indicators/ZelcorIndicators.h"
 #include "Planning/ZelcorClasses.h"
 #include "References/ZelcorReferences.h"
 #include "platform/com/ComServer.h"
@@ -62,6 +63,7 @@ namespace {
 void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
     ZelcorReferences::RegisterReferencesClasses(Registry);
+    ZelcorIndicators::RegisterIndicatorsClasses(Registry);
 }
 
 // In-process the host fills its data modules; here they are the library's copies,

@@ -288,6 +288,9 @@ std::string Totals(const XmlElement& Request, TAppServer& Server) {
 void Register(TAppServer& Server) {
     Server.RegisterReference(RefName);
     Server.RegisterReference(TotalsRefName);
+    // The workstation's lookups and pickers read these.
+    Server.RegisterReference("PL_OBJTYPE");
+    Server.RegisterReference("PL_EXPENSETYPE");
     Server.RegisterHandler(RefName, "list", ListRows);
     Server.RegisterHandler(RefName, "perform", SaveRows);
     Server.RegisterHandler(TotalsRefName, "get_totals", Totals);
