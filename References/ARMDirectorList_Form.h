@@ -100,11 +100,9 @@ private:
     bool RowIsMeasureDoc() const;
     // Runs the host's filter handler once per user change.
     void FilterChanged(TObject* Sender);
-    TReferenceEdit* NewUserFilter(const std::string& Name, const std::string& Caption, int Left,
-                                  const std::string& RefName, const std::string& ResultField,
-                                  const std::string& Params);
-    TZCDateEdit* NewDateFilter(const std::string& Name, const std::string& Caption, int Left,
-                               int Top);
+    void BuildFields();
+    void BuildFilters();
+    void BuildCommands();
     // The four measure-context entries, each "Name=<decimal>".
     static void AddContext(TStrings& Params, int64_t MeasureDocID, int64_t DocumentID,
                            int64_t GroupID);
@@ -113,6 +111,4 @@ private:
     // The separator and item the popup gets for task creation.
     TMenuItem* FPopupSeparator;
     TMenuItem* FPopupTaskItem;
-    // Set while one due date moves the other, so the moved one does not reload too.
-    bool FOrderingDates = false;
 };

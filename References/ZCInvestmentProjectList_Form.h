@@ -62,6 +62,8 @@ public:
     TToolButton* btnCCRecalc;
 
 private:
+    void BuildFields();
+    void BuildFilters();
     void SetFilterValue(const std::string& Name, const std::string& Value);
 
     std::unique_ptr<TStringList> FFilter;

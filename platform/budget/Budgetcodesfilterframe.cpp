@@ -1,5 +1,6 @@
 #include "platform/budget/Budgetcodesfilterframe.h"
 
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Controls.h"
 
@@ -118,11 +119,7 @@ void Tfr_ExpBudgetCodesFilter::GetParams(TStrings& Params, const std::string& Pr
 }
 
 void Tfr_ExpBudgetCodesFilter::SetParams(const TStrings& Params, const std::string& Prefix) {
-    FQuiet = true;
-    struct TEnd {
-        bool& Quiet;
-        ~TEnd() { Quiet = false; }
-    } End{FQuiet};
+    TRestoreValue Quiet(FQuiet, true);
     for (size_t I = 0; I < FPickers.size(); ++I) {
         const std::string Value = Params.Values(Prefix + FPickers[I]->Name() + ".Value");
         if (Value.empty())

@@ -2,6 +2,7 @@
 
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -60,10 +61,7 @@ void TfrDeltaBudgetLineEdit::AddDeltaColumn(const std::string& BaseField,
         if (FindDeltaColumn(*Name) != nullptr)
             throw EInvalidOperation("Поле " + *Name + " уже входит в колонку изменений");
     BeginChangeColumns();
-    struct TEnd {
-        TfrDeltaBudgetLineEdit* Frame;
-        ~TEnd() { Frame->EndChangeColumns(); }
-    } End{this};
+    TScopeExit End([this] { EndChangeColumns(); });
 
     TColumnFields Fields;
     Fields.Base = AddLineField(BaseField, ftFMTBcd, Decimals, CaptionA);
@@ -98,11 +96,7 @@ void TfrDeltaBudgetLineEdit::SetDeltaEditMode(bool Value) {
 void TfrDeltaBudgetLineEdit::FieldChanged(size_t Column, TField* Sender) {
     if (FAdjusting)
         return;
-    FAdjusting = true;
-    struct TEnd {
-        bool& Flag;
-        ~TEnd() { Flag = false; }
-    } End{FAdjusting};
+    TRestoreValue Adjusting(FAdjusting, true);
     const TColumnFields& F = FFields[Column];
     if (Sender == F.Total) {
         if (F.Total->IsNull() && F.Base->IsNull()) {

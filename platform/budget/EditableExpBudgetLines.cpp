@@ -4,24 +4,13 @@
 #include "platform/host/Stdlistform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 
 #include <algorithm>
 
 namespace {
 
 const char* const DeletedField = "DELETED";
-
-// Counts the frame's own changes of the lines for as long as it lives.
-class TLoadingScope {
-public:
-    explicit TLoadingScope(int& Level) : FLevel(Level) { ++FLevel; }
-    ~TLoadingScope() { --FLevel; }
-    TLoadingScope(const TLoadingScope&) = delete;
-    TLoadingScope& operator=(const TLoadingScope&) = delete;
-
-private:
-    int& FLevel;
-};
 
 } // namespace
 
@@ -224,7 +213,8 @@ void TfrEditableExpBudgetLines::ShowServerRows() {
 }
 
 void TfrEditableExpBudgetLines::ReplaceLines(std::vector<std::vector<TFieldData>> Rows) {
-    TLoadingScope Scope(FLoading);
+    // The frame's own changes of the lines, counted while they are made.
+    TRestoreValue LoadingScope(FLoading, FLoading + 1);
     if (cdsLines->Active() && cdsLines->Editing())
         cdsLines->Cancel();
     LinesDataStore->AssignRows(std::move(Rows));
@@ -267,11 +257,7 @@ int TfrEditableExpBudgetLines::DeleteSelectedRows(bool ACurrentIfNone) {
         RowIDs.push_back(cdsLines->GetCurrentRowID());
     const int Deleted = DeletedIndex();
     int Marked = 0;
-    LinesDataStore->BeginUpdate();
-    struct TEnd {
-        TNDataStore* Store;
-        ~TEnd() { Store->EndUpdate(); }
-    } End{LinesDataStore};
+    TUpdateBracket Update(*LinesDataStore);
     for (int64_t RowID : RowIDs) {
         const int Row = LinesDataStore->GetByRowID(RowID);
         if (Row < 0 || IsRowDeleted(Row))

@@ -1,8 +1,8 @@
 #include "platform/budget/Estblankprocessor.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
-#include "platform/xml/Xmlutils.h"
 
 void TEstimateBlankProcessor::Init(TCustomReferenceEdit* AEstimateEdit,
                                    TCoordinateForm* ACodesPanel, TLabel* AKindLabel,
@@ -30,10 +30,7 @@ const TEstimateBlankProcessor::TBlank& TEstimateBlankProcessor::ReadBlank(int64_
     auto Known = FBlanks.find(ID);
     if (Known != FBlanks.end())
         return Known->second;
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "ESTIMATE");
-    Request.SetAttribute("action", "read");
-    Request.SetAttribute("ID", IntToStr(ID));
+    const XmlElement Request = RequestXML::Reference("ESTIMATE", "read", {{"ID", IntToStr(ID)}});
     const XmlElement Record = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();
     TBlank Blank;
     Blank.KindCaption = Record.GetAttribute("ESTKIND_CAPTION");

@@ -1,14 +1,13 @@
 #include "platform/db/DBCtrls.h"
 
-#include <algorithm>
-
 #include "platform/db/DbDetail.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
-namespace {
+#include <algorithm>
 
-using DbDetail::TRestore;
+namespace {
 
 void Call(const std::function<void()>& Event) {
     if (Event)
@@ -157,7 +156,7 @@ template <class Base> void TDBEditControl<Base>::DataChange() {
         MaxLength = F->Size();
     Base::SetMaxLength(MaxLength);
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     LoadFromField(F, this->Focused());
     UpdateReadOnly();
 }
@@ -203,12 +202,9 @@ template <class Base> void TDBEditControl<Base>::DoEnter() {
 
 template <class Base> void TDBEditControl<Base>::DoExit() {
     if (FDataLink->IsModified()) {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            this->SelectAll();
-            throw;
-        }
+        // A refused value stays selected, for the user to type over.
+        TScopeFailure Refused([this] { this->SelectAll(); });
+        FDataLink->UpdateRecord();
     }
     Base::DoExit();
     if (!FDataLink->IsModified())
@@ -364,7 +360,7 @@ void TDBComboBox::SetDataField(const std::string& Value) {
 
 void TDBComboBox::DataChange() {
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     TField* F = Field();
     const bool Shown = F != nullptr && F->DataSet() != nullptr && F->DataSet()->Active();
     const std::string Value = Shown ? F->Text() : std::string();
@@ -386,7 +382,7 @@ void TDBComboBox::UserChanged() {
         return;
     }
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     if (Style() == csDropDownList)
         SetItemIndex(Index);
     else
@@ -470,25 +466,17 @@ void TDBLookupComboBox::RefreshList() {
     // Walking the list makes it tell its links again; that echo is this refresh.
     if (FListing)
         return;
-    FListing = true;
+    TRestoreValue Listing(FListing, true);
     FLoading = true;
-    TRestore Done([this] {
-        FLoading = false;
-        FListing = false;
-    });
+    TScopeExit Done([this] { FLoading = false; });
     FKeys.clear();
     Items()->Clear();
     TDataSet* List = ListSource() != nullptr ? ListSource()->DataSet() : nullptr;
     TField* Key = List != nullptr && List->Active() ? List->FindField(FKeyField) : nullptr;
     TField* Text = List != nullptr && List->Active() ? List->FindField(FListField) : nullptr;
     if (Key != nullptr && Text != nullptr) {
-        const TBookmark Current = List->GetBookmark();
-        List->DisableControls();
-        TRestore Back([&] {
-            if (List->BookmarkValid(Current))
-                List->GotoBookmark(Current);
-            List->EnableControls();
-        });
+        TControlsDisabled Quiet(*List);
+        TCursorKeeper Back(*List);
         for (List->First(); !List->Eof(); List->Next()) {
             FKeys.push_back(Key->AsString());
             Items()->Add(Text->AsString());
@@ -512,7 +500,7 @@ void TDBLookupComboBox::DataChange() {
         FKey = FHasKey ? F->AsString() : std::string();
     }
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     ShowKey(FKey);
 }
 
@@ -535,7 +523,7 @@ void TDBLookupComboBox::SetKeyValue(const Variant& Value) {
     FHasKey = Has;
     FKey = Key;
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     ShowKey(FKey);
 }
 

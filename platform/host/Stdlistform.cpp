@@ -3,9 +3,12 @@
 #include "platform/host/Clientobject.h"
 #include "platform/db/Dbutils.h"
 #include "platform/db/Nstringutils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/host/HostDetail.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Lumoutils.h"
 #include "platform/sys/Planning_dm.h"
@@ -19,9 +22,8 @@
 namespace Stdlistform {
 
 XmlElement ListRequest(const TNDataStore& Store, const std::string& RefName) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", Store.ProviderName().empty() ? RefName : Store.ProviderName());
-    Request.SetAttribute("action", "list");
+    XmlElement Request =
+        RequestXML::Reference(Store.ProviderName().empty() ? RefName : Store.ProviderName(), "list");
     const TStringList& Params = Store.Params();
     for (int I = 0; I < Params.Count(); ++I) {
         const std::string Name = Params.Names(I);
@@ -583,20 +585,6 @@ std::string TStdListForm::GetSelectedRows() {
 
 // ---- TStdDocListForm ----
 
-namespace {
-
-TLabel* NewFilterLabel(TWinControl* Panel, const std::string& Name, const std::string& Caption,
-                       int Left, int Top) {
-    auto* Label = NewControl<TLabel>(Panel->Owner());
-    Label->SetName(Name);
-    Label->SetParent(Panel);
-    Label->SetCaption(Caption);
-    Label->SetBounds(Left, Top + 4, 90, 13);
-    return Label;
-}
-
-} // namespace
-
 TStdDocListForm::TStdDocListForm(TComponent* AOwner) : TStdListForm(AOwner) {
     mnu_popup->OnPopup = [this](TObject* S) { mnu_popupPopup(S); };
 
@@ -605,31 +593,21 @@ TStdDocListForm::TStdDocListForm(TComponent* AOwner) : TStdListForm(AOwner) {
     cds->OnCalcFields = [this](TDataSet* DataSet) { cdsCalcFields(DataSet); };
     Dbutils::AddColumn(Grid, "DocStatus_Name");
 
-    const auto OnFilter = [this](TObject* Sender) { FilterControlClick(Sender); };
-    NewFilterLabel(pnl_StdListFilter, "lblDocDate", "Дата создания", 8, 4);
-    auto DateEdit = [&](const std::string& Name, const std::string& Caption, int Left) {
-        auto* Edit = NewControl<TZCDateEdit>(this);
-        Edit->SetName(Name);
-        Edit->SetParent(pnl_StdListFilter);
-        Edit->SetBounds(Left + 28, 4, 85, 21);
-        Edit->OnChange = OnFilter;
-        NewFilterLabel(pnl_StdListFilter, "lbl" + Name.substr(3), Caption, Left, 4)
-            ->SetFocusControl(Edit);
-        return Edit;
-    };
-    edtDocDateFrom = DateEdit("edtDocDateFrom", "с:", 104);
-    edtDocDateTo = DateEdit("edtDocDateTo", "по:", 224);
-    edtDocStatus = NewControl<TReferenceEdit>(this);
-    edtDocStatus->SetName("edtDocStatus");
-    edtDocStatus->SetParent(pnl_StdListFilter);
-    edtDocStatus->SetBounds(424, 4, 240, 21);
-    edtDocStatus->SetRefName("DISPSTATUS");
-    edtDocStatus->SetKeyFieldName("ID");
-    edtDocStatus->SetResultFieldName("CAPTION");
-    edtDocStatus->SetReferenceParams("MULTISELECT=1");
-    edtDocStatus->OnChange = OnFilter;
-    NewFilterLabel(pnl_StdListFilter, "lblDocStatus", "Состояние:", 344, 4)
-        ->SetFocusControl(edtDocStatus);
+    const TNotifyEvent Filter = [this](TObject* Sender) { FilterControlClick(Sender); };
+    const TControlSlot Label = TControlSlot::Of<TLabel>();
+    TFormBuilder B(this, pnl_StdListFilter);
+    B.LabelsBeside(28, 90).Rows({
+        {.Control = Label, .Name = "lblDocDate", .Caption = "Дата создания", .At = {8, 8, 90}},
+        {.Control = edtDocDateFrom, .Name = "edtDocDateFrom", .At = {132, 4, 85}, .Label = Label,
+         .LabelCaption = "с:", .OnChange = Filter},
+        {.Control = edtDocDateTo, .Name = "edtDocDateTo", .At = {252, 4, 85}, .Label = Label,
+         .LabelCaption = "по:", .OnChange = Filter},
+    });
+    B.LabelsBeside(80, 90).Rows({
+        {.Control = edtDocStatus, .Name = "edtDocStatus", .At = {424, 4, 240}, .Label = Label,
+         .LabelCaption = "Состояние:", .Picker = {"DISPSTATUS", "ID", "CAPTION", "MULTISELECT=1"},
+         .OnChange = Filter},
+    });
 }
 
 void TStdDocListForm::cdsCalcFields(TDataSet* DataSet) {
@@ -659,10 +637,8 @@ void TStdDocListForm::CheckDateEdits(TZCDateEdit* Edit, TZCDateEdit* Other, bool
     const TDateTime Date = Edit->Date();
     if (Date > 0 && (EditIsFrom ? Date > Other->Date() : Date < Other->Date())) {
         // The edge moved here is no user change of its own: one reload follows.
-        auto Saved = std::move(Other->OnChange);
-        Other->OnChange = nullptr;
+        TRestoreValue<TNotifyEvent> Quiet(Other->OnChange, nullptr);
         Other->SetDate(Date);
-        Other->OnChange = std::move(Saved);
     }
     FilterControlClick(Edit);
 }

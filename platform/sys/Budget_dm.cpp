@@ -2,6 +2,7 @@
 
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -164,11 +165,7 @@ void ApplyProfileToDataSet(TDataSet* DataSet, const std::string& Profile) {
 void ApplyProfileToGrid(TDBGridEh* Grid, const std::string& Profile) {
     if (Grid == nullptr || Grid->DataSet() == nullptr)
         return;
-    Grid->Columns().BeginUpdate();
-    struct TEnd {
-        TDBGridEh* Grid;
-        ~TEnd() { Grid->Columns().EndUpdate(); }
-    } End{Grid};
+    TUpdateBracket Update(Grid->Columns());
     for (const TProfileField& F : BudgetDM().ProfileFields(Profile))
         if (Grid->DataSet()->FindField(F.FieldName) != nullptr &&
             Grid->FindFieldColumn(F.FieldName) == nullptr)

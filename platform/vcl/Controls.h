@@ -6,6 +6,7 @@
 // run, and are tested, headless.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/vcl/Component.h"
 
 #include <cstddef>
@@ -665,11 +666,7 @@ TWinControl* FocusedControl();
 // passes on.
 template <class T, class... Args> T* NewControl(TComponent* AOwner, Args&&... args) {
     T* Control = new T(AOwner, std::forward<Args>(args)...);
-    try {
-        Control->AfterConstruction();
-    } catch (...) {
-        Control->Free();
-        throw;
-    }
+    TScopeFailure Discard([Control] { Control->Free(); });
+    Control->AfterConstruction();
     return Control;
 }

@@ -1,3 +1,4 @@
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/vcl/Forms.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -284,7 +285,12 @@ TModalResult TCustomForm::ShowModal() {
     IUserInterface& User = UserInterface();
     FModal = true;
     FModalResult = mrNone;
-    try {
+    {
+        TScopeFailure Abandon([this] {
+            FModal = false;
+            if (Visible())
+                Hide();
+        });
         Show();
         for (;;) {
             const int Answer = User.RunModal(*this);
@@ -293,11 +299,6 @@ TModalResult TCustomForm::ShowModal() {
             if (CloseModal())
                 break;
         }
-    } catch (...) {
-        FModal = false;
-        if (Visible())
-            Hide();
-        throw;
     }
     const TModalResult Result = FModalResult;
     FModal = false;

@@ -115,13 +115,18 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
                 HasSubstr("  расчетная таблица \"Распределение дотации, 2025\": ячеек 4, функций 1\n"));
     EXPECT_THAT(Out.str(), HasSubstr("CC_GUID=\"Z00000000000000000000000000000103\" "
                                      "FORMULA=\"Z00000000000000000000000000000101*0,1\""));
-    // Shown in its grid: a row per budget in the saved row order, the amount
-    // columns lettered, formulas in the user's notation.
+    // Shown in its grid by the library, which reads the host's budgets: a row
+    // per budget by its name in the saved row order, the amount columns
+    // lettered, formulas in the user's notation, and why a formula cell shows
+    // its stored value.
     EXPECT_THAT(Out.str(), HasSubstr("  таблица: | Бюджет | Сумма (A) | Доля (B)\n"
-                                     "          | 101 | 1500 | 0\n"
-                                     "          | 102 | 2500 | 0\n"
+                                     "          | Бюджет Березовского муниципального района | 1500 | 0\n"
+                                     "          | Бюджет Верхнеозерского муниципального района | 2500 | 0\n"
                                      "  формула B1 = A1*0,1\n"
-                                     "  формула B2 = A2*0,1\n"));
+                                     "  формула B2 = A2*0,1\n"
+                                     "  (движок хранит формулы, а считает их электронная таблица, "
+                                     "которой здесь ещё нет:\n"
+                                     "   в ячейках с формулами показаны их сохранённые значения)\n"));
 }
 
 TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {

@@ -1,21 +1,13 @@
 #include "tools/zchost/ZcHost.h"
 
-#include "Library/ZelcorHost.h"
-#include "Analysis/CCCellData_Object.h"
-#include "Analysis/CCCell_Object.h"
-#include "platform/xml/Xmlutils.h"
-#include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
-#include "platform/db/DBCtrls.h"
-#include "platform/db/NDBGrid.h"
-#include "platform/db/NDataSet.h"
-#include "platform/db/NDataStore.h"
 #include "platform/host/Clientobject.h"
 #include "platform/host/HostClasses.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Dialogs.h"
@@ -224,7 +216,7 @@ private:
     std::vector<std::string> FSaved;
 };
 
-// How the form road finds an object's form: a child by its name, the others
+// How a form command finds an object's form: a child by its name, the others
 // by their class name.
 std::string FormKey(IClientObject& Obj) {
     return Obj.Name().empty() ? Obj.ClassName() : Obj.Name();
@@ -566,29 +558,30 @@ ComPtr<IClientObject> TZcHost::NewLibraryObject(const TGUID& ClassID) {
 
 void TZcHost::RegisterLibraryClasses() {
     auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
+    FClasses = FServices->ClassTable();
     std::vector<std::string> Served;
-    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes()) {
+    for (const TZelcorClassEntry& Class : FClasses) {
         void* P = nullptr;
-        if (Failed(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P)))
+        if (Class.ClassName.empty() ||
+            Failed(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P)))
             continue;
         AttachComPtr<IClassFactory>(P);
         const TGUID ID = Class.ClassID;
-        FKernel.RegisterClass(std::string(Class.CoClassName),
-                              [this, ID] { return NewLibraryObject(ID); });
-        Served.emplace_back(Class.CoClassName);
+        FKernel.RegisterClass(Class.CoClassName, [this, ID] { return NewLibraryObject(ID); });
+        Served.push_back(Class.CoClassName);
     }
     auto IsServed = [&](const std::string& Name) {
         return std::find(Served.begin(), Served.end(), Name) != Served.end();
     };
     for (const auto& Host : LibraryHostNames) {
         if (IsServed(Host.Reference))
-            if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Reference)) {
+            if (const TZelcorClassEntry* C = FindClass(std::string("T") + Host.Reference)) {
                 const TGUID ID = C->ClassID;
                 FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
                                       kkReference);
             }
         if (IsServed(Host.Document))
-            if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Document)) {
+            if (const TZelcorClassEntry* C = FindClass(std::string("T") + Host.Document)) {
                 const TGUID ID = C->ClassID;
                 FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
                                       kkDocument);
@@ -596,32 +589,43 @@ void TZcHost::RegisterLibraryClasses() {
     }
 }
 
+const TZelcorClassEntry* TZcHost::FindClass(const std::string& ClassName) const {
+    for (const TZelcorClassEntry& Class : FClasses)
+        if (Class.ClassName == ClassName)
+            return &Class;
+    return nullptr;
+}
+
 std::string TZcHost::CoClassName(const std::string& NameOrID) const {
     if (NameOrID.empty() || NameOrID.front() != '{')
         return NameOrID;
-    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes())
-        if (Lower(std::string(Class.ClassIDText)) == Lower(NameOrID))
-            return std::string(Class.CoClassName);
+    for (const TZelcorClassEntry& Class : FClasses)
+        if (!Class.ClassName.empty() && Lower(Class.ClassIDText) == Lower(NameOrID))
+            return Class.CoClassName;
     throw Exception("Неизвестный идентификатор класса " + NameOrID);
 }
 
 void TZcHost::ListClasses() {
     auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
     int Count = 0;
-    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes()) {
+    int Classes = 0;
+    for (const TZelcorClassEntry& Class : FClasses) {
+        if (Class.ClassName.empty()) {
+            FOut << Class.ClassIDText << "  " << Class.CoClassName << "  (no class)  not served\n";
+            continue;
+        }
+        ++Classes;
         void* P = nullptr;
         const bool Served = Succeeded(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P));
         if (Served) {
             AttachComPtr<IClassFactory>(P);
             ++Count;
         }
-        FOut << Class.ClassIDText << "  " << Class.CoClassName << "  ("
-             << ZelcorClasses::KindName(Class.Kind) << ", subsystem " << Class.Subsystem << ")  "
-             << (Served ? "served" : "not served") << "\n";
+        FOut << Class.ClassIDText << "  " << Class.CoClassName << "  (" << Class.KindName
+             << ", subsystem " << Class.Subsystem << ")  " << (Served ? "served" : "not served")
+             << "\n";
     }
-    for (const ZelcorClasses::TCoClassInfo& CoClass : ZelcorClasses::ClasslessCoClasses())
-        FOut << CoClass.ClassIDText << "  " << CoClass.CoClassName << "  (no class)  not served\n";
-    FOut << Count << " of " << ZelcorClasses::Classes().size() << " classes served\n";
+    FOut << Count << " of " << Classes << " classes served\n";
 }
 
 std::string TZcHost::Help() {
@@ -745,11 +749,7 @@ std::vector<std::string> TZcHost::RunFormAction(
     const auto Watch = std::make_shared<TSaveWatch>(FServer, Context);
     if (Failed(FServices->SetServerChannel(Watch)))
         throw Exception("Службы хоста не установлены");
-    struct TRestore {
-        IZelcorHostServices* Services;
-        std::shared_ptr<IServerChannel> Server;
-        ~TRestore() { Services->SetServerChannel(Server); }
-    } Restore{FServices, FServer};
+    TScopeExit Restore([Services = FServices, Server = FServer] { Services->SetServerChannel(Server); });
     FormCommand(Line, "action", Action);
     // A document form's OK saves the record: load last reads it.
     if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
@@ -794,61 +794,18 @@ void TZcHost::PrintRecords(const TLine& Line) {
     }
 }
 
-// The engine reads a calculation sheet, asking the server for its functions'
-// parameters, synchronises it and writes it back.
+// The library's engine reads a calculation sheet, asking the server for its
+// functions' parameters and the host's data for its captions, and shows it.
 void TZcHost::ReadSheet(const TLine& Line, const std::filesystem::path& File) {
-    const XmlElement Root = Xmlutils::LoadFromXML(ReadFile(File));
-    if (!Root)
+    const std::string Text = ReadFile(File);
+    pugi::xml_document Sheet;
+    if (!Sheet.load_string(Text.c_str()) || !Sheet.document_element())
         throw EScriptError("строка " + std::to_string(Line.Number) + ": " + File.string() +
                            " не является XML");
-    TCCCellData Sheet(Root);
-    FOut << "  расчетная таблица \"" << Sheet.Caption() << "\": ячеек " << Sheet.Cells().Count()
-         << ", функций " << Sheet.Functions().Count() << "\n";
-    PrintSheetGrid(Sheet);
-    FOut << Sheet.XMLData().Xml() << "\n";
-}
-
-// The sheet as the host's grid shows it: a line of column titles, then one
-// line per data row; a formula cell is followed by its formula.
-void TZcHost::PrintSheetGrid(TCCCellData& Sheet) {
-    TComponent Root(nullptr);
-    auto* Store = NewComponent<TNDataStore>(&Root);
-    auto* DataSet = NewComponent<TNDataSet>(&Root);
-    auto* Source = NewComponent<TDataSource>(&Root);
-    auto* Grid = NewComponent<TNDBGrid>(&Root);
-    DataSet->SetDataStore(Store);
-    Source->SetDataSet(DataSet);
-    Grid->SetDataSource(Source);
-    Sheet.CellDataToGrid(Grid);
-
-    // The host letters the amount columns in the footer, as the user's
-    // notation of formulas names them.
-    std::vector<TColumnEh*> Columns;
-    int32_t Lettered = 0;
-    Grid->SetFooterRowCount(1);
-    for (TColumnEh* Column : Grid->VisibleColumns()) {
-        if (Column->FieldName() == "ROW_ID")
-            continue;
-        if (Column->FieldName().starts_with("FC_"))
-            Column->Footers(0)->SetValue(CCUtils::ColumnIndexToLetters(++Lettered));
-        Columns.push_back(Column);
-    }
-    FOut << "  таблица:";
-    for (TColumnEh* Column : Columns) {
-        const std::string Letters = Column->Footers(0)->Value();
-        FOut << " | " << Column->Title()->Caption() << (Letters.empty() ? "" : " (" + Letters + ")");
-    }
-    FOut << "\n";
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        FOut << "         ";
-        for (const TColumnEh* Column : Columns)
-            FOut << " | " << DataSet->FieldByName(Column->FieldName())->AsString();
-        FOut << "\n";
-    }
-    for (int I = 0; I < Sheet.Cells().Count(); ++I)
-        if (const TCCCell* Cell = Sheet.Cells().Get(I); !Cell->Formula().empty())
-            FOut << "  формула " << Sheet.getMnemonicByGUID(Cell->CC_GUID(), Grid) << " = "
-                 << Sheet.getMnemonicByFormula(Cell->Formula(), Grid) << "\n";
+    std::string Shown;
+    if (Failed(FServices->ShowCalcSheet(Text, Shown)))
+        throw Exception(Shown);
+    FOut << Shown;
 }
 
 void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {

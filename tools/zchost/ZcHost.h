@@ -12,6 +12,7 @@
 // the process (its static state outlives the host's objects).
 
 #include "platform/host/Clientobj.h"
+#include "platform/host/HostServices.h"
 #include "platform/host/Kernel.h"
 #include "platform/vcl/UserInterface.h"
 #include "server/AppServer.h"
@@ -25,8 +26,6 @@
 #include <string>
 #include <vector>
 
-struct IZelcorHostServices;
-class TCCCellData;
 
 struct TZcHostOptions {
     std::string LibraryPath;  // libzelcor.so; the built one when empty
@@ -130,6 +129,8 @@ private:
     void RegisterCalcMethodClasses();
     ComPtr<IClientObject> NewLibraryObject(const TGUID& ClassID);
     std::string CoClassName(const std::string& NameOrID) const;
+    // The class of the library's class table named so ("TZCFundReference"), or null.
+    const TZelcorClassEntry* FindClass(const std::string& ClassName) const;
     IClientObject& Current(const TLine& Line);
     IDocument& CurrentDocument(const TLine& Line);
     IReference& CurrentPicker(const TLine& Line);
@@ -141,14 +142,13 @@ private:
                                            const std::vector<std::pair<std::string, std::string>>& Context = {});
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
-    void PrintSheetGrid(TCCCellData& Sheet);
     void PrintState();
     void PrintChoice(IReference& Picker);
     // The server's records of the reference, filtered by one NAME=VALUE; they live in Reply.
     std::vector<pugi::xml_node> ListServer(pugi::xml_document& Reply, const std::string& Ref,
                                            const std::string& Filter = std::string());
     void InstallSystemContext();
-    // A command of the form road on the current object's form; its result.
+    // A form command on the current object's form; its result.
     std::string FormCommand(const TLine& Line, const std::string& Command,
                             const std::string& Argument);
     void Release();
@@ -169,6 +169,8 @@ private:
     void* FHandle = nullptr;
     void* FGetClassObject = nullptr;
     IZelcorHostServices* FServices = nullptr;
+    // The library's class table, read once it is loaded.
+    std::vector<TZelcorClassEntry> FClasses;
     std::shared_ptr<TAppServer> FServer;
     std::shared_ptr<TConsoleUser> FUser;
     TKernel FKernel;
