@@ -3,6 +3,7 @@
 
 #include "Indicators/ZCParamValList_Form.h"
 
+#include "Planning/ZC_Utils.h"
 #include "platform/com/ComObject.h"
 #include "platform/db/Dbutils.h"
 #include "platform/host/FormBuilder.h"

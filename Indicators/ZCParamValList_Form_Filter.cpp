@@ -3,6 +3,7 @@
 #include "Indicators/ZCParamValList_Form.h"
 
 #include "platform/rtl/ScopeGuards.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Utils.h"
@@ -183,9 +184,9 @@ bool TfrmZCParamValList::RefreshParamValList() {
     // 8. Totals by fund keep the rows in the budget tree's order.
     TDBGridEhOptions Options = frEditor->Grid->OptionsEh();
     if (FCalcTotalByFund)
-        Options -= dghAutoSortMarking;
+        Options.Exclude(dghAutoSortMarking);
     else
-        Options += dghAutoSortMarking;
+        Options.Include(dghAutoSortMarking);
     frEditor->Grid->SetOptionsEh(Options);
     return true;
 }

@@ -187,7 +187,7 @@ public:
 // The workstation opened by class as the host does, against the scripted
 // server and user. The lines of a fund come from Rows (none when absent).
 class Workstation : public ::testing::Test {
-protected:
+public:
     Workstation() {
         ResetFormatSettings();
         SysDM().Reset();
@@ -200,9 +200,17 @@ protected:
             Kernel.RegisterClass(
                 Picker, [] { return ComPtr<IClientObject>(MakeComObject<TScriptedPicker>()); },
                 kkReference);
+        // The rows of a fund and year, with the filter's values they do not give themselves.
         Server.On().RefName("ZC_PARAMVAL").Action("list").ReplyWith([this](const XmlElement& R) {
             const auto Found = Rows.find(R.GetAttribute("ZC_FUND_ID") + "/" + R.GetAttribute("PERIOD"));
-            return List(Found == Rows.end() ? std::vector<std::string>() : Found->second);
+            const XmlElement Reply = Xmlutils::LoadFromXML(
+                List(Found == Rows.end() ? std::vector<std::string>() : Found->second));
+            for (XmlElement Line = Reply.FirstChildElement(); Line; Line = Line.NextSiblingElement())
+                for (const char* Field : {"ZC_VER_ID", "ZC_FUND_ID", "ZC_PARAMVALTYPE_ID", "PERIOD",
+                                          "PL_DEPTAFFILIATION_ID"})
+                    if (!Line.HasAttribute(Field) && R.GetAttribute(Field) != "-1")
+                        Line.SetAttribute(Field, R.GetAttribute(Field));
+            return Reply.Xml();
         });
         Server.On().Name("ZC_PARAMVAL_TOTALS").Action("get_totals").Reply(
             R"(<ZC_PARAMVAL_TOTALS><ZC_PARAMVAL_TOTALS ID="1" PARAMVAL1="10"/></ZC_PARAMVAL_TOTALS>)");

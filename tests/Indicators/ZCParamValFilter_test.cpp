@@ -109,10 +109,11 @@ TEST_F(FilterTest, TheLinesLoadForTheAcceptedFilter) {
                            R"(<ZC_PARAMVAL_TOTALS action="get_totals" ZC_VER_ID="4" ZC_FUND_ID="20")"
                            R"( ZC_PARAMVALTYPE_ID="5" PL_DEPTAFFILIATION_ID="8" PERIOD="2" EXPENSETYPE_ID="6")"
                            R"( OUT=")" + [] {
-                               std::string Out;
+                               // In the totals store's order: the amounts, then the columns.
+                               std::string Out = "VALAMOUNT,NPAMOUNT";
                                for (int N = 1; N <= 70; ++N)
-                                   Out += "PARAMVAL" + std::to_string(N) + ",";
-                               return Out + "VALAMOUNT,NPAMOUNT";
+                                   Out += ",PARAMVAL" + std::to_string(N);
+                               return Out;
                            }() + R"("/>)"});
     EXPECT_EQ(F.frEditor->Params(),
               "ZC_FUND_ID=20,ZC_VER_ID=4,PL_DEPTAFFILIATION_ID=8,EXPENSETYPE_ID=6,ZC_PARAMVALTYPE_ID=5,PERIOD=2");
