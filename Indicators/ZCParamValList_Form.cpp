@@ -10,6 +10,8 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Client_dm.h"
+#include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
@@ -39,7 +41,8 @@ void LoadEmptyStores() {
     TPlanningDM& Planning = PlanningDM();
     for (TNDataStore* Store :
          {Planning.ndsZCFund, Planning.ndsZCVer, Planning.ndsZCBudget, Planning.ndsPlDeptAffiliation,
-          Planning.ndsZCInvestmentProject, Planning.ndsPlObjType})
+          Planning.ndsZCInvestmentProject, Planning.ndsPlObjType, ExpenseDM().ndsBudget_,
+          ExpenseDM().ndsBudgLevel_, ClientDM().ndsTerritory_})
         if (Store != nullptr && Store->GetRecordCount() == 0)
             Store->Refetch();
 }
