@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The seventy indicator columns; index 71 of the helpers is the tax potential.
 inline constexpr int ParamValColumnCount = 70;
@@ -249,6 +250,9 @@ private:
     void RestoreFilterState(const TFilterState& State);
     // The frame's load parameters from the accepted filter.
     std::string LoadParams() const;
+    // The fields a save sends per row (ZCParamValList_Form_Save.cpp).
+    struct TSentField;
+    std::vector<TSentField> SentFields() const;
     // The four checks of the accepted filter; VerMessage differs between
     // adding ("Не указана версия!") and saving.
     void CheckFilter(const char* VerMessage) const;

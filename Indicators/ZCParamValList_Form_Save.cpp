@@ -3,7 +3,6 @@
 
 #include "Indicators/ZCParamValList_Form.h"
 
-#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
 #include "platform/xml/Xmlutils.h"
@@ -12,22 +11,44 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// A field of a saved row: its name, the line-store column its value comes
+// from, and whether it is sent also without a value.
+struct TfrmZCParamValList::TSentField {
+    std::string Name;
+    int Source = -1;
+    bool Always = false;
+};
 
-// A value as a save sends it: the stored text, which the records write with
-// a point and exactly the digits held; empty for none.
-std::string StoredText(const TField* Field) {
-    const TFieldData& Data = Field->Data();
-    return Data.Null ? std::string() : Data.Text;
+// The fields a save sends per row. Values travel as the store holds them:
+// exact decimals with a point. The amounts always go, an empty one clearing
+// the server's. A shown indicator column sends its current value (its total);
+// a column the fund no longer captions was not there to be edited and sends
+// the value stored (its base, as loaded).
+std::vector<TfrmZCParamValList::TSentField> TfrmZCParamValList::SentFields() const {
+    const TNDataStore* Lines = frEditor->LinesDataStore;
+    const TNDataStore* Server = frEditor->ServerDataDataStore;
+    std::vector<TSentField> Fields;
+    for (int I = 0; I < Lines->FieldDefs().Count(); ++I) {
+        const std::string& Name = Lines->FieldDefs()[I]->Name();
+        if (Server->GetFieldIndex(Name) < 0)
+            continue;
+        TSentField Field{Name, I, Name == "VALAMOUNT" || Name == "NPAMOUNT"};
+        if (const TfrDeltaBudgetLineEdit::TDeltaColumn* Column = frEditor->FindDeltaColumn(Name))
+            if (const TField* Total = frEditor->cdsLines->FindField(Column->Total);
+                Total != nullptr && Total->Visible()) {
+                Field.Source = Lines->GetFieldIndex(Column->Total);
+                Field.Always = true;
+            }
+        Fields.push_back(std::move(Field));
+    }
+    return Fields;
 }
-
-} // namespace
 
 void TfrmZCParamValList::SaveParamValues() {
     // 1. The filter the rows were loaded with.
     CheckFilter("Не указана версия зелькора!");
 
-    // 2. The request.
+    // 2. The request: TASK holding one REFERENCE.
     const XmlElement Root = Xmlutils::CreateDocumentWithRoot("TASK");
     const XmlElement Reference = Root.AppendElement("REFERENCE");
     Reference.SetAttributes({{"ref_name", "ZC_PARAMVAL"},
@@ -41,79 +62,53 @@ void TfrmZCParamValList::SaveParamValues() {
         Reference.SetAttribute("EXPENSETYPE_ID", VarToStr(FOldExpenseTypeValue));
     Reference.SetAttribute("ZC_PARAMVALTYPE_ID", IntToStr(FParamValTypeID));
 
-    // 3. Every row not marked deleted.
-    TNDataSet* Lines = frEditor->cdsLines;
+    // 3. Every row not marked deleted, with the fields of the server's
+    // record in the lines' order (the grid's own fields stay here). The rows
+    // are written as text at once: thousands of them with their seventy
+    // values would cost the DOM more than the writing.
     TNDataStore* Store = frEditor->LinesDataStore;
-    {
-        TControlsDisabled Disabled(*Lines);
-        TDataSetNotifyEvent CalcFields = std::exchange(Lines->OnCalcFields, TDataSetNotifyEvent());
-        TScopeExit Reattach([&] { Lines->OnCalcFields = CalcFields; });
-        TCursorKeeper Keeper(*Lines);
-
-        struct TColumn {
-            std::string Base;
-            std::string Total;
-            bool Shown;
-        };
-        std::vector<TColumn> Columns;
-        for (int N = 1; N <= ParamValColumnCount; ++N) {
-            const std::string Base = "PARAMVAL" + IntToStr(N);
-            const TField* Total = Lines->FindField(Base + "_TOTAL");
-            Columns.push_back({Base, Base + "_TOTAL", Total != nullptr && Total->Visible()});
-        }
-        const TField* ValAmount = Lines->FindField("VALAMOUNT");
-        const TField* NpAmount = Lines->FindField("NPAMOUNT");
-        std::vector<std::string_view> Names(Columns.size());
-        std::vector<std::string_view> Values(Columns.size());
-        std::vector<std::pair<std::string_view, std::string_view>> Written;
-        for (size_t I = 0; I < Columns.size(); ++I)
-            Names[I] = Columns[I].Total;
-
-        for (int Row = 0; Row < Store->GetRecordCount(); ++Row) {
-            if (frEditor->IsRowDeleted(Row))
+    const std::vector<TSentField> Fields = SentFields();
+    std::string Rows;
+    for (int Row = 0; Row < Store->GetRecordCount(); ++Row) {
+        if (frEditor->IsRowDeleted(Row))
+            continue;
+        const std::vector<TFieldData>& Values = Store->GetRowData(Row);
+        Rows += "<ZC_PARAMVAL";
+        for (const TSentField& Field : Fields) {
+            const TFieldData& Value = Values[static_cast<size_t>(Field.Source)];
+            if (!Field.Always && Value.Null)
                 continue;
-            const XmlElement Element = Reference.AppendElement("ZC_PARAMVAL");
-            Store->GetXMLRow(Row, Element);
-            Written.clear();
-            std::string Val, Np;
-            if (Lines->Active() && Lines->LocateByRowID(Store->GetRowID(Row))) {
-                Val = StoredText(ValAmount);
-                Np = StoredText(NpAmount);
-                Written.emplace_back("VALAMOUNT", Val);
-                Written.emplace_back("NPAMOUNT", Np);
-            }
-            // A shown column sends its current value. A column the fund no
-            // longer captions was not shown to be edited: it keeps the value
-            // stored (the element's base attribute, as loaded).
-            Element.GetAttributeViews(Names, Values);
-            std::vector<std::string> Totals(Columns.size());
-            for (size_t I = 0; I < Columns.size(); ++I)
-                if (Columns[I].Shown) {
-                    Totals[I] = std::string(Values[I]);
-                    Written.emplace_back(Columns[I].Base, Totals[I]);
-                }
-            Element.SetAttributes(Written);
+            Rows += ' ';
+            XmlElement::AppendAttributeXml(Rows, Field.Name, Value.Null ? std::string_view() : Value.Text);
         }
+        Rows += "/>";
     }
 
     // 4. The calculation sheets held here.
+    std::string CalcTables;
     if (IsCustomCalcEnabled()) {
-        const XmlElement CalcTables = Reference.AppendElement("CALCTABLES");
+        const XmlElement Tables = Reference.AppendElement("CALCTABLES");
         SetCalcSheetLinks();
         const auto Append = [&](IParamValSheetHelper* Helper) {
             if (Helper != nullptr && Helper->HasLocalCalcBook())
                 if (const XmlElement Sheet = Helper->GetCalcBook())
-                    CalcTables.AppendChild(Sheet);
+                    Tables.AppendChild(Sheet);
         };
         for (int N = 1; N <= ParamValNPColumn; ++N)
             Append(SSHelper[N].get());
         Append(SSHelperIBR.get());
         Append(SSHelperINP.get());
+        CalcTables = Tables.Xml();
     }
 
     // 5. The totals rows.
-    TotalsDataStore->GetXMLData(Reference.AppendElement("ZC_PARAMVAL_TOTALS_LINES"), "LINE");
+    const XmlElement Totals = Reference.AppendElement("ZC_PARAMVAL_TOTALS_LINES");
+    TotalsDataStore->GetXMLData(Totals, "LINE");
+    const std::string TotalsText = Totals.Xml();
 
     // 6.
-    Servintf::ParseResult(Servintf::ExecXML(Root));
+    const std::string_view Content[] = {Rows, CalcTables, TotalsText};
+    const std::string ReferenceText = Reference.XmlAround(Content);
+    const std::string_view Request[] = {ReferenceText};
+    Servintf::ParseResult(Servintf::ExecXML(Root.XmlAround(Request)));
 }

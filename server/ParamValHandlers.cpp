@@ -124,17 +124,19 @@ std::string ListRows(const XmlElement& Request, TAppServer& Server) {
 // ---- perform ----
 
 // The row as it is stored: its identifier, then the stored columns in their
-// order, the filter's value standing in for a filter field the row leaves empty.
-XmlElement StoredRow(const XmlElement& Row, const TAttributeList& Filter, const std::string& ID) {
+// order. A column the row does not carry keeps the stored row's value (Old,
+// null for a new row); the filter's value stands in for a filter field left empty.
+XmlElement StoredRow(const XmlElement& Row, const TAttributeList& Filter, const XmlElement& Old) {
     const XmlElement stored = Xmlutils::CreateDocumentWithRoot(RefName);
-    stored.SetAttribute("ID", ID);
+    stored.SetAttribute("ID", Old.GetAttribute("ID"));
     for (const std::string& column : StoredColumns()) {
-        std::string value = Row.GetAttribute(column);
+        const bool carried = Row.HasAttribute(column);
+        std::string value = carried ? Row.GetAttribute(column) : Old.GetAttribute(column);
         if (value.empty())
             for (const auto& [field, filterValue] : Filter)
                 if (field == column)
                     value = filterValue;
-        if (!value.empty() || Row.HasAttribute(column))
+        if (!value.empty() || carried)
             stored.SetAttribute(column, value);
     }
     return stored;
@@ -194,13 +196,13 @@ std::string SaveRows(const XmlElement& Request, TAppServer& Server) {
                                       std::string(field) + "): " + TAppServer::Describe(Request));
     const TAttributeList filter = RequestFilter(Request);
 
-    std::map<int64_t, std::string> existing;  // ID -> row key
+    std::map<int64_t, XmlElement> existing;
     std::map<std::string, int64_t> byKey;
     for (const XmlElement& row : Server.ListRecords(RefName, filter)) {
         int64_t id = 0;
         if (!TAppServer::ParseID(row.GetAttribute("ID"), id))
             continue;
-        existing[id] = RowKey(row);
+        existing[id] = row;
         byKey.emplace(RowKey(row), id);
     }
 
@@ -212,16 +214,14 @@ std::string SaveRows(const XmlElement& Request, TAppServer& Server) {
     for (XmlElement row = Request.FirstChildElement(RefName); row;
          row = row.NextSiblingElement(RefName)) {
         CheckRow(Request, row, filter);
-        std::string id = row.GetAttribute("ID");
-        const XmlElement stored = StoredRow(row, filter, id);
-        const std::string key = RowKey(stored);
-        if (!keys.insert(key).second)
-            TAppServer::Fail(400, "Строка показателей повторяется: " + Describe(Request, row));
+        const std::string id = row.GetAttribute("ID");
+        int64_t number = 0;
         if (id.empty()) {
-            if (const auto found = byKey.find(key); found != byKey.end())
-                id = IntToStr(found->second);
+            // A new row of a budget (or project) the filter has already goes over that row.
+            if (const auto found = byKey.find(RowKey(StoredRow(row, filter, XmlElement())));
+                found != byKey.end())
+                number = found->second;
         } else {
-            int64_t number = 0;
             if (!TAppServer::ParseID(id, number))
                 TAppServer::Fail(400, "Неверный идентификатор строки показателей: " +
                                           Describe(Request, row));
@@ -230,7 +230,10 @@ std::string SaveRows(const XmlElement& Request, TAppServer& Server) {
                                  "Строка показателей не найдена в сохраняемом отборе: " +
                                      Describe(Request, row));
         }
-        stored.SetAttribute("ID", id);
+        const XmlElement stored =
+            StoredRow(row, filter, number != 0 ? existing.at(number) : XmlElement());
+        if (!keys.insert(RowKey(stored)).second)
+            TAppServer::Fail(400, "Строка показателей повторяется: " + Describe(Request, row));
         const XmlElement saved = Server.SaveRecord(RefName, stored);
         int64_t savedID = 0;
         TAppServer::ParseID(saved.GetAttribute("ID"), savedID);
@@ -238,7 +241,7 @@ std::string SaveRows(const XmlElement& Request, TAppServer& Server) {
         reply.AppendChild(saved);
         ++count;
     }
-    for (const auto& [id, key] : existing)
+    for (const auto& [id, row] : existing)
         if (!kept.contains(id))
             Server.DeleteRecord(RefName, id);
     SaveTotals(Request, filter, Server);

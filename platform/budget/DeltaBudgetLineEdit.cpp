@@ -118,15 +118,23 @@ void TfrDeltaBudgetLineEdit::FieldChanged(size_t Column, TField* Sender) {
         F.Total->SetAsBCD(BcdAdd(FieldBcd(F.Base), FieldBcd(F.Delta)));
 }
 
-TfrDeltaBudgetLineEdit::TColumnIndexes
-TfrDeltaBudgetLineEdit::Indexes(const TDeltaColumn& Column) const {
-    return {LinesDataStore->GetFieldIndex(Column.Base), LinesDataStore->GetFieldIndex(Column.Delta),
-            LinesDataStore->GetFieldIndex(Column.Total)};
+const std::vector<TfrDeltaBudgetLineEdit::TColumnIndexes>& TfrDeltaBudgetLineEdit::Indexes() const {
+    // The frame only adds field definitions: the columns' places stay until
+    // a column or a field is added. Loads ask once per row and column.
+    const int Defined = LinesDataStore->FieldDefs().Count();
+    if (FIndexes.size() != FColumns.size() || FIndexedFields != Defined) {
+        FIndexes.clear();
+        for (const TDeltaColumn& C : FColumns)
+            FIndexes.push_back({LinesDataStore->GetFieldIndex(C.Base),
+                                LinesDataStore->GetFieldIndex(C.Delta),
+                                LinesDataStore->GetFieldIndex(C.Total)});
+        FIndexedFields = Defined;
+    }
+    return FIndexes;
 }
 
 void TfrDeltaBudgetLineEdit::PrepareLoadedRow(std::vector<TFieldData>& Values) {
-    for (const TDeltaColumn& C : FColumns) {
-        const TColumnIndexes I = Indexes(C);
+    for (const TColumnIndexes& I : Indexes()) {
         const TFieldData& Base = Values[static_cast<size_t>(I.Base)];
         Values[static_cast<size_t>(I.Total)] = Base;
         Values[static_cast<size_t>(I.Delta)] =
@@ -136,8 +144,10 @@ void TfrDeltaBudgetLineEdit::PrepareLoadedRow(std::vector<TFieldData>& Values) {
 
 void TfrDeltaBudgetLineEdit::PrepareInsertedRow(std::vector<TFieldData>& Values,
                                                 const XmlElement& Row) {
-    for (const TDeltaColumn& C : FColumns) {
-        const TColumnIndexes I = Indexes(C);
+    const std::vector<TColumnIndexes>& Places = Indexes();
+    for (size_t Column = 0; Column < FColumns.size(); ++Column) {
+        const TDeltaColumn& C = FColumns[Column];
+        const TColumnIndexes& I = Places[Column];
         const std::string& Given = Row.HasAttribute(C.Total) ? C.Total : C.Base;
         if (!Row.HasAttribute(Given) || Row.GetAttribute(Given).empty()) {
             Values[static_cast<size_t>(I.Base)] = TFieldData{};
@@ -153,8 +163,7 @@ void TfrDeltaBudgetLineEdit::PrepareInsertedRow(std::vector<TFieldData>& Values,
 }
 
 void TfrDeltaBudgetLineEdit::PrepareSavedRow(std::vector<TFieldData>& Values) {
-    for (const TDeltaColumn& C : FColumns) {
-        const TColumnIndexes I = Indexes(C);
+    for (const TColumnIndexes& I : Indexes()) {
         const TFieldData Total = Values[static_cast<size_t>(I.Total)];
         Values[static_cast<size_t>(I.Base)] = Total;
         Values[static_cast<size_t>(I.Delta)] =

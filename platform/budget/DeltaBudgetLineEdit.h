@@ -120,7 +120,8 @@ private:
     };
 
     void FieldChanged(size_t Column, TField* Sender);
-    TColumnIndexes Indexes(const TDeltaColumn& Column) const;
+    // The line-store places of each column's fields, in column order.
+    const std::vector<TColumnIndexes>& Indexes() const;
 
     std::vector<TDeltaColumn> FColumns;
     std::vector<TColumnFields> FFields;
@@ -128,4 +129,6 @@ private:
     bool FReopen = false;
     bool FDeltaEditMode = false;
     bool FAdjusting = false;
+    mutable std::vector<TColumnIndexes> FIndexes;
+    mutable int FIndexedFields = -1;
 };

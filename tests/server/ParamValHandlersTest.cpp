@@ -89,8 +89,9 @@ TEST_F(ParamValServer, PerformSavesTheFiltersCompleteSet) {
     const XmlElement first = list.FirstChildElement();
     EXPECT_EQ(first.Xml(),
               R"(<ZC_PARAMVAL ID="34" VERSION="2" ZC_VER_ID="151" ZC_FUND_ID="161" ZC_PARAMVALTYPE_ID="1")"
-              R"( ZC_BUDGET_ID="101" PERIOD="0" VALAMOUNT="1.25" PARAMVAL1="2.5"/>)")
-        << "the client's grid fields are not stored; the filter fills what the row lacks";
+              R"( ZC_BUDGET_ID="101" PERIOD="0" VALAMOUNT="1.25" BUDGET_ID="2" BUDGET_PARENT_ID="1")"
+              R"( PARAMVAL1="2.5" PARAMVAL2="1.05" PARAMVAL3="1.144"/>)")
+        << "the client's grid fields are not stored; what the row leaves out stays";
     EXPECT_EQ(first.NextSiblingElement().GetAttribute("ID"), "35");
     EXPECT_THAT(Rows({{"ZC_FUND_ID", "161"}, {"PERIOD", "0"}, {"ZC_PARAMVALTYPE_ID", "1"}}),
                 ElementsAre("101:2.5", "102:7", "301:0.000000000000000001"));
@@ -113,6 +114,25 @@ TEST_F(ParamValServer, PerformKeepsOtherBranchesAndExpenseTypes) {
     save("302", R"(<ZC_PARAMVAL ZC_INVESTMENT_PROJECT_ID="502" ZC_BUDGET_ID="101" PARAMVAL1="2"/>)");
     save("301", R"(<ZC_PARAMVAL ZC_INVESTMENT_PROJECT_ID="503" ZC_BUDGET_ID="102" PARAMVAL1="3"/>)");
     EXPECT_THAT(Rows({{"ZC_FUND_ID", "163"}}), ElementsAre("101502:2", "102503:3"));
+}
+
+TEST_F(ParamValServer, ASavedRowKeepsTheColumnsItDoesNotCarry) {
+    // The workstation's lines do not hold the expense type: a save of all
+    // expense types sends rows without it, and the rows keep theirs.
+    server.Execute(R"(<REFERENCE ref_name="ZC_PARAMVAL" action="perform" ZC_FUND_ID="163" ZC_VER_ID="151")"
+                   R"( PERIOD="0" PL_DEPTAFFILIATION_ID="301" EXPENSETYPE_ID="4" ZC_PARAMVALTYPE_ID="5">)"
+                   R"(<ZC_PARAMVAL ZC_INVESTMENT_PROJECT_ID="501" ZC_BUDGET_ID="101" PARAMVAL1="1" PARAMVAL2="2"/>)"
+                   R"(</REFERENCE>)");
+    const std::string id = server.ListRecords("ZC_PARAMVAL", {{"ZC_FUND_ID", "163"}}).at(0).GetAttribute("ID");
+    server.Execute(R"(<REFERENCE ref_name="ZC_PARAMVAL" action="perform" ZC_FUND_ID="163" ZC_VER_ID="151")"
+                   R"( PERIOD="0" PL_DEPTAFFILIATION_ID="301" ZC_PARAMVALTYPE_ID="5">)"
+                   R"(<ZC_PARAMVAL ID=")" + id + R"(" ZC_INVESTMENT_PROJECT_ID="501" ZC_BUDGET_ID="101" PARAMVAL1="5"/>)"
+                   R"(</REFERENCE>)");
+    const XmlElement row = server.ListRecords("ZC_PARAMVAL", {{"ZC_FUND_ID", "163"}}).at(0);
+    EXPECT_EQ(row.GetAttribute("ID"), id);
+    EXPECT_EQ(row.GetAttribute("EXPENSETYPE_ID"), "4");
+    EXPECT_EQ(row.GetAttribute("PARAMVAL1"), "5");
+    EXPECT_EQ(row.GetAttribute("PARAMVAL2"), "2");
 }
 
 TEST_F(ParamValServer, PerformRefusesRowsItCannotKeepAndChangesNothing) {
