@@ -20,13 +20,6 @@ TField* AddCalcField(TDataSet* DataSet, const std::string& Name, TFieldType Data
     return Field;
 }
 
-// The text of ResultField in the store's row of that ID; empty when there is none.
-std::string StoreValue(TNDataStore* Store, const std::string& ResultField, const std::string& ID) {
-    if (Store == nullptr || ID.empty())
-        return std::string();
-    return VarToStr(Store->LookupValues(ResultField, Variant(ID)));
-}
-
 void SetCalcText(TDataSet* DataSet, const char* FieldName, const std::string& Text) {
     if (TField* Field = DataSet->FindField(FieldName)) {
         if (Text.empty())
@@ -37,6 +30,18 @@ void SetCalcText(TDataSet* DataSet, const char* FieldName, const std::string& Te
 }
 
 } // namespace
+
+namespace ZCParamValEditor_Frame {
+
+std::string StoreValue(TNDataStore* Store, const std::string& ResultField, const std::string& ID) {
+    if (Store == nullptr || ID.empty())
+        return std::string();
+    return VarToStr(Store->LookupValues(ResultField, Variant(ID)));
+}
+
+} // namespace ZCParamValEditor_Frame
+
+using ZCParamValEditor_Frame::StoreValue;
 
 TfrZCParamValEditor::TfrZCParamValEditor(TComponent* AOwner) : TfrDeltaBudgetLineEdit(AOwner) {
     SetName("frEditor");

@@ -44,3 +44,11 @@ public:
     // The form adds its own line fields (ROW_NUM) through the base's.
     using TfrEditableExpBudgetLines::AddLineField;
 };
+
+namespace ZCParamValEditor_Frame {
+
+// The text of ResultField in the store's row of that ID (a host data
+// module's reference store); empty when there is none.
+std::string StoreValue(TNDataStore* Store, const std::string& ResultField, const std::string& ID);
+
+} // namespace ZCParamValEditor_Frame

@@ -176,7 +176,8 @@ void TfrmZCParamValList::BuildActions() {
     actXLRecalc = Row("actXLRecalc", "Перерасчитать суммы", [](TObject*) {});
     actXLRecalc->SetVisible(false);
     actPrintDocs = Row("actPrintDocs", "Печать выделенных документов", [](TObject*) {});
-    SelectAction = Row("SelectAction", "Выбрать", [](TObject*) {});
+    SelectAction = Row("SelectAction", "Выбрать", [this](TObject* S) { SelectActionExecute(S); },
+                       [this](TObject* S) { SelectActionUpdate(S); });
     actRecalcIndex = Row("actRecalcIndex", "Автоматический расчет показателей", [](TObject*) {});
 
     AddMenu = B.AddMenu("AddMenu", {{.Name = "miAddBudget", .Action = actAddBudget, .Default = true},
@@ -274,7 +275,7 @@ void TfrmZCParamValList::BuildControls() {
     B.On(ReferencePanel).Rows({
         {.Control = btnSelect, .Name = "btnSelect", .At = {8, 8, 100, 25}},
         {.Control = RefCancelButton, .Name = "RefCancelButton", .Caption = "Отмена",
-         .At = {116, 8, 100, 25}, .OnClick = [this](TObject*) { Close(); }},
+         .At = {116, 8, 100, 25}, .OnClick = [this](TObject* S) { RefCancelButtonClick(S); }},
     });
     btnSelect->SetAction(SelectAction);
     btnSelect->SetDefault(true);
@@ -543,4 +544,23 @@ Variant TfrmZCParamValList::GetFieldValues(const std::string& FieldNames) {
     }
     const std::string Text = Values.CommaText();
     return Text.empty() ? Variant::MakeNull() : Variant(Text);
+}
+
+void TfrmZCParamValList::SelectActionExecute(TObject*) {
+    if (IsModal()) {
+        if (CloseQuery())
+            SetModalResult(mrOk);
+        return;
+    }
+    DispatchEvent(hecResult);
+    Close();
+}
+
+void TfrmZCParamValList::SelectActionUpdate(TObject*) {
+    TDataSet* Lines = frEditor->cdsLines;
+    SelectAction->SetEnabled(Lines->Active() && !Lines->IsEmpty());
+}
+
+void TfrmZCParamValList::RefCancelButtonClick(TObject*) {
+    Close();
 }

@@ -15,8 +15,11 @@
 //   ZCParamValList_Form_Filter.cpp   filter changes, the full refresh, presets
 //   ZCParamValList_Form_Rows.cpp     adding and deleting rows
 //   ZCParamValList_Form_Save.cpp     the save request
-//   ZCParamValList_Form_Helpers.cpp  the columns' calculation sheets and books
-//                                    (ZCParamValHelpers.h), the totals row
+//   ZCParamValList_Form_Calc.cpp     the columns' calculation sheets and Excel
+//                                    books (behind ZCParamValHelpers.h)
+//   ZCParamValList_Form_Totals.cpp   the totals row of the filter
+// The automatic IBR/INP/NP calculation, the footers and precisions, the
+// register and the grid's look come as groups of their own beside these.
 
 #include "Indicators/ZCParamValEditor_Frame.h"
 #include "Indicators/ZCParamValHelpers.h"
@@ -170,6 +173,11 @@ public:
     bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     std::string GetFieldNames() override;
     Variant GetFieldValues(const std::string& FieldNames) override;
+    // "Выбрать": a modal picker closes with OK, another one reports its
+    // choice to its opener and closes. Enabled while the lines hold rows.
+    void SelectActionExecute(TObject* Sender);
+    void SelectActionUpdate(TObject* Sender);
+    void RefCancelButtonClick(TObject* Sender);
 
     // ---- Adding, deleting and saving rows ----
     // Checks the filter and runs the budget selection dialog of Kind (1

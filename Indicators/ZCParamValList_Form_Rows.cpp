@@ -17,16 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// ResultField of the store's row of that ID; empty when there is none.
-std::string StoreValue(TNDataStore* Store, const std::string& ResultField, const std::string& ID) {
-    if (Store == nullptr || ID.empty())
-        return std::string();
-    return VarToStr(Store->LookupValues(ResultField, Variant(ID)));
-}
-
-} // namespace
+using ZCParamValEditor_Frame::StoreValue;
 
 void TfrmZCParamValList::CheckFilter(const char* VerMessage) const {
     if (VarToStr(FOldFundValue).empty())

@@ -227,6 +227,19 @@ TEST_F(FilterTest, PickerSelectsRowsAndAnswersFieldValues) {
     EXPECT_FALSE(Picker->Select("ZC_BUDGET_ID", Variant("999")));
     EXPECT_THAT(Picker->Get_FieldNames(), HasSubstr("ZC_BUDGET_ID"));
 
+    // Chosen in the window: "Выбрать" closes a modal picker with OK.
+    User.AnswerModal("frmZCParamValList", [](TCustomForm& Form) {
+        auto& List = dynamic_cast<TfrmZCParamValList&>(Form);
+        List.frEditor->Grid->SelectedRows().Clear();
+        EXPECT_TRUE(List.frEditor->cdsLines->Locate("ZC_BUDGET_ID", Variant("102")));
+        List.frEditor->Grid->SelectedRows().SetCurrentRowSelected(true);
+        EXPECT_TRUE(ScriptedUser::Press(*List.btnSelect));
+        return static_cast<int>(List.ModalResult());
+    });
+    auto* Modal = dynamic_cast<IReference*>(Make("PARAMVALTYPE=4,FUNDID=7,PERIOD=0", "ZCParamValReference"));
+    EXPECT_TRUE(Modal->Select());
+    EXPECT_EQ(VarToStr(Modal->Get_FieldValues("ZC_BUDGET_ID")), "102");
+
     // One row at a time without multiple selection.
     TfrmZCParamValList& Single = Open("PARAMVALTYPE=4,FUNDID=7,PERIOD=0,MULTISELECT=0", "ZCParamValReference");
     EXPECT_FALSE(Single.RefMultiSelect());

@@ -1,20 +1,9 @@
-// The calculation sheets and Excel books of the value columns as the load
-// and the save use them, and the totals row of the filter.
+// The calculation sheets and Excel books of the value columns: the helpers
+// made for the accepted filter, their links and the columns' sub-menus.
 
 #include "Indicators/ZCParamValList_Form.h"
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/server/Servintf.h"
-#include "platform/xml/Xmlutils.h"
-
-namespace ZCParamValHelpers {
-
-TParamValHelperFactory& ParamValHelperFactory() {
-    static TParamValHelperFactory Factory;
-    return Factory;
-}
-
-} // namespace ZCParamValHelpers
 
 namespace {
 
@@ -152,31 +141,4 @@ void TfrmZCParamValList::BuildTemplateSubMenu(TMenuItem* /*Item*/, const std::st
     // templates come with the sheets' own menu.
     if (!FSSHelpersInited)
         return;
-}
-
-// ---- Totals ----
-
-void TfrmZCParamValList::LoadTotals() {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_PARAMVAL_TOTALS");
-    TStringList Out;
-    const TNFieldDefs& Defs = TotalsDataStore->FieldDefs();
-    for (int I = 0; I < Defs.Count(); ++I) {
-        const std::string& Name = Defs[I]->Name();
-        if (Name.starts_with("PARAMVAL") || Name.starts_with("VALAMOUNT") || Name.starts_with("NPAMOUNT"))
-            Out.Add(Name);
-    }
-    // The totals of the accepted filter: the rows shown are its rows.
-    Request.SetAttributes({{"action", "get_totals"},
-                           {"ZC_VER_ID", VarToStr(FOldVerValue)},
-                           {"ZC_FUND_ID", VarToStr(FOldFundValue)},
-                           {"ZC_PARAMVALTYPE_ID", IntToStr(FParamValTypeID)},
-                           {"PL_DEPTAFFILIATION_ID", VarToStr(FOldDeptAffiliationValue)},
-                           {"PERIOD", IntToStr(StrToInt64Def(VarToStr(FOldPeriodValue), -1))},
-                           {"EXPENSETYPE_ID", VarToStr(FOldExpenseTypeValue)},
-                           {"OUT", Out.CommaText()}});
-    const XmlElement Answer = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();
-    cdsTotals->Close();
-    TotalsDataStore->Clear();
-    TotalsDataStore->PutXMLData(Answer);
-    cdsTotals->Open();
 }
