@@ -10,6 +10,7 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
@@ -171,14 +172,15 @@ void TfrmZCParamValList::BuildActions() {
     actCloneModule = Row("actCloneModule", "Открыть второе окно",
                          [this](TObject* S) { actCloneModuleExecute(S); });
     actXLEdit = Row("actXLEdit", "Рассчитать суммы", [this](TObject* S) { actXLEditExecute(S); });
-    // Recalculating the Excel books, printing and the automatic calculation
-    // belong to the columns' calculation; they do nothing until it is there.
-    actXLRecalc = Row("actXLRecalc", "Перерасчитать суммы", [](TObject*) {});
+    // Recalculating the Excel books, the register and the automatic
+    // calculation come with the columns' calculation: without a handler
+    // these actions stay disabled.
+    actXLRecalc = Row("actXLRecalc", "Перерасчитать суммы", {});
     actXLRecalc->SetVisible(false);
-    actPrintDocs = Row("actPrintDocs", "Печать выделенных документов", [](TObject*) {});
+    actPrintDocs = Row("actPrintDocs", "Печать выделенных документов", {});
     SelectAction = Row("SelectAction", "Выбрать", [this](TObject* S) { SelectActionExecute(S); },
                        [this](TObject* S) { SelectActionUpdate(S); });
-    actRecalcIndex = Row("actRecalcIndex", "Автоматический расчет показателей", [](TObject*) {});
+    actRecalcIndex = Row("actRecalcIndex", "Автоматический расчет показателей", {});
 
     AddMenu = B.AddMenu("AddMenu", {{.Name = "miAddBudget", .Action = actAddBudget, .Default = true},
                                     {.Name = "miAddBudgetGroup", .Action = actAddBudgetGroup}});
@@ -248,6 +250,7 @@ void TfrmZCParamValList::BuildControls() {
     btnClose->OnClick = [this](TObject*) { Close(); };
     btnCCRecalc->SetCaption("Запустить пересчет зависимых данных");
     btnCCRecalc->SetHint("Запустить пересчет зависимых данных");
+    btnCCRecalc->OnClick = [this](TObject* S) { btnCCRecalcClick(S); };
 
     B.On(FilterPanel).LabelsAbove(250).Rows({
         {.Control = edtZCFund, .Name = "edtZCFund", .At = {8, 24, 250}, .Label = lblZCFund,
@@ -470,6 +473,10 @@ void TfrmZCParamValList::frEditorcdsLinesCalcFields(TDataSet* DataSet) {
 TfrmZCParamValList::TAcceptedFilter TfrmZCParamValList::AcceptedFilter() const {
     return {FOldFundValue, FOldVerValue, FOldPeriodValue, FOldDeptAffiliationValue,
             FOldExpenseTypeValue};
+}
+
+void TfrmZCParamValList::btnCCRecalcClick(TObject*) {
+    Ssutils::RecalcFactTable("ZC_PARAMVAL");
 }
 
 // ---- Second window ----

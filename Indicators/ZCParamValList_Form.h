@@ -200,6 +200,8 @@ public:
     void SaveParamValues();
 
     // ---- Calculation sheets and books of the columns ----
+    // "Запустить пересчет зависимых данных": the sheets built on the values.
+    void btnCCRecalcClick(TObject* Sender);
     bool IsCustomCalcEnabled() const;
     void CreateExcelHelpers();
     void FreeExcelHelpers();
