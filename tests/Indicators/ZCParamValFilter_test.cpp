@@ -224,7 +224,17 @@ TEST_F(FilterTest, PickerSelectsRowsAndAnswersFieldValues) {
     EXPECT_EQ(F.frEditor->Grid->SelectedRows().Count(), 2);
     EXPECT_EQ(VarToStr(Picker->Get_FieldValues("ZC_BUDGET_ID")), "101,103");
     EXPECT_EQ(VarToStr(Picker->Get_FieldValues("ZC_FUND_ID")), "7") << "from the filter";
+    EXPECT_EQ(VarToStr(Picker->Get_FieldValues("ZC_VER_ID")), "3,3") << "the rows' own: no flag";
     EXPECT_FALSE(Picker->Select("ZC_BUDGET_ID", Variant("999")));
+    // A row the lines do not hold yet is looked for again after the store is read anew.
+    F.frEditor->LinesDataStore->OnRefresh = [](TNDataStore* Store) {
+        const XmlElement Row = Xmlutils::CreateDocumentWithRoot("ZC_PARAMVAL");
+        Row.SetAttributes({{"ZC_BUDGET_ID", "104"}, {"DELETED", "0"}});
+        Store->AddXMLRow(Row);
+        return true;
+    };
+    EXPECT_TRUE(Picker->Select("ZC_BUDGET_ID", Variant("104")));
+    F.frEditor->LinesDataStore->OnRefresh = nullptr;
     EXPECT_THAT(Picker->Get_FieldNames(), HasSubstr("ZC_BUDGET_ID"));
 
     // Chosen in the window: "Выбрать" closes a modal picker with OK.
@@ -245,6 +255,27 @@ TEST_F(FilterTest, PickerSelectsRowsAndAnswersFieldValues) {
     EXPECT_FALSE(Single.RefMultiSelect());
     EXPECT_TRUE(Single.Select("ZC_BUDGET_ID", Variant("102")));
     EXPECT_EQ(VarToStr(Single.GetFieldValues("PARAMVAL1_TOTAL")), "6");
+
+    // Each flag of the parameter text answers its filter edit.
+    IClientObject* Flags = Make("PARAMVALTYPE=5,FUNDID=20,VERID=4,PERIOD=0,DEPTAFFILIATIONID=8,EXPENSETYPEID=6,"
+                                "GET_VER_ID_FROM_FILTER=1,GET_DEPTAFFILIATION_ID_FROM_FILTER=1,"
+                                "GET_EXPENSETYPE_ID_FROM_FILTER=1",
+                                "ZCParamValReference");
+    auto* Filtered = dynamic_cast<IReference*>(Flags);
+    EXPECT_EQ(VarToStr(Filtered->Get_FieldValues("ZC_VER_ID")), "4");
+    EXPECT_EQ(VarToStr(Filtered->Get_FieldValues("PL_DEPTAFFILIATION_ID")), "8");
+    EXPECT_EQ(VarToStr(Filtered->Get_FieldValues("EXPENSETYPE_ID")), "6");
+    EXPECT_TRUE(VarIsNull(Filtered->Get_FieldValues("ZC_FUND_ID"))) << "no flag, no rows";
+}
+
+TEST_F(FilterTest, TheDependentSheetsAreRecalculated) {
+    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Reply(R"(<SPREADSHEET RECALCULATED="2"/>)");
+    TfrmZCParamValList& F = Open("PARAMVALTYPE=4,FUNDID=7,PERIOD=0");
+    Server.Clear();
+    EXPECT_TRUE(ScriptedUser::Press(*F.btnCCRecalc));
+    Server.ExpectRequests({R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_PARAMVAL"/>)"});
+    EXPECT_EQ(F.SystemMenuItems().back().Caption, "Настроить печать ...");
+    EXPECT_EQ(F.SystemMenuItems().back().Command, 0xE006);
 }
 
 } // namespace
