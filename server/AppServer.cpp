@@ -5,6 +5,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
+#include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
 
 #include <algorithm>
@@ -143,6 +144,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     : FStore(std::make_unique<RecordStore::TRecordStore>(
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
+    SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
 }
 

@@ -359,20 +359,6 @@ void FillVersionCaptions(const XmlElement& Record, TAppServer& Server) {
         Record.SetAttribute("ACTIVE_FLAG", "0");
 }
 
-// ---- The spreadsheet package ----
-
-// The sheets built on a fact table are the client's; none is stored here to recalculate.
-std::string RecalcFactTable(const XmlElement& Request, TAppServer&) {
-    const std::string table = Request.GetAttribute("FACT_TABLE");
-    if (table.empty())
-        TAppServer::Fail(400, "Не указана таблица фактов (FACT_TABLE): " +
-                                  TAppServer::Describe(Request));
-    const XmlElement reply = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
-    reply.SetAttribute("FACT_TABLE", table);
-    reply.SetAttribute("RECALCULATED", "0");
-    return reply.Xml();
-}
-
 } // namespace
 
 const std::vector<std::string>& References() {
@@ -440,7 +426,6 @@ void Register(TAppServer& Server) {
     Server.RegisterHandler("PL_CALCFORM", "get_calc_form", CalcForm);
     Server.RegisterHandler("FUNCTION", "getFuncDims", FunctionDimensions);
     Server.RegisterHandler("FUNCTION", "getDrillDownInfo", DrillDownInfo);
-    Server.RegisterHandler("SPREADSHEET", "recalc_fact_table", RecalcFactTable);
 
     Server.RegisterSaveRule("ZC_FUND", NumberFundNorms);
     Server.RegisterSaveRule("ZC_BUDGET", FillInteractingBudget);

@@ -34,6 +34,10 @@ public:
     // task (Application()->ProcessMessages()): the user's moment to press a
     // button of a form on screen. Nothing by default.
     virtual void ProcessMessages() {}
+    // A report was written to the file Path for the user to open (the
+    // spreadsheet program opens it on the desktop). Hosts that show no
+    // reports leave it alone.
+    virtual void ShowReport(const std::string& Path) { (void)Path; }
 };
 
 // Installs the user for the process (null uninstalls).

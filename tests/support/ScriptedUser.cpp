@@ -187,6 +187,13 @@ void ScriptedUser::ShowException(const Exception& E) {
     FShown.push_back(std::move(Entry));
 }
 
+void ScriptedUser::ShowReport(const std::string& Path) {
+    TShown Entry;
+    Entry.Kind = ShownKind::Report;
+    Entry.Text = Path;
+    FShown.push_back(std::move(Entry));
+}
+
 void ScriptedUser::SetWaitCursor(bool Wait) {
     FWaitCursor = Wait;
     FWaitCursorChanges.push_back(Wait);

@@ -42,10 +42,10 @@
 
 class ScriptedUser : public IUserInterface {
 public:
-    enum class ShownKind { MessageBox, Message, Exception, ModalForm };
+    enum class ShownKind { MessageBox, Message, Exception, ModalForm, Report };
 
-    // One thing shown to the user. Text is the message, the error's message or
-    // the form's caption; Caption the box's caption; Flags the box's MB_
+    // One thing shown to the user. Text is the message, the error's message,
+    // the form's caption or the report's file; Caption the box's caption; Flags the box's MB_
     // flags; FormClass and FormName the modal form's; Answer what the user
     // answered (0 for messages and errors).
     struct TShown {
@@ -113,6 +113,8 @@ public:
     void ShowMessage(const std::string& Text) override;
     int RunModal(TCustomForm& Form) override;
     void ShowException(const Exception& E) override;
+    // A report written for the user: recorded as shown (its path).
+    void ShowReport(const std::string& Path) override;
     void SetWaitCursor(bool Wait) override;
     void ProcessMessages() override;
 

@@ -505,6 +505,41 @@ TEST_F(ZcHostTest, ClassesAreMadeByCoClassNameOrIdentifier) {
     EXPECT_THAT(Out.str(), HasSubstr("not served"));
 }
 
+TEST_F(ZcHostTest, TheSheetEditorAndTheCalculationFormAreWorkedAndAReportIsWritten) {
+    Options.ReportOutput = (Dir / "reports").string();
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/demo-spreadsheet.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "demo-spreadsheet.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    for (const char* Part : {
+             "Замена дотации нормативом НДФЛ, период 1 (не показан): Лист1 Лист1_Итоги БК",
+             "Лист1!B1 = 182400",            // the server's planned receipts of territory 22
+             "Лист1!D1 = 0,35",              // the normative of the budget's level
+             "Лист1!F1 = 9120",              // =MIN(E1;B1*$БК!$B$1)
+             "Лист1_Итоги!F1 = 25937,5",
+             "БК!B1 = 0,1",
+             "Лист1_Итоги!F1 = 39875",       // after the value typed
+             "редактор закрыт, изменения приняты",
+             "PL_CALCFORM!RES_AMOUNT = 132500",
+             "CALCFORMULA=\"(B1+B2)*0,9+T0\"",
+         })
+        EXPECT_THAT(Text, HasSubstr(Part));
+    const std::string Prefix = "  отчет: ";
+    const size_t At = Text.find(Prefix);
+    ASSERT_NE(At, std::string::npos) << Text;
+    const size_t From = At + Prefix.size();
+    const std::string Path = Text.substr(From, Text.find('\n', From) - From);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path)) << Path;
+    EXPECT_EQ(std::filesystem::path(Path).parent_path(), Dir / "reports");
+}
+
+TEST_F(ZcHostTest, TheEditorCommandNamesWhatItCannotWork) {
+    TZcHost Host(Options, Out);
+    RunExpecting(Host, "document PL_CALCFORM\neditor ДРУГОЙ pages\n", 1, {"нет дочернего объекта ДРУГОЙ"});
+    RunExpecting(Host, "open ZCFundModule\neditor - pages\n", 1, {"- не редактор расчетного листа или формы"});
+}
+
 TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
     TZcHost Host(Options, Out);
     Host.Server().Execute(

@@ -10,6 +10,9 @@
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
+#include "platform/reports/Tzexcelrep.h"
+#include "platform/spreadsheet/SpreadsheetHost.h"
+#include "platform/spreadsheet/Spreadsheetdoc.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 
@@ -387,6 +390,10 @@ void TConsoleUser::ShowException(const Exception& E) {
 
 void TConsoleUser::SetWaitCursor(bool) {}
 
+void TConsoleUser::ShowReport(const std::string& Path) {
+    FOut << "  отчет: " << Path << "\n";
+}
+
 bool TConsoleUser::TakeExpectedError(const std::string& Message) {
     if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akError ||
         Message.find(FAnswers.front().Text) == std::string::npos)
@@ -407,6 +414,17 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         FOptions.SeedPath = ZELCOR_DEFAULT_SEED;
     if (FOptions.DatabasePath.empty())
         FOptions.DatabasePath = ":memory:";
+    // The library's report component reads its folders from the environment;
+    // the host's own looks beside the library too.
+    if (!FOptions.ReportsFolder.empty())
+        ::setenv(Tzexcelrep::ReportsFolderVariable, FOptions.ReportsFolder.c_str(), 1);
+    if (!FOptions.ReportOutput.empty())
+        ::setenv(Tzexcelrep::OutputFolderVariable, FOptions.ReportOutput.c_str(), 1);
+    Tzexcelrep::SetReportsFolder(
+        !FOptions.ReportsFolder.empty()
+            ? FOptions.ReportsFolder
+            : (std::filesystem::path(FOptions.LibraryPath).parent_path() / "Reports").string());
+    Tzexcelrep::SetOutputFolder(FOptions.ReportOutput);
     if (FOptions.RegistryPath.empty()) {
         // Nothing is left in the working folder by a run that names no files.
         FTempFolder.Make();
@@ -450,6 +468,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     SetUserInterface(FUser);
     // The host's stand-ins first: a class the library serves itself wins.
     HostClasses::RegisterHostClasses(FKernel);
+    SpreadsheetHost::RegisterHostClasses(FKernel);
     RegisterLibraryClasses();
     RegisterCalcMethodClasses();
 }
@@ -645,6 +664,9 @@ options:
                     file, removed when zchost ends)
   --settings PATH   the per-user settings file (default: kept in memory)
   --interactive     questions the script does not answer are asked at the prompt
+  --reports PATH    the folder of the report templates (default: Reports beside the library)
+  --report-output PATH  where reports are written (default: a folder in the temporary one);
+                    the path of each report written is printed
 
 session script: one action per line; blank lines and lines starting with # are skipped.
   open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
@@ -658,6 +680,14 @@ session script: one action per line; blank lines and lines starting with # are s
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
   xml                          prints the current document's record XML, one element a line
+  editor CHILD|- COMMAND       works the sheet editor or calculation form CHILD of the current
+                               object (- the current object itself): pages (its caption and
+                               pages), cell PAGE ADDRESS... (prints cells; a calculation form's
+                               page PL_CALCFORM has CALCFORMULA, RES_AMOUNT and its mnemonics),
+                               type PAGE ADDRESS VALUE, ok (closes taking the changes: event 0),
+                               cancel (closes dropping them: event 1)
+  report TEMPLATE FILE         fills the report template with the print data (CALCTABLE) in
+                               FILE and prints the path of the report written
   sheet FILE                   the engine reads the calculation sheet in FILE (asking the server
                                for its functions' parameters) and prints it written back
   save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
@@ -710,6 +740,41 @@ IReference& TZcHost::CurrentPicker(const TLine& Line) {
     if (!FPicker)
         throw EScriptError("строка " + std::to_string(Line.Number) + ": нет справочника выбора");
     return *FPicker;
+}
+
+void TZcHost::Editor(const TLine& Line) {
+    const std::string Where = "строка " + std::to_string(Line.Number);
+    const auto [Child, Rest] = SplitWord(Line.Rest);
+    const auto [Command, Args] = SplitWord(Rest);
+    ComPtr<IClientObject> Obj = Child == "-" ? ComPtr<IClientObject>(&Current(Line)) : Current(Line).Get_Children(Child);
+    if (!Obj)
+        throw EScriptError(Where + ": у текущего объекта нет дочернего объекта " + Child);
+    const ComPtr<ISpreadSheetEditor> Editor = Spreadsheetdoc::EditorOf(Obj.Get());
+    if (!Editor)
+        throw EScriptError(Where + ": " + Child + " не редактор расчетного листа или формы");
+    if (Command == "pages") {
+        FOut << "  " << Editor->EditorCaption() << (Editor->EditorShown() ? " (показан)" : " (не показан)") << ":";
+        for (const std::string& Page : Editor->EditorPages())
+            FOut << " " << Page;
+        FOut << "\n";
+    } else if (Command == "cell") {
+        auto [Page, Cells] = SplitWord(Args);
+        while (!Cells.empty()) {
+            const auto [Cell, More] = SplitWord(Cells);
+            FOut << "  " << Page << "!" << Cell << " = " << Editor->EditorCellText(Page, Cell) << "\n";
+            Cells = More;
+        }
+    } else if (Command == "type") {
+        const auto [Page, CellValue] = SplitWord(Args);
+        const auto [Cell, Value] = SplitWord(CellValue);
+        Editor->EditorEnterCell(Page, Cell, Value);
+        FOut << "  " << Page << "!" << Cell << " = " << Editor->EditorCellText(Page, Cell) << "\n";
+    } else if (Command == "ok" || Command == "cancel") {
+        Editor->EditorClose(Command == "ok");
+        FOut << (Command == "ok" ? "  редактор закрыт, изменения приняты\n" : "  редактор закрыт без изменений\n");
+    } else {
+        throw EScriptError(Where + ": ожидалось editor ДОЧЕРНИЙ|- pages|cell|type|ok|cancel");
+    }
 }
 
 void TZcHost::PrintChoice(IReference& Picker) {
@@ -855,6 +920,13 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         CurrentDocument(Line).SetXMLData(ReadFile(std::filesystem::path(BaseDir) / Line.Rest));
     } else if (V == "sheet") {
         ReadSheet(Line, std::filesystem::path(BaseDir) / Line.Rest);
+    } else if (V == "editor") {
+        Editor(Line);
+    } else if (V == "report") {
+        const auto [Template, File] = SplitWord(Line.Rest);
+        TTzExcelRep Report;
+        Report.SetTemplateName(Template);
+        Report.RunReport(0, ReadFile(std::filesystem::path(BaseDir) / File));
     } else if (V == "xml") {
         FOut << IndentedXml(CurrentDocument(Line).XMLData()) << "\n";
     } else if (V == "save") {

@@ -35,6 +35,8 @@ struct TZcHostOptions {
     std::string SettingsPath; // empty keeps the user's settings in memory
     std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
     bool Interactive = false; // questions without a scripted answer are asked at the prompt
+    std::string ReportsFolder; // report templates; "Reports" beside the library when empty
+    std::string ReportOutput;  // where reports are written; a temporary folder when empty
     std::istream* Input = nullptr; // where the prompt reads answers; standard input when null
 };
 
@@ -61,6 +63,8 @@ public:
     int RunModal(TCustomForm& Form) override;
     void ShowException(const Exception& E) override;
     void SetWaitCursor(bool Wait) override;
+    // Prints the report's path: the file the user opens.
+    void ShowReport(const std::string& Path) override;
 
     void Queue(TUserAnswer Answer) { FAnswers.push_back(std::move(Answer)); }
     // An expected error queued for the action that runs now, taken when it raises.
@@ -144,6 +148,8 @@ private:
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
     void PrintState();
     void PrintChoice(IReference& Picker);
+    // The sheet editor or calculation form commands of "editor".
+    void Editor(const TLine& Line);
     // The server's records of the reference, filtered by one NAME=VALUE; they live in Reply.
     std::vector<pugi::xml_node> ListServer(pugi::xml_document& Reply, const std::string& Ref,
                                            const std::string& Filter = std::string());
