@@ -80,8 +80,6 @@ struct TParamValHelperFactory {
     std::function<std::unique_ptr<IParamValBookHelper>(IClientObject* Owner, TDataSet* Rows,
                                                        const TParamValBookSpec& Spec)>
         NewBookHelper;
-    // The host's switch for calculation sheets; off when not given.
-    std::function<bool()> IsCustomCalcEnabled;
 };
 
 namespace ZCParamValHelpers {

@@ -18,6 +18,7 @@
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Forms.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -141,6 +142,10 @@ TfrmZCParamValList::TfrmZCParamValList(TComponent* AOwner) : TStdCustomForm(AOwn
     BuildActions();
     BuildControls();
     BuildTotals();
+    TzExcelRep = NewComponent<TTzExcelRep>(this);
+    TzExcelRep->SetName("TzExcelRep");
+    TzExcelRep->SetAddIn("LUMO2.xla");
+    TzExcelRep->SetSection("Template");
 }
 
 TfrmZCParamValList::~TfrmZCParamValList() {
@@ -319,6 +324,8 @@ void TfrmZCParamValList::FormCreate(TObject* Sender) {
     FOldExpenseTypeValue = Variant::MakeNull();
     FCalcErrorList = std::make_unique<TStringList>();
     AppendSystemMenuItem(cmPrintSetup, "Настроить печать ...");
+    TzExcelRep->SetTemplateFolder(
+        (std::filesystem::path(Application()->ExeName()).parent_path() / "Reports").string());
     LoadEmptyStores();
 }
 

@@ -30,6 +30,7 @@
 #include "platform/host/Clientobject.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
+#include "platform/reports/Tzexcelrep.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/ActnList.h"
@@ -101,6 +102,8 @@ public:
     TPanel* ReferencePanel = nullptr;
     TButton* btnSelect = nullptr;
     TButton* RefCancelButton = nullptr;
+    // The register's report component (add-in "LUMO2.xla", section "Template").
+    TTzExcelRep* TzExcelRep = nullptr;
     TNDataStore* TotalsDataStore = nullptr;
     TNDataSet* cdsTotals = nullptr;
     TActionList* ActionList = nullptr;

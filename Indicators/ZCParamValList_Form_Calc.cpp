@@ -4,6 +4,7 @@
 #include "Indicators/ZCParamValList_Form.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ std::string ColumnIndex(int N) {
 } // namespace
 
 bool TfrmZCParamValList::IsCustomCalcEnabled() const {
-    const TParamValHelperFactory& Factory = ParamValHelperFactory();
-    return Factory.IsCustomCalcEnabled && Factory.IsCustomCalcEnabled();
+    return Ssutils::IsCustomCalcEnabled();
 }
 
 IParamValSheetHelper* TfrmZCParamValList::SheetHelper(int Index) const {

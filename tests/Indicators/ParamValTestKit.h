@@ -157,13 +157,14 @@ public:
     int Loads = 0;
 };
 
-// Installs helper doubles in the process's factory while it lives; the
-// sheets it made are listed by name.
+// Installs helper doubles in the process's factory while it lives, with the
+// host's switch for calculation sheets on or off; the helpers it made are
+// listed by name.
 class TFakeHelpers {
 public:
     explicit TFakeHelpers(bool SheetsOn) {
         TParamValHelperFactory& F = ZCParamValHelpers::ParamValHelperFactory();
-        F.IsCustomCalcEnabled = [SheetsOn] { return SheetsOn; };
+        SysDM().SetSysParam("customcalc.enabled", SheetsOn ? "1" : "0");
         F.NewSheetHelper = [this](IClientObject*, TDataSet*, const std::string& Name) {
             auto Helper = std::make_unique<TFakeSheetHelper>(Name);
             Sheets[Name] = Helper.get();

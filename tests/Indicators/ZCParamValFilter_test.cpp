@@ -276,6 +276,8 @@ TEST_F(FilterTest, TheDependentSheetsAreRecalculated) {
     Server.ExpectRequests({R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_PARAMVAL"/>)"});
     EXPECT_EQ(F.SystemMenuItems().back().Caption, "Настроить печать ...");
     EXPECT_EQ(F.SystemMenuItems().back().Command, 0xE006);
+    EXPECT_EQ(F.TzExcelRep->AddIn(), "LUMO2.xla");
+    EXPECT_EQ(F.TzExcelRep->Section(), "Template");
 }
 
 } // namespace
