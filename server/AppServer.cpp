@@ -307,7 +307,7 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
 
     const bool known = FStore->HasReference(refName);
     // A reference whose generic action does more than the generic answer (a
-    // list where "-1" stands for any value, a save of a whole set) has a
+    // list that filters more than by equality, a save of a whole set) has a
     // handler of its own.
     if (known)
         if (const TRequestHandler* handler = FHandlers.Find(refName, action))

@@ -51,6 +51,27 @@ protected:
     std::ostringstream Out;
 };
 
+TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/indicators.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "indicators.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+
+    TAppServer& Server = Host.Server();
+    EXPECT_EQ(Server.ReadRecord("ZC_PARAMVALTYPE", 3).GetAttribute("DESCRIPTION"),
+              "Поправочные коэффициенты методик распределения трансфертов");
+    const auto Groups = Server.ListRecords("ZC_SRCREFKIND", {{"CAPTION", "Здравоохранение"}});
+    ASSERT_EQ(Groups.size(), 1u) << Out.str();
+    EXPECT_EQ(Groups.front().GetAttribute("PARENT_ID"), "283");
+    // The lists show the seed: the group tree and the source-data records, filtered on the server.
+    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Группы показателей\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    \"Экономические показатели\"\n    \"Налоговая база\"\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    \"Численность детей в возрасте 5–18 лет\",Росстат,НЕТ,\"3 квартал 2024 г.\",чел.\n"));
+    const std::string AfterCheck = Out.str().substr(Out.str().find("> check chkForAllBudgets 1"));
+    EXPECT_THAT(AfterCheck, HasSubstr("\"Протяженность автомобильных дорог местного значения\""));
+    EXPECT_THAT(AfterCheck, Not(HasSubstr("Росстат")));
+}
+
 TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
     TZcHost Host(Options, Out);
     std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/demo.zcs");

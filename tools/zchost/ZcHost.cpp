@@ -165,16 +165,22 @@ std::string ButtonName(int Button) {
     return std::to_string(Button);
 }
 
-// Host class names the library's forms open pickers and documents by.
+// Host class names the library's forms open pickers and documents by; areas
+// whose objects take their reference from the name they were made by open
+// their module by it too.
 const struct {
     const char* HostName;
+    const char* Module;
     const char* Reference;
     const char* Document;
 } LibraryHostNames[] = {
-    {"ZC_FUND", "ZCFundReference", "ZCFundDocument"},
-    {"ZC_BUDGET", "ZCBudgetReference", "ZCBudgetDocument"},
-    {"ZC_BUDGGROUP", "ZCBudgGroupReference", "ZCBudgGroupDocument"},
-    {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
+    {"ZC_FUND", nullptr, "ZCFundReference", "ZCFundDocument"},
+    {"ZC_BUDGET", nullptr, "ZCBudgetReference", "ZCBudgetDocument"},
+    {"ZC_BUDGGROUP", nullptr, "ZCBudgGroupReference", "ZCBudgGroupDocument"},
+    {"ZC_VER", nullptr, "ZCVerReference", "ZCVerDocument"},
+    {"ZC_PARAMVALTYPE", "ZCParamValTypeModule", "ZCParamValTypeReference", "ZCParamValTypeDocument"},
+    {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
+    {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -592,20 +598,17 @@ void TZcHost::RegisterLibraryClasses() {
     auto IsServed = [&](const std::string& Name) {
         return std::find(Served.begin(), Served.end(), Name) != Served.end();
     };
-    for (const auto& Host : LibraryHostNames) {
-        if (IsServed(Host.Reference))
-            if (const TZelcorClassEntry* C = FindClass(std::string("T") + Host.Reference)) {
+    for (const auto& Host : LibraryHostNames)
+        for (const auto& [CoClass, Kind] : {std::pair{Host.Module, kkAny},
+                                            std::pair{Host.Reference, kkReference},
+                                            std::pair{Host.Document, kkDocument}}) {
+            if (CoClass == nullptr || !IsServed(CoClass))
+                continue;
+            if (const TZelcorClassEntry* C = FindClass(std::string("T") + CoClass)) {
                 const TGUID ID = C->ClassID;
-                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
-                                      kkReference);
+                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); }, Kind);
             }
-        if (IsServed(Host.Document))
-            if (const TZelcorClassEntry* C = FindClass(std::string("T") + Host.Document)) {
-                const TGUID ID = C->ClassID;
-                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
-                                      kkDocument);
-            }
-    }
+        }
 }
 
 const TZelcorClassEntry* TZcHost::FindClass(const std::string& ClassName) const {
