@@ -32,6 +32,22 @@ std::string GetTerritoryCode(const Variant& ZCBudgetID) {
     return VarToStr(ClientDM().cds_Territory_->Lookup("ID", Territory, "CODE"));
 }
 
+std::string GetOrgCaption(const TField* OrgID) {
+    if (OrgID->IsNull() || OrgID->AsLargeInt() <= 0)
+        return std::string();
+    return VarToStr(StdDM().cds_Org_->Lookup("ID", OrgID->Value(), "CAPTION"));
+}
+
+std::string GetParamValueText(const TField* Value) {
+    if (Value->IsNull())
+        return std::string();
+    const auto* Number = dynamic_cast<const TNumericField*>(Value);
+    const std::string Text =
+        FormatBcd(Number != nullptr ? Number->DisplayFormat() : std::string(), Value->AsBCD());
+    // Trimmed only where the point is the decimal separator.
+    return Text.find('.') != std::string::npos ? PlanningUtils::TrimTrailingZeros(Text) : Text;
+}
+
 } // namespace ZCSrcParamValList_Form
 
 namespace {
@@ -262,25 +278,13 @@ std::string TfrmZCSrcParamValList::GetBudgetIdList() {
 }
 
 void TfrmZCSrcParamValList::cdsLinesCalcFields(TDataSet* DataSet) {
-    const TField* Org = DataSet->FieldByName("ORG_ID");
-    cdsLinesOrg_LU->SetAsString(
-        !Org->IsNull() && Org->AsLargeInt() > 0
-            ? VarToStr(StdDM().cds_Org_->Lookup("ID", Org->Value(), "CAPTION"))
-            : std::string());
+    cdsLinesOrg_LU->SetAsString(ZCSrcParamValList_Form::GetOrgCaption(DataSet->FieldByName("ORG_ID")));
     cdsLinesTerritoryCode->SetAsString(
         ZCSrcParamValList_Form::GetTerritoryCode(DataSet->FieldByName("ZC_BUDGET_ID")->Value()));
 }
 
 void TfrmZCSrcParamValList::cdsLinesPARAM_VALUEGetText(TField* Sender, std::string& Text, bool) {
-    if (Sender->IsNull()) {
-        Text.clear();
-        return;
-    }
-    const auto* Number = dynamic_cast<const TNumericField*>(Sender);
-    Text = FormatBcd(Number != nullptr ? Number->DisplayFormat() : std::string(), Sender->AsBCD());
-    // Trimmed only where the point is the decimal separator.
-    if (Text.find('.') != std::string::npos)
-        Text = PlanningUtils::TrimTrailingZeros(Text);
+    Text = ZCSrcParamValList_Form::GetParamValueText(Sender);
 }
 
 // ---- Reference filter ----
