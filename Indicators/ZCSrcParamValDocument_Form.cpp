@@ -16,6 +16,7 @@
 #include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Client_dm.h"
+#include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Utils.h"
 #include "platform/xml/Xmlutils.h"
@@ -39,9 +40,10 @@ std::string RecordNumberText(const std::string& Text) {
         S.ThousandSeparator.clear();
         return S;
     }();
-    const std::string Fixed = PlanningUtils::ExpToFixedText(Trim(Text));
+    // The exponent is read here too: the user's separator may not be the record's.
+    const std::string Number = Trim(Text);
     TBcd Value;
-    if (TryStrToBcd(Fixed, Value, Point) || TryStrToBcd(Fixed, Value))
+    if (TryStrToBcd(Number, Value, Point) || TryStrToBcd(Number, Value))
         return BcdToStr(Value, Point);
     return Text;
 }
@@ -63,6 +65,16 @@ constexpr const char* LinesKey = "ZC_BUDGET_ID;ORG_ID;TERRITORY_ID";
 constexpr const char* LineName = "ZC_SRCPARAMVAL_LINE";
 constexpr const char* BudgetPickerName = "ZC_BUDGET_REF";
 constexpr const char* GroupPickerName = "ZC_BUDGGROUP_REF";
+
+// The host's reference stores the form reads; one the host has not filled
+// yet is read now, so lookups and monitoring see the records.
+void LoadHostStores() {
+    for (TNDataStore* Store : {PlanningDM().ndsZCBudget, PlanningDM().ndsPlanInRefKind,
+                               PlanningDM().ndsMonitoringParam, PlanningDM().ndsMnGroupLevel,
+                               PlanningDM().ndsMnValueType, ClientDM().ndsTerritory_, ExpenseDM().ndsBudget_})
+        if (Store->GetRecordCount() == 0)
+            Store->Refetch();
+}
 
 // No organisation or territory is written as nothing or as 0.
 std::string KeyPart(const std::string& Value) {
@@ -268,6 +280,7 @@ void TfrmZCSrcParamValDocument::BuildLines() {
 void TfrmZCSrcParamValDocument::Init(const std::string& AProcessorName, IClientObject* AObj,
                                      const std::string& AParams) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
+    LoadHostStores();
     Referenceedit::SetObjOfEdits(this, GetObj());
     PlanningUtils::InitYearsReferenceEdit(edtRepYear, false);
 
@@ -341,7 +354,7 @@ void TfrmZCSrcParamValDocument::XMLToForm(const XmlElement& Element) {
         if (!chkForAllBudgets->Checked()) {
             ndsLines->PutXMLData(Container);
         } else if (const XmlElement First = Container.FirstChildElement()) {
-            edtForAllBudgets->SetAsString(PlanningUtils::ExpToFixedText(First.GetAttribute("PARAM_VALUE")));
+            edtForAllBudgets->SetAsString(First.GetAttribute("PARAM_VALUE"));
             cmbForAllBudgetsTextValue->SetItemIndex(
                 cmbForAllBudgetsTextValue->Items()->IndexOf(First.GetAttribute("TEXT_VALUE")));
         }
