@@ -210,7 +210,8 @@ std::string BudgetListFromGroups(const XmlElement& Request, TAppServer& Server) 
                                       TAppServer::Describe(Request));
         const XmlElement Group = Server.ReadRecord("ZC_BUDGGROUP", ID);
         if (!Group)
-            TAppServer::Fail(404, "Группа бюджетов не найдена: ZC_BUDGGROUP ID=\"" + Item + "\"");
+            TAppServer::Fail(404, "Группа бюджетов не найдена: ZC_BUDGGROUP ID=\"" + Item + "\": " +
+                                      TAppServer::Describe(Request));
         if (const XmlElement Members = Group.FirstElementByTagName("ZC_BUDGET"))
             for (const XmlElement& Member : Xmlutils::GetChildElements(Members, "ZC_BUDGET"))
                 if (const std::string Budget = Member.GetAttribute("ID"); !Budget.empty() && Seen.insert(Budget).second)
