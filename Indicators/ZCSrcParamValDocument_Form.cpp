@@ -539,9 +539,7 @@ void TfrmZCSrcParamValDocument::cdsLinesAfterPost(TDataSet*) {
 }
 
 void TfrmZCSrcParamValDocument::cdsLinesCalcFields(TDataSet* DataSet) {
-    cdsLinesOrg_LU->SetAsString(ZCSrcParamValList_Form::GetOrgCaption(DataSet->FieldByName("ORG_ID")));
-    cdsLinesTerritoryCode->SetAsString(
-        ZCSrcParamValList_Form::GetTerritoryCode(DataSet->FieldByName("ZC_BUDGET_ID")->Value()));
+    ZCSrcParamValList_Form::CalcLineFields(DataSet, cdsLinesOrg_LU, cdsLinesTerritoryCode);
 }
 
 void TfrmZCSrcParamValDocument::cdsLinesPARAM_VALUEGetText(TField* Sender, std::string& Text, bool) {

@@ -38,6 +38,11 @@ std::string GetOrgCaption(const TField* OrgID) {
     return VarToStr(StdDM().cds_Org_->Lookup("ID", OrgID->Value(), "CAPTION"));
 }
 
+void CalcLineFields(TDataSet* DataSet, TField* OrgLU, TField* TerritoryCode) {
+    OrgLU->SetAsString(GetOrgCaption(DataSet->FieldByName("ORG_ID")));
+    TerritoryCode->SetAsString(GetTerritoryCode(DataSet->FieldByName("ZC_BUDGET_ID")->Value()));
+}
+
 std::string GetParamValueText(const TField* Value) {
     if (Value->IsNull())
         return std::string();
@@ -278,9 +283,7 @@ std::string TfrmZCSrcParamValList::GetBudgetIdList() {
 }
 
 void TfrmZCSrcParamValList::cdsLinesCalcFields(TDataSet* DataSet) {
-    cdsLinesOrg_LU->SetAsString(ZCSrcParamValList_Form::GetOrgCaption(DataSet->FieldByName("ORG_ID")));
-    cdsLinesTerritoryCode->SetAsString(
-        ZCSrcParamValList_Form::GetTerritoryCode(DataSet->FieldByName("ZC_BUDGET_ID")->Value()));
+    ZCSrcParamValList_Form::CalcLineFields(DataSet, cdsLinesOrg_LU, cdsLinesTerritoryCode);
 }
 
 void TfrmZCSrcParamValList::cdsLinesPARAM_VALUEGetText(TField* Sender, std::string& Text, bool) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace SourceDataHandlers {
@@ -39,6 +40,20 @@ struct TListFilter {
     }
 };
 
+// The items of a comma list, blanks around them dropped, empty ones left out.
+std::vector<std::string> CommaItems(std::string_view Text) {
+    std::vector<std::string> Items;
+    for (std::size_t Start = 0; Start <= Text.size();) {
+        std::size_t End = Text.find(',', Start);
+        if (End == std::string_view::npos)
+            End = Text.size();
+        if (std::string Item = Trim(Text.substr(Start, End - Start)); !Item.empty())
+            Items.push_back(std::move(Item));
+        Start = End + 1;
+    }
+    return Items;
+}
+
 TListFilter ReadListFilter(const XmlElement& Request, const std::string& Name, bool Identifiers) {
     TListFilter Filter;
     std::string Text = Trim(Request.GetAttribute(Name));
@@ -46,14 +61,7 @@ TListFilter ReadListFilter(const XmlElement& Request, const std::string& Name, b
         Filter.Negated = true;
         Text.erase(0, 1);
     }
-    for (std::size_t Start = 0; Start <= Text.size();) {
-        std::size_t End = Text.find(',', Start);
-        if (End == std::string::npos)
-            End = Text.size();
-        const std::string Item = Trim(std::string_view(Text).substr(Start, End - Start));
-        Start = End + 1;
-        if (Item.empty())
-            continue;
+    for (const std::string& Item : CommaItems(Text)) {
         if (Item == "-1")
             return {};
         int64_t ID = 0;
@@ -196,14 +204,7 @@ std::string BudgetListFromGroups(const XmlElement& Request, TAppServer& Server) 
     const std::string Text = Request.GetAttribute("BUDGGROUP_ID_LIST");
     std::vector<std::string> Budgets;
     std::set<std::string> Seen;
-    for (std::size_t Start = 0; Start <= Text.size();) {
-        std::size_t End = Text.find(',', Start);
-        if (End == std::string::npos)
-            End = Text.size();
-        const std::string Item = Trim(std::string_view(Text).substr(Start, End - Start));
-        Start = End + 1;
-        if (Item.empty())
-            continue;
+    for (const std::string& Item : CommaItems(Text)) {
         int64_t ID = 0;
         if (!TAppServer::ParseID(Item, ID))
             TAppServer::Fail(400, "Неверный список групп бюджетов BUDGGROUP_ID_LIST=\"" + Text + "\": " +
