@@ -66,16 +66,6 @@ constexpr const char* LineName = "ZC_SRCPARAMVAL_LINE";
 constexpr const char* BudgetPickerName = "ZC_BUDGET_REF";
 constexpr const char* GroupPickerName = "ZC_BUDGGROUP_REF";
 
-// The host's reference stores the form reads; one the host has not filled
-// yet is read now, so lookups and monitoring see the records.
-void LoadHostStores() {
-    for (TNDataStore* Store : {PlanningDM().ndsZCBudget, PlanningDM().ndsPlanInRefKind,
-                               PlanningDM().ndsMonitoringParam, PlanningDM().ndsMnGroupLevel,
-                               PlanningDM().ndsMnValueType, ClientDM().ndsTerritory_, ExpenseDM().ndsBudget_})
-        if (Store->GetRecordCount() == 0)
-            Store->Refetch();
-}
-
 // No organisation or territory is written as nothing or as 0.
 std::string KeyPart(const std::string& Value) {
     const std::string S = Trim(Value);
@@ -280,7 +270,11 @@ void TfrmZCSrcParamValDocument::BuildLines() {
 void TfrmZCSrcParamValDocument::Init(const std::string& AProcessorName, IClientObject* AObj,
                                      const std::string& AParams) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
-    LoadHostStores();
+    // The host's stores the form reads; one the host has not filled yet is read now.
+    TRefDataModule::RefetchEmptyStores({PlanningDM().ndsZCBudget, PlanningDM().ndsPlanInRefKind,
+                                        PlanningDM().ndsMonitoringParam, PlanningDM().ndsMnGroupLevel,
+                                        PlanningDM().ndsMnValueType, ClientDM().ndsTerritory_,
+                                        ExpenseDM().ndsBudget_});
     Referenceedit::SetObjOfEdits(this, GetObj());
     PlanningUtils::InitYearsReferenceEdit(edtRepYear, false);
 
