@@ -277,6 +277,7 @@ std::string UpdateCalcForm(const XmlElement& Request, TAppServer& Server) {
 } // namespace
 
 void Register(TAppServer& Server) {
+    Server.RegisterReference(GrantRef);
     Server.RegisterReference(LineRef);
     Server.RegisterHandler(GrantRef, "get_id", GrantRecord);
     Server.RegisterHandler(GrantRef, "get_fund_norms_xml", FundNorms);

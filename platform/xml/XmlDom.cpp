@@ -1254,8 +1254,7 @@ std::string XmlElement::AttributeXml(std::string_view name, std::string_view val
     return out;
 }
 
-void XmlElement::AppendAttributeXml(std::string& out, std::string_view name,
-                                    std::string_view value) {
+void XmlElement::AppendAttributeXml(std::string& out, std::string_view name, std::string_view value) {
     out += name;
     out += "=\"";
     AppendEscaped(out, value, kAttributeEscapes);
