@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
+#include "server/CalcBookHandlers.h"
 #include "server/GrantHandlers.h"
 #include "server/Seed.h"
 #include "server/SpreadsheetHandlers.h"
@@ -146,6 +147,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     StandardHandlers::Register(*this);
     GrantHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
+    CalcBookHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
@@ -318,8 +320,12 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
                 return (*handler)(Request, *this);
             return ListAction(Request, refName);
         }
-        if (action == "perform")
+        if (action == "perform") {
+            // A reference whose records save otherwise than as sent answers it itself.
+            if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+                return (*handler)(Request, *this);
             return PerformAction(Request, refName);
+        }
         if (action == "insert")
             return InsertAction(Request, refName);
         return DeleteAction(Request, refName);
