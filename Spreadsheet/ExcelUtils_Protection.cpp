@@ -64,6 +64,21 @@ void SetRangeLocked(const Excel::Worksheet& Sheet, std::string_view Name, bool L
     });
 }
 
+// Step(sheet, chart) for every worksheet, then every chart, of the
+// container's workbook; nothing for an empty container. A failing sheet is
+// shown and the others go on; an abort ends the walk.
+template <class F> void EverySheet(const TNOleContainer& Container, F&& Step) {
+    if (IsContainerEmpty(Container))
+        return;
+    const Excel::Workbook Book = Container.OleObject();
+    const Excel::Worksheets Worksheets = Book.Worksheets();
+    for (int32_t I = 1, Count = Worksheets.Count(); I <= Count; ++I)
+        ShownOnFailure([&] { Step(Worksheets.Item(I), false); });
+    const Excel::Charts Charts = Book.Charts();
+    for (int32_t I = 1, Count = Charts.Count(); I <= Count; ++I)
+        ShownOnFailure([&] { Step(Charts.Item(I), true); });
+}
+
 bool Extended(const TNOleContainer& Container) {
     return GetExcelVersion(Container) >= ExtendedProtectionVersion;
 }
@@ -80,19 +95,9 @@ void ProtectBook(TNOleContainer& Container, bool DoProtect, uint8_t State,
     if (!DoProtect)
         return;
     WithBookError("Ошибка при защите книги: \"%s\".\rВозможна некорректная работа.", [&] {
-        if (IsContainerEmpty(Container))
-            return;
-        const bool ReadOnly = State == 2;
-        const Excel::Workbook Book = Container.OleObject();
-        const Excel::Worksheets Worksheets = Book.Worksheets();
-        for (int32_t I = 1, Count = Worksheets.Count(); I <= Count; ++I)
-            ShownOnFailure([&] {
-                LockAndProtectSheet(Worksheets.Item(I), false, ReadOnly, Container, Password);
-            });
-        const Excel::Charts Charts = Book.Charts();
-        for (int32_t I = 1, Count = Charts.Count(); I <= Count; ++I)
-            ShownOnFailure(
-                [&] { LockAndProtectSheet(Charts.Item(I), true, ReadOnly, Container, Password); });
+        EverySheet(Container, [&](const Excel::Sheet& Sheet, bool Chart) {
+            LockAndProtectSheet(Sheet, Chart, State == 2, Container, Password);
+        });
     });
 }
 
@@ -100,22 +105,10 @@ void UnprotectBook(TNOleContainer& Container, uint8_t State, const std::string& 
                    const std::string& Ranges, bool FullyUnprotect,
                    [[maybe_unused]] TObject* Sender) {
     WithBookError("Ошибка при снятии защиты с книги: \"%s\".\rВозможна некорректная работа.", [&] {
-        if (IsContainerEmpty(Container))
-            return;
-        const bool ReadOnly = State == 2;
-        const Excel::Workbook Book = Container.OleObject();
-        const Excel::Worksheets Worksheets = Book.Worksheets();
-        for (int32_t I = 1, Count = Worksheets.Count(); I <= Count; ++I)
-            ShownOnFailure([&] {
-                UnprotectSheetForEdit(Worksheets.Item(I), false, ReadOnly, Ranges, FullyUnprotect,
-                                      Container, Password);
-            });
-        const Excel::Charts Charts = Book.Charts();
-        for (int32_t I = 1, Count = Charts.Count(); I <= Count; ++I)
-            ShownOnFailure([&] {
-                UnprotectSheetForEdit(Charts.Item(I), true, ReadOnly, Ranges, FullyUnprotect,
-                                      Container, Password);
-            });
+        EverySheet(Container, [&](const Excel::Sheet& Sheet, bool Chart) {
+            UnprotectSheetForEdit(Sheet, Chart, State == 2, Ranges, FullyUnprotect, Container,
+                                  Password);
+        });
     });
 }
 

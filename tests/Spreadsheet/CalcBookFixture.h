@@ -14,6 +14,7 @@
 #include "platform/excel/Excel.h"
 #include "platform/excel/ExcelFaults.h"
 #include "platform/excel/Nolectnr.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <cstdint>
 #include <string>
@@ -45,3 +46,13 @@ private:
 
 // Column letters of a worksheet column number (1: A, 27: AA).
 std::string ColumnLetters(int32_t Column);
+
+// The message of the Exception Action raises; empty when it raises nothing.
+template <class F> std::string Raised(F&& Action) {
+    try {
+        Action();
+    } catch (const Exception& E) {
+        return E.Message();
+    }
+    return {};
+}

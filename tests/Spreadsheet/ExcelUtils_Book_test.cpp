@@ -14,16 +14,6 @@ namespace {
 using namespace ExcelUtils;
 using ::testing::ElementsAre;
 
-// The message of what Action raises; empty when it raises nothing.
-template <class F> std::string Raised(F&& Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return {};
-}
-
 TEST(ExcelUtilsBook, SettingAKeyKeepsTheOtherKeysOfTheCellIDText) {
     struct Case {
         const char* name;

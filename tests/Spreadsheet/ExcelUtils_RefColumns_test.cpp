@@ -61,15 +61,6 @@ std::map<int32_t, std::string> Calculated(const TCalcBook& Book) {
     return Out;
 }
 
-template <class F> std::string Raised(F&& Action) {
-    try {
-        Action();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return {};
-}
-
 TEST(ExcelUtilsRefColumns, AddingAColumnInsertsItRightOfTheLastReferenceColumn) {
     const std::string TaxLower = R"("CAPTION=налог на доходы",REF=PLANINLINE,KD=10102010010000110)";
     struct Case {
