@@ -85,6 +85,8 @@ std::string RefColumnsPickerParams(const Excel::Worksheet& Sheet) {
 void GetRefColumnsXML(IClientObject* AObj, const Excel::Worksheet& Sheet,
                       const std::string& ClassName, const std::string& ChildName) {
     const std::string Params = RefColumnsPickerParams(Sheet);
+    if (AObj == nullptr)
+        return;
     if (ComPtr<IReference> Picker =
             AObj->Kernel().CreateChildObject(ClassName, AObj, ChildName, Params))
         Picker->Show();

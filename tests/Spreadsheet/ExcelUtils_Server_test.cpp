@@ -34,20 +34,14 @@ std::string SaveRequest(const std::string& Value) {
            Value + "]]></PARAM_VALUE></SYSPARAM></REFERENCE>";
 }
 
-// The system data module reads parameters afresh from the server, as the host does.
+// The system data module reads parameters afresh from the server, as the host has it.
 struct TServerSysParams {
-    explicit TServerSysParams(TAppServer& Server) {
+    TServerSysParams() {
         SysDM().ClearSysParams();
-        SysDM().OnLoadSysParam = [&Server](const std::string& Name, std::string& Value) {
-            const std::vector<XmlElement> Found = Server.ListRecords("SYSPARAM", {{"NAME", Name}});
-            if (Found.empty())
-                return false;
-            Value = Found.front().GetAttribute("VALUE");
-            return true;
-        };
+        SysDM().OnRefreshSysParam = TSysDM::ReadSysParamFromServer;
     }
     ~TServerSysParams() {
-        SysDM().OnLoadSysParam = nullptr;
+        SysDM().OnRefreshSysParam = nullptr;
         SysDM().ClearSysParams();
     }
 };
@@ -72,7 +66,7 @@ TEST(ExcelUtilsServer, ARefusedSaveReachesTheCaller) {
 TEST(ExcelUtilsServer, ASavedWorkbookLoadsBackFromTheEmbeddedServer) {
     auto Server = std::make_shared<TAppServer>(":memory:");
     ScopedServerChannel Installed(Server);
-    TServerSysParams Params(*Server);
+    TServerSysParams Params;
     TCalcBook Book;
     Book.At("C5").SetValue(175);
     SaveBookToSysParam(Book.Container, TemplateKey);
