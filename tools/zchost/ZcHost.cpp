@@ -181,6 +181,7 @@ const struct {
     {"ZC_PARAMVALTYPE", "ZCParamValTypeModule", "ZCParamValTypeReference", "ZCParamValTypeDocument"},
     {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
     {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
+    {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -714,6 +715,8 @@ session script: one action per line; blank lines and lines starting with # are s
   check NAME 1|0               checks or clears the check box NAME of the current object's form
   action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
                                and prints the records it saved
+  menu ITEM                    right-clicks the current object's form and chooses the popup item
+                               named ITEM (for the grid's current row)
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -978,6 +981,9 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
              << (SaveAction && Saved.empty() ? ": запись не сохранена" : "") << "\n";
         for (const std::string& Record : Saved)
             FOut << "  сохранено: " << Record << "\n";
+    } else if (V == "menu") {
+        FormCommand(Line, "menu", Line.Rest);
+        FOut << "  выбран пункт " << Line.Rest << "\n";
     } else if (V == "state") {
         PrintState();
     } else if (V == "idle") {
