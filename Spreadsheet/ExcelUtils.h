@@ -137,7 +137,8 @@ void SetRefColumnNumber(TStrings& List, int Index, int32_t Column);
 Excel::Range RefColumnHeader(const Excel::Worksheet& Sheet, int32_t Column);
 
 // Adds one reference-data column per column parameter text of Params that is
-// not a REFSID of the sheet yet (a text repeated in Params adds one column):
+// not a REFSID of the sheet yet (a text repeated in Params adds one column;
+// an empty text none):
 // a new worksheet column right of the last reference-data column (right of
 // "Сумма" for the first), named CALCULATED<k> from the header row down, the
 // formats of the column to its left, the text's CAPTION in the header cell,

@@ -46,6 +46,9 @@ void AddRefColumn(const Excel::Worksheet& Sheet, const std::string& Text) {
     TStringList Params;
     Params.SetCommaText(Text);
     const std::string Stored = Params.CommaText();
+    // A column without a REFSID could never be found, rewritten or deleted.
+    if (Stored.empty())
+        return;
 
     TStringList Columns;
     GetRefColumns(Sheet, Columns);

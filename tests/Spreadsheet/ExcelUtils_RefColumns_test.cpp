@@ -89,6 +89,8 @@ TEST(ExcelUtilsRefColumns, AddingAColumnInsertsItRightOfTheLastReferenceColumn) 
          With(Plain, {"Налог на доходы"}), With(NoIDs, {Tax}), {{1, "$D$3:$D$65536"}}},
         {"a second right of the first", {Tax}, {Norm}, With(Plain, {"Налог на доходы", "Норматив"}),
          With(NoIDs, {Tax, Norm}), {{1, "$D$3:$D$65536"}, {2, "$E$3:$E$65536"}}},
+        {"an empty text adds nothing", {}, {"", Norm}, With(Plain, {"Норматив"}), With(NoIDs, {Norm}),
+         {{1, "$D$3:$D$65536"}}},
         {"two in one call", {}, {Norm, Pop}, With(Plain, {"Норматив", "Население"}),
          With(NoIDs, {Norm, Pop}), {{1, "$D$3:$D$65536"}, {2, "$E$3:$E$65536"}}},
         {"texts differing in case are two columns", {Tax}, {TaxLower},
