@@ -147,8 +147,8 @@ Excel::Range RefColumnHeader(const Excel::Worksheet& Sheet, int32_t Column);
 // road. Failure: "Ошибка при добавление справочных данных: ...".
 void AddRefColumns(const Excel::Worksheet& Sheet, const TStrings& Params);
 // For each OldIDs[i] that is a REFSID of the sheet, that column's header
-// caption and REFSID become those of NewParams[i]; nothing moves. The lists
-// have equal length. Failure: "Ошибка при изменении справочных данных: ...".
+// caption and REFSID become those of NewParams[i] (an empty one changes
+// nothing); nothing moves. The lists have equal length. Failure: "Ошибка при изменении справочных данных: ...".
 void UpdateRefColumns(const Excel::Worksheet& Sheet, const TStrings& OldIDs,
                       const TStrings& NewParams);
 // Deletes the worksheet columns of the listed REFSID texts, in any order,

@@ -105,6 +105,9 @@ void UpdateRefColumns(const Excel::Worksheet& Sheet, const TStrings& OldIDs,
                 continue;
             TStringList Params;
             Params.SetCommaText(NewParams[I]);
+            // An empty text would leave the column without its REFSID.
+            if (Params.Count() == 0)
+                continue;
             WriteRefHeader(RefColumnHeader(Sheet, RefColumnNumber(Columns, Index)), Params);
         }
     });

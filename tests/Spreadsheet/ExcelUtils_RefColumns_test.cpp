@@ -221,6 +221,8 @@ TEST(ExcelUtilsRefColumns, RewritingChangesCaptionAndREFSIDInPlace) {
     New.Add(NewNorm);
     Old.Add("CAPTION=Прочее");
     New.Add("CAPTION=Никогда");
+    Old.Add(Tax);
+    New.Add("");
     UpdateRefColumns(Book.Sheet(), Old, New);
     EXPECT_THAT(Book.Captions(), ElementsAre("Бюджет", "Код", "Сумма", "Налог на доходы", "Норматив, %"));
     EXPECT_THAT(Book.RefsIDs(), ElementsAre("", "", "", Tax, NewNorm));
