@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ExcelUtils {
@@ -138,9 +139,17 @@ std::string GetBookRangeIDs(const Excel::Worksheet& Sheet, bool WithRows,
                             const std::string& TemplateID) {
     return WithBookError("Ошибка при сохранении книги: \"%s\".", [&] {
         TStringList Pairs;
+        // A later cell of the same address takes the earlier one's place.
+        std::unordered_map<std::string, int> Index;
         auto Keep = [&](const Excel::Range& Cell) {
-            if (const std::string ID = Cell.ID(); !ID.empty())
-                Pairs.SetValues(Cell.Address(), ID);
+            const std::string ID = Cell.ID();
+            if (ID.empty())
+                return;
+            const std::string Address = Cell.Address();
+            if (const auto It = Index.find(Address); It != Index.end())
+                Pairs.SetStrings(It->second, Address + "=" + ID);
+            else
+                Index.emplace(Address, Pairs.Add(Address + "=" + ID));
         };
         if (WithRows) {
             const Excel::Range Rows = Sheet.Range(RowsRangeName).Rows();
