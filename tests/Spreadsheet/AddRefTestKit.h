@@ -120,7 +120,7 @@ public:
         Serve<TSrcParamValRefExcelReference>(Kernel, "SRCPARAMVAL_XL_REF");
         Serve<TARMFFPRefExcelReference>(Kernel, "ARM_FFP_XL_REF");
         Serve<TPlanInRefExcelReference>(Kernel, "PLANINREF_XL_REF");
-        Serve<TPlanInDocRefExcelReference>(Kernel, "PLANINDOC_XL_REF");
+        Serve<TPlanInDocRefExcelReference>(Kernel, "PLANINDOCUMENT_XL_REF");
         Serve<TPlanInProgDocRefExcelReference>(Kernel, "PLANINPROGDOC_XL_REF");
         Serve<TZCSubventionExcelAddRefReference>(Kernel, "ZC_SUBVENTION_XL_REF");
         Serve<TZCSubsidyExcelAddRefReference>(Kernel, "ZC_SUBSIDY_XL_REF");

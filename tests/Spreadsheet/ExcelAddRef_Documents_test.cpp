@@ -45,7 +45,7 @@ protected:
         S.Records.Set("KES", {"130"});
     }
     TfrmPlanInDocExcelAddRef& OpenDialog() {
-        return S.Open<TfrmPlanInDocExcelAddRef>("PLANINDOC_XL_REF");
+        return S.Open<TfrmPlanInDocExcelAddRef>("PLANINDOCUMENT_XL_REF");
     }
     TAddRefSession S;
 };
@@ -119,7 +119,7 @@ TEST_F(PlanInDocDialogTest, BothTotalsReopenAsTheFirst) {
     TStringList Params;
     Params.Add("REFPARAMS=<REFS><REF CAPTION=\"x\" VERTREE_ID=\"41\" PARAM_ID=\"0\" GROUP_KVD=\"1\" "
                "GROUP_TERRITORY=\"1\" REFNAME=\"PLANINDOCUMENT_XL_REF\"/></REFS>");
-    TfrmPlanInDocExcelAddRef& Form = S.Open<TfrmPlanInDocExcelAddRef>("PLANINDOC_XL_REF", Params.CommaText());
+    TfrmPlanInDocExcelAddRef& Form = S.Open<TfrmPlanInDocExcelAddRef>("PLANINDOCUMENT_XL_REF", Params.CommaText());
     EXPECT_EQ(Form.cmbParam->Text(), "Общая сумма");
     EXPECT_TRUE(Form.chkGroupKD->Checked());
 }

@@ -597,4 +597,17 @@ TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
 }
 
+TEST_F(ZcHostTest, AnAddColumnDialogGivesTheColumnText) {
+    TZcHost Host(Options, Out);
+    const int Result =
+        Run(Host, "picker ARM_FFP_XL_REF NewRef \"REFPARAMS=<REFS><REF CAPTION=\"\"x\"\" ZC_FUND_ID=\"\"161\"\" "
+                  "ZC_VER_ID=\"\"151\"\" PARAM_ID=\"\"2\"\" GROUP=\"\"1\"\" REFNAME=\"\"ARM_FFP_XL_REF\"\"/></REFS>\"\n"
+                  "answer ok\n"
+                  "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Новая справочная колонка"));
+    EXPECT_THAT(Out.str(), HasSubstr("Колонка: Объем дотаций\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
+                                     "GROUP=1,REFNAME=ARM_FFP_XL_REF"));
+}
+
 } // namespace
