@@ -46,10 +46,7 @@ void TfrmAssExcelAddRef::Init(const std::string& AProcessorName, IClientObject* 
                               const std::string& AParams) {
     fr_BudgetCodesFilter->Init(AObj, true, nullptr, nullptr);
     TfrmCommonExcelAddRef::Init(AProcessorName, AObj, AParams);
-    if (const std::string Saved = EditCaptionText(); !Saved.empty() && Saved == GetAutoCaption()) {
-        SetAutoCaptionText(Saved);
-        SetCaptionField(Saved);
-    }
+    TakeSavedAutoCaption();
 }
 
 void TfrmAssExcelAddRef::FormShow(TObject* Sender) {

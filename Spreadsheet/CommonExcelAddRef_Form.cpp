@@ -54,6 +54,14 @@ XmlElement ParamsToElement(const std::string& ColumnParams) {
     return Temp;
 }
 
+bool HasDate(const TField* Field) {
+    return !Field->IsNull() && Field->AsDateTime().Value != 0;
+}
+
+std::string DateFieldText(const TField* Field) {
+    return HasDate(Field) ? DateToStr(Field->AsDateTime()) : std::string();
+}
+
 bool ReadFlag(const std::string& Text) {
     return StrToBoolDef(Trim(Text), false);
 }
@@ -128,10 +136,7 @@ std::string TfrmCommonExcelAddRef::GetFormRegistryKey() const {
 
 void TfrmCommonExcelAddRef::Init(const std::string& AProcessorName, IClientObject* AObj,
                                  const std::string& AParams) {
-    if (!AParams.empty())
-        SetParamText(AParams);
-    else if (ParamText().empty() && AObj != nullptr)
-        SetParamText(AObj->Params());
+    TakeParamText(AObj, AParams);
     FDocumentClassId = GetFormParamValue("DOCUMENTCLASS_ID");
     FRefParams = GetFormParamValue("REFPARAMS");
     SetObj(AObj);
@@ -255,6 +260,28 @@ void TfrmCommonExcelAddRef::EditRecord() {
         cds_Doc->Append();
     else if (!cds_Doc->Editing())
         cds_Doc->Edit();
+}
+
+void TfrmCommonExcelAddRef::TakeParamText(IClientObject* AObj, const std::string& AParams) {
+    if (!AParams.empty())
+        SetParamText(AParams);
+    else if (ParamText().empty() && AObj != nullptr)
+        SetParamText(AObj->Params());
+}
+
+void TfrmCommonExcelAddRef::TakeSavedAutoCaption() {
+    if (FEditCaptionText.empty() || FEditCaptionText != GetAutoCaption())
+        return;
+    FAutoCaption = FEditCaptionText;
+    SetCaptionField(FEditCaptionText);
+}
+
+void TfrmCommonExcelAddRef::SetDateField(TField* Field, TDateTime Value) {
+    EditRecord();
+    if (Value.Value == 0)
+        Field->Clear();
+    else
+        Field->SetAsDateTime(Value);
 }
 
 void TfrmCommonExcelAddRef::SetCaptionField(const std::string& Value) {

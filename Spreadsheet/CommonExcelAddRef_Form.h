@@ -16,6 +16,7 @@
 #include "platform/host/Clientobject.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/xml/XmlDom.h"
 
@@ -91,11 +92,17 @@ public:
 protected:
     // The record's CAPTION, the data set put into edit state first.
     void SetCaptionField(const std::string& Value);
-    void SetAutoCaptionText(const std::string& Value) { FAutoCaption = Value; }
-    void SetEditCaptionText(const std::string& Value) { FEditCaptionText = Value; }
     const std::string& EditCaptionText() const { return FEditCaptionText; }
     // The data set in edit state (a record is made when there is none).
     void EditRecord();
+    // The parameter text of the opening: AParams when given, else the one
+    // the reference handed over, else the object's.
+    void TakeParamText(IClientObject* AObj, const std::string& AParams);
+    // The caption saved with the user's choices is taken at once when it is
+    // the automatic caption of the restored choices.
+    void TakeSavedAutoCaption();
+    // A date field of the record := Value; 0 empties it.
+    void SetDateField(TField* Field, TDateTime Value);
     // Opens the list of class ClassName with the parameter text Params as a
     // window of its own, dropping a stale one the holder of the calculation
     // book keeps under ClassName + ":" + Params; "Объект не загружен" when
@@ -136,6 +143,10 @@ std::string RefSIDValue(const std::string& ColumnParams);
 // The record element ("TEMP") of a parameter text: one attribute per
 // Name=Value pair, split at the first "=".
 XmlElement ParamsToElement(const std::string& ColumnParams);
+
+// A date field as short date text; empty for no date (null or 0).
+std::string DateFieldText(const TField* Field);
+bool HasDate(const TField* Field);
 
 // "1" or "0".
 inline std::string Flag(bool Value) {

@@ -10,15 +10,6 @@
 
 using namespace CommonExcelAddRef_Form;
 
-namespace {
-
-std::string DateEntry(const TField* Field) {
-    return Field->IsNull() || Field->AsDateTime().Value == 0 ? std::string()
-                                                            : DateToStr(Field->AsDateTime());
-}
-
-} // namespace
-
 TfrmPlanInProgDocExcelAddRef::TfrmPlanInProgDocExcelAddRef(TComponent* AOwner)
     : TfrmCommonExcelAddRef(AOwner) {
     SetName("frmPlanInProgDocExcelAddRef");
@@ -94,21 +85,16 @@ void TfrmPlanInProgDocExcelAddRef::Validate() {
 
 void TfrmPlanInProgDocExcelAddRef::GetFormParams(TStrings& Params) {
     TfrmCommonExcelAddRef::GetFormParams(Params);
-    Params.SetValues("DocActualDateEdit", DateEntry(cds_Doc_DOC_ACTUAL_DATE));
-    Params.SetValues("edtFromDate", DateEntry(cds_Doc_FROM_DATE));
-    Params.SetValues("edtToDate", DateEntry(cds_Doc_TO_DATE));
+    Params.SetValues("DocActualDateEdit", DateFieldText(cds_Doc_DOC_ACTUAL_DATE));
+    Params.SetValues("edtFromDate", DateFieldText(cds_Doc_FROM_DATE));
+    Params.SetValues("edtToDate", DateFieldText(cds_Doc_TO_DATE));
     Params.SetValues("edtVer", cds_Doc_VERTREE_ID->IsNull() ? "" : cds_Doc_VERTREE_ID->AsString());
 }
 
 void TfrmPlanInProgDocExcelAddRef::SetFormParams(const TStrings& Params) {
     TfrmCommonExcelAddRef::SetFormParams(Params);
-    EditRecord();
-    const auto SetDate = [&Params](TField* Field, const std::string& Entry) {
-        const TDateTime Value = StrToDateDef(Params.Values(Entry), TDateTime(0));
-        if (Value.Value == 0)
-            Field->Clear();
-        else
-            Field->SetAsDateTime(Value);
+    const auto SetDate = [this, &Params](TField* Field, const std::string& Entry) {
+        SetDateField(Field, StrToDateDef(Params.Values(Entry), TDateTime(0)));
     };
     SetDate(cds_Doc_DOC_ACTUAL_DATE, "DocActualDateEdit");
     SetDate(cds_Doc_FROM_DATE, "edtFromDate");

@@ -19,14 +19,6 @@ namespace {
 // What a caption shows for a period end that is not given.
 const std::string BlankDate = "  .  .    ";
 
-bool HasDate(const TField* Field) {
-    return !Field->IsNull() && Field->AsDateTime().Value != 0;
-}
-
-std::string DateText(const TField* Field) {
-    return HasDate(Field) ? DateToStr(Field->AsDateTime()) : std::string();
-}
-
 } // namespace
 
 TfrmPlanInRefExcelAddRef::TfrmPlanInRefExcelAddRef(TComponent* AOwner)
@@ -117,10 +109,7 @@ TfrmPlanInRefExcelAddRef::TfrmPlanInRefExcelAddRef(TComponent* AOwner)
 
 void TfrmPlanInRefExcelAddRef::Init(const std::string& AProcessorName, IClientObject* AObj,
                                     const std::string& AParams) {
-    if (!AParams.empty())
-        SetParamText(AParams);
-    else if (ParamText().empty() && AObj != nullptr)
-        SetParamText(AObj->Params());
+    TakeParamText(AObj, AParams);
     FDefaultKD_Code = GetFormParamValue("KD_CODE");
     TfrmCommonExcelAddRef::Init(AProcessorName, AObj, AParams);
 }
@@ -128,11 +117,11 @@ void TfrmPlanInRefExcelAddRef::Init(const std::string& AProcessorName, IClientOb
 void TfrmPlanInRefExcelAddRef::ComposeCaption() {
     if (!cds_Doc->Active() || FApplying)
         return;
-    const std::string From = HasDate(cds_Doc_FROMDATE) ? DateText(cds_Doc_FROMDATE) : BlankDate;
-    const std::string Till = HasDate(cds_Doc_TODATE) ? DateText(cds_Doc_TODATE) : BlankDate;
+    const std::string From = HasDate(cds_Doc_FROMDATE) ? DateFieldText(cds_Doc_FROMDATE) : BlankDate;
+    const std::string Till = HasDate(cds_Doc_TODATE) ? DateFieldText(cds_Doc_TODATE) : BlankDate;
     std::string Caption = edtRefKind->Text() + ", " + edtRefSrc->Text() + ", с " + From + " по " + Till;
     if (HasDate(cds_Doc_ONDATE))
-        Caption += " на дату " + DateText(cds_Doc_ONDATE);
+        Caption += " на дату " + DateFieldText(cds_Doc_ONDATE);
     // Writing the caption must not come back here through the field events.
     TRestoreValue Busy(FApplying, true);
     SetCaptionField(Caption);
@@ -193,19 +182,11 @@ void TfrmPlanInRefExcelAddRef::LevelChanged(TReferenceEdit* Changed, TReferenceE
                     "уровней\" или \"Уровень бюджета\".");
 }
 
-void TfrmPlanInRefExcelAddRef::SetDateField(TField* Field, TDateTime Value) {
-    EditRecord();
-    if (Value.Value == 0)
-        Field->Clear();
-    else
-        Field->SetAsDateTime(Value);
-}
-
 void TfrmPlanInRefExcelAddRef::GetFormParams(TStrings& Params) {
     TfrmCommonExcelAddRef::GetFormParams(Params);
-    Params.SetValues("edtPeriodFrom", DateText(cds_Doc_FROMDATE));
-    Params.SetValues("edtPeriodTill", DateText(cds_Doc_TODATE));
-    Params.SetValues("edtOnDate", DateText(cds_Doc_ONDATE));
+    Params.SetValues("edtPeriodFrom", DateFieldText(cds_Doc_FROMDATE));
+    Params.SetValues("edtPeriodTill", DateFieldText(cds_Doc_TODATE));
+    Params.SetValues("edtOnDate", DateFieldText(cds_Doc_ONDATE));
 }
 
 void TfrmPlanInRefExcelAddRef::SetFormParams(const TStrings& Params) {

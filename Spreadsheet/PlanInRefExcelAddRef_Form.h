@@ -75,7 +75,6 @@ private:
     // Budget level and consolidation exclude each other: the one just
     // chosen is cleared again when the other has a value.
     void LevelChanged(TReferenceEdit* Changed, TReferenceEdit* Other);
-    void SetDateField(TField* Field, TDateTime Value);
 
     std::string FDefaultKD_Code;
     bool FApplying = false;

@@ -166,6 +166,8 @@ void TfrmSrcParamValExcelAddRef::SetFormParams(const TStrings& Params) {
     frDateKind1->edtDateChange(this);
     if (EditCaptionText().empty())
         SetCaptionField(GetAutoCaption());
+    else
+        TakeSavedAutoCaption();
 }
 
 std::string TfrmSrcParamValExcelAddRef::SourceListParams() const {

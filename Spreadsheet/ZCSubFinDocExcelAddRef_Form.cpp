@@ -40,10 +40,7 @@ void TfrmZCSubFinDocExcelAddRef::Init(const std::string& AProcessorName, IClient
                                       const std::string& AParams) {
     CodesPanel->SetObj(AObj);
     TfrmCommonExcelAddRef::Init(AProcessorName, AObj, AParams);
-    if (const std::string Saved = EditCaptionText(); !Saved.empty() && Saved == GetAutoCaption()) {
-        SetAutoCaptionText(Saved);
-        SetCaptionField(Saved);
-    }
+    TakeSavedAutoCaption();
 }
 
 std::string TfrmZCSubFinDocExcelAddRef::GetAutoCaption() {

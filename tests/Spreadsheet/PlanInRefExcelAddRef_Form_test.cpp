@@ -118,6 +118,13 @@ TEST_F(PlanInRefDialogTest, FilterTextNamesEveryChoiceInOrder) {
               "DATE_FROM=2015-02-01,DATE_TILL=2015-04-30,BUDGLEVEL_ID=3,IS_CONSBUDGET=1");
 }
 
+TEST_F(PlanInRefDialogTest, FilterValuesAreQuotedWhereTheyNeedIt) {
+    TfrmPlanInRefExcelAddRef& Form = OpenDialog();
+    Form.ref_KES->SetValue(Variant("1,30"));
+    Form.ref_FSD->SetValue(Variant("2 3"));
+    EXPECT_EQ(Form.SourceListParams(), "FROMEXCEL=1,CLEAR_FILTER=1,\"REFFSD=2 3\",\"REFKES=1,30\"");
+}
+
 TEST_F(PlanInRefDialogTest, ConsolidationNamesItsBudgetLevels) {
     TfrmPlanInRefExcelAddRef& Form = OpenDialog();
     Form.chkIsConsBudget->SetChecked(true);
