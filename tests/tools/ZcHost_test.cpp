@@ -610,4 +610,13 @@ TEST_F(ZcHostTest, AnAddColumnDialogGivesTheColumnText) {
                                      "GROUP=1,REFNAME=ARM_FFP_XL_REF"));
 }
 
+TEST_F(ZcHostTest, TheSourceDataDialogOpensTheSourceDataList) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "open SrcParamValRefExcelReference\n"
+                                 "action act_ViewSource\n"
+                                 "state\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("окно: Показатели исходных данных"));
+}
+
 } // namespace
