@@ -125,6 +125,35 @@ TEST_F(CommonExcelAddRefTest, RegistryKeyFollowsTheDocumentClass) {
     }
 }
 
+TEST_F(CommonExcelAddRefTest, EveryReferenceOpensTheDialogOfItsSource) {
+    struct Case {
+        const char* Class;
+        const char* Dialog;
+        const char* RefName;
+    };
+    const Case Cases[] = {
+        {"PARAMVAL_XL_REF", "TfrmParamValExcelAddRef", "PARAMVAL_XL_REF"},
+        {"SRCPARAMVAL_XL_REF", "TfrmSrcParamValExcelAddRef", "SRCPARAMVAL_XL_REF"},
+        {"ARM_FFP_XL_REF", "TfrmARMFFPExcelAddRef", "ARM_FFP_XL_REF"},
+        {"PLANINREF_XL_REF", "TfrmPlanInRefExcelAddRef", "PLANINREF_XL_REF"},
+        {"PLANINDOCUMENT_XL_REF", "TfrmPlanInDocExcelAddRef", "PLANINDOCUMENT_XL_REF"},
+        {"PLANINPROGDOC_XL_REF", "TfrmPlanInProgDocExcelAddRef", "PLANINPROGDOC_XL_REF"},
+        {"ZC_SUBVENTION_XL_REF", "TfrmZCSubFinDocExcelAddRef", "ZC_SUBFINDOC_XL_REF"},
+        {"ZC_SUBSIDY_XL_REF", "TfrmZCSubFinDocExcelAddRef", "ZC_SUBFINDOC_XL_REF"},
+        {"ZC_ASSREQ_XL_REF", "TfrmAssExcelAddRef", "ZC_ASS_XL_REF"},
+        {"ZC_ASSREF_XL_REF", "TfrmAssExcelAddRef", "ZC_ASS_XL_REF"},
+        {"ZC_INVPROJ_XL_REF", "TZCInvProjExcelAddRefForm", "ZC_INVPROJ_XL_REF"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Class);
+        TfrmCommonExcelAddRef& Form = S.Open<TfrmCommonExcelAddRef>(C.Class);
+        EXPECT_EQ(Form.ClassName(), C.Dialog);
+        EXPECT_EQ(Form.GetRefName(), C.RefName);
+        EXPECT_EQ(Form.ProcessorName(), "DELREF  ");
+        EXPECT_THAT(S.ColumnParams(), ::testing::EndsWith(std::string("REFNAME=") + C.RefName));
+    }
+}
+
 TEST_F(CommonExcelAddRefTest, SavedCaptionIsOfferedOnceOnEnteringTheEdit) {
     {
         TZCInvProjExcelAddRefForm& Form = OpenInvProj();
