@@ -207,6 +207,11 @@ Variant TfrmZCExcelRefReferenceList::GetFieldValues(const std::string& FieldName
     return Variant::MakeNull();
 }
 
+bool TfrmZCExcelRefReferenceList::Select() {
+    TStdListForm::Select();
+    return OwnDataStore->GetRecordCount() > 0;
+}
+
 void TfrmZCExcelRefReferenceList::SelectActionUpdate(TObject*) {
     SelectAction->SetEnabled(IsReference() && !RefReadOnly() && cds->Active() &&
                              OwnDataStore->GetRecordCount() > 0);

@@ -40,6 +40,10 @@ public:
     void EditActionExecute(TObject* Sender) override;
     void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                      bool& Handled) override;
+    using TStdListForm::Select;
+    // The choice is the list's marks and edits: taken while the book has
+    // columns, also when every one is marked and none is on view.
+    bool Select() override;
     // DELETED, MODIFIED, ID_MODIFIED as comma text over every row; null otherwise.
     Variant GetFieldValues(const std::string& FieldName) override;
     void SelectActionUpdate(TObject* Sender) override;

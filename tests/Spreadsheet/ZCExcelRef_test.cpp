@@ -175,6 +175,11 @@ TEST_F(ColumnListTest, EveryColumnMarkedStillAllowsTheChoice) {
     EXPECT_TRUE(Shown(Form).empty());
     Form.SelectActionUpdate(nullptr);
     EXPECT_TRUE(Form.SelectAction->Enabled());
+    Form.SelectAction->Execute();
+    EXPECT_THAT(S.Events, ElementsAre("0 DelRef ID="));
+    TStringList Deleted;
+    Deleted.SetCommaText(VarToStr(List->Get_FieldValues("DELETED")));
+    EXPECT_EQ(Deleted.Count(), 5);
 }
 
 TEST_F(ColumnListTest, EditedColumnIsReturnedWithItsNewText) {
