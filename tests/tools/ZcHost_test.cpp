@@ -619,4 +619,17 @@ TEST_F(ZcHostTest, TheSourceDataDialogOpensTheSourceDataList) {
     EXPECT_THAT(Out.str(), HasSubstr("окно: Показатели исходных данных"));
 }
 
+TEST_F(ZcHostTest, ThePlannedIncomeDialogOpensThePlanInRefListOnItsPeriod) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "open PlanInRefExcelReference\n"
+                                 "set edtPeriodFrom=01.01.2015\n"
+                                 "set edtPeriodTill=31.03.2015\n"
+                                 "action act_ViewSource\n"
+                                 "state\n");
+    // The list is the host's own window; the road runs without an error.
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("выполнено act_ViewSource"));
+    EXPECT_THAT(Out.str(), HasSubstr("edtCaption=, , с 01.01.2015 по 31.03.2015"));
+}
+
 } // namespace
