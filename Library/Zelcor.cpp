@@ -16,6 +16,7 @@
 #include "Library/SheetView.h"
 #include "Planning/ZelcorClasses.h"
 #include "References/ZelcorReferences.h"
+#include "Spreadsheet/ZelcorSpreadsheet.h"
 #include "Transfers/ZelcorTransfers.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/DllEntryPoints.h"
@@ -62,6 +63,7 @@ namespace {
 void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
     ZelcorReferences::RegisterReferencesClasses(Registry);
+    ZelcorSpreadsheet::RegisterSpreadsheetClasses(Registry);
     ZelcorTransfers::RegisterTransfersClasses(Registry);
     ZelcorIndicators::RegisterIndicatorsClasses(Registry);
 }
@@ -134,6 +136,9 @@ void InstallSystemContext(int64_t BudgetID, int32_t WorkYear, double WorkDate,
     Sys.SetWorkYear(WorkYear);
     Sys.SetWorkDate(TDateTime(WorkDate));
     Sys.ClearSysParams();
+    // A refresh read asks the server: a parameter saved meanwhile (a
+    // calculation book's template workbook) is read as stored.
+    Sys.OnRefreshSysParam = TSysDM::ReadSysParamFromServer;
     for (int I = 0; I < Params.Count(); ++I)
         if (!Params.Names(I).empty())
             Sys.SetSysParam(Params.Names(I), Params.ValueFromIndex(I));

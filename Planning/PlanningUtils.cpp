@@ -1,5 +1,6 @@
 #include "Planning/PlanningUtils.h"
 
+#include "platform/db/NDataSet.h"
 #include "platform/host/Stdtreenodes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
@@ -738,6 +739,24 @@ void FillTreeFromRecords(TCustomTreeView* Tree, const std::vector<TRecord>* Reco
             Pending.erase(Pending.begin() + static_cast<std::ptrdiff_t>(I));
         }
     }
+}
+
+} // namespace PlanningUtils
+
+namespace PlanningUtils {
+
+std::string GetConsolidationBudgetLevels(const Variant& LevelId) {
+    TNDataSet* Levels = PlanningDM().cdsPlVaultBudgLevel;
+    if (!Levels->Active())
+        Levels->Open();
+    Levels->Locate("ID", LevelId);
+    std::string Result;
+    if (Levels->IsEmpty())
+        return Result;
+    for (int Level = 1; Level <= 7; ++Level)
+        if (Levels->FieldByName("BUDGLEVEL_" + IntToStr(Level))->AsInteger() == 1)
+            Result += "," + IntToStr(Level);
+    return Result.empty() ? Result : Result.substr(1);
 }
 
 } // namespace PlanningUtils

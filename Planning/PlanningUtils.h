@@ -15,6 +15,7 @@
 #include "platform/db/NDataStore.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/xml/XmlDom.h"
@@ -173,6 +174,15 @@ TNIndexDef* FindIndexKey(TNDataStore* Store, const std::string& KeyFields, const
 int FindRowByIndexKey(TNDataStore* Store, const std::string& KeyFields, const XmlElement& Record);
 // False when Store is null or one of its indexes holds Record's key already.
 bool IsKeyUniqueInIndexes(TNDataStore* Store, const XmlElement& Record);
+
+// ---- Budget levels ----
+
+// The budget levels (1..7) a consolidation of budget levels takes in, as a
+// comma list ("2,3,5"): the flags BUDGLEVEL_1 .. BUDGLEVEL_7 equal to 1 of
+// the record LevelId of the planning data module's consolidation levels.
+// A LevelId that is not found leaves the data set on its current record,
+// whose flags are listed then (empty when there is none).
+std::string GetConsolidationBudgetLevels(const Variant& LevelId);
 
 // ---- Planning kinds ----
 

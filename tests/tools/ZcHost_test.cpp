@@ -680,4 +680,39 @@ TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
 }
 
+TEST_F(ZcHostTest, AnAddColumnDialogGivesTheColumnText) {
+    TZcHost Host(Options, Out);
+    const int Result =
+        Run(Host, "picker ARM_FFP_XL_REF NewRef \"REFPARAMS=<REFS><REF CAPTION=\"\"x\"\" ZC_FUND_ID=\"\"161\"\" "
+                  "ZC_VER_ID=\"\"151\"\" PARAM_ID=\"\"2\"\" GROUP=\"\"1\"\" REFNAME=\"\"ARM_FFP_XL_REF\"\"/></REFS>\"\n"
+                  "answer ok\n"
+                  "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Новая справочная колонка"));
+    EXPECT_THAT(Out.str(), HasSubstr("Колонка: Объем дотаций\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
+                                     "GROUP=1,REFNAME=ARM_FFP_XL_REF"));
+}
+
+TEST_F(ZcHostTest, TheSourceDataDialogOpensTheSourceDataList) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "open SrcParamValRefExcelReference\n"
+                                 "action act_ViewSource\n"
+                                 "state\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("окно: Показатели исходных данных"));
+}
+
+TEST_F(ZcHostTest, ThePlannedIncomeDialogOpensThePlanInRefListOnItsPeriod) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "open PlanInRefExcelReference\n"
+                                 "set edtPeriodFrom=01.01.2015\n"
+                                 "set edtPeriodTill=31.03.2015\n"
+                                 "action act_ViewSource\n"
+                                 "state\n");
+    // The list is the host's own window; the road runs without an error.
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("выполнено act_ViewSource"));
+    EXPECT_THAT(Out.str(), HasSubstr("edtCaption=, , с 01.01.2015 по 31.03.2015"));
+}
+
 } // namespace

@@ -184,6 +184,21 @@ const struct {
     {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
     // The value-line document the record document's lines frame opens.
     {"ZC_SRCPARAMVAL_Line", nullptr, nullptr, "ZCSrcParamValDocumentLine"},
+    // The add-column dialogs of calculation books, by the names the book and
+    // its column list open them under, and the column list and template record.
+    {"PARAMVAL_XL_REF", nullptr, "ParamValRefExcelReference", nullptr},
+    {"SRCPARAMVAL_XL_REF", nullptr, "SrcParamValRefExcelReference", nullptr},
+    {"ARM_FFP_XL_REF", nullptr, "ARMFFPRefExcelReference", nullptr},
+    {"PLANINREF_XL_REF", nullptr, "PlanInRefExcelReference", nullptr},
+    {"PLANINDOCUMENT_XL_REF", nullptr, "PlanInDocRefExcelReference", nullptr},
+    {"PLANINPROGDOC_XL_REF", nullptr, "PlanInProgDocRefExcelReference", nullptr},
+    {"ZC_SUBVENTION_XL_REF", nullptr, "ZCSubventionExcelAddRefReference", nullptr},
+    {"ZC_SUBSIDY_XL_REF", nullptr, "ZCSubsidyExcelAddRefReference", nullptr},
+    {"ZC_ASSREQ_XL_REF", nullptr, "AssReqExcelAddRefReference", nullptr},
+    {"ZC_ASSREF_XL_REF", nullptr, "AssRefExcelAddRefReference", nullptr},
+    {"ZC_INVPROJ_XL_REF", nullptr, "ZCInvProjRefExcelReference", nullptr},
+    {"ZCEXCELREFREFERENCE", nullptr, "ZCExcelRefReference", nullptr},
+    {"ZC_EXCELTEMPLATEDOC", nullptr, nullptr, "ZCExcelTemplateDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -788,6 +803,15 @@ void TZcHost::Editor(const TLine& Line) {
 void TZcHost::PrintChoice(IReference& Picker) {
     const Variant IDs = Picker.Get_FieldValues("ID");
     FOut << "  выбраны ID: " << (VarIsNull(IDs) ? "(ничего)" : VarToStr(IDs)) << "\n";
+    // A dialog's result is in fields of its own (the column text of an add-column dialog).
+    TStringList Fields;
+    Fields.SetCommaText(Picker.Get_FieldNames());
+    if (Fields.IndexOf("ID") >= 0)
+        return;
+    for (int I = 0; I < Fields.Count(); ++I) {
+        const Variant Value = Picker.Get_FieldValues(Fields[I]);
+        FOut << "  " << Fields[I] << ": " << (VarIsNull(Value) || VarIsEmpty(Value) ? "(ничего)" : VarToStr(Value)) << "\n";
+    }
 }
 
 void TZcHost::PrintState() {
