@@ -38,6 +38,7 @@ void TfrmZCMethod1::Init(const std::string& AProcessorName, IClientObject* AObj,
     const TGroupBox* Boxes[] = {grbBlock1, grbBlock2, grbBlock3};
     for (size_t I = 0; I < Blocks().size(); ++I) {
         TfrZCMethod1* Frame = Blocks()[I].first;
+        Frame->SetReferencesObj(AObj);
         Frame->SetDefaultValues();
         Frame->SetBlockName(Boxes[I]->Caption());
     }

@@ -139,7 +139,8 @@ void TfrZCMethod1::GetParamsXML(const XmlElement& Element) {
     });
 }
 
-// A date missing from stored parameters, or empty, leaves the block without a date.
+// A date missing from stored parameters, empty or unreadable leaves the
+// block without a date (not the zero date).
 void TfrZCMethod1::SetParamsXML(const XmlElement& Element) {
     if (!Element)
         return;
@@ -150,7 +151,8 @@ void TfrZCMethod1::SetParamsXML(const XmlElement& Element) {
 
     cdsDataSet->Edit();
     TDateTime Date;
-    if (Nstringutils::TryNStringToDateTime(Element.GetAttribute("SRC_DATE"), Date)) {
+    if (Nstringutils::TryNStringToDateTime(Element.GetAttribute("SRC_DATE"), Date) &&
+        Date.Value != 0) {
         frDateKind->SetDate(Date);
         cdsDataSetSRC_DATE->SetAsDateTime(Date);
     } else {
@@ -168,4 +170,9 @@ void TfrZCMethod1::SetLockControls(bool Value) {
     PlanningUtils::SetChildControlsReadOnly(!Value, {}, frDateKind);
     SetEnabled(!Value);
     FLockControls = Value;
+}
+
+void TfrZCMethod1::SetReferencesObj(IClientObject* AObj) {
+    for (TReferenceEdit* Edit : {edtZCSrcRefKind, edtUnit, edtPlanInRefSrc, edtPlanInRefKind})
+        Edit->SetObj(AObj);
 }

@@ -40,6 +40,9 @@ public:
     // Reads the attributes back; nothing for null. BLOCK_NAME is not read.
     void SetParamsXML(const XmlElement& Element);
 
+    // The host object the reference edits open their pickers on.
+    void SetReferencesObj(IClientObject* AObj);
+
     const std::string& BlockName() const { return FBlockName; }
     void SetBlockName(const std::string& Value) { FBlockName = Value; }
     bool LockControls() const { return FLockControls; }
