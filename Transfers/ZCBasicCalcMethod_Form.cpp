@@ -3,6 +3,7 @@
 #include "Planning/PlanningUtils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Planning_dm.h"
 
 TfrmZCBasicCalcMethod::TfrmZCBasicCalcMethod(TComponent* AOwner)
     : TfrmBasicReferenceHandlerForm(AOwner) {
@@ -17,6 +18,10 @@ void TfrmZCBasicCalcMethod::Init(const std::string& AProcessorName, IClientObjec
     Params.SetValues("PARAMS_XML", "PARAMS_XML");
     TfrmBasicReferenceHandlerForm::Init(AProcessorName, AObj, Params.CommaText());
 
+    // The host's store of methods is read when the host left it empty.
+    if (TNDataStore* Methods = PlanningDM().ndsPlCalcMethod;
+        Methods != nullptr && Methods->GetRecordCount() == 0)
+        Methods->Refetch();
     TCalcMethodInfo Info;
     PlanningUtils::GetCalcMethodsInfo(PlanningUtils::GetCalcMethodClassName(FPlCalcMethodId),
                                       Info);

@@ -597,4 +597,15 @@ TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
 }
 
+TEST_F(ZcHostTest, TheMethodOneDialogTakesItsMethodNumberFromTheHostsDefinition) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "picker ZCMethod1Reference CALCMETHOD_REF PL_CALCMETHOD_ID=241\n"
+                                 "answer cancel\n"
+                                 "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета \"Распределение "
+                                     "пропорционально численности населения\""));
+    EXPECT_THAT(Out.str(), HasSubstr("выбор не сделан"));
+}
+
 } // namespace

@@ -483,8 +483,13 @@ void TZcHost::RegisterCalcMethodClasses() {
     pugi::xml_document Reply;
     for (const pugi::xml_node& Method : ListServer(Reply, "PL_CALCMETHOD")) {
         const std::string Name = Method.attribute("CLIENTOBJECT_NAME").value();
-        if (!Name.empty() && !FKernel.IsClassServed(Name, kkReference))
+        if (Name.empty())
+            continue;
+        if (!FKernel.IsClassServed(Name, kkReference))
             HostClasses::RegisterCalcMethodClass(FKernel, Name);
+        // The host's definition of the client object names the method's own
+        // parameters ("METHOD=1").
+        FKernel.SetClassParams(Name, Method.attribute("CLIENTOBJECT_PARAMS").value());
     }
 }
 
