@@ -1,11 +1,13 @@
 #include "Library/FormCommands.h"
 
 #include "platform/db/DBGridEh.h"
+#include "platform/host/Client_utils.h"
 #include "platform/host/Stdcustomform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -145,6 +147,22 @@ void RunAction(TCustomForm& Form, const std::string& Name) {
         throw Exception(FormTitle(Form) + ": действие " + Name + " недоступно");
 }
 
+// "EDIT N": the user presses the N-th button (from 1) inside the edit box EDIT.
+void ClickEditButton(TCustomForm& Form, const std::string& Argument) {
+    const auto Blank = Argument.find(' ');
+    const std::string Name = Argument.substr(0, Blank);
+    auto* Edit = dynamic_cast<TWinControl*>(FindOwned(&Form, Name));
+    if (Edit == nullptr)
+        throw Exception(FormTitle(Form) + ": нет элемента " + Name);
+    const int Number = Blank == std::string::npos ? 1 : StrToIntDef(Trim(Argument.substr(Blank)), 0);
+    TEditButton* Button = Client_utils::GetButtonEdit(Edit, Number - 1);
+    if (Button == nullptr)
+        throw Exception(ControlTitle(Form, *Edit) + ": нет кнопки " + IntToStr(Number));
+    if (!Button->Visible() || !Button->Enabled())
+        throw Exception(ControlTitle(Form, *Edit) + ": кнопка " + IntToStr(Number) + " недоступна");
+    Button->Click();
+}
+
 // Every row of the grid's data set, the cursor put back where it was (a data
 // set reloaded since may have no current row to go back to).
 void GridRows(TDBGridEh& Grid, TStrings& Lines) {
@@ -194,6 +212,8 @@ std::string Run(const std::string& Key, const std::string& Command, const std::s
         CheckControl(*Form, Argument);
     else if (Command == "action")
         RunAction(*Form, Argument);
+    else if (Command == "button")
+        ClickEditButton(*Form, Argument);
     else if (Command == "state")
         return FormState(*Form);
     else

@@ -7,7 +7,7 @@
 
 namespace FormCommands {
 
-// Runs Command ("set", "action", "state") with Argument on the newest form
+// Runs Command ("set", "check", "action", "button", "state") with Argument on the newest form
 // named Key (its caption, its component name, or its object's name or class
 // name). The result text of "state"; empty for the others. Raises Exception
 // naming the form or control that failed.

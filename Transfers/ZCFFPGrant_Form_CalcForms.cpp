@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Servintf.h"
+#include "platform/sys/Planning_dm.h"
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/xml/Xmlutils.h"
@@ -239,6 +240,9 @@ void TfrmZCFFPGrantList::OpenCalcForm(TTzNumEdit* Edit, bool Automatic) {
     else
         Root.AppendElement("PL_CALCFORM");
 
+    // The calculation references the host left empty are read from the server.
+    if (TNDataStore* Refs = PlanningDM().ndsPlCalcRef; Refs != nullptr && Refs->GetRecordCount() == 0)
+        Refs->Refetch();
     const TInt64Array Records = {StrToInt64Def(VarToStr(edtZCFund->Value()), 0),
                                  StrToInt64Def(VarToStr(edtZCVer->Value()), 0)};
     const auto AddLine = [&](const std::string& Mnemonic, Currency Value,

@@ -608,4 +608,16 @@ TEST_F(ZcHostTest, TheMethodOneDialogTakesItsMethodNumberFromTheHostsDefinition)
     EXPECT_THAT(Out.str(), HasSubstr("выбор не сделан"));
 }
 
+TEST_F(ZcHostTest, TheGrantsFundAmountIsComputedByItsCalculationForm) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/grant-calcform.zcs");
+    ASSERT_EQ(Host.RunScript(Script, "grant-calcform.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B1 = 1200000000"));
+    EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B2 = 300000000"));
+    EXPECT_THAT(Text, HasSubstr("edtFundAmount=1650000000,00"));
+    EXPECT_THAT(Text, HasSubstr("Удалить расчетную форму \"Объем фонда\"?"));
+    EXPECT_THAT(Text, HasSubstr("edtFundAmount=0,00"));
+}
+
 } // namespace
