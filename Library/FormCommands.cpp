@@ -154,7 +154,8 @@ void ClickEditButton(TCustomForm& Form, const std::string& Argument) {
     auto* Edit = dynamic_cast<TWinControl*>(FindOwned(&Form, Name));
     if (Edit == nullptr)
         throw Exception(FormTitle(Form) + ": нет элемента " + Name);
-    const int Number = Blank == std::string::npos ? 1 : StrToIntDef(Trim(Argument.substr(Blank)), 0);
+    const int Number =
+        Blank == std::string::npos ? 1 : StrToIntDef(Trim(Argument.substr(Blank)), 0);
     TEditButton* Button = Client_utils::GetButtonEdit(Edit, Number - 1);
     if (Button == nullptr)
         throw Exception(ControlTitle(Form, *Edit) + ": нет кнопки " + IntToStr(Number));

@@ -23,8 +23,7 @@ void TfrmZCBasicCalcMethod::Init(const std::string& AProcessorName, IClientObjec
         Methods != nullptr && Methods->GetRecordCount() == 0)
         Methods->Refetch();
     TCalcMethodInfo Info;
-    PlanningUtils::GetCalcMethodsInfo(PlanningUtils::GetCalcMethodClassName(FPlCalcMethodId),
-                                      Info);
+    PlanningUtils::GetCalcMethodsInfo(PlanningUtils::GetCalcMethodClassName(FPlCalcMethodId), Info);
     SetCaption(Info.InfoLoaded ? "Параметры метода расчета \"" + Info.MethodCaption + "\""
                                : "[Не удалось определить метод расчета]");
 }

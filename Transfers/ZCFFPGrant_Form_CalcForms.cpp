@@ -197,8 +197,8 @@ void TfrmZCFFPGrantList::CalcFormButtonClick(TObject* Sender) {
     if (auto* Button = dynamic_cast<TControl*>(Sender);
         Button != nullptr && Client_utils::GetButtonEditEditor(Button) != nullptr)
         Edit = Client_utils::GetButtonEditEditor(Button);
-    if (auto* NumEdit = dynamic_cast<TTzNumEdit*>(Edit); NumEdit != nullptr &&
-                                                         !GetCalcFormMnemonic(NumEdit).empty())
+    if (auto* NumEdit = dynamic_cast<TTzNumEdit*>(Edit);
+        NumEdit != nullptr && !GetCalcFormMnemonic(NumEdit).empty())
         OpenCalcForm(NumEdit, false);
 }
 
@@ -226,7 +226,8 @@ void TfrmZCFFPGrantList::OpenCalcForm(TTzNumEdit* Edit, bool Automatic) {
         Child->SetOwner(Obj);
     }
 
-    const XmlDocument Task = PlanningUtils::MakeCalcFormResultXML(CurrToStr(Edit->Value()), Item->calcform_id);
+    const XmlDocument Task =
+        PlanningUtils::MakeCalcFormResultXML(CurrToStr(Edit->Value()), Item->calcform_id);
     const XmlElement Root = Task.DocumentElement();
     Root.SetAttribute("FORM_CAPTION",
                       GetAmountCaption(Edit) + " (" + GetCalcFormMnemonic(Edit) + ")");
@@ -241,7 +242,8 @@ void TfrmZCFFPGrantList::OpenCalcForm(TTzNumEdit* Edit, bool Automatic) {
         Root.AppendElement("PL_CALCFORM");
 
     // The calculation references the host left empty are read from the server.
-    if (TNDataStore* Refs = PlanningDM().ndsPlCalcRef; Refs != nullptr && Refs->GetRecordCount() == 0)
+    if (TNDataStore* Refs = PlanningDM().ndsPlCalcRef;
+        Refs != nullptr && Refs->GetRecordCount() == 0)
         Refs->Refetch();
     const TInt64Array Records = {StrToInt64Def(VarToStr(edtZCFund->Value()), 0),
                                  StrToInt64Def(VarToStr(edtZCVer->Value()), 0)};

@@ -10,8 +10,14 @@ TfrmZCMethod1::TfrmZCMethod1(TComponent* AOwner) : TfrmZCBasicCalcMethod(AOwner)
     SetBounds(Left(), Top(), 580, 660);
     TFormBuilder B(this, this);
     B.Rows({
-        {.Control = grbBlock1, .Name = "grbBlock1", .Caption = "Численность", .At = {4, 4, 568, 200}},
-        {.Control = grbBlock2, .Name = "grbBlock2", .Caption = "Норматив", .At = {4, 208, 568, 200}},
+        {.Control = grbBlock1,
+         .Name = "grbBlock1",
+         .Caption = "Численность",
+         .At = {4, 4, 568, 200}},
+        {.Control = grbBlock2,
+         .Name = "grbBlock2",
+         .Caption = "Норматив",
+         .At = {4, 208, 568, 200}},
         {.Control = grbBlock3,
          .Name = "grbBlock3",
          .Caption = "Дополнительный показатель",

@@ -142,9 +142,9 @@ std::string GrantLines(const XmlElement& Request, TAppServer& Server) {
 // grant's field that names it. The grant keeps its VERSION: the workstation
 // that asked goes on saving with the version it loaded.
 std::string DeleteCalcForm(const XmlElement& Request, TAppServer& Server) {
-    static const char* const Fields[] = {
-        "FUNDAMOUNT_CALCFORM_ID", "PART1_AMT_CALCFORM_ID", "PART2_AMT_CALCFORM_ID",
-        "PART3_AMT_CALCFORM_ID",  "PART4_AMT_CALCFORM_ID", "PART5_AMT_CALCFORM_ID"};
+    static const char* const Fields[] = {"FUNDAMOUNT_CALCFORM_ID", "PART1_AMT_CALCFORM_ID",
+                                         "PART2_AMT_CALCFORM_ID",  "PART3_AMT_CALCFORM_ID",
+                                         "PART4_AMT_CALCFORM_ID",  "PART5_AMT_CALCFORM_ID"};
     const std::string field = Request.GetAttribute("update_field");
     if (std::find(std::begin(Fields), std::end(Fields), field) == std::end(Fields))
         Malformed(Request, "update_field");

@@ -3,6 +3,7 @@
 // user closed it), deleting a form, the buttons and their layout, and the
 // checks of amounts and formulas before a save.
 
+#include "ErrorText.h"
 #include "GrantTestKit.h"
 
 #include "platform/com/ComObject.h"
@@ -58,14 +59,14 @@ class GrantCalcFormsTest : public GrantTest {
 protected:
     void SetUp() override {
         GrantTest::SetUp();
-        PlanningDM().ndsPlCalcRef->PutXMLData(Xmlutils::LoadFromXML(
-            "<L>"
-            R"(<R ID="31" TABLENAME="ZC_FFPGRANT" FIELDNAME="FUNDAMOUNT"/>)"
-            R"(<R ID="32" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART1_AMT"/>)"
-            R"(<R ID="33" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART2_AMT"/>)"
-            R"(<R ID="34" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART3_AMT"/>)"
-            R"(<R ID="36" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART5_AMT"/>)"
-            "</L>"));
+        PlanningDM().ndsPlCalcRef->PutXMLData(
+            Xmlutils::LoadFromXML("<L>"
+                                  R"(<R ID="31" TABLENAME="ZC_FFPGRANT" FIELDNAME="FUNDAMOUNT"/>)"
+                                  R"(<R ID="32" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART1_AMT"/>)"
+                                  R"(<R ID="33" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART2_AMT"/>)"
+                                  R"(<R ID="34" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART3_AMT"/>)"
+                                  R"(<R ID="36" TABLENAME="ZC_FFPGRANT" FIELDNAME="PART5_AMT"/>)"
+                                  "</L>"));
         Server.On().Name("PL_CALCFORM").Action("get_calc_form").ReplyWith([](const XmlElement& R) {
             return StoredForm(R.GetAttribute("ID"), "B1+T0", "1012");
         });
@@ -76,14 +77,12 @@ protected:
 
     void UseRecordingCalcForm() {
         Kernel.RegisterClass(
-            "PL_CALCFORM", [] { return ComPtr<IClientObject>(MakeComObject<TRecordingCalcForm>()); },
-            kkDocument);
+            "PL_CALCFORM",
+            [] { return ComPtr<IClientObject>(MakeComObject<TRecordingCalcForm>()); }, kkDocument);
     }
     void UseHostCalcForm() { SpreadsheetHost::RegisterHostClasses(Kernel); }
 
-    TCalcFormHelperItem* Item(TTzNumEdit* Edit) {
-        return Form().CalcFormHelperList.GetByObj(Edit);
-    }
+    TCalcFormHelperItem* Item(TTzNumEdit* Edit) { return Form().CalcFormHelperList.GetByObj(Edit); }
     TTzNumEdit* PartEdit(int PartNo) { return Form().edtFund[static_cast<size_t>(PartNo - 1)]; }
 };
 
@@ -176,8 +175,8 @@ TEST_F(GrantCalcFormsTest, AResultForAComponentTheFormDoesNotOwnIsIgnored) {
     const ComPtr<IDocument> Rest =
         Kernel.CreateObject("PL_CALCFORM", F.GetObj(), "pl_calcform_doc_edtRest", "");
     EXPECT_EQ(F.TakeCalcFormResult(Rest.Get(), hecResult), nullptr) << "not an amount with a form";
-    const ComPtr<IDocument> Part = Kernel.CreateObject("PL_CALCFORM", F.GetObj(),
-                                                       "pl_calcform_doc_edtFund1", "");
+    const ComPtr<IDocument> Part =
+        Kernel.CreateObject("PL_CALCFORM", F.GetObj(), "pl_calcform_doc_edtFund1", "");
     EXPECT_EQ(F.TakeCalcFormResult(Part.Get(), hecCancelled), nullptr);
 }
 
@@ -189,7 +188,8 @@ TEST_F(GrantCalcFormsTest, FormsThatReachThemselvesAreRefused) {
     };
     const std::string Head = "Обнаружена цикличность в расчетных формулах: ";
     const Case cases[] = {
-        {"two forms, the part first", {{0, "B1*2"}, {1, "B0/2"}},
+        {"two forms, the part first",
+         {{0, "B1*2"}, {1, "B0/2"}},
          Head + "\r\nB1=B0/2 (Выравнивание)\r\nB0=B1*2 (Объем фонда)"},
         {"a form of itself", {{2, "B2+1"}}, Head + "\r\nB2=B2+1 (Сбалансированность)"},
         {"a ring of three",
@@ -207,16 +207,7 @@ TEST_F(GrantCalcFormsTest, FormsThatReachThemselvesAreRefused) {
         for (const auto& [Index, Formula] : c.formulas)
             Item(Index == 0 ? F.edtFundAmount : PartEdit(Index))->XMLData =
                 StoredForm("0", Formula, "1");
-        if (c.message.empty()) {
-            EXPECT_NO_THROW(F.CheckCalcFormCycles());
-        } else {
-            try {
-                F.CheckCalcFormCycles();
-                ADD_FAILURE() << "no cycle found";
-            } catch (const Exception& E) {
-                EXPECT_EQ(E.Message(), c.message);
-            }
-        }
+        EXPECT_EQ(ErrorText([&] { F.CheckCalcFormCycles(); }), c.message);
         Module = nullptr;
         Kernel.Clear();
         Clientobject::ProcessReleased();
@@ -231,16 +222,19 @@ TEST_F(GrantCalcFormsTest, DeletingAStoredFormAsksAndTellsTheServer) {
     TEditButton* Delete = PlanningUtils::GetDeleteCalcFormButton(PartEdit(1));
     ASSERT_TRUE(Delete->Enabled());
 
-    User.AnswerMessage(IDCANCEL, "Удалить расчетную форму \"Выравнивание\"?", ScriptedUser::TextMatch::Exact);
+    User.AnswerMessage(IDCANCEL, "Удалить расчетную форму \"Выравнивание\"?",
+                       ScriptedUser::TextMatch::Exact);
     Server.Clear();
     Delete->Click();
     EXPECT_TRUE(Server.Requests().empty());
     EXPECT_EQ(Item(PartEdit(1))->calcform_id, 44);
 
-    User.AnswerMessage(IDOK, "Удалить расчетную форму \"Выравнивание\"?", ScriptedUser::TextMatch::Exact);
+    User.AnswerMessage(IDOK, "Удалить расчетную форму \"Выравнивание\"?",
+                       ScriptedUser::TextMatch::Exact);
     Delete->Click();
-    Server.ExpectRequests({R"(<ZC_FFPGRANT action="delete_calcform" zc_fund_id="7" zc_ver_id="3")"
-                           R"( period="0" update_field="PART1_AMT_CALCFORM_ID" calcform_id="44"/>)"});
+    Server.ExpectRequests(
+        {R"(<ZC_FFPGRANT action="delete_calcform" zc_fund_id="7" zc_ver_id="3")"
+         R"( period="0" update_field="PART1_AMT_CALCFORM_ID" calcform_id="44"/>)"});
     EXPECT_EQ(Item(PartEdit(1))->calcform_id, 0);
     EXPECT_TRUE(Item(PartEdit(1))->CalcFormEmpty());
     EXPECT_EQ(PartEdit(1)->Value(), Currency());
@@ -249,11 +243,15 @@ TEST_F(GrantCalcFormsTest, DeletingAStoredFormAsksAndTellsTheServer) {
 
 TEST_F(GrantCalcFormsTest, ARefusedDeletionKeepsTheFormAndTheAmount) {
     GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="1500" FUNDAMOUNT_CALCFORM_ID="44"/>)";
-    Server.On().Name("ZC_FFPGRANT").Action("delete_calcform").Fail(404, "0404 Расчетная форма не найдена");
+    Server.On()
+        .Name("ZC_FFPGRANT")
+        .Action("delete_calcform")
+        .Fail(404, "0404 Расчетная форма не найдена");
     TfrmZCFFPGrantList& F = Open();
     User.AnswerMessage(IDOK, "Удалить расчетную форму \"Объем фонда\"?");
-    EXPECT_THROW(F.DeleteCalcFormButtonClick(PlanningUtils::GetDeleteCalcFormButton(F.edtFundAmount)),
-                 ENError);
+    EXPECT_THROW(
+        F.DeleteCalcFormButtonClick(PlanningUtils::GetDeleteCalcFormButton(F.edtFundAmount)),
+        ENError);
     EXPECT_EQ(Item(F.edtFundAmount)->calcform_id, 44);
     EXPECT_EQ(Item(F.edtFundAmount)->GetFormula(), "B1+T0");
     EXPECT_EQ(F.edtFundAmount->Value(), Currency(1500));
@@ -298,8 +296,7 @@ TEST_F(GrantCalcFormsTest, AmountsMustNotBeNegativeOnAnyPartTheFundHas) {
          "Поля с суммами частей должны иметь положительное значение"},
         {"a part on another tab", 4, "-1", false,
          "Поля с суммами частей должны иметь положительное значение"},
-        {"stages", 2, "-0,01", true,
-         "Поля с суммами этапов должны иметь положительное значение"},
+        {"stages", 2, "-0,01", true, "Поля с суммами этапов должны иметь положительное значение"},
         {"a part the fund has not", 3, "-5", false, ""},
         {"the fund amount", 0, "-1", false,
          "Поле \"Объем фонда\" должно иметь положительное значение"},
@@ -312,16 +309,7 @@ TEST_F(GrantCalcFormsTest, AmountsMustNotBeNegativeOnAnyPartTheFundHas) {
         TTzNumEdit* Edit = c.edit == 0 ? F.edtFundAmount : PartEdit(c.edit);
         Edit->SetMinValue(Currency(-1000));
         Edit->SetAsString(c.amount);
-        if (std::string(c.message).empty()) {
-            EXPECT_NO_THROW(F.CheckAmountsPositive());
-        } else {
-            try {
-                F.CheckAmountsPositive();
-                ADD_FAILURE() << "passed";
-            } catch (const Exception& E) {
-                EXPECT_EQ(E.Message(), c.message);
-            }
-        }
+        EXPECT_EQ(ErrorText([&] { F.CheckAmountsPositive(); }), c.message);
         Module = nullptr;
         Kernel.Clear();
         Clientobject::ProcessReleased();

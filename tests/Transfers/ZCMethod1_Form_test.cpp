@@ -4,6 +4,8 @@
 // or by the stored parameters, the checks of a block, the parameter XML and
 // its round trip; and the reference-handler answers of the dialogs' base.
 
+#include "ErrorText.h"
+
 #include "Planning/ZelcorClasses.h"
 #include "Transfers/ZCMethod1_Form.h"
 #include "Transfers/ZCMethod1_Object.h"
@@ -74,8 +76,8 @@ protected:
     // The dialog as the host makes it: the opener's parameter text and the
     // method's own ("METHOD").
     TfrmZCMethod1& Open(const std::string& Params) {
-        Dialog = Kernel.CreateChildObject("ZCMethod1Reference", Opener.Get(), "CALCMETHOD_REF",
-                                          Params);
+        Dialog =
+            Kernel.CreateChildObject("ZCMethod1Reference", Opener.Get(), "CALCMETHOD_REF", Params);
         return *TestOpener::FormOf<TfrmZCMethod1>(Dialog.Get());
     }
 
@@ -106,9 +108,8 @@ TEST_F(Method1DialogTest, TheMethodNumberDecidesTheBlocks) {
     };
     const Case cases[] = {
         {"method 1: two blocks", "1",
-         R"(<PARAMS_XML ID="">)" +
-             Block("BLOCK1", "Численность") +
-             Block("BLOCK2", "Норматив") + "</PARAMS_XML>"},
+         R"(<PARAMS_XML ID="">)" + Block("BLOCK1", "Численность") + Block("BLOCK2", "Норматив") +
+             "</PARAMS_XML>"},
         {"method 2: three blocks", "2",
          R"(<PARAMS_XML ID="">)" + Block("BLOCK1", "Численность") + Block("BLOCK2", "Норматив") +
              Block("BLOCK3", "Дополнительный показатель") + "</PARAMS_XML>"},
@@ -135,8 +136,8 @@ TEST_F(Method1DialogTest, TheMethodNumberDecidesTheBlocks) {
 
 TEST_F(Method1DialogTest, StoredParametersEnableTheirBlocksWhateverTheMethod) {
     TfrmZCMethod1& F = Open("PL_CALCMETHOD_ID=241,METHOD=1");
-    const std::string Stored = R"(<PARAMS_XML ID="">)" + Block("BLOCK1", "Чужое имя") +
-                               "<OTHER/>" + Block("BLOCK3", "") + "</PARAMS_XML>";
+    const std::string Stored = R"(<PARAMS_XML ID="">)" + Block("BLOCK1", "Чужое имя") + "<OTHER/>" +
+                               Block("BLOCK3", "") + "</PARAMS_XML>";
     ASSERT_TRUE(Dialog->Select("PARAMS_XML", Variant(Stored)));
     EXPECT_FALSE(F.fr1->LockControls());
     EXPECT_TRUE(F.fr2->LockControls());
@@ -176,12 +177,7 @@ TEST_F(Method1DialogTest, MissingStoredValuesTakeTheirDefaults) {
     EXPECT_EQ(F.fr2->frDateKind->grpDateKind->ItemIndex(), 0);
     EXPECT_EQ(F.fr2->rgBudgets->ItemIndex(), 1);
     EXPECT_TRUE(F.fr2->cdsDataSetSRC_DATE->IsNull()) << "no stored date is no date";
-    try {
-        Params();
-        ADD_FAILURE() << "a block without a date passed";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), "Множитель: \"Норматив\"\rЗаполните поле: \"Дата\"");
-    }
+    EXPECT_EQ(ErrorText([this] { Params(); }), "Множитель: \"Норматив\"\rЗаполните поле: \"Дата\"");
 }
 
 TEST_F(Method1DialogTest, ABlockNamesItsFirstEmptyValue) {
@@ -200,25 +196,17 @@ TEST_F(Method1DialogTest, ABlockNamesItsFirstEmptyValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmZCMethod1& F = Open("PL_CALCMETHOD_ID=241,METHOD=2");
-        const XmlElement Stored = Xmlutils::LoadFromXML("<PARAMS_XML>" +
-                                                        Block("BLOCK1", "") + "</PARAMS_XML>");
+        const XmlElement Stored =
+            Xmlutils::LoadFromXML("<PARAMS_XML>" + Block("BLOCK1", "") + "</PARAMS_XML>");
         Stored.FirstChildElement().SetAttribute(c.attribute, "");
         ASSERT_TRUE(Dialog->Select("PARAMS_XML", Variant(Stored.Xml())));
-        try {
-            Params();
-            ADD_FAILURE() << "passed";
-        } catch (const Exception& E) {
-            EXPECT_EQ(E.Message(), "Множитель: \"Численность\"\rЗаполните поле: \"" + c.caption + "\"");
-        }
+        EXPECT_EQ(ErrorText([this] { Params(); }),
+                  "Множитель: \"Численность\"\rЗаполните поле: \"" + c.caption + "\"");
         // Without a name the block names only the field.
         F.fr1->SetBlockName("  ");
         const XmlElement Element = Xmlutils::CreateDocumentWithRoot("BLOCK1");
-        try {
-            F.fr1->GetParamsXML(Element);
-            ADD_FAILURE() << "passed";
-        } catch (const Exception& E) {
-            EXPECT_EQ(E.Message(), "Заполните поле: \"" + c.caption + "\"");
-        }
+        EXPECT_EQ(ErrorText([&] { F.fr1->GetParamsXML(Element); }),
+                  "Заполните поле: \"" + c.caption + "\"");
         EXPECT_FALSE(Element.HasAttribute("ZC_SRCREFKIND_ID")) << "nothing is written";
         F.fr1->GetParamsXML(XmlElement());
         Dialog = nullptr;
@@ -238,13 +226,8 @@ TEST_F(Method1DialogTest, TheFocusGoesToTheEmptyControl) {
 }
 
 TEST_F(Method1DialogTest, AMethodWithoutItsNumberIsRefused) {
-    try {
-        Open("PL_CALCMETHOD_ID=241");
-        ADD_FAILURE() << "opened";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(),
-                  "У клиентского объекта выбранного метода расчета не указан параметр \"METHOD\"");
-    }
+    EXPECT_EQ(ErrorText([this] { Open("PL_CALCMETHOD_ID=241"); }),
+              "У клиентского объекта выбранного метода расчета не указан параметр \"METHOD\"");
 }
 
 TEST_F(Method1DialogTest, AnUnknownMethodStillOpens) {
