@@ -19,9 +19,7 @@ void TfrmZCBasicCalcMethod::Init(const std::string& AProcessorName, IClientObjec
     TfrmBasicReferenceHandlerForm::Init(AProcessorName, AObj, Params.CommaText());
 
     // The host's store of methods is read when the host left it empty.
-    if (TNDataStore* Methods = PlanningDM().ndsPlCalcMethod;
-        Methods != nullptr && Methods->GetRecordCount() == 0)
-        Methods->Refetch();
+    TRefDataModule::RefetchEmptyStores({PlanningDM().ndsPlCalcMethod});
     TCalcMethodInfo Info;
     PlanningUtils::GetCalcMethodsInfo(PlanningUtils::GetCalcMethodClassName(FPlCalcMethodId), Info);
     SetCaption(Info.InfoLoaded ? "Параметры метода расчета \"" + Info.MethodCaption + "\""

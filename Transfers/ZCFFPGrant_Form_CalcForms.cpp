@@ -242,9 +242,7 @@ void TfrmZCFFPGrantList::OpenCalcForm(TTzNumEdit* Edit, bool Automatic) {
         Root.AppendElement("PL_CALCFORM");
 
     // The calculation references the host left empty are read from the server.
-    if (TNDataStore* Refs = PlanningDM().ndsPlCalcRef;
-        Refs != nullptr && Refs->GetRecordCount() == 0)
-        Refs->Refetch();
+    TRefDataModule::RefetchEmptyStores({PlanningDM().ndsPlCalcRef});
     const TInt64Array Records = {StrToInt64Def(VarToStr(edtZCFund->Value()), 0),
                                  StrToInt64Def(VarToStr(edtZCVer->Value()), 0)};
     const auto AddLine = [&](const std::string& Mnemonic, Currency Value,

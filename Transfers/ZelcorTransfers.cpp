@@ -1,6 +1,7 @@
 #include "Transfers/ZelcorTransfers.h"
 
 #include "Transfers/ZCFFPGrant_Object.h"
+#include "Transfers/ZCSubFinDocClasses.h"
 #include "Transfers/ZCMethod1_Object.h"
 
 namespace ZelcorTransfers {
@@ -8,6 +9,7 @@ namespace ZelcorTransfers {
 void RegisterTransfersClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZCFFPGrant_Object::RegisterFFPGrantClasses(Registry);
     ZCMethod1_Object::RegisterMethod1Classes(Registry);
+    ZCSubFinDocClasses::RegisterSubFinDocClasses(Registry);
 }
 
 } // namespace ZelcorTransfers

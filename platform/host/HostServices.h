@@ -74,6 +74,9 @@ struct IZelcorHostServices : virtual IUnknown {
     //   "button" Argument "EditName [N]": presses the N-th button (from 1, the
     //            first by default) inside the edit box (refused when it is
     //            hidden or disabled);
+    //   "menu"   the form's popup menus are popped up in turn until one offers
+    //            the item named Argument, which is clicked (refused when it or
+    //            an item above it is hidden or disabled);
     //   "state"  Result: the caption, one line "Name=Value" per visible
     //            control with a value, then the rows of the form's first grid,
     //            each the comma text of its visible columns.
