@@ -71,6 +71,9 @@ struct IZelcorHostServices : virtual IUnknown {
     //   "check"  Argument "ControlName=1|0": as "set", refused for a control
     //            that is not a check box;
     //   "action" runs the action named Argument (refused when it is disabled);
+    //   "button" Argument "EditName [N]": presses the N-th button (from 1, the
+    //            first by default) inside the edit box (refused when it is
+    //            hidden or disabled);
     //   "menu"   the form's popup menus are popped up in turn until one offers
     //            the item named Argument, which is clicked (refused when it or
     //            an item above it is hidden or disabled);

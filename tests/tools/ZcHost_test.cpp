@@ -709,4 +709,27 @@ TEST_F(ZcHostTest, ThePlannedIncomeDialogOpensThePlanInRefListOnItsPeriod) {
     EXPECT_THAT(Out.str(), HasSubstr("edtCaption=, , с 01.01.2015 по 31.03.2015"));
 }
 
+TEST_F(ZcHostTest, TheMethodOneDialogTakesItsMethodNumberFromTheHostsDefinition) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "picker ZCMethod1Reference CALCMETHOD_REF PL_CALCMETHOD_ID=241\n"
+                                 "answer cancel\n"
+                                 "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета \"Распределение "
+                                     "пропорционально численности населения\""));
+    EXPECT_THAT(Out.str(), HasSubstr("выбор не сделан"));
+}
+
+TEST_F(ZcHostTest, TheGrantsFundAmountIsComputedByItsCalculationForm) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/grant-calcform.zcs");
+    ASSERT_EQ(Host.RunScript(Script, "grant-calcform.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B1 = 1200000000"));
+    EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B2 = 300000000"));
+    EXPECT_THAT(Text, HasSubstr("edtFundAmount=1650000000,00"));
+    EXPECT_THAT(Text, HasSubstr("Удалить расчетную форму \"Объем фонда\"?"));
+    EXPECT_THAT(Text, HasSubstr("edtFundAmount=0,00"));
+}
+
 } // namespace

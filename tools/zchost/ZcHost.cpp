@@ -501,8 +501,13 @@ void TZcHost::RegisterCalcMethodClasses() {
     pugi::xml_document Reply;
     for (const pugi::xml_node& Method : ListServer(Reply, "PL_CALCMETHOD")) {
         const std::string Name = Method.attribute("CLIENTOBJECT_NAME").value();
-        if (!Name.empty() && !FKernel.IsClassServed(Name, kkReference))
+        if (Name.empty())
+            continue;
+        if (!FKernel.IsClassServed(Name, kkReference))
             HostClasses::RegisterCalcMethodClass(FKernel, Name);
+        // The host's definition of the client object names the method's own
+        // parameters ("METHOD=1").
+        FKernel.SetClassParams(Name, Method.attribute("CLIENTOBJECT_PARAMS").value());
     }
 }
 
@@ -730,6 +735,9 @@ session script: one action per line; blank lines and lines starting with # are s
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
+  button EDIT [N]              presses the N-th button (default 1) inside the edit box EDIT of
+                               the current object's form (an amount's calculation form: 1 opens,
+                               2 deletes)
   action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
                                and prints the records it saved
   menu ITEM                    right-clicks the current object's form and chooses the popup item
@@ -991,6 +999,8 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         FOut << "  " << FServer->Execute(Line.Rest) << "\n";
     } else if (V == "set") {
         FormCommand(Line, "set", Line.Rest);
+    } else if (V == "button") {
+        FormCommand(Line, "button", Line.Rest);
     } else if (V == "check") {
         const auto [Name, Value] = SplitWord(Line.Rest);
         if (Name.empty() || (Value != "1" && Value != "0"))
