@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -229,12 +230,15 @@ std::string GeneralFloatText(double Value, int Precision, int ExpDigits, char Se
     char Shortest[32];
     const auto Written = std::to_chars(Shortest, Shortest + sizeof Shortest, std::fabs(Value),
                                        std::chars_format::scientific);
+    // "d.ddde+x" or "de+x"
+    const char* P = static_cast<const char*>(std::memchr(Shortest, 'e', std::size_t(Written.ptr - Shortest)));
     char Digits[24];
-    int Count = 0;
-    const char* P = Shortest;
-    for (; P < Written.ptr && *P != 'e'; ++P)
-        if (*P != '.')
-            Digits[Count++] = *P;
+    Digits[0] = Shortest[0];
+    int Count = 1;
+    if (P - Shortest > 2) {
+        std::copy<const char*>(Shortest + 2, P, Digits + 1);
+        Count += int(P - Shortest - 2);
+    }
     int Exponent = 1;
     std::from_chars(P + 1 + (P[1] == '+'), Written.ptr, Exponent);
     ++Exponent;
