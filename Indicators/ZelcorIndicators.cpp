@@ -1,11 +1,13 @@
 #include "Indicators/ZelcorIndicators.h"
 
 #include "Indicators/ZCSrcDataClasses.h"
+#include "Indicators/ZCSrcParamValImport1_Form.h"
 
 namespace ZelcorIndicators {
 
 void RegisterIndicatorsClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZCSrcDataClasses::RegisterSrcDataClasses(Registry);
+    ZCSrcParamValImport1_Form::RegisterImportClasses(Registry);
 }
 
 } // namespace ZelcorIndicators

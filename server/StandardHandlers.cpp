@@ -4,6 +4,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
 #include "server/SourceDataHandlers.h"
+#include "server/SourceDataImport.h"
 
 #include <algorithm>
 #include <map>
@@ -435,6 +436,8 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_BUDGGROUP", CheckBudgetGroupMembers);
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
 
+    // The import's names become identifiers before the captions are filled.
+    SourceDataImport::Register(Server);
     SourceDataHandlers::Register(Server);
 }
 
