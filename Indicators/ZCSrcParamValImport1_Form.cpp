@@ -338,7 +338,11 @@ bool TfrmZCSrcParamValImport1::AddValueLine(const XmlElement& Request, int64_t B
 TfrmZCSrcParamValImport1::TColumnSettings
 TfrmZCSrcParamValImport1::ReadColumnSettings(const XmlElement& Request, int Row, int Column,
                                              const std::string& FileName, const TIniFile& Ini) {
-    const std::string Obj = GetObj() != nullptr ? GetObj()->Name() : std::string();
+    // The sections are named after the object's host name; an object the
+    // host made without a name goes by the class it was made as.
+    std::string Obj;
+    if (IClientObject* Own = GetObj())
+        Obj = Own->Name().empty() ? Own->ClassName() : Own->Name();
     const std::string Key = IntToStr(Column + 1);
     TStringList Items;
 
