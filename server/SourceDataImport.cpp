@@ -20,12 +20,14 @@ struct TNamedRecord {
     const char* CaptionField;
     const char* IDField;
     const char* What;
+    const char* NotFound;
 };
 
 constexpr TNamedRecord NamedRecords[] = {
-    {"ZC_SRCREFKIND_NAME", "ZC_SRCREFKIND", "CAPTION", "ZC_SRCREFKIND_ID", "Характеристика исходных данных"},
-    {"ZC_SRCREFKIND_UNITNAME", "UNIT", "NAME", "UNIT_ID", "Единица измерения"},
-    {"PLANINREFSRC_NAME", "PLANINREFSRC", "CAPTION", "PLANINREFSRC_ID", "Источник"},
+    {"ZC_SRCREFKIND_NAME", "ZC_SRCREFKIND", "CAPTION", "ZC_SRCREFKIND_ID", "Характеристика исходных данных",
+     "не найдена"},
+    {"ZC_SRCREFKIND_UNITNAME", "UNIT", "NAME", "UNIT_ID", "Единица измерения", "не найдена"},
+    {"PLANINREFSRC_NAME", "PLANINREFSRC", "CAPTION", "PLANINREFSRC_ID", "Источник", "не найден"},
 };
 
 // The fields that make a source-data record one of its kind.
@@ -48,8 +50,8 @@ void ResolveNames(const XmlElement& Record, TAppServer& Server) {
             continue;
         const std::string ID = FindByCaption(Server, Named, Caption);
         if (ID.empty())
-            TAppServer::Fail(404, std::string(Named.What) + " \"" + Caption + "\" не найдена в справочнике " +
-                                      Named.RefName);
+            TAppServer::Fail(404, std::string(Named.What) + " \"" + Caption + "\" " + Named.NotFound +
+                                      " в справочнике " + Named.RefName);
         Record.SetAttribute(Named.IDField, ID);
     }
 }
