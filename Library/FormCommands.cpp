@@ -145,6 +145,16 @@ void RunAction(TCustomForm& Form, const std::string& Name) {
         throw Exception(FormTitle(Form) + ": действие " + Name + " недоступно");
 }
 
+// The user presses the button: its click, with what the click raises passed on.
+void ClickButton(TCustomForm& Form, const std::string& Name) {
+    auto* Button = dynamic_cast<TButton*>(FindOwned(&Form, Name));
+    if (Button == nullptr)
+        throw Exception(FormTitle(Form) + ": нет кнопки " + Name);
+    if (!Button->Enabled() || !VisibleOnForm(Button))
+        throw Exception(FormTitle(Form) + ": кнопка " + Name + " недоступна");
+    Button->Click();
+}
+
 // Every row of the grid's data set, the cursor put back where it was (a data
 // set reloaded since may have no current row to go back to).
 void GridRows(TDBGridEh& Grid, TStrings& Lines) {
@@ -194,6 +204,8 @@ std::string Run(const std::string& Key, const std::string& Command, const std::s
         CheckControl(*Form, Argument);
     else if (Command == "action")
         RunAction(*Form, Argument);
+    else if (Command == "click")
+        ClickButton(*Form, Argument);
     else if (Command == "state")
         return FormState(*Form);
     else

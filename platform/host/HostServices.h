@@ -71,6 +71,8 @@ struct IZelcorHostServices : virtual IUnknown {
     //   "check"  Argument "ControlName=1|0": as "set", refused for a control
     //            that is not a check box;
     //   "action" runs the action named Argument (refused when it is disabled);
+    //   "click"  presses the button named Argument (refused when it is disabled
+    //            or hidden); what its click raises is the failure;
     //   "state"  Result: the caption, one line "Name=Value" per visible
     //            control with a value, then the rows of the form's first grid,
     //            each the comma text of its visible columns.
@@ -88,6 +90,10 @@ struct IZelcorHostServices : virtual IUnknown {
     // written back as XML, each line ending with LF. On failure Result is the
     // error's message.
     virtual HRESULT ShowCalcSheet(const std::string& SheetXML, std::string& Result) = 0;
+    // The full path of the host program, as the library's application takes
+    // it (settings files such as the import's Lumo2Imp.ini lie beside it);
+    // empty: the program running the process. Set before any object is made.
+    virtual HRESULT SetHostProgram(const std::string& Path) = 0;
 
 protected:
     ~IZelcorHostServices() = default;
