@@ -3,47 +3,86 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Client_dm.h"
+#include "platform/sys/Planning_dm.h"
+
+#include <algorithm>
 
 namespace IncomeImportUtils {
 
-int64_t FindTerritoryByCode(const std::string& Code, int& Count, std::string& Captions) {
+TTerritoryLookup::TTerritoryLookup() {
+    const TNDataStore& Territories = *ClientDM().ndsTerritory_;
+    const int TerritoryID = Territories.GetFieldIndex("ID");
+    const int Code = Territories.GetFieldIndex("CODE");
+    FTerritories.reserve(static_cast<std::size_t>(Territories.GetRecordCount()));
+    for (int Row = 0; Row < Territories.GetRecordCount(); ++Row)
+        FTerritories.push_back({Territories.GetAsString(Row, Code),
+                                StrToInt64Def(Territories.GetAsString(Row, TerritoryID), -1), Row});
+    std::sort(FTerritories.begin(), FTerritories.end(), [](const TTerritory& A, const TTerritory& B) {
+        return A.Code != B.Code ? A.Code < B.Code : A.ID < B.ID;
+    });
+
+    const TNDataStore& Budgets = *PlanningDM().ndsZCBudget;
+    const int BudgetID = Budgets.GetFieldIndex("ID");
+    const int Territory = Budgets.GetFieldIndex("TERRITORY_ID");
+    FBudgets.reserve(static_cast<std::size_t>(Budgets.GetRecordCount()));
+    for (int Row = 0; Row < Budgets.GetRecordCount(); ++Row)
+        FBudgets.push_back({StrToInt64Def(Budgets.GetAsString(Row, Territory), -1),
+                            StrToInt64Def(Budgets.GetAsString(Row, BudgetID), -1)});
+    std::sort(FBudgets.begin(), FBudgets.end(), [](const TBudget& A, const TBudget& B) {
+        return A.Territory != B.Territory ? A.Territory < B.Territory : A.ID < B.ID;
+    });
+}
+
+int64_t TTerritoryLookup::FindTerritoryByCode(const std::string& Code, int& Count,
+                                              std::string& Captions) const {
     Count = 0;
     Captions.clear();
-    TNDataStore* Store = ClientDM().ndsTerritory_;
-    const TNIndexDef* Index = Store->IndexDefs().FindKey("CODE;ID");
-    if (Index == nullptr)
+    struct TByCode {
+        bool operator()(const TTerritory& A, const std::string& B) const { return A.Code < B; }
+        bool operator()(const std::string& A, const TTerritory& B) const { return A < B.Code; }
+    };
+    const auto [First, Last] = std::equal_range(FTerritories.begin(), FTerritories.end(), Code, TByCode());
+    if (First == Last)
         return -1;
-    // A key with no ID goes before every territory of the code: where the
-    // walk over that code begins.
-    int Pos = 0;
-    Index->FindByKeyWithCheck(std::vector<std::string>{Code, std::string()}, Pos);
-    const int CodeField = Store->GetFieldIndex("CODE");
-    const int IDField = Store->GetFieldIndex("ID");
-    const int CaptionField = Store->GetFieldIndex("CAPTION");
-    int64_t Result = -1;
-    for (; Pos < Index->Count(); ++Pos) {
-        const int Row = Index->Get(Pos);
-        if (Store->GetAsString(Row, CodeField) != Code)
-            break;
-        if (Count++ == 0)
-            Result = StrToInt64Def(Store->GetAsString(Row, IDField), -1);
-        Captions += "\"" + Store->GetAsString(Row, CaptionField) + "\",";
-    }
-    if (!Captions.empty())
-        Captions.pop_back();
-    return Result;
+    const TNDataStore& Territories = *ClientDM().ndsTerritory_;
+    const int Caption = Territories.GetFieldIndex("CAPTION");
+    for (auto It = First; It != Last; ++It)
+        Captions += (Count++ == 0 ? "\"" : ",\"") + Territories.GetAsString(It->Row, Caption) + "\"";
+    return First->ID;
+}
+
+int64_t TTerritoryLookup::FindTerritoryBudget(int64_t TerritoryId) const {
+    const auto First = std::lower_bound(FBudgets.begin(), FBudgets.end(), TerritoryId,
+                                        [](const TBudget& A, int64_t T) { return A.Territory < T; });
+    if (First == FBudgets.end() || First->Territory != TerritoryId)
+        return -1;
+    const auto Next = First + 1;
+    return Next != FBudgets.end() && Next->Territory == TerritoryId ? -2 : First->ID;
+}
+
+int64_t FindTerritoryByCode(const std::string& Code, int& Count, std::string& Captions) {
+    return TTerritoryLookup().FindTerritoryByCode(Code, Count, Captions);
+}
+
+std::vector<int> MapColumns(const TStrings& ColumnMap, const std::string& Key) {
+    TStringList Items;
+    Items.SetCommaText(ColumnMap.Values(Key));
+    std::vector<int> Columns;
+    for (int I = 0; I < Items.Count(); ++I)
+        Columns.push_back(StrToIntDef(Items[I], -1));
+    return Columns;
+}
+
+std::string RowValue(const TStrings& RowFields, const std::vector<int>& Columns) {
+    std::string Value;
+    for (const int Column : Columns)
+        if (Column >= 0 && Column < RowFields.Count())
+            Value += Trim(RowFields[Column]);
+    return Value;
 }
 
 std::string GetRowValue(const TStrings& RowFields, const TStrings& ColumnMap, const std::string& Key) {
-    TStringList Columns;
-    Columns.SetCommaText(ColumnMap.Values(Key));
-    std::string Value;
-    for (int I = 0; I < Columns.Count(); ++I) {
-        const int Column = StrToIntDef(Columns[I], -1);
-        if (Column >= 0 && Column < RowFields.Count())
-            Value += Trim(RowFields[Column]);
-    }
-    return Value;
+    return RowValue(RowFields, MapColumns(ColumnMap, Key));
 }
 
 } // namespace IncomeImportUtils

@@ -1,25 +1,58 @@
 #pragma once
-// IncomeImportUtils: lookups the file imports share: a territory by its code
-// in the host's territory store, and the value of a record's columns named
-// by a column map.
+// IncomeImportUtils: lookups the file imports share: territories by their
+// codes in the host's territory store and their interacting budgets, and the
+// value of a record's columns named by a column map.
 
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace IncomeImportUtils {
 
-// The territory of that code in the host's territory store (its index on
-// CODE;ID): the one with the lowest ID, -1 when none has it. Count is how
-// many have it and Captions their captions, each in double quotes, joined
-// by ",".
+// The host's territories by code and the interacting budgets of each
+// territory, read from the host's stores (the client data module's
+// territories, the planning data module's interacting budgets) when made:
+// an import looks up every line of its file in them. A value owned by its
+// maker; later changes of the stores are not seen.
+class TTerritoryLookup {
+public:
+    TTerritoryLookup();
+
+    // The territory of that code with the lowest ID, -1 when none has the
+    // code (exactly). Count is how many have it; Captions their captions in
+    // order of ID, each in double quotes, joined by ",".
+    int64_t FindTerritoryByCode(const std::string& Code, int& Count, std::string& Captions) const;
+    // The interacting budget of the territory: -1 for none, -2 for more than one.
+    int64_t FindTerritoryBudget(int64_t TerritoryId) const;
+
+private:
+    struct TTerritory {
+        std::string Code;
+        int64_t ID;
+        int Row;
+    };
+    struct TBudget {
+        int64_t Territory;
+        int64_t ID;
+    };
+    // By code, then ID; by territory, then ID.
+    std::vector<TTerritory> FTerritories;
+    std::vector<TBudget> FBudgets;
+};
+
+// The territory of that code in the host's territory store (see TTerritoryLookup).
 int64_t FindTerritoryByCode(const std::string& Code, int& Count, std::string& Captions);
 
-// The value of Key in ColumnMap (Name=Value pairs) read from RowFields: the
-// map's value is a column index or a comma list of them; the trimmed fields
-// of those columns joined without a separator, in the list's order. A column
-// the record does not have, or a key the map does not hold, gives nothing.
+// The columns a key of ColumnMap (Name=Value pairs) names: its value is a
+// column index or a comma list of them; none for a key the map lacks.
+std::vector<int> MapColumns(const TStrings& ColumnMap, const std::string& Key);
+// The trimmed fields of those columns joined without a separator, in the
+// list's order; a column the record does not have gives nothing.
+std::string RowValue(const TStrings& RowFields, const std::vector<int>& Columns);
+
+// The value of Key in ColumnMap read from RowFields: RowValue of MapColumns.
 std::string GetRowValue(const TStrings& RowFields, const TStrings& ColumnMap, const std::string& Key);
 
 } // namespace IncomeImportUtils

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr const char* LinesName = "ZC_SRCPARAMVAL_LINE";
-
 // The items of a settings value: separated by ";", and by blanks outside
 // double quotes.
 void SplitSettingsItems(const std::string& Value, TStrings& Items) {
@@ -33,17 +31,6 @@ void SplitSettingsItems(const std::string& Value, TStrings& Items) {
     Items.SetQuoteChar('"');
     Items.SetStrictDelimiter(false);
     Items.SetDelimitedText(Value);
-}
-
-// The fields of a record line as SplitCSVLines wrote it.
-std::vector<std::string> RecordFields(const std::string& RecordLine) {
-    TStringList Fields;
-    Fields.SetCommaText(RecordLine);
-    std::vector<std::string> Result;
-    Result.reserve(static_cast<std::size_t>(Fields.Count()));
-    for (int I = 0; I < Fields.Count(); ++I)
-        Result.push_back(Fields[I]);
-    return Result;
 }
 
 // The first column a key of the column map names; Default when it names none.
@@ -59,6 +46,12 @@ bool ReadSettingsDate(const std::string& Text, TDateTime& Date) {
     Settings.DateSeparator = '.';
     Settings.ShortDateFormat = "dd.mm.yyyy";
     return TryStrToDate(Trim(Text), Date, Settings);
+}
+
+// The total record's territory name, in any case. Its ten bytes are checked
+// first: the case of every other name need not be mapped.
+bool IsTotalName(const std::string& Name) {
+    return Name.size() == std::string_view("ВСЕГО").size() && AnsiUpperCase(Name) == "ВСЕГО";
 }
 
 // Stores read from the server when the host has not filled them.
@@ -236,62 +229,36 @@ void TfrmZCSrcParamValImport1::AddColumnLog(const std::string& FileName, const s
     AddLog(FileName, Text, LineIndex, LogType, true);
 }
 
-int TfrmZCSrcParamValImport1::FindTotalRow(const TStrings& Lines, const TStrings& ColumnMap) {
+bool TfrmZCSrcParamValImport1::ReadDataRows(const TStrings& Lines, std::vector<TDataRow>& Rows,
+                                            int& TotalRow, std::vector<std::string>& TotalFields) const {
+    const IncomeImportUtils::TTerritoryLookup Territories;
+    const std::vector<int> NameColumns = IncomeImportUtils::MapColumns(FColumnMap, "TERRITORY_NAME");
+    const std::vector<int> CodeColumns = IncomeImportUtils::MapColumns(FColumnMap, "TERRITORY_CODE");
     TStringList Fields;
     for (int Row = GetFirstDataRowIndex(); Row < Lines.Count(); ++Row) {
         Fields.SetCommaText(Lines[Row]);
-        if (AnsiUpperCase(IncomeImportUtils::GetRowValue(Fields, ColumnMap, "TERRITORY_NAME")) ==
-            "ВСЕГО")
-            return Row;
-    }
-    return -1;
-}
-
-int64_t TfrmZCSrcParamValImport1::FindTerritoryBudget(int64_t TerritoryId) {
-    TNDataStore* Store = PlanningDM().ndsZCBudget;
-    const TNIndexDef* Index = Store->IndexDefs().FindKey("TERRITORY_ID;ID");
-    if (Index == nullptr)
-        return -1;
-    const std::string Territory = IntToStr(TerritoryId);
-    // A key with no ID goes before every budget of the territory.
-    int Pos = 0;
-    Index->FindByKeyWithCheck(std::vector<std::string>{Territory, std::string()}, Pos);
-    const int TerritoryField = Store->GetFieldIndex("TERRITORY_ID");
-    const int IDField = Store->GetFieldIndex("ID");
-    int64_t Result = -1;
-    for (; Pos < Index->Count(); ++Pos) {
-        const int Row = Index->Get(Pos);
-        if (Store->GetAsString(Row, TerritoryField) != Territory)
-            break;
-        if (Result != -1)
-            return -2;
-        Result = StrToInt64Def(Store->GetAsString(Row, IDField), -1);
-    }
-    return Result;
-}
-
-std::vector<TfrmZCSrcParamValImport1::TDataRow>
-TfrmZCSrcParamValImport1::ReadDataRows(const TStrings& Lines, int LastDataRow) const {
-    std::vector<TDataRow> Rows;
-    TStringList Fields;
-    for (int Row = GetFirstDataRowIndex(); Row <= LastDataRow; ++Row) {
-        Fields.SetCommaText(Lines[Row]);
-        TDataRow Data{Row, {}, IncomeImportUtils::GetRowValue(Fields, FColumnMap, "TERRITORY_CODE"), -1, {}};
-        Data.Fields.reserve(static_cast<std::size_t>(Fields.Count()));
+        std::vector<std::string> Values;
+        Values.reserve(static_cast<std::size_t>(Fields.Count()));
         for (int I = 0; I < Fields.Count(); ++I)
-            Data.Fields.push_back(Fields[I]);
+            Values.push_back(Fields[I]);
+        if (IsTotalName(IncomeImportUtils::RowValue(Fields, NameColumns))) {
+            TotalRow = Row;
+            TotalFields = std::move(Values);
+            return true;
+        }
+        TDataRow Data{Row, std::move(Values), IncomeImportUtils::RowValue(Fields, CodeColumns), -1, {}};
         const std::string& Code = Data.Code;
         int Count = 0;
         std::string Captions;
         const int64_t Territory =
-            Code.empty() ? -1 : IncomeImportUtils::FindTerritoryByCode(Code, Count, Captions);
+            Code.empty() ? -1 : Territories.FindTerritoryByCode(Code, Count, Captions);
         if (Code.empty())
             Data.Warning = "Не указан код территории. Строка будет пропущена";
         else if (Count == 0)
             Data.Warning = "Не удалось найти территорию с кодом " + Code + ". Строка будет пропущена";
         else if (Count > 1)
             Data.Warning = "Найдено более одной территории с кодом " + Code + ". Строка будет пропущена";
-        else if (const int64_t Budget = FindTerritoryBudget(Territory); Budget == -1)
+        else if (const int64_t Budget = Territories.FindTerritoryBudget(Territory); Budget == -1)
             Data.Warning = "Для территории с кодом " + Code +
                            " не удалось найти взаимодействующий бюджет. Строка будет пропущена";
         else if (Budget == -2)
@@ -301,7 +268,7 @@ TfrmZCSrcParamValImport1::ReadDataRows(const TStrings& Lines, int LastDataRow) c
             Data.BudgetID = Budget;
         Rows.push_back(std::move(Data));
     }
-    return Rows;
+    return false;
 }
 
 bool TfrmZCSrcParamValImport1::ValueText(const std::string& FileName,
@@ -320,18 +287,21 @@ bool TfrmZCSrcParamValImport1::ValueText(const std::string& FileName,
     return false;
 }
 
-bool TfrmZCSrcParamValImport1::AddValueLine(const XmlElement& Request, int64_t BudgetId,
+std::string TSrcParamValInsert::Xml() const {
+    const std::string_view Content[] = {"<ZC_SRCPARAMVAL_LINE>", Lines, "</ZC_SRCPARAMVAL_LINE>"};
+    return Element.XmlAround(Content);
+}
+
+bool TfrmZCSrcParamValImport1::AddValueLine(TSrcParamValInsert& Request, int64_t BudgetId,
                                             const std::string& ValueText, bool IsTotal) {
-    XmlElement Container = Request.FirstChildElement(LinesName);
-    if (IsTotal && Container) {
-        Request.RemoveChild(Container);
-        Container = XmlElement();
-    }
-    if (!Container)
-        Container = Request.AppendElement(LinesName);
-    const XmlElement Line = Container.AppendElement(LinesName);
-    Line.SetAttribute("ZC_BUDGET_ID", IntToStr(BudgetId));
-    Line.SetAttribute("PARAM_VALUE", ValueText);
+    if (IsTotal)
+        Request.Lines.clear();
+    // Both values are numbers written here: nothing in them needs escaping.
+    Request.Lines.append("<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID=\"")
+        .append(IntToStr(BudgetId))
+        .append("\" PARAM_VALUE=\"")
+        .append(ValueText)
+        .append("\"/>");
     return true;
 }
 
@@ -399,10 +369,11 @@ TfrmZCSrcParamValImport1::ReadColumnSettings(const XmlElement& Request, int Row,
     return TColumnSettings::Read;
 }
 
-int TfrmZCSrcParamValImport1::SendInsertRequest(const XmlElement& Request, const std::string& FileName,
-                                                int Row, int Column, bool& AskOnDuplicate) {
+int TfrmZCSrcParamValImport1::SendInsertRequest(const TSrcParamValInsert& Request,
+                                                const std::string& FileName, int Row, int Column,
+                                                bool& AskOnDuplicate) {
     try {
-        if (Xmlutils::LoadFromXML(Servintf::ExecXML(Request)))
+        if (Xmlutils::LoadFromXML(Servintf::ExecXML(Request.Xml())))
             return 1;
         AddColumnLog(FileName, "Запись не была добавлена: сервер не вернул добавленную запись", Row,
                      Column, ltWarning);
@@ -470,22 +441,24 @@ int TfrmZCSrcParamValImport1::ImportFile(const std::string& FileName, int& Added
                -1, ltError, true);
         return 1;
     }
-    const int ColumnCount = static_cast<int>(RecordFields(Lines[HeaderRow]).size());
+    TStringList Header;
+    Header.SetCommaText(Lines[HeaderRow]);
+    const int ColumnCount = Header.Count();
     const int FirstColumn = MapColumn(FColumnMap, "FIRST_SRC_COL", 2);
     if (FirstColumn > ColumnCount - 1) {
         AddColumnLog(FileName, "Количество колонок в файле меньшее, чем требуется", HeaderRow, -1,
                      ltError);
         return 1;
     }
-    const int TotalRow = FindTotalRow(Lines, FColumnMap);
-    if (TotalRow < 0) {
+    LoadReferenceStores();
+    std::vector<TDataRow> Rows;
+    int TotalRow = -1;
+    std::vector<std::string> TotalFields;
+    if (!ReadDataRows(Lines, Rows, TotalRow, TotalFields)) {
         AddLog(FileName, "В файле нет итоговой строки \"ВСЕГО\"", -1, ltError, true);
         return 1;
     }
     const int LastDataRow = TotalRow - 1;
-    LoadReferenceStores();
-    const std::vector<TDataRow> Rows = ReadDataRows(Lines, LastDataRow);
-    const std::vector<std::string> TotalFields = RecordFields(Lines[TotalRow]);
     const int CodeColumn = MapColumn(FColumnMap, "TERRITORY_CODE", 1);
     const std::string RowCount = IntToStr(LastDataRow - HeaderRow);
 
@@ -511,9 +484,10 @@ int TfrmZCSrcParamValImport1::ImportFile(const std::string& FileName, int& Added
     for (int Column = FirstColumn; Column < ColumnCount; ++Column) {
         SetProgressPosition(Column, false);
         CheckProcessStopped();
-        const XmlElement Request = RequestXML::Reference(
-            "ZC_SRCPARAMVAL", "insert",
-            {{"FORALLBUDGETS", "0"}, {"USE_NATIVE_DATABASE_UNIQUE_CONTROL", "0"}});
+        TSrcParamValInsert Request{RequestXML::Reference("ZC_SRCPARAMVAL", "insert",
+                                                         {{"FORALLBUDGETS", "0"},
+                                                          {"USE_NATIVE_DATABASE_UNIQUE_CONTROL", "0"}}),
+                                   {}};
         int LinesAdded = 0;
         for (const TDataRow& Data : Rows) {
             SetStatText("Строка " + IntToStr(Data.Row - HeaderRow) + "/" + RowCount);
@@ -528,7 +502,7 @@ int TfrmZCSrcParamValImport1::ImportFile(const std::string& FileName, int& Added
             AddValueLine(Request, Data.BudgetID, Value, false);
             ++LinesAdded;
         }
-        switch (ReadColumnSettings(Request, -1, Column, FileName, Ini)) {
+        switch (ReadColumnSettings(Request.Element, -1, Column, FileName, Ini)) {
         case TColumnSettings::Invalid:
             return 1;
         case TColumnSettings::Missing:
@@ -551,7 +525,7 @@ int TfrmZCSrcParamValImport1::ImportFile(const std::string& FileName, int& Added
         std::string TotalValue;
         if (!ValueText(FileName, TotalFields, TotalRow, Column, TotalValue))
             continue;
-        Request.SetAttribute("FORALLBUDGETS", "1");
+        Request.Element.SetAttribute("FORALLBUDGETS", "1");
         AddValueLine(Request, 0, TotalValue, true);
         if (!Count(SendInsertRequest(Request, FileName, TotalRow, Column, AskOnDuplicate)))
             return -1;

@@ -27,6 +27,19 @@
 #include <string>
 #include <vector>
 
+// The insert request of one value column, sent for its record per budget and
+// then, its lines replaced, for its record for all budgets: the element with
+// its attributes, and its value lines kept as XML text (a column of a large
+// file holds a line per territory; text is what the request travels as).
+struct TSrcParamValInsert {
+    XmlElement Element;
+    // The ZC_SRCPARAMVAL_LINE elements of the container.
+    std::string Lines;
+
+    // The request's XML text: the element holding the container of the lines.
+    std::string Xml() const;
+};
+
 class TfrmZCSrcParamValImport1 : public TfrmBasicImport {
 public:
     explicit TfrmZCSrcParamValImport1(TComponent* AOwner);
@@ -46,12 +59,6 @@ public:
 
     static int GetHeaderRowIndex() { return 4; }
     static int GetFirstDataRowIndex() { return 5; }
-    // The first record from the first data record on whose territory name
-    // is "ВСЕГО" (trimmed, any case); -1 when there is none.
-    static int FindTotalRow(const TStrings& Lines, const TStrings& ColumnMap);
-    // The interacting budget of a territory in the host's store: -1 for
-    // none, -2 for more than one.
-    static int64_t FindTerritoryBudget(int64_t TerritoryId);
 
     // What the settings file says of a value column.
     enum class TColumnSettings {
@@ -61,13 +68,13 @@ public:
     };
     TColumnSettings ReadColumnSettings(const XmlElement& Request, int Row, int Column,
                                        const std::string& FileName, const TIniFile& Ini);
-    // Adds the value line of one record; with IsTotal it first drops every
-    // line the request holds. Always true.
-    bool AddValueLine(const XmlElement& Request, int64_t BudgetId, const std::string& ValueText,
+    // Adds the value line of one record (ValueText a number as NormalizeAmountText
+    // writes it); with IsTotal it first drops every line the request holds. Always true.
+    bool AddValueLine(TSrcParamValInsert& Request, int64_t BudgetId, const std::string& ValueText,
                       bool IsTotal);
     // Sends the insert request: 1 added, 0 skipped, 2 the user stopped the import.
-    int SendInsertRequest(const XmlElement& Request, const std::string& FileName, int Row, int Column,
-                          bool& AskOnDuplicate);
+    int SendInsertRequest(const TSrcParamValInsert& Request, const std::string& FileName, int Row,
+                          int Column, bool& AskOnDuplicate);
     // A log line (repeats allowed) about a column (-1: none) of a record
     // (-1: none), the record's index made the file's line index.
     void AddColumnLog(const std::string& FileName, const std::string& Msg, int Row, int Column,
@@ -96,7 +103,11 @@ private:
         std::string Warning;
     };
 
-    std::vector<TDataRow> ReadDataRows(const TStrings& Lines, int LastDataRow) const;
+    // The records from the first data record on, each read once: the data
+    // records up to the total record, the first whose territory name is
+    // "ВСЕГО" (trimmed, any case); false when there is none.
+    bool ReadDataRows(const TStrings& Lines, std::vector<TDataRow>& Rows, int& TotalRow,
+                      std::vector<std::string>& TotalFields) const;
     // The value text of a field: the number sent, or false (logged) when the
     // field is missing or no number.
     bool ValueText(const std::string& FileName, const std::vector<std::string>& Fields, int Row,

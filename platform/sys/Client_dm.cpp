@@ -16,8 +16,6 @@ TClientDM::TClientDM(TComponent* AOwner) : TRefDataModule(AOwner) {
                               {"PARENT_ID", ftLargeint},
                               {"CODE", ftString, 50},
                               {"CAPTION", ftString, 255}});
-    // Territories by code; of one code the lowest ID first.
-    ndsTerritory_->IndexDefs().Add("CODE_ID", "CODE;ID");
     cds_Territory_ = AddDataSet("cds_Territory_", ndsTerritory_);
     ndsUnit_ = AddStore("ndsUnit_", "UNIT",
                         {{"ID", ftLargeint}, {"NAME", ftString, 100}, {"CAPTION", ftString, 255}});

@@ -61,8 +61,6 @@ TPlanningDM::TPlanningDM(TComponent* AOwner) : TRefDataModule(AOwner) {
                             {"TERRITORY_ID", ftLargeint},
                             {"BUDGLEVEL_ID", ftLargeint},
                             {"BUDG_FINYEAR", ftLargeint}});
-    // The interacting budgets of a territory.
-    ndsZCBudget->IndexDefs().Add("TERRITORY_ID_ID", "TERRITORY_ID;ID");
     cdsZCBudget = AddDataSet("cdsZCBudget", ndsZCBudget);
     ndsZCVer = AddStore("ndsZCVer", "ZC_VER",
                         {{"ID", ftLargeint},

@@ -269,10 +269,13 @@ TEST_F(ImportSettingsTest, TerritoriesByCodeAndTheirBudgets) {
     EXPECT_EQ(IncomeImportUtils::FindTerritoryByCode("0160", Count, Captions), -1) << "no prefix matches";
     EXPECT_EQ(Count, 0);
     EXPECT_EQ(Captions, "");
-    EXPECT_EQ(TfrmZCSrcParamValImport1::FindTerritoryBudget(41), 101);
-    EXPECT_EQ(TfrmZCSrcParamValImport1::FindTerritoryBudget(46), -1);
-    EXPECT_EQ(TfrmZCSrcParamValImport1::FindTerritoryBudget(47), -2);
-    EXPECT_EQ(TfrmZCSrcParamValImport1::FindTerritoryBudget(4), -1);
+    const IncomeImportUtils::TTerritoryLookup Lookup;
+    EXPECT_EQ(Lookup.FindTerritoryBudget(41), 101);
+    EXPECT_EQ(Lookup.FindTerritoryBudget(46), -1);
+    EXPECT_EQ(Lookup.FindTerritoryBudget(47), -2);
+    EXPECT_EQ(Lookup.FindTerritoryBudget(4), -1);
+    EXPECT_EQ(Lookup.FindTerritoryByCode("01616000", Count, Captions), 44);
+    EXPECT_EQ(Count, 2);
 }
 
 } // namespace
