@@ -79,7 +79,7 @@ TEST_F(SrcParamValImportTest, DialogAndModule) {
 }
 
 TEST_F(SrcParamValImportTest, GoodFileSendsTwoRecordsPerValueColumn) {
-    for (const char* File : {"good_ansi.csv", "good_utf8_bom.csv"}) {
+    for (const char* File : {"good_ansi.csv", "good_utf8_bom.csv", "good_utf16le_bom.csv"}) {
         SCOPED_TRACE(File);
         Server.Clear();
         User.ClearShown();
@@ -157,6 +157,15 @@ TEST_F(SrcParamValImportTest, UnreadableFilesEndTheRunAsAFailureBeforeAnyRequest
         User.AnswerMessage(IDNO, "Лог не сохранён");
         F.Close();
     }
+}
+
+TEST_F(SrcParamValImportTest, BytesThatAreNoTextEndTheRunWithoutACrash) {
+    Show();
+    EXPECT_FALSE(RunImport(FixtureFile("binary_garbage.csv")));
+    EXPECT_THAT(Server.Requests(), IsEmpty());
+    ASSERT_EQ(Log().size(), 3u);
+    EXPECT_EQ(Log()[2].rfind("[Ошибка] binary_garbage.csv", 0), 0u) << Log()[2];
+    EXPECT_EQ(User.ShownTexts().back(), "Импорт не был успешно завершен");
 }
 
 TEST_F(SrcParamValImportTest, ValuesThatAreNoNumbersAreLoggedAndLeftOut) {
