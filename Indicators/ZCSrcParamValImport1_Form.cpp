@@ -68,20 +68,11 @@ void LoadReferenceStores() {
 namespace ZCSrcParamValImport1_Form {
 
 bool TryNormalizeAmountText(const std::string& Text, std::string& Value) {
-    std::string S;
-    S.reserve(Text.size());
+    std::string S = RemoveDigitGroupSpaces(Text);
     const char Separator = FormatSettings().DecimalSeparator;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        const char C = Text[I];
-        // Blanks, tabs and the no-break space that spreadsheets group digits with.
-        if (C == ' ' || C == '\t')
-            continue;
-        if (C == '\xC2' && I + 1 < Text.size() && Text[I + 1] == '\xA0') {
-            ++I;
-            continue;
-        }
-        S.push_back(C == ',' || C == '.' ? Separator : C);
-    }
+    for (char& C : S)
+        if (C == ',' || C == '.')
+            C = Separator;
     S = Trim(S);
     Currency Amount;
     if (S.empty()) {
