@@ -1,5 +1,6 @@
 #include "Indicators/ZelcorIndicators.h"
 
+#include "Indicators/ZCParamValList_Form.h"
 #include "Indicators/ZCSrcDataClasses.h"
 #include "Indicators/ZCSrcParamValImport1_Form.h"
 
@@ -8,6 +9,7 @@ namespace ZelcorIndicators {
 void RegisterIndicatorsClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZCSrcDataClasses::RegisterSrcDataClasses(Registry);
     ZCSrcParamValImport1_Form::RegisterImportClasses(Registry);
+    ZCParamValList_Form::RegisterParamValClasses(Registry);
 }
 
 } // namespace ZelcorIndicators

@@ -73,6 +73,9 @@ struct IZelcorHostServices : virtual IUnknown {
     //   "action" runs the action named Argument (refused when it is disabled);
     //   "click"  presses the button named Argument (refused when it is disabled
     //            or hidden); what its click raises is the failure;
+    //   "menu"   the form's popup menus are popped up in turn until one offers
+    //            the item named Argument, which is clicked (refused when it or
+    //            an item above it is hidden or disabled);
     //   "state"  Result: the caption, one line "Name=Value" per visible
     //            control with a value, then the rows of the form's first grid,
     //            each the comma text of its visible columns.

@@ -181,6 +181,7 @@ const struct {
     {"ZC_PARAMVALTYPE", "ZCParamValTypeModule", "ZCParamValTypeReference", "ZCParamValTypeDocument"},
     {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
     {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
+    {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -734,6 +735,8 @@ session script: one action per line; blank lines and lines starting with # are s
   click NAME                   presses the button NAME of the current object's form (e.g.
                                btnAccept); a long task prints its log lines ("| ...") and
                                progress as it goes
+  menu ITEM                    right-clicks the current object's form and chooses the popup item
+                               named ITEM (for the grid's current row)
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -1001,6 +1004,9 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     } else if (V == "click") {
         FormCommand(Line, "click", Line.Rest);
         FOut << "  нажата " << Line.Rest << "\n";
+    } else if (V == "menu") {
+        FormCommand(Line, "menu", Line.Rest);
+        FOut << "  выбран пункт " << Line.Rest << "\n";
     } else if (V == "state") {
         PrintState();
     } else if (V == "idle") {
