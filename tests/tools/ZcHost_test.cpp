@@ -98,6 +98,8 @@ TEST_F(ZcHostTest, ImportSessionPrintsTheLogAsItGoesAndMeetsItsDuplicatesTheSeco
     EXPECT_THAT(Out.str(), HasSubstr("  | [Предупреждение] sources.csv(19): (Колонка 2) Не удалось найти "
                                      "территорию с кодом 01799000. Строка будет пропущена\n  прогресс: 3 (0..3)\n"));
     EXPECT_THAT(Out.str(), HasSubstr("  | [Информация] sources.csv: Пропущено записей: 4\n"));
+}
+
 TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndChecksALine) {
     TZcHost Host(Options, Out);
     std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/financing.zcs");
