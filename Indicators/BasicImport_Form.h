@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-// The kind of a log line.
-enum TLogType { ltOperation, ltInfo, ltStatus, ltWarning, ltError };
+// The kind of a log line. Its type is fixed, so that a kind from outside the
+// list (a server's message type, say) is still a value: a line without a tag.
+enum TLogType : int { ltOperation, ltInfo, ltStatus, ltWarning, ltError };
 
 class TfrmBasicImport : public TStdCustomForm {
 public:
