@@ -33,22 +33,29 @@ TTerritoryLookup::TTerritoryLookup() {
     });
 }
 
-int64_t TTerritoryLookup::FindTerritoryByCode(const std::string& Code, int& Count,
-                                              std::string& Captions) const {
-    Count = 0;
-    Captions.clear();
+TTerritoryLookup::TRange TTerritoryLookup::TerritoriesOf(const std::string& Code) const {
     struct TByCode {
         bool operator()(const TTerritory& A, const std::string& B) const { return A.Code < B; }
         bool operator()(const std::string& A, const TTerritory& B) const { return A < B.Code; }
     };
-    const auto [First, Last] = std::equal_range(FTerritories.begin(), FTerritories.end(), Code, TByCode());
-    if (First == Last)
-        return -1;
+    return std::equal_range(FTerritories.cbegin(), FTerritories.cend(), Code, TByCode());
+}
+
+int64_t TTerritoryLookup::FindTerritoryByCode(const std::string& Code, int& Count) const {
+    const auto [First, Last] = TerritoriesOf(Code);
+    Count = static_cast<int>(Last - First);
+    return First == Last ? -1 : First->ID;
+}
+
+int64_t TTerritoryLookup::FindTerritoryByCode(const std::string& Code, int& Count,
+                                              std::string& Captions) const {
+    Captions.clear();
+    const auto [First, Last] = TerritoriesOf(Code);
     const TNDataStore& Territories = *ClientDM().ndsTerritory_;
     const int Caption = Territories.GetFieldIndex("CAPTION");
     for (auto It = First; It != Last; ++It)
-        Captions += (Count++ == 0 ? "\"" : ",\"") + Territories.GetAsString(It->Row, Caption) + "\"";
-    return First->ID;
+        Captions += (It == First ? "\"" : ",\"") + Territories.GetAsString(It->Row, Caption) + "\"";
+    return FindTerritoryByCode(Code, Count);
 }
 
 int64_t TTerritoryLookup::FindTerritoryBudget(int64_t TerritoryId) const {

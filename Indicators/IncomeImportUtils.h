@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace IncomeImportUtils {
@@ -24,10 +25,16 @@ public:
     // code (exactly). Count is how many have it; Captions their captions in
     // order of ID, each in double quotes, joined by ",".
     int64_t FindTerritoryByCode(const std::string& Code, int& Count, std::string& Captions) const;
+    // The same without the captions.
+    int64_t FindTerritoryByCode(const std::string& Code, int& Count) const;
     // The interacting budget of the territory: -1 for none, -2 for more than one.
     int64_t FindTerritoryBudget(int64_t TerritoryId) const;
 
 private:
+    struct TTerritory;
+    using TRange = std::pair<std::vector<TTerritory>::const_iterator, std::vector<TTerritory>::const_iterator>;
+    TRange TerritoriesOf(const std::string& Code) const;
+
     struct TTerritory {
         std::string Code;
         int64_t ID;

@@ -240,9 +240,7 @@ bool TfrmZCSrcParamValImport1::ReadDataRows(const TStrings& Lines, std::vector<T
         TDataRow Data{Row, std::move(Values), IncomeImportUtils::RowValue(Fields, CodeColumns), -1, {}};
         const std::string& Code = Data.Code;
         int Count = 0;
-        std::string Captions;
-        const int64_t Territory =
-            Code.empty() ? -1 : Territories.FindTerritoryByCode(Code, Count, Captions);
+        const int64_t Territory = Code.empty() ? -1 : Territories.FindTerritoryByCode(Code, Count);
         if (Code.empty())
             Data.Warning = "Не указан код территории. Строка будет пропущена";
         else if (Count == 0)
