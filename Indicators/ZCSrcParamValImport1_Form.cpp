@@ -35,9 +35,8 @@ void SplitSettingsItems(const std::string& Value, TStrings& Items) {
 
 // The first column a key of the column map names; Default when it names none.
 int MapColumn(const TStrings& ColumnMap, const std::string& Key, int Default) {
-    TStringList Columns;
-    Columns.SetCommaText(ColumnMap.Values(Key));
-    return Columns.Count() > 0 ? StrToIntDef(Columns[0], Default) : Default;
+    const std::vector<int> Columns = IncomeImportUtils::MapColumns(ColumnMap, Key);
+    return Columns.empty() ? Default : Columns.front();
 }
 
 // A date written "dd.mm.yyyy"; false for anything else.
