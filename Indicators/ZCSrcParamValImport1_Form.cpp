@@ -53,13 +53,6 @@ bool IsTotalName(const std::string& Name) {
     return Name.size() == std::string_view("ВСЕГО").size() && AnsiUpperCase(Name) == "ВСЕГО";
 }
 
-// Stores read from the server when the host has not filled them.
-void LoadReferenceStores() {
-    for (TNDataStore* Store : {ClientDM().ndsTerritory_, PlanningDM().ndsZCBudget})
-        if (Store != nullptr && Store->GetRecordCount() == 0)
-            Store->Refetch();
-}
-
 } // namespace
 
 // ---- Value texts ----
@@ -438,7 +431,7 @@ int TfrmZCSrcParamValImport1::ImportFile(const std::string& FileName, int& Added
                      ltError);
         return 1;
     }
-    LoadReferenceStores();
+    TRefDataModule::RefetchEmptyStores({ClientDM().ndsTerritory_, PlanningDM().ndsZCBudget});
     std::vector<TDataRow> Rows;
     int TotalRow = -1;
     std::vector<std::string> TotalFields;
