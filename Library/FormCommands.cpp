@@ -165,6 +165,16 @@ void ClickEditButton(TCustomForm& Form, const std::string& Argument) {
     Button->Click();
 }
 
+// The user presses the button: its click, with what the click raises passed on.
+void ClickButton(TCustomForm& Form, const std::string& Name) {
+    auto* Button = dynamic_cast<TButton*>(FindOwned(&Form, Name));
+    if (Button == nullptr)
+        throw Exception(FormTitle(Form) + ": нет кнопки " + Name);
+    if (!Button->Enabled() || !VisibleOnForm(Button))
+        throw Exception(FormTitle(Form) + ": кнопка " + Name + " недоступна");
+    Button->Click();
+}
+
 // The item named Name below Item, depth first; null when there is none.
 TMenuItem* FindMenuItem(const TMenuItem* Item, const std::string& Name) {
     for (int I = 0; I < Item->Count(); ++I) {
@@ -251,6 +261,8 @@ std::string Run(const std::string& Key, const std::string& Command, const std::s
         RunAction(*Form, Argument);
     else if (Command == "button")
         ClickEditButton(*Form, Argument);
+    else if (Command == "click")
+        ClickButton(*Form, Argument);
     else if (Command == "menu")
         ClickMenuItem(*Form, Argument);
     else if (Command == "state")

@@ -88,6 +88,33 @@ TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Не выбрана территория\n"));
 }
 
+TEST_F(ZcHostTest, ImportSessionPrintsTheLogAsItGoesAndMeetsItsDuplicatesTheSecondTime) {
+    // The script names its CSV file from the repository's root, as its user runs it.
+    const std::filesystem::path Before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(ZELCOR_EXAMPLES).parent_path());
+    struct TBack {
+        std::filesystem::path Folder;
+        ~TBack() { std::filesystem::current_path(Folder); }
+    } Back{Before};
+    Options.HostFolder = "examples/import";
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/import.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "import.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+
+    const auto Imported = Host.Server().ListRecords("ZC_SRCPARAMVAL", {{"SRC_DATE", "2025-01-01"}}, true);
+    ASSERT_EQ(Imported.size(), 4u) << Out.str();
+    EXPECT_EQ(Imported[0].GetAttribute("ZC_SRCREFKIND_ID"), "284");
+    EXPECT_EQ(Imported[0].GetAttribute("UNIT_CAPTION"), "чел.");
+    EXPECT_EQ(Imported[0].FirstChildElement("ZC_SRCPARAMVAL_LINE").ChildCount(), 12);
+    EXPECT_EQ(Imported[1].GetAttribute("FORALLBUDGETS"), "1");
+    EXPECT_EQ(Imported[3].FirstChildElement("ZC_SRCPARAMVAL_LINE").FirstChildElement().Xml(),
+              R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="0" PARAM_VALUE="4460.4"/>)");
+    EXPECT_THAT(Out.str(), HasSubstr("  | [Предупреждение] sources.csv(19): (Колонка 2) Не удалось найти "
+                                     "территорию с кодом 01799000. Строка будет пропущена\n  прогресс: 3 (0..3)\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("  | [Информация] sources.csv: Пропущено записей: 4\n"));
+}
+
 TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndChecksALine) {
     TZcHost Host(Options, Out);
     std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/financing.zcs");
