@@ -13,6 +13,8 @@
 #include "platform/vcl/TzControls.h"
 #include "platform/xml/Xmlutils.h"
 
+#include <unordered_map>
+
 namespace {
 
 void CopyLines(const TExcelRangeFields& From, TStringList& To) {
@@ -52,6 +54,41 @@ void RowsToXML(TDataSet& DataSet, const XmlElement& XML) {
     TControlsDisabled<TDataSet> Controls(DataSet);
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next())
         RecordToXML(DataSet, XML.AppendElement("ROW"));
+}
+
+namespace {
+
+constexpr char KeySeparator = '\x1f';
+
+bool IsNumber(const TField* Field) { return dynamic_cast<const TNumericField*>(Field) != nullptr; }
+
+} // namespace
+
+std::string RecordKey(const std::vector<TField*>& Keys) {
+    std::string Key;
+    for (const TField* Field : Keys) {
+        if (!Field->IsNull())
+            Key += IsNumber(Field) ? BcdToStr(Field->AsBCD(), FormatSettingsWithPoint()) : Field->AsString();
+        Key += KeySeparator;
+    }
+    return Key;
+}
+
+std::string RowKey(const std::vector<TField*>& Keys, const XmlElement& Row) {
+    std::string Key;
+    for (const TField* Field : Keys) {
+        const std::string Text = Row.GetAttribute(Field->FieldName());
+        TBcd Number;
+        // Numbers compare by value ("101" is "101.0"); texts exactly.
+        if (IsNumber(Field) && !Text.empty() && TryStrToBcd(Text, Number, FormatSettingsWithPoint()))
+            Key += BcdToStr(Number, FormatSettingsWithPoint());
+        else if (IsNumber(Field) && !Text.empty())
+            Key += KeySeparator;  // no number: matches no record
+        else
+            Key += Text;
+        Key += KeySeparator;
+    }
+    return Key;
 }
 
 bool ReadAmount(const std::string& Text, TBcd& Value) {
@@ -281,22 +318,24 @@ void TExcelHelper::UpdateRowsFromCalcBook(IPlanInCalcBook& Book) {
     TCursorKeeper<TDataSet> Position(*FRowsDataSet);
     TControlsDisabled<TDataSet> Controls(*FRowsDataSet);
     const XmlElement Rows = Book.GetRows();
-    std::string KeyNames;
+    // One walk indexes the records by their keys, so that a book of many rows
+    // does not search the data set once per row.
+    std::vector<TField*> Keys;
     for (int I = 0; I < FKeyFields.Count(); ++I)
-        KeyNames += (I > 0 ? ";" : "") + FKeyFields[I];
+        Keys.push_back(FRowsDataSet->FieldByName(FKeyFields[I]));
+    std::unordered_map<std::string, TBookmark> Records;
+    if (!Keys.empty())
+        for (FRowsDataSet->First(); !FRowsDataSet->Eof(); FRowsDataSet->Next())
+            Records.try_emplace(ExcelHelper::RecordKey(Keys), FRowsDataSet->GetBookmark());
     for (XmlNode Node = Rows ? Rows.FirstChild() : XmlNode(); Node; Node = Node.NextSibling()) {
         if (!Node.IsElement())
             continue;
         const XmlElement Row = Node.AsElement();
-        if (FKeyFields.Count() == 1) {
-            if (!FRowsDataSet->Locate(KeyNames, Variant(Row.GetAttribute(FKeyFields[0]))))
+        if (!Keys.empty()) {
+            const auto Found = Records.find(ExcelHelper::RowKey(Keys, Row));
+            if (Found == Records.end())
                 continue;
-        } else if (FKeyFields.Count() > 1) {
-            std::vector<Variant> Keys;
-            for (int I = 0; I < FKeyFields.Count(); ++I)
-                Keys.emplace_back(Row.GetAttribute(FKeyFields[I]));
-            if (!FRowsDataSet->Locate(KeyNames, Keys))
-                continue;
+            FRowsDataSet->GotoBookmark(Found->second);
         }
         WriteAmounts(Row);
     }

@@ -141,6 +141,11 @@ void RecordToXML(TDataSet& DataSet, const XmlElement& XML);
 // One ROW child of XML per record, first to last; the position and the
 // controls are back afterwards.
 void RowsToXML(TDataSet& DataSet, const XmlElement& XML);
+// The index keys of the current record and of a book row over the key
+// fields: equal exactly when the row's key values equal the record's (numbers
+// by value, texts exactly; a missing attribute is an empty text).
+std::string RecordKey(const std::vector<TField*>& Keys);
+std::string RowKey(const std::vector<TField*>& Keys, const XmlElement& Row);
 // The amount text of the book read as a number: a point or a comma as the
 // decimal separator; false for anything else.
 bool ReadAmount(const std::string& Text, TBcd& Value);
