@@ -219,12 +219,18 @@ std::string GetOrgDeptAffiliationIDs(const std::string& OrgID);
 
 // ---- CSV ----
 
+// What a field written as two quotes and nothing between them reads as:
+// an empty value, or the two quote characters themselves (the source-data
+// import keeps them, so that such a field is not taken for a missing one).
+enum class TQuotedEmptyField { Empty, Quotes };
+
 // Replaces each record of Lines (a record continues on the next line while
 // a quote is open) by the comma text of its fields. DeltaList gets, for
 // every record (1-based) after which lines were joined, "record=total lines
 // joined so far". Nothing for null Lines; Exception "Необходимо указать
 // DeltaList" for a null DeltaList.
-void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaList);
+void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaList,
+                   TQuotedEmptyField QuotedEmpty = TQuotedEmptyField::Empty);
 // Reads one record starting at line FirstLine into Fields; the number of
 // further lines it took. 0 and nothing done when a list is null.
 int ParseCSVRecord(const TStrings* Lines, TStrings* Fields, int FirstLine, char Quote,
