@@ -243,21 +243,10 @@ ComPtr<IDocument> TExcelHelper::OpenCalcBookDocument() {
     ComPtr<IDocument> Document = Obj->Kernel().CreateObject(ExcelHelper::DocumentClass, Obj, FObjName, XLParams());
     if (!Document)
         return Document;
-    try {
+    ExcelUtils::HandOverToChild(*Obj, FObjName, [&] {
         Document->SetXMLData(HasCalcBook() ? FCalcBook.Xml() : std::string("<PLANINCALC/>"));
         PassRowsToCalcBook(*Document);
-    } catch (const EAbort&) {
-        Obj->Set_Children(FObjName, nullptr);
-        throw;
-    } catch (const std::exception& E) {
-        const int Answer = Utils::ShowMessage(std::string("Ошибка при открытии расчетной книги:\r\"") + E.what() +
-                                                  "\"\rПродолжить открытие?",
-                                              MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
-        if (Answer != IDYES) {
-            Obj->Set_Children(FObjName, nullptr);
-            Abort();
-        }
-    }
+    });
     return Document;
 }
 
