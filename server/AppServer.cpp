@@ -5,6 +5,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/CalcBookHandlers.h"
 #include "server/GrantHandlers.h"
+#include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
 #include "server/SpreadsheetHandlers.h"
@@ -150,6 +151,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);
+    ParamValCalcHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
