@@ -660,10 +660,24 @@ private:
         }
     }
 
+    // What may stand beside ":": a reference, a name, a function (that
+    // returns a reference), a parenthesised expression, #REF!. A constant
+    // there is no range (and 1:1.5 would print as the rows 1:1 in a notation
+    // whose decimal sign is ",").
+    static bool MayBeReference(const Lexeme& l) {
+        return l.Kind == Lx::Ref || l.Kind == Lx::Name || l.Kind == Lx::Func || l.Kind == Lx::LParen ||
+               (l.Kind == Lx::Error && ErrorValue(l.Code) == ErrorValue::Ref);
+    }
+
     void ParseRange() {
+        const size_t first = P;
         ParsePrimary();
+        if (PeekOp(Operator::Range) && !MayBeReference(L[first]))
+            Fail(L[first].Pos, "Ожидается ссылка");
         while (PeekOp(Operator::Range)) {
             Take();
+            if (!MayBeReference(Peek()))
+                Fail(Peek().Pos, "Ожидается ссылка");
             ParsePrimary();
             EmitOp(Operator::Range);
         }

@@ -76,6 +76,8 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
         {"sheet area", "='Лист 2'!A1:B2", En, "='Лист 2'!A1:B2", "='Лист 2'!A1:B2"},
         {"range operator", "=SUM(A1:INDEX(B:B,3))", En, "=SUM(A1:INDEX(B:B,3))",
          "=СУММ(A1:ИНДЕКС(B:B;3))"},
+        {"range of a name, a parenthesis and #REF!", "=SUM(Итого:B2,(A1):C3,#REF!:A1)", En,
+         "=SUM(Итого:B2,(A1):C3,#REF!:A1)", "=СУММ(Итого:B2;(A1):C3;#ССЫЛКА!:A1)"},
         {"last cell", "=IV65536", En, "=IV65536", "=IV65536"},
         {"function without arguments", "=ROW()+TRUE()", En, "=ROW()+TRUE()", "=СТРОКА()+ИСТИНА()"},
     };
@@ -149,6 +151,12 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         {"sheet without reference", "=Лист1!+1", En, 11,
          "После имени листа ожидается ссылка или имя"},
         {"unclosed sheet quote", "='Лист1!A1", En, 1, "Не закрыта кавычка имени листа"},
+        // A constant beside ":" is no range: 1:1.5 would print as the rows 1:1 and ",5" in Russian.
+        {"number before a range colon", "=1:1.5", En, 1, "Ожидается ссылка"},
+        {"number after a range colon", "=A1:1.5", En, 4, "Ожидается ссылка"},
+        {"numbers on both sides", "=1:1.", En, 1, "Ожидается ссылка"},
+        {"text in a range", "=A1:\"B2\"", En, 4, "Ожидается ссылка"},
+        {"boolean in a range", "=TRUE:A1", En, 1, "Ожидается ссылка"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
