@@ -27,6 +27,13 @@ std::string Message(const std::string& Bytes, const XlsxZipLimits& Limits = {})
     return "no error";
 }
 
+// The content types of the minimal book with Element on a line of its own at the end.
+std::string TypesWith(const std::string& Element)
+{
+    std::string Types = MinimalParts().at("[Content_Types].xml");
+    return Types.insert(Types.rfind("</Types>"), "\n" + Element);
+}
+
 std::string Workbook(const std::string& Children)
 {
     return R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
@@ -104,6 +111,19 @@ TEST(XlsxMalformed, RefusesBadParts)
          "The book is saved as Strict Open XML, which is not read; save it as an Excel workbook"},
         {"no workbook part", [](TParts& P) { P.erase("xl/workbook.xml"); },
          "The package has no part xl/workbook.xml (the workbook, named by _rels/.rels)"},
+        // One content type per extension and per part, none empty: the writer
+        // added the type it did not find behind an empty one on every save.
+        {"an extension's content type twice",
+         [](TParts& P) { P["[Content_Types].xml"] = TypesWith("<Default Extension=\"XML\" ContentType=\"text/xml\"/>"); },
+         "[Content_Types].xml, line 2, column 2: the content type of extension \"xml\" is given twice"},
+        {"a part's content type twice",
+         [](TParts& P) {
+             P["[Content_Types].xml"] = TypesWith("<Override PartName=\"/XL/Workbook.xml\" ContentType=\"application/xml\"/>");
+         },
+         "[Content_Types].xml, line 2, column 2: the content type of part /XL/Workbook.xml is given twice"},
+        {"an empty content type",
+         [](TParts& P) { P["[Content_Types].xml"] = TypesWith("<Default Extension=\"bin\" ContentType=\"\"/>"); },
+         "[Content_Types].xml, line 2, column 2: a content type that is empty"},
         {"relationships that do not parse", [](TParts& P) { P["_rels/.rels"] = "<Relationships>"; },
          "_rels/.rels, line 1, column 15: the XML does not parse (Start-end tags mismatch)"},
         {"a relationship twice",
