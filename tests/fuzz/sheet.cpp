@@ -1,10 +1,11 @@
 // The calculation-sheet XML: a sheet the engine reads writes a text that it
 // reads again and writes the same (one pass reaches the fixed point), and a
-// copy (Assign, which the undo backup is made with) writes it too. The server
-// answers every function's parameter request alike.
+// copy (Assign, which the undo backup is made with) writes it too; a user
+// function that fails half-way leaves the sheet exactly as it was.
 
 #include "Analysis/CCCellData_Object.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/server/Nerror.h"
 #include "platform/server/ServerChannel.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -13,9 +14,15 @@
 
 namespace {
 
+// Answers every function's parameter request alike; refuses the requests
+// after the first FailAfter once that is set.
 class FunctionDims : public IServerChannel {
 public:
+    int FailAfter = -1;
+
     std::string Execute(const std::string&) override {
+        if (FailAfter >= 0 && FailAfter-- == 0)
+            throw ENError(500, "Нет функции");
         return R"(<ROOT><FUNCDIMENSION ORDER="1" NAME="P_YEAR" ID="1020" CAPTION="Год"/>)"
                R"(<FUNCDIMENSION ORDER="0" NAME="P_BUDGET" ID="1010" CAPTION="Бюджет"/></ROOT>)";
     }
@@ -55,5 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TCCCellData Copy;
     Copy.Assign(&Sheet);
     fuzz::CheckEqual(WithoutUncopied(Sheet.XMLData()), WithoutUncopied(Copy.XMLData()), "a copy of the sheet");
+
+    // Two new user functions, the second failing at the server after the
+    // first changed the sheet: the sheet comes back exactly as it was.
+    Server.FailAfter = 1;
+    try {
+        Sheet.createUserFunction(R"(<ROOT><TASK INDEX="1" Caption="Первая"/><TASK INDEX="2" Caption="Вторая"/></ROOT>)",
+                                 "77", false);
+    } catch (const Exception&) {
+    }
+    Server.FailAfter = -1;
+    fuzz::CheckEqual(Once, Sheet.XMLData().Xml(), "the sheet after a user function rolled back");
     return 0;
 }
