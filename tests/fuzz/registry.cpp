@@ -1,7 +1,7 @@
 // The registry file reader: a text is refused with ERegistryException or
-// read; a text that reads is written back byte for byte; every key rewritten
-// with its own string values reads back with them; a key written and then
-// deleted gives back the text as it was.
+// read; a text that reads is written back byte for byte; a key written and
+// then deleted gives back the text as it was; a key rewritten with its own
+// default value leaves every key's default value as it was.
 
 #include "platform/com/RegistryFile.h"
 #include "tests/fuzz/FuzzSupport.h"
