@@ -441,6 +441,16 @@ private:
                           std::to_string(MaxRows) + " строк)");
     }
 
+    // "A1:B" at End, after a cell: a cell joined to a bare column, which is
+    // no reference. Letters that go on into a function (A1:IF(...)), a sheet
+    // (A1:B!C2) or a longer word are the range operator's right operand.
+    bool JoinsBareColumn(size_t End) const {
+        if (End >= S.size() || S[End] != ':')
+            return false;
+        const auto Column = ReadLinePart(S, End + 1, true);
+        return Column && EndsReference(S, Column->End);
+    }
+
     // A1, A1:B2, A:B; 0 when none is at i.
     size_t ReadReference(size_t i, Lexeme& l) {
         if (auto a = ReadCellPart(S, i)) {
@@ -464,8 +474,7 @@ private:
                     return b->End;
                 }
             }
-            if (EndsReference(S, a->End) &&
-                (a->End >= S.size() || S[a->End] != ':' || !ReadLinePart(S, a->End + 1, true))) {
+            if (EndsReference(S, a->End) && !JoinsBareColumn(a->End)) {
                 CheckCell(*a, i);
                 uint8_t flags = uint8_t(
                     (a->AbsRow ? RefFlags::AbsFirstRow | RefFlags::AbsLastRow : 0) |

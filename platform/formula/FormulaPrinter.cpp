@@ -3,6 +3,7 @@
 #include "platform/formula/FormulaParser.h"
 #include "platform/formula/Functions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -27,7 +28,17 @@ std::string Symbol(Operator op, const Notation& N) {
 struct Piece {
     std::string Text;
     int Level = AtomLevel;
+    // Whether the text begins with letters that read as a column (a name
+    // such as "Bz", whole columns "C:D"): after ":" they would join the
+    // operand before it into one reference.
+    bool StartsAsColumn = false;
 };
+
+// A name the parser would read as column letters next to ":".
+bool ReadsAsColumn(std::string_view Name) {
+    return !Name.empty() && Name.size() <= 3 &&
+           std::all_of(Name.begin(), Name.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
 
 std::string Wrapped(Piece p, bool Wrap) {
     if (!Wrap)
@@ -137,12 +148,15 @@ private:
             if (prefix == "#REF!")
                 Stack.push_back({prefix, AtomLevel});
             else
-                Stack.push_back({prefix + ReferenceText(t), AtomLevel});
+                Stack.push_back({prefix + ReferenceText(t), AtomLevel,
+                                 prefix.empty() && t.Shape() == RefShape::Columns});
             return;
         }
-        case TokenKind::Name:
-            Stack.push_back({SheetPrefix(t) + F.String(t.Index), AtomLevel});
+        case TokenKind::Name: {
+            const std::string Prefix = SheetPrefix(t);
+            Stack.push_back({Prefix + F.String(t.Index), AtomLevel, Prefix.empty() && ReadsAsColumn(F.String(t.Index))});
             return;
+        }
         case TokenKind::Function:
             Call(t);
             return;
@@ -199,6 +213,15 @@ private:
         if (op == Operator::Range) {
             wrapLeft = left.Level < RangeLevel;
             wrapRight = right.Level < AtomLevel;
+            // Blanks keep letters that read as a column apart from the
+            // operand before them: Bz : Nzz, A1 : Bz, A1 : C:D (written
+            // together, whole columns or a cell joined to a column).
+            const bool Apart = !wrapRight && right.StartsAsColumn;
+            const bool Starts = !wrapLeft && left.StartsAsColumn;
+            Stack.push_back({Wrapped(std::move(left), wrapLeft) + (Apart ? " : " : ":") +
+                                 Wrapped(std::move(right), wrapRight),
+                             level, Starts});
+            return;
         }
         Stack.push_back({Wrapped(std::move(left), wrapLeft) + Symbol(op, N) +
                              Wrapped(std::move(right), wrapRight),

@@ -78,6 +78,12 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
          "=СУММ(A1:ИНДЕКС(B:B;3))"},
         {"range of a name, a parenthesis and #REF!", "=SUM(Итого:B2,(A1):C3,#REF!:A1)", En,
          "=SUM(Итого:B2,(A1):C3,#REF!:A1)", "=СУММ(Итого:B2;(A1):C3;#ССЫЛКА!:A1)"},
+        {"range to a function of short name", "=SUM(A1:IF(TRUE,B2,C3))", En, "=SUM(A1:IF(TRUE,B2,C3))",
+         "=СУММ(A1:ЕСЛИ(ИСТИНА;B2;C3))"},
+        {"range to a sheet of short name", "=A1:Bz!C2", En, "=A1:Bz!C2", "=A1:Bz!C2"},
+        // Written together, these names would read as whole columns, or as a cell joined to a column.
+        {"names that read as columns keep apart from the colon", "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D", En,
+         "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D", "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D"},
         {"last cell", "=IV65536", En, "=IV65536", "=IV65536"},
         {"function without arguments", "=ROW()+TRUE()", En, "=ROW()+TRUE()", "=СТРОКА()+ИСТИНА()"},
     };
@@ -155,6 +161,7 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         {"number before a range colon", "=1:1.5", En, 1, "Ожидается ссылка"},
         {"number after a range colon", "=A1:1.5", En, 4, "Ожидается ссылка"},
         {"numbers on both sides", "=1:1.", En, 1, "Ожидается ссылка"},
+        {"a cell joined to a bare column", "=A1:Bz", En, 3, "Неверная ссылка"},
         {"text in a range", "=A1:\"B2\"", En, 4, "Ожидается ссылка"},
         {"boolean in a range", "=TRUE:A1", En, 1, "Ожидается ссылка"},
     };
