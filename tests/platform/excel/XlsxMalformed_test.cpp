@@ -124,6 +124,18 @@ TEST(XlsxMalformed, RefusesBadParts)
         {"an empty content type",
          [](TParts& P) { P["[Content_Types].xml"] = TypesWith("<Default Extension=\"bin\" ContentType=\"\"/>"); },
          "[Content_Types].xml, line 2, column 2: a content type that is empty"},
+        // What XML does not allow cannot be written back: a book holding it would change on its next save.
+        {"a control character in a relationship type",
+         [](TParts& P) {
+             P["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + RelsNs + "\">\n<Relationship Id=\"rId1\" Type=\"" +
+                                               WorksheetRel + "\x1b\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+         },
+         "xl/_rels/workbook.xml.rels, line 2, column 2: the XML does not parse (a character that XML does not allow)"},
+        {"a reference to a control character", WorkbookIs(R"(<sheets><sheet name="Лист&#27;1" sheetId="1" r:id="rId1"/></sheets>)"),
+         "xl/workbook.xml, line 1, column 164: the XML does not parse (a character that XML does not allow)"},
+        {"bytes that are not UTF-8 in a cell",
+         Data("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xff</t></is></c></row>"),
+         "xl/worksheets/sheet1.xml, line 1, column 264: the XML does not parse (a character that XML does not allow)"},
         {"relationships that do not parse", [](TParts& P) { P["_rels/.rels"] = "<Relationships>"; },
          "_rels/.rels, line 1, column 15: the XML does not parse (Start-end tags mismatch)"},
         {"a relationship twice",
