@@ -28,10 +28,13 @@ std::string Symbol(Operator op, const Notation& N) {
 struct Piece {
     std::string Text;
     int Level = AtomLevel;
-    // Whether the text begins with letters that read as a column (a name
-    // such as "Bz", whole columns "C:D"): after ":" they would join the
-    // operand before it into one reference.
+    // What the text begins and ends with, where ":" between two pieces would
+    // join them into one reference: letters that read as a column (a name
+    // such as "Bz", whole columns "C:D"), a cell ("B2", "B2:C3"), a lone cell
+    // at the end ("A1", "Лист1!A1").
     bool StartsAsColumn = false;
+    bool StartsAsCell = false;
+    bool EndsAsCell = false;
 };
 
 // A name the parser would read as column letters next to ":".
@@ -149,7 +152,9 @@ private:
                 Stack.push_back({prefix, AtomLevel});
             else
                 Stack.push_back({prefix + ReferenceText(t), AtomLevel,
-                                 prefix.empty() && t.Shape() == RefShape::Columns});
+                                 prefix.empty() && t.Shape() == RefShape::Columns,
+                                 prefix.empty() && (t.Shape() == RefShape::Cell || t.Shape() == RefShape::Area),
+                                 t.Shape() == RefShape::Cell});
             return;
         }
         case TokenKind::Name: {
@@ -213,14 +218,19 @@ private:
         if (op == Operator::Range) {
             wrapLeft = left.Level < RangeLevel;
             wrapRight = right.Level < AtomLevel;
-            // Blanks keep letters that read as a column apart from the
-            // operand before them: Bz : Nzz, A1 : Bz, A1 : C:D (written
-            // together, whole columns or a cell joined to a column).
-            const bool Apart = !wrapRight && right.StartsAsColumn;
-            const bool Starts = !wrapLeft && left.StartsAsColumn;
-            Stack.push_back({Wrapped(std::move(left), wrapLeft) + (Apart ? " : " : ":") +
-                                 Wrapped(std::move(right), wrapRight),
-                             level, Starts});
+            // Blanks keep apart what written together would read as one
+            // reference: Bz : Nzz (whole columns), A1 : Bz (a cell joined to
+            // a column), A9 : Y2 and A1 : B2:C3 (an area).
+            const bool Apart = !wrapRight && (right.StartsAsColumn ||
+                                              (!wrapLeft && left.EndsAsCell && right.StartsAsCell));
+            Piece Joined;
+            Joined.Level = level;
+            Joined.StartsAsColumn = !wrapLeft && left.StartsAsColumn;
+            Joined.StartsAsCell = !wrapLeft && left.StartsAsCell;
+            Joined.EndsAsCell = !wrapRight && right.EndsAsCell;
+            Joined.Text = Wrapped(std::move(left), wrapLeft) + (Apart ? " : " : ":") +
+                          Wrapped(std::move(right), wrapRight);
+            Stack.push_back(std::move(Joined));
             return;
         }
         Stack.push_back({Wrapped(std::move(left), wrapLeft) + Symbol(op, N) +

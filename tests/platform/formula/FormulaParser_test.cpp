@@ -84,6 +84,9 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
         // Written together, these names would read as whole columns, or as a cell joined to a column.
         {"names that read as columns keep apart from the colon", "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D", En,
          "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D", "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D"},
+        // A range of two cells as an operator is not the area A9:Y2 (nor A1:B2 then C3).
+        {"cells joined by the range operator keep apart", "=SUM(A9: Y2,A1 :B2:C3,Лист1!A1 : B2,A1:B2:C3)", En,
+         "=SUM(A9 : Y2,A1 : B2:C3,Лист1!A1 : B2,A1:B2:C3)", "=СУММ(A9 : Y2;A1 : B2:C3;Лист1!A1 : B2;A1:B2:C3)"},
         {"last cell", "=IV65536", En, "=IV65536", "=IV65536"},
         {"function without arguments", "=ROW()+TRUE()", En, "=ROW()+TRUE()", "=СТРОКА()+ИСТИНА()"},
     };
