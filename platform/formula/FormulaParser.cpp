@@ -596,6 +596,22 @@ private:
     Formula& F;
     size_t P = 0;
 
+    // Each parenthesis, call and sign is a level of the parser's own calls; a
+    // text nested deeper than any formula (the spreadsheet takes 64 levels of
+    // functions) would exhaust the stack.
+    static constexpr int MaxNesting = 255;
+    int Nesting = 0;
+    struct TLevel {
+        int& Nesting;
+        TLevel(int& Count, size_t Pos) : Nesting(Count) {
+            if (++Nesting > MaxNesting)
+                Fail(Pos, "Формула вложена глубже " + std::to_string(MaxNesting) + " уровней");
+        }
+        ~TLevel() { --Nesting; }
+        TLevel(const TLevel&) = delete;
+        TLevel& operator=(const TLevel&) = delete;
+    };
+
     const Lexeme& Peek() const { return L[P]; }
     const Lexeme& Take() { return L[P++]; }
     bool PeekOp(Operator op) const { return Peek().Kind == Lx::Op && Operator(Peek().Code) == op; }
@@ -640,7 +656,7 @@ private:
     void ParseUnary() {
         if (PeekOp(Operator::Subtract) || PeekOp(Operator::Add)) {
             const bool minus = PeekOp(Operator::Subtract);
-            Take();
+            const TLevel Level(Nesting, Take().Pos);
             ParseUnary();
             EmitOp(minus ? Operator::Negate : Operator::Plus);
             return;
@@ -747,6 +763,7 @@ private:
 
     void ParseParenthesised() {
         const size_t open = Take().Pos;
+        const TLevel Level(Nesting, open);
         if (Peek().Kind == Lx::End)
             Fail(open, "Не закрыта скобка");
         ParseBinary(1);
@@ -766,6 +783,7 @@ private:
     void ParseCall() {
         const Lexeme& name = Take();
         const size_t pos = name.Pos;
+        const TLevel Level(Nesting, pos);
         const std::string_view text = name.Text;
         int count = 0;
         if (Peek().Kind == Lx::RParen) {

@@ -154,6 +154,8 @@ TEST(XlsxMalformed, RefusesBadParts)
         {"not a workbook", [](TParts& P) { P["xl/workbook.xml"] = "<worksheet/>"; },
          "xl/workbook.xml, line 1, column 2: the root element is not a workbook"},
         {"no sheets", WorkbookIs("<sheets/>"), "xl/workbook.xml: the workbook has no sheets"},
+        {"every sheet hidden", WorkbookIs(R"(<sheets><sheet name="Лист1" sheetId="1" state="hidden" r:id="rId1"/></sheets>)"),
+         "xl/workbook.xml: every sheet of the workbook is hidden"},
         {"sheet relationship missing", WorkbookIs(R"(<sheets><sheet name="Лист1" sheetId="1" r:id="rId7"/></sheets>)"),
          "xl/workbook.xml, line 1, column 164: sheet \"Лист1\" names relationship \"rId7\", which "
          "xl/_rels/workbook.xml.rels does not hold"},

@@ -168,7 +168,23 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         {"text in a range", "=A1:\"B2\"", En, 4, "Ожидается ссылка"},
         {"boolean in a range", "=TRUE:A1", En, 1, "Ожидается ссылка"},
     };
-    for (const ErrorCase& c : cases) {
+    // Nested past any formula: refused at the level too many, not by exhausting the stack.
+    const std::string Deep = "=" + std::string(300, '(') + "1" + std::string(300, ')');
+    const std::string DeepCalls = [] {
+        std::string Text = "=";
+        for (int I = 0; I < 300; ++I)
+            Text += "ABS(";
+        return Text + "1" + std::string(300, ')');
+    }();
+    const std::string DeepSigns = "=" + std::string(300, '-') + "1";
+    const ErrorCase deep[] = {
+        {"parentheses nested too deep", Deep.c_str(), En, 1 + 255, "Формула вложена глубже 255 уровней"},
+        {"calls nested too deep", DeepCalls.c_str(), En, 1 + 255 * 4, "Формула вложена глубже 255 уровней"},
+        {"signs nested too deep", DeepSigns.c_str(), En, 1 + 255, "Формула вложена глубже 255 уровней"},
+    };
+    std::vector<ErrorCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(deep), std::end(deep));
+    for (const ErrorCase& c : all) {
         SCOPED_TRACE(c.name);
         ParseError error;
         Formula f = ParseFormula(c.text, c.read, &error);
@@ -178,6 +194,13 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         EXPECT_EQ(error.Message, c.message);
         EXPECT_EQ(error.Position, c.position);
     }
+}
+
+TEST(FormulaParserTest, NestingUpToTheLimitReads) {
+    // 254 parentheses and a sign: 255 levels.
+    const Formula f = ParseFormula("=" + std::string(254, '(') + "-1" + std::string(254, ')'), En);
+    ASSERT_TRUE(f.IsValid());
+    EXPECT_EQ(ParseFormula(PrintFormula(f, Ru), Ru), f);
 }
 
 TEST(FormulaParserTest, NamesAndIdentifiers) {
