@@ -1,6 +1,7 @@
 #include "Analysis/CCCalcSheetCoord_Object.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Xmlutils.h"
 
@@ -317,22 +318,20 @@ void loadSettingsFromXML(const std::string& Settings, TCCHeaderCoords& Header,
         throw EConvertError("Блок настроек расчетного листа не является документом XML: " +
                             Document.ParseError());
     const XmlElement Root = Document.DocumentElement();
-    try {
-        for (XmlNode Node = Root.FirstChild(); Node; Node = Node.NextSibling()) {
-            const XmlElement Child = CCUtils::ChildAsElement(Node, Root);
-            const std::string Name = Child.NodeName();
-            if (Name == "HEADER")
-                Header.loadFromXML(Child);
-            else if (Name == "PARAMS")
-                Params.loadFromXML(Child);
-            else if (Name == "AMOUNT")
-                Amount.loadFromXML(Child);
-        }
-    } catch (...) {
+    TScopeFailure Forget([&] {
         Header.Clear();
         Amount.Clear();
         Params.Clear();
-        throw;
+    });
+    for (XmlNode Node = Root.FirstChild(); Node; Node = Node.NextSibling()) {
+        const XmlElement Child = CCUtils::ChildAsElement(Node, Root);
+        const std::string Name = Child.NodeName();
+        if (Name == "HEADER")
+            Header.loadFromXML(Child);
+        else if (Name == "PARAMS")
+            Params.loadFromXML(Child);
+        else if (Name == "AMOUNT")
+            Amount.loadFromXML(Child);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/NDBGrid.h"
 #include "platform/db/NDataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -44,17 +45,6 @@ void AppendPart(std::string& Key, std::string_view Part) {
 
 int32_t OrderOf(const std::string& Text) {
     return StrToIntDef(Text, 0);
-}
-
-// Runs Step, then Restore, whether or not Step fails.
-template <class S, class R> void WithRestore(S&& Step, R&& Restore) {
-    try {
-        Step();
-    } catch (...) {
-        Restore();
-        throw;
-    }
-    Restore();
 }
 
 using TGridEntry = TCCCellData::TGridEntry;
@@ -388,52 +378,47 @@ void TCCCellData::createGridColumns(const std::string& Fields, TNDBGrid* Grid) {
     TNDataStore& Store = *DataSet.DataStore();
     TDataSource* Source = Target.DataSource();
     Source->SetDataSet(nullptr);
-    Target.Columns().BeginUpdate();
-    WithRestore(
-        [&] {
-            DataSet.Close();
-            DataSet.Fields().Clear();
-            Store.FieldDefs().Clear();
-            DataSet.SetIndexFields("");
-            Target.SetMainIndex("");
-            Target.Columns().Clear();
+    // However the build ends, the grid sees its data set again, then its new columns at once.
+    TUpdateBracket Update(Target.Columns());
+    TScopeExit Reconnect([&] { Source->SetDataSet(&DataSet); });
+    DataSet.Close();
+    DataSet.Fields().Clear();
+    Store.FieldDefs().Clear();
+    DataSet.SetIndexFields("");
+    Target.SetMainIndex("");
+    Target.Columns().Clear();
 
-            Dbutils::AddFieldDef(&Store, "DATA_ID", Dbutils::ndtInt64);
-            Dbutils::AddLargeintField(&DataSet, "DATA_ID");
-            Dbutils::AddFieldDef(&Store, "ROW_ID", Dbutils::ndtInt64);
-            Dbutils::AddLargeintField(&DataSet, "ROW_ID", " ");
-            TColumnEh* RowColumn = Dbutils::AddColumn(&Target, "ROW_ID");
-            RowColumn->SetColor(clGray);
-            RowColumn->Font()->SetColor(clBlack);
-            RowColumn->Title()->SetTitleButton(false);
-            RowColumn->SetKernelVisible(false);
-            RowColumn->SetReadOnly(true);
+    Dbutils::AddFieldDef(&Store, "DATA_ID", Dbutils::ndtInt64);
+    Dbutils::AddLargeintField(&DataSet, "DATA_ID");
+    Dbutils::AddFieldDef(&Store, "ROW_ID", Dbutils::ndtInt64);
+    Dbutils::AddLargeintField(&DataSet, "ROW_ID", " ");
+    TColumnEh* RowColumn = Dbutils::AddColumn(&Target, "ROW_ID");
+    RowColumn->SetColor(clGray);
+    RowColumn->Font()->SetColor(clBlack);
+    RowColumn->Title()->SetTitleButton(false);
+    RowColumn->SetKernelVisible(false);
+    RowColumn->SetReadOnly(true);
 
-            TStringList Lines;
-            Lines.SetText(Fields);
-            TStringList Parts;
-            for (int I = 0; I < Lines.Count(); ++I) {
-                Parts.SetCommaText(Lines.ValueFromIndex(I));
-                if (Parts.Count() < 4)
-                    continue;
-                const std::string Name = Lines.Names(I);
-                const bool ReadOnly = Parts[0] == "1";
-                const bool Visible = Parts[1] == "1";
-                TColumnEh* Column = FSheetDimensions->addToGrid(&Target, &DataSet, Name, Parts[3],
-                                                                ReadOnly, Visible);
-                Column->SetKernelVisible(Visible);
-                Column->SetKernelRowHeader(ReadOnly && Name.starts_with("FR_"));
-                int32_t Width = 0;
-                if (TryStrToInt(Parts[2], Width) && Width != -1)
-                    Column->SetWidth(Width);
-            }
-            Target.SetMainIndex(DataSet.IndexFields());
-            Target.SetKernelMultiColumn(Target.Columns().Count() > 1);
-        },
-        [&] {
-            Source->SetDataSet(&DataSet);
-            Target.Columns().EndUpdate();
-        });
+    TStringList Lines;
+    Lines.SetText(Fields);
+    TStringList Parts;
+    for (int I = 0; I < Lines.Count(); ++I) {
+        Parts.SetCommaText(Lines.ValueFromIndex(I));
+        if (Parts.Count() < 4)
+            continue;
+        const std::string Name = Lines.Names(I);
+        const bool ReadOnly = Parts[0] == "1";
+        const bool Visible = Parts[1] == "1";
+        TColumnEh* Column = FSheetDimensions->addToGrid(&Target, &DataSet, Name, Parts[3],
+                                                        ReadOnly, Visible);
+        Column->SetKernelVisible(Visible);
+        Column->SetKernelRowHeader(ReadOnly && Name.starts_with("FR_"));
+        int32_t Width = 0;
+        if (TryStrToInt(Parts[2], Width) && Width != -1)
+            Column->SetWidth(Width);
+    }
+    Target.SetMainIndex(DataSet.IndexFields());
+    Target.SetKernelMultiColumn(Target.Columns().Count() > 1);
 }
 
 void TCCCellData::ExtraSectionToGrid(TNDBGrid* Grid) {
@@ -442,35 +427,30 @@ void TCCCellData::ExtraSectionToGrid(TNDBGrid* Grid) {
     TNDataStore& Store = *DataSet.DataStore();
     DataSet.Close();
     Store.SetActive(false);
-    Store.BeginUpdate();
-    DataSet.DisableControls();
-    WithRestore(
-        [&] {
-            std::vector<std::vector<std::string>> Rows;
-            std::string Name, Value;
-            for (int32_t I = 0; I < FCells->Count(); ++I) {
-                const TCCCell* Cell = FCells->Get(I);
-                if (!Cell->IsExtraSectionCell())
-                    continue;
-                getExtraSectionNameValue(*Cell, Name, Value);
-                if (Name.empty())
-                    continue;
-                Rows.push_back({IntToStr(static_cast<int64_t>(Rows.size()) + 1), Name,
-                                ShownText(*FCellProperties, *Cell, Value)});
-            }
-            Store.SetActive(true);
-            Store.Clear();
-            for (const std::vector<std::string>& Row : Rows)
-                Store.AddRow(Row);
-            if (Store.GetRecordCount() > 0) {
-                DataSet.SetIndexFields("ID");
-                Target.SetMainIndex(DataSet.IndexFields());
-            }
-        },
-        [&] {
-            DataSet.EnableControls();
-            Store.EndUpdate();
-        });
+    {
+        TUpdateBracket Update(Store);
+        TControlsDisabled Disabled(DataSet);
+        std::vector<std::vector<std::string>> Rows;
+        std::string Name, Value;
+        for (int32_t I = 0; I < FCells->Count(); ++I) {
+            const TCCCell* Cell = FCells->Get(I);
+            if (!Cell->IsExtraSectionCell())
+                continue;
+            getExtraSectionNameValue(*Cell, Name, Value);
+            if (Name.empty())
+                continue;
+            Rows.push_back({IntToStr(static_cast<int64_t>(Rows.size()) + 1), Name,
+                            ShownText(*FCellProperties, *Cell, Value)});
+        }
+        Store.SetActive(true);
+        Store.Clear();
+        for (const std::vector<std::string>& Row : Rows)
+            Store.AddRow(Row);
+        if (Store.GetRecordCount() > 0) {
+            DataSet.SetIndexFields("ID");
+            Target.SetMainIndex(DataSet.IndexFields());
+        }
+    }
     if (!DataSet.IndexFields().empty())
         DataSet.Open();
 }

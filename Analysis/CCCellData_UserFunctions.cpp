@@ -10,8 +10,10 @@
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/xml/Xmlutils.h"
 
@@ -105,20 +107,16 @@ XmlElement TCCCellData::createUserFunction(const std::string& AData, const std::
     if (AData.empty())
         return {};
     const std::unique_ptr<TCCCellData> Backup = createBackup();
-    try {
-        // Text that is not XML holds no task: the sheet comes back unchanged.
-        const XmlDocument Document = XmlDocument::Create();
-        Document.LoadXML(AData);
-        std::string FuncID = AFuncID;
-        for (const std::string& Index : getTaskIndexes(Document))
-            for (const XmlElement& Task : getTasksByIndex(Document, "ROOT/TASK", Index))
-                runUserFunctionTask(Task, FuncID, ExtraSection);
-        return XMLData();
-    } catch (...) {
-        // Swapping cannot fail, so the sheet is surely back as it was.
-        SwapContent(*Backup);
-        throw;
-    }
+    // Swapping cannot fail, so a failed run surely leaves the sheet as it was.
+    TScopeFailure Rollback([&] { SwapContent(*Backup); });
+    // Text that is not XML holds no task: the sheet comes back unchanged.
+    const XmlDocument Document = XmlDocument::Create();
+    Document.LoadXML(AData);
+    std::string FuncID = AFuncID;
+    for (const std::string& Index : getTaskIndexes(Document))
+        for (const XmlElement& Task : getTasksByIndex(Document, "ROOT/TASK", Index))
+            runUserFunctionTask(Task, FuncID, ExtraSection);
+    return XMLData();
 }
 
 XmlElement TCCCellData::createExtraSectionFunction(const std::string& AData, const std::string& AFuncID) {
@@ -277,8 +275,7 @@ TCCDrillDownRecord TCCCellData::getDrillDownClientObjectName(bool Single, bool E
         Walk.End();
     }
 
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("FUNCTION");
-    Request.SetAttribute("action", "getDrillDownInfo");
+    const XmlElement Request = RequestXML::Processor("FUNCTION", "getDrillDownInfo");
     Request.AppendChild(Copy.XMLData());
     const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     return {Answer.GetAttribute("CLIENTOBJECT"), Answer.GetAttribute("FUNCTIONNAME")};

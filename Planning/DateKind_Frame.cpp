@@ -1,6 +1,7 @@
 #include "Planning/DateKind_Frame.h"
 
-#include "Planning/PlanningDetail.h"
+#include "platform/host/FormBuilder.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/StrUtils.h"
@@ -13,68 +14,34 @@ namespace {
 // How far the year may be stepped from the working year.
 constexpr int YearSpan = 5;
 
-using PlanningDetail::TFlagScope;
-
 int Half(int Value) {
     return static_cast<int>(Round(Value / 2.0));
-}
-
-TComboBox* NewList(TWinControl* Parent, const std::string& Name,
-                   std::initializer_list<const char*> Items) {
-    auto* Box = NewControl<TComboBox>(Parent);
-    Box->SetName(Name);
-    Box->SetParent(Parent);
-    Box->SetStyle(csDropDownList);
-    Box->SetBounds(168, 4, 97, 21);
-    Box->SetDropDownCount(12);
-    Box->SetTabStop(true);
-    for (const char* Item : Items)
-        Box->Items()->Add(Item);
-    return Box;
 }
 
 } // namespace
 
 TfrDateKind::TfrDateKind(TComponent* AOwner) : TStdFrame(AOwner) {
     SetBounds(0, 0, 273, 57);
-
-    grpDateKind = NewControl<TRadioGroup>(this);
-    grpDateKind->SetName("grpDateKind");
-    grpDateKind->SetParent(this);
-    grpDateKind->SetBounds(0, 0, 161, 57);
-    grpDateKind->SetCaption(" Дата: ");
+    const std::vector<std::string> Months = {"Январь", "Февраль", "Март",     "Апрель",
+                                             "Май",    "Июнь",    "Июль",     "Август",
+                                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+    TFormBuilder(this, this).Rows({
+        {.Control = grpDateKind, .Name = "grpDateKind", .Caption = " Дата: ", .At = {0, 0, 161, 57},
+         .Items = {"Год", "Месяц", "Число", "Квартал"}},
+        {.Control = edtDate, .Name = "edtDate", .Field = "SRC_DATE", .At = {168, 20, 81},
+         .MaxLength = 10},
+        {.Control = edtYear, .Name = "edtYear", .At = {168, 29, 57}, .Integer = true},
+        {.Control = cmbMonth, .Name = "cmbMonth", .At = {168, 4, 97}, .Items = Months},
+        {.Control = spnYear, .Name = "spnYear"},
+        {.Control = cmbQuart, .Name = "cmbQuart", .At = {168, 4, 97},
+         .Items = {"1 квартал", "2 квартал", "3 квартал", "4 квартал"}},
+    });
     grpDateKind->SetColumns(2);
-    grpDateKind->SetTabStop(true);
-    for (const char* Item : {"Год", "Месяц", "Число", "Квартал"})
-        grpDateKind->Items()->Add(Item);
-
-    edtDate = NewControl<TDBDateEdit>(this);
-    edtDate->SetName("edtDate");
-    edtDate->SetParent(this);
-    edtDate->SetBounds(168, 20, 81, 21);
-    edtDate->SetDataField("SRC_DATE");
-    edtDate->SetMaxLength(10);
-    edtDate->SetTabStop(true);
-
-    edtYear = NewControl<TTzNumEdit>(this);
-    edtYear->SetName("edtYear");
-    edtYear->SetParent(this);
-    edtYear->SetBounds(168, 29, 57, 21);
-    edtYear->SetNumType(ntInteger);
     edtYear->SetDigits(4);
-    edtYear->SetTabStop(true);
-
-    cmbMonth = NewList(this, "cmbMonth",
-                       {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август",
-                        "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"});
-
-    spnYear = NewControl<TUpDown>(this);
-    spnYear->SetName("spnYear");
-    spnYear->SetParent(this);
+    for (TComboBox* List : {cmbMonth, cmbQuart})
+        List->SetDropDownCount(12);
     spnYear->SetThousands(false);
     spnYear->SetAssociate(edtYear);
-
-    cmbQuart = NewList(this, "cmbQuart", {"1 квартал", "2 квартал", "3 квартал", "4 квартал"});
 
     edtDate->OnChange = [this](TObject* Sender) { edtDateChange(Sender); };
     grpDateKind->OnClick = [this](TObject* Sender) { grpDateKindClick(Sender); };
@@ -101,7 +68,7 @@ void TfrDateKind::AfterConstruction() {
 
 void TfrDateKind::SetDate(TDateTime Date) {
     {
-        TFlagScope Syncing(FSyncing, true);
+        TRestoreValue Syncing(FSyncing, true);
         edtDate->SetText(DateToStr(Date));
         edtYear->SetAsInteger(YearOf(Date));
     }
@@ -132,23 +99,21 @@ void TfrDateKind::CalcDate() {
     default:
         return;
     }
-    try {
-        TDateTime Date;
-        const int64_t Year = edtYear->AsInteger();
-        if (Year < 1 || Year > 9999 || !TryEncodeDate(static_cast<int>(Year), Month, 1, Date))
-            throw Exception("Неверно указан год!");
-        TDataSource* Source = edtDate->DataSource();
-        TDataSet* DataSet = Source != nullptr ? Source->DataSet() : nullptr;
-        if (DataSet == nullptr)
-            return;
-        DataSet->Edit();
-        DataSet->FieldByName(edtDate->DataField())->SetAsDateTime(Date);
-    } catch (...) {
-        // Leaving the control that has the focus may ask for the date again.
-        TFlagScope Quiet(FSyncing, true);
+    // Leaving the control that has the focus may ask for the date again.
+    TScopeFailure BackToYear([this] {
+        TRestoreValue Quiet(FSyncing, true);
         FocusYear();
-        throw;
-    }
+    });
+    TDateTime Date;
+    const int64_t Year = edtYear->AsInteger();
+    if (Year < 1 || Year > 9999 || !TryEncodeDate(static_cast<int>(Year), Month, 1, Date))
+        throw Exception("Неверно указан год!");
+    TDataSource* Source = edtDate->DataSource();
+    TDataSet* DataSet = Source != nullptr ? Source->DataSet() : nullptr;
+    if (DataSet == nullptr)
+        return;
+    DataSet->Edit();
+    DataSet->FieldByName(edtDate->DataField())->SetAsDateTime(Date);
 }
 
 void TfrDateKind::FocusYear() {
@@ -172,7 +137,7 @@ void TfrDateKind::Layout() {
 // ---- Handlers ----
 
 void TfrDateKind::edtDateChange(TObject*) {
-    TFlagScope Syncing(FSyncing, true);
+    TRestoreValue Syncing(FSyncing, true);
     TDateTime D;
     if (!TryStrToDate(Trim(edtDate->Text()), D))
         D = Date();

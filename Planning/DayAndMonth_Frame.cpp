@@ -1,8 +1,10 @@
 #include "Planning/DayAndMonth_Frame.h"
 
-#include "Planning/PlanningDetail.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -22,77 +24,36 @@ bool IsIn(int Kind, std::initializer_list<int> Kinds) {
     return false;
 }
 
-using PlanningDetail::TFlagScope;
-
-TComboBox* NewList(TWinControl* Parent, const std::string& Name, int Left,
-                   std::initializer_list<const char*> Items) {
-    auto* Box = NewControl<TComboBox>(Parent);
-    Box->SetName(Name);
-    Box->SetParent(Parent);
-    Box->SetStyle(csDropDownList);
-    Box->SetBounds(Left, 0, 89, 21);
-    Box->SetDropDownCount(13);
-    Box->SetTabStop(true);
-    for (const char* Item : Items)
-        Box->Items()->Add(Item);
-    return Box;
-}
-
-TAction* NewAction(TComponent* Owner, TActionList* List, const std::string& Name,
-                   const std::string& Caption, const std::string& Hint) {
-    auto* Action = NewComponent<TAction>(Owner);
-    Action->SetName(Name);
-    Action->SetActionList(List);
-    Action->SetCaption(Caption);
-    Action->SetHint(Hint);
-    return Action;
-}
-
-// An item at the end of Menu.
-TMenuItem* NewItem(TComponent* Owner, TPopupMenu* Menu, const std::string& Name) {
-    auto* Item = NewComponent<TMenuItem>(Owner);
-    Item->SetName(Name);
-    Menu->Items()->Add(Item);
-    return Item;
-}
-
 } // namespace
 
 TfrDayAndMonth::TfrDayAndMonth(TComponent* AOwner) : TStdFrame(AOwner) {
     SetBounds(0, 0, 121, 21);
-
-    edtDay = NewControl<TTzNumEdit>(this);
-    edtDay->SetName("edtDay");
-    edtDay->SetParent(this);
-    edtDay->SetBounds(0, 0, 29, 21);
-    edtDay->SetNumType(ntInteger);
+    TFormBuilder B(this, this);
+    B.Rows({
+        {.Control = edtDay, .Name = "edtDay", .At = {0, 0, 29}, .Integer = true},
+        {.Control = edtMonth, .Name = "edtMonth", .At = {32, 0, 89},
+         .Items = {"", "Января", "Февраля", "Марта", "Апреля", "Мая", "Июня", "Июля", "Августа",
+                   "Сентября", "Октября", "Ноября", "Декабря"}},
+    });
     edtDay->SetDigits(2);
-    edtDay->SetTabStop(true);
 
-    edtMonth = NewList(this, "edtMonth", 32,
-                       {"", "Января", "Февраля", "Марта", "Апреля", "Мая", "Июня", "Июля",
-                        "Августа", "Сентября", "Октября", "Ноября", "Декабря"});
-
-    mnuPopup = NewComponent<TPopupMenu>(this);
-    mnuPopup->SetName("mnuPopup");
     ActionList1 = NewComponent<TActionList>(this);
     ActionList1->SetName("ActionList1");
+    actSetCurDate = B.AddAction(
+        ActionList1, {.Name = "actSetCurDate", .Caption = "Указать текущую дату",
+                      .Hint = "Проставить сегодняшнюю дату",
+                      .OnExecute = [this](TObject* Sender) { actSetCurDateExecute(Sender); }});
+    actRemoveDate = B.AddAction(
+        ActionList1, {.Name = "actRemoveDate", .Caption = "Очистить", .Hint = "Очистить",
+                      .OnExecute = [this](TObject* Sender) { actRemoveDateExecute(Sender); }});
+    mnuPopup = B.AddMenu("mnuPopup", {{.Handle = &N1, .Name = "N1", .Action = actSetCurDate},
+                                      {.Handle = &N2, .Name = "N2", .Caption = cLineCaption},
+                                      {.Handle = &N3, .Name = "N3", .Action = actRemoveDate}});
 
-    actSetCurDate = NewAction(this, ActionList1, "actSetCurDate", "Указать текущую дату",
-                              "Проставить сегодняшнюю дату");
-    actSetCurDate->OnExecute = [this](TObject* Sender) { actSetCurDateExecute(Sender); };
-    N1 = NewItem(this, mnuPopup, "N1");
-    N1->SetAction(actSetCurDate);
-
-    actRemoveDate = NewAction(this, ActionList1, "actRemoveDate", "Очистить", "Очистить");
-    actRemoveDate->OnExecute = [this](TObject* Sender) { actRemoveDateExecute(Sender); };
-    N2 = NewItem(this, mnuPopup, "N2");
-    N2->SetCaption(cLineCaption);
-    N3 = NewItem(this, mnuPopup, "N3");
-    N3->SetAction(actRemoveDate);
-
-    edtQuart =
-        NewList(this, "edtQuart", 32, {"", "1 квартал", "2 квартал", "3 квартал", "4 квартал"});
+    B.Rows({{.Control = edtQuart, .Name = "edtQuart", .At = {32, 0, 89},
+             .Items = {"", "1 квартал", "2 квартал", "3 квартал", "4 квартал"}}});
+    for (TComboBox* List : {edtMonth, edtQuart})
+        List->SetDropDownCount(13);
 
     // Kind 0 as designed: the month box shown but disabled, the quarter box hidden.
     edtMonth->SetEnabled(false);
@@ -134,6 +95,17 @@ void TfrDayAndMonth::SetDay(int Value) {
 void TfrDayAndMonth::SetDayLimit(int MaxDay) {
     edtDay->SetMinValue(Currency(0));
     edtDay->SetMaxValue(Currency(MaxDay));
+}
+
+void TfrDayAndMonth::FitDay(int Days, int NewDay) {
+    if (Days == 0) {
+        SetDayLimit(NoBoundDay);
+        if (Day() != 0)
+            SetDay(0);
+        return;
+    }
+    SetDayLimit(Days);
+    SetDay(std::min(NewDay, Days));
 }
 
 int TfrDayAndMonth::Month() const {
@@ -207,7 +179,7 @@ void TfrDayAndMonth::SetPeriodKind(int Kind) {
 }
 
 void TfrDayAndMonth::SetDate(TDateTime Date) {
-    TFlagScope Internal(FInternalChange, true);
+    TRestoreValue Internal(FInternalChange, true);
     int Year = 0, MonthOfDate = 0, DayOfDate = 0;
     DecodeDate(Date, Year, MonthOfDate, DayOfDate);
     edtMonth->SetItemIndex(MonthOfDate);
@@ -236,7 +208,7 @@ bool TfrDayAndMonth::CheckDateCorrect() {
         return false;
     if (Box->OnChange) {
         // Only to bring month and quarter in step: the day the user gave stays.
-        TFlagScope Internal(FInternalChange, true);
+        TRestoreValue Internal(FInternalChange, true);
         Box->OnChange(Box);
     }
     return true;
@@ -261,7 +233,7 @@ void TfrDayAndMonth::NotifyChange() {
 }
 
 void TfrDayAndMonth::NotifyInternally() {
-    TFlagScope Internal(FInternalChange, true);
+    TRestoreValue Internal(FInternalChange, true);
     NotifyChange();
 }
 
@@ -276,26 +248,17 @@ void TfrDayAndMonth::edtMonthChange(TObject*) {
     }
     const int M = Month();
     if (!FInternalChange) {
-        if (M > 0) {
-            const int Days = DaysOfMonth[M - 1];
-            SetDayLimit(Days);
-            int NewDay = Day();
-            if (FMode == 1 && NewDay == 0)
-                NewDay = 1;
-            else if (IsIn(FMode, {2, 4, 6}))
-                NewDay = 1;
-            else if (FMode == 3)
-                // The end of a month period is the month's last day, not
-                // whatever was left from the month before.
-                NewDay = Days;
-            if (NewDay > Days)
-                NewDay = Days;
-            SetDay(NewDay);
-        } else {
-            SetDayLimit(NoBoundDay);
-            if (Day() != 0)
-                SetDay(0);
-        }
+        const int Days = M > 0 ? DaysOfMonth[M - 1] : 0;
+        int NewDay = Day();
+        if (FMode == 1 && NewDay == 0)
+            NewDay = 1;
+        else if (IsIn(FMode, {2, 4, 6}))
+            NewDay = 1;
+        else if (FMode == 3)
+            // The end of a month period is the month's last day, not
+            // whatever was left from the month before.
+            NewDay = Days;
+        FitDay(Days, NewDay);
     }
     edtQuart->SetItemIndex(M > 0 ? (M - 1) / 3 + 1 : 0);
 }
@@ -310,22 +273,13 @@ void TfrDayAndMonth::edtQuartChange(TObject*) {
     const int Q = Quarter();
     // Outside the quarter kinds the month sets the day's bounds.
     if (!FInternalChange && QuarterInUse()) {
-        if (Q > 0) {
-            const int Days = DaysOfQuarterEnd[Q - 1];
-            SetDayLimit(Days);
-            int NewDay = Day();
-            if (FMode == 8 && NewDay == 0)
-                NewDay = 1;
-            else if (FMode == 9)
-                NewDay = Days;
-            if (NewDay > Days)
-                NewDay = Days;
-            SetDay(NewDay);
-        } else {
-            SetDayLimit(NoBoundDay);
-            if (Day() != 0)
-                SetDay(0);
-        }
+        const int Days = Q > 0 ? DaysOfQuarterEnd[Q - 1] : 0;
+        int NewDay = Day();
+        if (FMode == 8 && NewDay == 0)
+            NewDay = 1;
+        else if (FMode == 9)
+            NewDay = Days;
+        FitDay(Days, NewDay);
     }
     if (Q > 0 && FMode == 8)
         edtMonth->SetItemIndex(3 * (Q - 1) + 1);

@@ -78,6 +78,9 @@ private:
     int Day() const;
     void SetDay(int Value);
     void SetDayLimit(int MaxDay);
+    // A period of Days days (a month or a quarter's last month) bounds the
+    // day, which becomes NewDay (at most Days); 0 days: no period, no day.
+    void FitDay(int Days, int NewDay);
     int Month() const;
     int Quarter() const;
     bool QuarterInUse() const;

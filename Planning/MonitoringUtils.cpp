@@ -1,6 +1,7 @@
 #include "Planning/MonitoringUtils.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
@@ -11,9 +12,8 @@ namespace {
 // The reply root to a MONITORING_DATA_PROCESSOR request; null when the reply is empty.
 XmlElement AskMonitoringProcessor(const std::string& Action, const std::string& KeyName,
                                   int64_t KeyValue) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("MONITORING_DATA_PROCESSOR");
-    Request.SetAttribute("action", Action);
-    Request.SetAttribute(KeyName, IntToStr(KeyValue));
+    const XmlElement Request =
+        RequestXML::Processor("MONITORING_DATA_PROCESSOR", Action, {{KeyName, IntToStr(KeyValue)}});
     return Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
 }
 

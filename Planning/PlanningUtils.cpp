@@ -2,8 +2,10 @@
 
 #include "platform/host/Stdtreenodes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
@@ -210,23 +212,6 @@ bool CanRewriteInPlace(const TStrings& Lines) {
     return true;
 }
 
-// Begin on construction and End when the scope ends, also by an exception:
-// an update bracket of a list, a tree or a data set's controls.
-template <class T, void (T::*Begin)(), void (T::*End)()> class TBracket {
-public:
-    explicit TBracket(T& Object) : FObject(Object) { (FObject.*Begin)(); }
-    ~TBracket() { (FObject.*End)(); }
-    TBracket(const TBracket&) = delete;
-    TBracket& operator=(const TBracket&) = delete;
-
-private:
-    T& FObject;
-};
-
-using TStringsUpdate = TBracket<TStrings, &TStrings::BeginUpdate, &TStrings::EndUpdate>;
-using TControlsDisabled = TBracket<TDataSet, &TDataSet::DisableControls, &TDataSet::EnableControls>;
-using TTreeUpdate = TBracket<TTreeNodes, &TTreeNodes::BeginUpdate, &TTreeNodes::EndUpdate>;
-
 // ---- Trees ----
 
 // The last child of Parent (top level for null), carrying the record's keys
@@ -265,10 +250,8 @@ std::vector<std::string> SplitFieldNames(const std::string& Names) {
 // The reply root's attribute ResultName to a "PL_DEPTAFFILIATION" lookup.
 std::string DeptAffiliationLookup(const std::string& Action, const std::string& KeyName,
                                   const std::string& KeyValue, const std::string& ResultName) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "PL_DEPTAFFILIATION");
-    Request.SetAttribute("action", Action);
-    Request.SetAttribute(KeyName, KeyValue);
+    const XmlElement Request =
+        RequestXML::Reference("PL_DEPTAFFILIATION", Action, {{KeyName, KeyValue}});
     const XmlDocument Reply = Servintf::ParseResult(Servintf::ExecXML(Request));
     return Reply.DocumentElement().GetAttribute(ResultName);
 }
@@ -302,9 +285,8 @@ XmlElement GetCalcMethodInfoXML(const std::string& ClassName) {
     if (!Cached.empty())
         return Xmlutils::LoadFromXML(Cached);
 
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("PLCALCMETHODACTORPROCESSOR");
-    Request.SetAttribute("action", "getinfo");
-    Request.SetAttribute("JAVACLASS_NAME", ClassName);
+    const XmlElement Request = RequestXML::Processor("PLCALCMETHODACTORPROCESSOR", "getinfo",
+                                                     {{"JAVACLASS_NAME", ClassName}});
     const XmlElement Root = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     if (!Root)
         return {};
@@ -352,9 +334,8 @@ std::string GetCalcMethodClassName(int64_t CalcMethodID) {
 
 XmlElement BuildCalcMethodRequest(const std::string& ParamsXML, const std::string& ClassName,
                                   const std::string& Action, const std::string& DocumentXML) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("PLCALCMETHODACTORPROCESSOR");
-    Request.SetAttribute("action", Action);
-    Request.SetAttribute("JAVACLASS_NAME", ClassName);
+    const XmlElement Request = RequestXML::Processor("PLCALCMETHODACTORPROCESSOR", Action,
+                                                     {{"JAVACLASS_NAME", ClassName}});
     if (!DocumentXML.empty())
         Request.AppendChild(LoadRequiredXML(DocumentXML));
     if (!ParamsXML.empty())
@@ -453,7 +434,7 @@ void FillYearsList(TStrings* List, int FirstYear, int LastYear) {
         FirstYear = 2002;
     if (LastYear == 0)
         LastYear = SysDM().WorkYear() + 5;
-    const TStringsUpdate Update(*List);
+    const TUpdateBracket Update(*List);
     List->Clear();
     for (int Year = FirstYear; Year <= LastYear; ++Year)
         List->Add(IntToStr(Year));
@@ -466,7 +447,7 @@ void FillYearsListByDelta(TStrings* List) {
     const int Prev = StrToIntDef(GetDelimitedParamValue(Delta, "DELTA_PREV"), 4);
     const int Next = StrToIntDef(GetDelimitedParamValue(Delta, "DELTA_NEXT"), 2);
     const int WorkYear = SysDM().WorkYear();
-    const TStringsUpdate Update(*List);
+    const TUpdateBracket Update(*List);
     List->Clear();
     for (int Year = WorkYear - Prev; Year <= WorkYear + Next; ++Year)
         List->Add(IntToStr(Year));
@@ -621,7 +602,7 @@ void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaL
     if (DeltaList == nullptr)
         throw Exception("Необходимо указать DeltaList");
     DeltaList->Clear();
-    const TStringsUpdate Update(*Lines);
+    const TUpdateBracket Update(*Lines);
     const bool InPlace = CanRewriteInPlace(*Lines);
     std::vector<std::string> Records;
     std::string Record;
@@ -674,7 +655,7 @@ int ParseCSVRecord(const TStrings* Lines, TStrings* Fields, int FirstLine, char 
     std::string Buffer;
     const int Extra = ParseRecord(*Lines, FirstLine, Quote, Delimiter, Field, Buffer,
                                   [&](std::string_view Value) { Values.emplace_back(Value); });
-    const TStringsUpdate Update(*Fields);
+    const TUpdateBracket Update(*Fields);
     Fields->Clear();
     for (const std::string& Value : Values)
         Fields->Add(Value);
@@ -719,7 +700,7 @@ void FillTreeFromRecords(TCustomTreeView* Tree, const std::vector<TRecord>* Reco
     if (Tree == nullptr)
         return;
     TTreeNodes& Nodes = *Tree->Items();
-    const TTreeUpdate Update(Nodes);
+    const TUpdateBracket Update(Nodes);
     Nodes.Clear();
 
     TTreeNode* Root = nullptr;

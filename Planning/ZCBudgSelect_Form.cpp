@@ -1,40 +1,13 @@
 #include "Planning/ZCBudgSelect_Form.h"
 
-#include "platform/host/Clientobject.h"
+#include "platform/host/FormBuilder.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Forms.h"
 
 #include <memory>
 
 namespace {
-
-// The edit asks its picker modally and takes the choice itself: the user
-// works the picker within the dialog's own turn, so the choice is in the edit
-// when the edit button's click returns.
-class TModalReferenceEdit : public TReferenceEdit {
-public:
-    explicit TModalReferenceEdit(TComponent* AOwner) : TReferenceEdit(AOwner) {}
-
-    void EditButtonClick() override {
-        if (ReadOnly() || !Enabled())
-            return;
-        if (OnEditButtonClick)
-            OnEditButtonClick(this);
-        ComPtr<IReference> Child = Picker(true);
-        if (!Child)
-            return;
-        Variant Current = Value();
-        if (OnRefToEdit)
-            OnRefToEdit(this, Current, true);
-        if (auto* Object = dynamic_cast<TClientObject*>(Child.Get()))
-            if (auto* Handler = dynamic_cast<IAdvancedReferenceHandler*>(Object->Form()))
-                Handler->SelectRows(VarToStr(Current));
-        if (Child->Select())
-            ReferenceNotify(Child.Get(), hecResult);
-        else if (Obj() != nullptr)
-            Obj()->Set_Children(ChildName(), nullptr);
-    }
-};
 
 struct TBudgSelectMode {
     int Mode;
@@ -64,46 +37,22 @@ TfrmZCBudgSelect::TfrmZCBudgSelect(TComponent* AOwner) : TStdCustomForm(AOwner) 
     SetClientWidth(345);
     SetClientHeight(121);
 
-    Bevel1 = NewControl<TBevel>(this);
-    Bevel1->SetName("Bevel1");
-    Bevel1->SetParent(this);
+    TFormBuilder(this, this).Rows({
+        {.Control = Bevel1, .Name = "Bevel1", .At = {8, 8, 329, 73}},
+        {.Control = lblRef, .Name = "lblRef", .At = {16, 16, 313, 26}, .WordWrap = true},
+        {.Control = edtRef, .Name = "edtRef", .At = {16, 48, 313}},
+        {.Control = btnOk, .Name = "btnOk", .Caption = "ОК", .At = {181, 88, 75, 25},
+         .OnClick = [this](TObject* Sender) { btnOkClick(Sender); }},
+        {.Control = btnCancel, .Name = "btnCancel", .Caption = "Отмена", .At = {262, 88, 75, 25},
+         .OnClick = [this](TObject* Sender) { btnCancelClick(Sender); }},
+    });
     Bevel1->SetShape(bsFrame);
-    Bevel1->SetBounds(8, 8, 329, 73);
-
-    lblRef = NewControl<TLabel>(this);
-    lblRef->SetName("lblRef");
-    lblRef->SetParent(this);
-    lblRef->SetAutoSize(false);
-    lblRef->SetWordWrap(true);
-    lblRef->SetBounds(16, 16, 313, 26);
-    lblRef->SetCaption("");
-
-    edtRef = NewControl<TModalReferenceEdit>(this);
-    edtRef->SetName("edtRef");
-    edtRef->SetParent(this);
-    edtRef->SetBounds(16, 48, 313, 21);
-    edtRef->SetTabStop(true);
+    // The user works the picker within the dialog's own turn.
+    edtRef->SetModalPicker(true);
     edtRef->SetKeyFieldName("ID");
     edtRef->SetResultFieldName("CAPTION");
-    edtRef->SetText("");
-
-    btnOk = NewControl<TButton>(this);
-    btnOk->SetName("btnOk");
-    btnOk->SetParent(this);
-    btnOk->SetBounds(181, 88, 75, 25);
-    btnOk->SetCaption("ОК");
     btnOk->SetDefault(true);
-    btnOk->SetTabStop(true);
-    btnOk->OnClick = [this](TObject* Sender) { btnOkClick(Sender); };
-
-    btnCancel = NewControl<TButton>(this);
-    btnCancel->SetName("btnCancel");
-    btnCancel->SetParent(this);
-    btnCancel->SetBounds(262, 88, 75, 25);
-    btnCancel->SetCaption("Отмена");
     btnCancel->SetCancel(true);
-    btnCancel->SetTabStop(true);
-    btnCancel->OnClick = [this](TObject* Sender) { btnCancelClick(Sender); };
 }
 
 void TfrmZCBudgSelect::ShowModalEx(int Mode, IClientObject* Obj, const std::string& ARefParams,
@@ -121,13 +70,10 @@ void TfrmZCBudgSelect::ShowModalEx(int Mode, IClientObject* Obj, const std::stri
     }
     // The picker is the caller's child but belongs to this showing: the next
     // one may bring other parameters.
-    struct TPickerRelease {
-        TReferenceEdit* Edit;
-        ~TPickerRelease() {
-            if (Edit->Obj() != nullptr && Edit->Obj()->Get_Children(Edit->ChildName()))
-                Edit->Obj()->Set_Children(Edit->ChildName(), nullptr);
-        }
-    } Release{edtRef};
+    TScopeExit Release([this] {
+        if (edtRef->Obj() != nullptr && edtRef->Obj()->Get_Children(edtRef->ChildName()))
+            edtRef->Obj()->Set_Children(edtRef->ChildName(), nullptr);
+    });
     // Whatever closed the dialog other than OK (Cancel, Esc, the window's
     // close button) gives no choice, even with records chosen.
     Result = ShowModal() == mrOk ? edtRef->ValueText() : "-1";

@@ -3,8 +3,10 @@
 #include "platform/db/Nobtreeutils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Math.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
@@ -106,10 +108,8 @@ std::string ExpandBudgetGroups(const std::string& BudgGroupIDs) {
     Groups.SetCommaText(BudgGroupIDs);
     TStringList Budgets;
     for (int I = 0; I < Groups.Count(); ++I) {
-        const XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-        Request.SetAttribute("ref_name", "ZC_BUDGGROUP");
-        Request.SetAttribute("action", "read");
-        Request.SetAttribute("ID", Groups[I]);
+        const XmlElement Request =
+            RequestXML::Reference("ZC_BUDGGROUP", "read", {{"ID", Groups[I]}});
         const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request.Xml()));
         const XmlElement Container = FirstInDocument(Answer, "ZC_BUDGET");
         for (XmlElement Budget = Container.FirstChildElement(); Budget;
@@ -155,55 +155,49 @@ void SetupFundLineColumns(const std::string& HideFields1, const std::string& Hid
     if (Grid != nullptr)
         Grid->Columns().BeginUpdate();
     DataSet->DisableControls();
-    auto Restore = [&] {
+    TScopeExit Restore([&] {
         DataSet->EnableControls();
         if (Grid != nullptr)
             Grid->Columns().EndUpdate();
-    };
-    try {
-        TStringList Names;
-        for (const std::string* List : {&HideFields1, &HideFields2}) {
-            SplitNames(*List, Names);
-            for (int I = 0; I < Names.Count(); ++I)
-                HideField(DataSet, Grid, Names[I]);
-        }
-
-        SplitNames(ShowFields, Names);
-        for (const char* Title : {" ", ""}) {
-            int First = -1;
-            int Following = 0;
-            for (int I = 0; I < Names.Count(); ++I) {
-                TField* Field = DataSet->FindField(Names[I]);
-                if (Field == nullptr)
-                    continue;
-                Field->SetVisible(true);
-                if (auto* Numeric = dynamic_cast<TNumericField*>(Field)) {
-                    Numeric->SetDisplayFormat(DisplayFormat);
-                    Numeric->SetEditFormat(EditFormat);
-                    if (NumericText)
-                        AssignNumericGetText(Field, true);
-                }
-                TColumnEh* Column =
-                    Grid ? Grid->ColumnByNameWithoutException(Field->FieldName()) : nullptr;
-                if (Column == nullptr)
-                    continue;
-                if (KeepTogether) {
-                    if (First < 0)
-                        First = Column->Index();
-                    else
-                        Column->SetIndex(First + ++Following);
-                }
-                // Shown again, the column is offered by the column set-up again too.
-                Column->SetKernelVisible(true);
-                Column->SetVisible(true);
-                Column->Title()->SetCaption(*Title ? std::string(Title) : Field->DisplayLabel());
-            }
-        }
-    } catch (...) {
-        Restore();
-        throw;
+    });
+    TStringList Names;
+    for (const std::string* List : {&HideFields1, &HideFields2}) {
+        SplitNames(*List, Names);
+        for (int I = 0; I < Names.Count(); ++I)
+            HideField(DataSet, Grid, Names[I]);
     }
-    Restore();
+
+    SplitNames(ShowFields, Names);
+    for (const char* Title : {" ", ""}) {
+        int First = -1;
+        int Following = 0;
+        for (int I = 0; I < Names.Count(); ++I) {
+            TField* Field = DataSet->FindField(Names[I]);
+            if (Field == nullptr)
+                continue;
+            Field->SetVisible(true);
+            if (auto* Numeric = dynamic_cast<TNumericField*>(Field)) {
+                Numeric->SetDisplayFormat(DisplayFormat);
+                Numeric->SetEditFormat(EditFormat);
+                if (NumericText)
+                    AssignNumericGetText(Field, true);
+            }
+            TColumnEh* Column =
+                Grid ? Grid->ColumnByNameWithoutException(Field->FieldName()) : nullptr;
+            if (Column == nullptr)
+                continue;
+            if (KeepTogether) {
+                if (First < 0)
+                    First = Column->Index();
+                else
+                    Column->SetIndex(First + ++Following);
+            }
+            // Shown again, the column is offered by the column set-up again too.
+            Column->SetKernelVisible(true);
+            Column->SetVisible(true);
+            Column->Title()->SetCaption(*Title ? std::string(Title) : Field->DisplayLabel());
+        }
+    }
 }
 
 std::string MakeDisplayFormat(uint8_t Decimals, bool Simple) {
@@ -245,9 +239,8 @@ std::string GetPartControlValue(int Tab, int Row, int Col, const std::string& Cl
 }
 
 XmlElement GetFundPartsXML(const std::string& FundID) {
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FFPGRANT");
-    Request.SetAttribute("action", "get_fund_parts_xml");
-    Request.SetAttribute("ZC_FUND", FundID);
+    const XmlElement Request =
+        RequestXML::Processor("ZC_FFPGRANT", "get_fund_parts_xml", {{"ZC_FUND", FundID}});
     const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     const XmlElement Parts = FirstInDocument(Answer, "ZC_FUND_LINE2");
     if (!Parts)
@@ -263,99 +256,86 @@ void BuildBudgetTree(TNDataSet* DataSet, TWinControl* Owner, const std::string& 
     Tree->SetVisible(false);
     Tree->SetParent(Owner);
     DataSet->DisableControls();
-    auto Finish = [&] {
+    TScopeExit Finish([&] {
         DataSet->EnableControls();
         Tree->Free();
-    };
-    try {
-        const std::string CurrentID = DataSet->FieldByName("ID")->AsString();
-        TNDataStore* Store = DataSet->DataStore();
+    });
+    const std::string CurrentID = DataSet->FieldByName("ID")->AsString();
+    TNDataStore* Store = DataSet->DataStore();
 
-        // Row r starts with r; a budget moves its first row to the place its node takes.
-        std::vector<int> RowNums;
-        std::unordered_map<std::string, int> FirstRowOfBudget;
-        const int BudgetColumn = Store->GetFieldIndex("BUDGET_ID");
-        if (BudgetColumn >= 0) {
-            RowNums.reserve(static_cast<std::size_t>(Store->GetRecordCount()));
-            for (int R = 0; R < Store->GetRecordCount(); ++R) {
-                RowNums.push_back(R);
-                FirstRowOfBudget.try_emplace(Store->GetAsString(R, BudgetColumn), R);
-            }
+    // Row r starts with r; a budget moves its first row to the place its node takes.
+    std::vector<int> RowNums;
+    std::unordered_map<std::string, int> FirstRowOfBudget;
+    const int BudgetColumn = Store->GetFieldIndex("BUDGET_ID");
+    if (BudgetColumn >= 0) {
+        RowNums.reserve(static_cast<std::size_t>(Store->GetRecordCount()));
+        for (int R = 0; R < Store->GetRecordCount(); ++R) {
+            RowNums.push_back(R);
+            FirstRowOfBudget.try_emplace(Store->GetAsString(R, BudgetColumn), R);
         }
-        auto Listed = [&](const std::string& Key) { return FirstRowOfBudget.count(Key) > 0; };
-        auto Place = [&](const std::string& Key, int Value) {
-            RowNums[static_cast<std::size_t>(FirstRowOfBudget[Key])] = Value;
-        };
-        auto KeyOf = [](TTreeNode* Node, std::string& Key) {
-            const auto* DSNode = dynamic_cast<const Nobtreeutils::TDSTreeNode*>(Node);
-            if (DSNode == nullptr)
-                return false;
-            Key = VarToStr(DSNode->Key());
-            return true;
-        };
-
-        Tree->OnCreateNodeClass = NodeClassEvent;
-        Nobtreeutils::BuildTree(Tree, ExpenseDM().ndsBudget_, "ID", "PARENT_ID", "CAPTION",
-                                std::string(), true);
-
-        TTreeNodes* Nodes = Tree->Items();
-        TDataSet* Levels = ExpenseDM().cds_Budget_;
-        std::string Key;
-        std::string ChildKey;
-        std::string ParentKey;
-        int I = 0;
-        while (I < Nodes->Count()) {
-            TTreeNode* Node = Nodes->Item(I);
-            if (!KeyOf(Node, Key) || !Listed(Key)) {
-                ++I;
-                continue;
-            }
-            const std::string Level =
-                Levels ? VarToStr(Levels->Lookup("ID", Key, "BUDGLEVEL_ID")) : std::string();
-            if (Level != "5") {
-                Place(Key, I);
-                ++I;
-                continue;
-            }
-            // A level-5 budget goes after its direct subordinates.
-            const int Own = I;
-            int Children = 0;
-            int J = I + 1;
-            for (; J < Nodes->Count(); ++J) {
-                TTreeNode* Child = Nodes->Item(J);
-                if (Child->Parent() == nullptr || !KeyOf(Child->Parent(), ParentKey) ||
-                    ParentKey != Key)
-                    break;
-                if (KeyOf(Child, ChildKey) && Listed(ChildKey))
-                    Place(ChildKey, J - 1);
-                ++Children;
-            }
-            Place(Key, Own + Children);
-            I = J;
-        }
-
-        const int RowNumColumn = Store->GetFieldIndex("ROW_NUM");
-        if (RowNumColumn >= 0 && BudgetColumn >= 0) {
-            Store->BeginUpdate();
-            try {
-                for (int R = 0; R < Store->GetRecordCount(); ++R)
-                    Store->SetAsString(R, RowNumColumn,
-                                       IntToStr(RowNums[static_cast<std::size_t>(R)]));
-            } catch (...) {
-                Store->EndUpdate();
-                throw;
-            }
-            Store->EndUpdate();
-        }
-
-        DataSet->SetIndexFields(IndexFields);
-        DataSet->SoftRefresh();
-        DataSet->Locate("ID", CurrentID);
-    } catch (...) {
-        Finish();
-        throw;
     }
-    Finish();
+    auto Listed = [&](const std::string& Key) { return FirstRowOfBudget.count(Key) > 0; };
+    auto Place = [&](const std::string& Key, int Value) {
+        RowNums[static_cast<std::size_t>(FirstRowOfBudget[Key])] = Value;
+    };
+    auto KeyOf = [](TTreeNode* Node, std::string& Key) {
+        const auto* DSNode = dynamic_cast<const Nobtreeutils::TDSTreeNode*>(Node);
+        if (DSNode == nullptr)
+            return false;
+        Key = VarToStr(DSNode->Key());
+        return true;
+    };
+
+    Tree->OnCreateNodeClass = NodeClassEvent;
+    Nobtreeutils::BuildTree(Tree, ExpenseDM().ndsBudget_, "ID", "PARENT_ID", "CAPTION",
+                            std::string(), true);
+
+    TTreeNodes* Nodes = Tree->Items();
+    TDataSet* Levels = ExpenseDM().cds_Budget_;
+    std::string Key;
+    std::string ChildKey;
+    std::string ParentKey;
+    int I = 0;
+    while (I < Nodes->Count()) {
+        TTreeNode* Node = Nodes->Item(I);
+        if (!KeyOf(Node, Key) || !Listed(Key)) {
+            ++I;
+            continue;
+        }
+        const std::string Level =
+            Levels ? VarToStr(Levels->Lookup("ID", Key, "BUDGLEVEL_ID")) : std::string();
+        if (Level != "5") {
+            Place(Key, I);
+            ++I;
+            continue;
+        }
+        // A level-5 budget goes after its direct subordinates.
+        const int Own = I;
+        int Children = 0;
+        int J = I + 1;
+        for (; J < Nodes->Count(); ++J) {
+            TTreeNode* Child = Nodes->Item(J);
+            if (Child->Parent() == nullptr || !KeyOf(Child->Parent(), ParentKey) ||
+                ParentKey != Key)
+                break;
+            if (KeyOf(Child, ChildKey) && Listed(ChildKey))
+                Place(ChildKey, J - 1);
+            ++Children;
+        }
+        Place(Key, Own + Children);
+        I = J;
+    }
+
+    const int RowNumColumn = Store->GetFieldIndex("ROW_NUM");
+    if (RowNumColumn >= 0 && BudgetColumn >= 0) {
+        TUpdateBracket Update(*Store);
+        for (int R = 0; R < Store->GetRecordCount(); ++R)
+            Store->SetAsString(R, RowNumColumn, IntToStr(RowNums[static_cast<std::size_t>(R)]));
+    }
+
+    DataSet->SetIndexFields(IndexFields);
+    DataSet->SoftRefresh();
+    DataSet->Locate("ID", CurrentID);
 }
 
 } // namespace ZC_Utils

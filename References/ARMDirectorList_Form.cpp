@@ -1,8 +1,11 @@
 #include "References/ARMDirectorList_Form.h"
 
 #include "Planning/PlanningUtils_Precision.h"
+#include "References/ZCRefBookUtils.h"
 #include "platform/db/Dbutils.h"
-#include "platform/db/Nstringutils.h"
+#include "platform/host/Clientobject.h"
+#include "platform/host/FormBuilder.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Planning_dm.h"
@@ -12,23 +15,6 @@ namespace {
 
 const char* const TaskDocClass = "TASKDOC";
 const char* const TaskDocChildPrefix = "_InsertToZCMeasureDoc_";
-
-TField* AddLookup(TDataSet* DataSet, const std::string& Name, int Size, const std::string& Label,
-                  const std::string& KeyField, TDataSet* LookupDataSet,
-                  const std::string& ResultField) {
-    TField* Field = Dbutils::AddStringField(DataSet, Name, Size, Label);
-    Field->SetFieldKind(fkLookup);
-    Field->SetLookupDataSet(LookupDataSet);
-    Field->SetKeyFields(KeyField);
-    Field->SetLookupKeyFields("ID");
-    Field->SetLookupResultField(ResultField);
-    return Field;
-}
-
-// The kernel's date text; no date (zero or less) is no value.
-std::string DateParam(TDateTime Value) {
-    return double(Value) <= 0 ? std::string() : Nstringutils::DateTimeToNString(Value);
-}
 
 // A row passes when nothing is chosen, the row names nobody, or one chosen
 // identifier is a whole element of the row's list.
@@ -48,26 +34,6 @@ int64_t AsID(const TField* Field) {
     return Field->IsNull() ? 0 : Field->AsLargeInt();
 }
 
-TLabel* NewLabel(TWinControl* Parent, const std::string& Name, const std::string& Caption, int Left,
-                 int Top) {
-    auto* Label = NewControl<TLabel>(Parent->Owner());
-    Label->SetName(Name);
-    Label->SetParent(Parent);
-    Label->SetCaption(Caption);
-    Label->SetBounds(Left, Top + 4, 90, 13);
-    return Label;
-}
-
-// Puts a parameter at the end; an empty value leaves it out. The request's
-// attributes then come in the order the parameters are written.
-void PutParam(TStrings& Params, const std::string& Name, const std::string& Value) {
-    const int Index = Params.IndexOfName(Name);
-    if (Index >= 0)
-        Params.Delete(Index);
-    if (!Value.empty())
-        Params.Add(Name + "=" + Value);
-}
-
 } // namespace
 
 TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(AOwner) {
@@ -75,39 +41,46 @@ TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(A
     SetCaption("Ведение и контроль комплекса мероприятий");
     SetWidth(900);
     SetHeight(500);
+    BuildFields();
+    BuildFilters();
+    BuildCommands();
+}
 
-    cdsLINE_NUMBER = Dbutils::AddLargeintField(cds, "LINE_NUMBER", "№ п/п");
-    cdsLINE_NUMBER->SetVisible(false);
-    cdsDOC_NUMBER = Dbutils::AddStringField(cds, "DOC_NUMBER", 20, "№ п/п");
+void TfrmARMDirectorList::BuildFields() {
+    TField* ScheduleDate = nullptr;
+    Dbutils::AddFields(cds, {
+                                {&cdsLINE_NUMBER, "LINE_NUMBER", ftLargeint, 0, "№ п/п", false, false},
+                                {&cdsDOC_NUMBER, "DOC_NUMBER", ftString, 20, "№ п/п"},
+                                {&cdsID, "ID", ftLargeint},
+                                {nullptr, "VERSION", ftLargeint},
+                                {nullptr, "TABLE_NAME", ftString, 255},
+                                {&cdsDOCUMENT_ID, "DOCUMENT_ID", ftLargeint},
+                                {&cdsDOCUMENTCLASS_ID, "DOCUMENTCLASS_ID", ftLargeint},
+                                {&cdsDISPSTATUS_ID, "DISPSTATUS_ID", ftLargeint},
+                                {nullptr, "BUDGET_ID", ftLargeint},
+                                {nullptr, "CAPTION", ftString, 4000, "Наименование"},
+                                {nullptr, "DATE", ftDateTime, 0, "Дата создания"},
+                                {&ScheduleDate, "SCHEDULE_DATE", ftDateTime, 0, "Срок исполнения"},
+                                {&cdsOWNER_ID, "OWNER_ID", ftLargeint},
+                            });
+    ZCRefBookUtils::AddLookupField(cds, "luOwnerName", 100, "Владелец", "OWNER_ID",
+                                   SysDM().cds_SysUser_, "REALNAME");
+    Dbutils::AddFields(cds, {
+                                {nullptr, "REMARK", ftString, 255, "Комментарий"},
+                                {nullptr, "INFO_EXECUTER", ftString, 1000, "Исполнитель"},
+                                {&cdsEXECUTERS_LIST, "EXECUTERS_LIST", ftString, 4000, "Исполнители"},
+                                {&cdsPARENT_ID, "PARENT_ID", ftLargeint},
+                                {&cdsGROUP_ID, "GROUP_ID", ftLargeint},
+                                {&cdsMEASURE_ID, "MEASURE_ID", ftLargeint},
+                                {&cdsPARENT_MEASURE_ID, "PARENT_MEASURE_ID", ftLargeint},
+                            });
+    dynamic_cast<TDateTimeField*>(ScheduleDate)->SetDisplayFormat("dd.mm.yyyy hh:nn");
     cdsDOC_NUMBER->OnGetText = [this](TField* Sender, std::string& Text, bool DisplayText) {
         cdsDOC_NUMBERGetText(Sender, Text, DisplayText);
     };
-    cdsID = Dbutils::AddLargeintField(cds, "ID");
-    Dbutils::AddLargeintField(cds, "VERSION");
-    Dbutils::AddStringField(cds, "TABLE_NAME", 255);
-    cdsDOCUMENT_ID = Dbutils::AddLargeintField(cds, "DOCUMENT_ID");
-    cdsDOCUMENTCLASS_ID = Dbutils::AddLargeintField(cds, "DOCUMENTCLASS_ID");
-    cdsDISPSTATUS_ID = Dbutils::AddLargeintField(cds, "DISPSTATUS_ID");
-    Dbutils::AddLargeintField(cds, "BUDGET_ID");
-    Dbutils::AddStringField(cds, "CAPTION", 4000, "Наименование");
-    Dbutils::AddField(cds, "DATE", ftDateTime, 0, "Дата создания");
-    auto* ScheduleDate = dynamic_cast<TDateTimeField*>(
-        Dbutils::AddField(cds, "SCHEDULE_DATE", ftDateTime, 0, "Срок исполнения"));
-    ScheduleDate->SetDisplayFormat("dd.mm.yyyy hh:nn");
-    cdsOWNER_ID = Dbutils::AddLargeintField(cds, "OWNER_ID");
-    AddLookup(cds, "luOwnerName", 100, "Владелец", "OWNER_ID", SysDM().cds_SysUser_, "REALNAME");
-    Dbutils::AddStringField(cds, "REMARK", 255, "Комментарий");
-    Dbutils::AddStringField(cds, "INFO_EXECUTER", 1000, "Исполнитель");
-    cdsEXECUTERS_LIST = Dbutils::AddStringField(cds, "EXECUTERS_LIST", 4000, "Исполнители");
     cdsEXECUTERS_LIST->OnGetText = [this](TField* Sender, std::string& Text, bool DisplayText) {
         cdsEXECUTERS_LISTGetText(Sender, Text, DisplayText);
     };
-    cdsPARENT_ID = Dbutils::AddLargeintField(cds, "PARENT_ID");
-    cdsGROUP_ID = Dbutils::AddLargeintField(cds, "GROUP_ID");
-    cdsMEASURE_ID = Dbutils::AddLargeintField(cds, "MEASURE_ID");
-    cdsPARENT_MEASURE_ID = Dbutils::AddLargeintField(cds, "PARENT_MEASURE_ID");
-    AddLookup(cds, "DocStatus_Name", 100, "Состояние", "DISPSTATUS_ID", PlanningDM().cdsDispStatus,
-              "CAPTION");
     cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
         cdsFilterRecord(DataSet, Accept);
     };
@@ -128,70 +101,70 @@ TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(A
     };
     cds->SetIndexFields("LINE_NUMBER");
 
+    // The host list's status column takes its place among the workstation's own.
     for (const char* Field : {"DOC_NUMBER", "CAPTION", "DATE", "SCHEDULE_DATE", "EXECUTERS_LIST",
-                              "luOwnerName", "DocStatus_Name", "REMARK"})
-        Dbutils::AddColumn(Grid, Field)->Title()->SetTitleButton(false);
+                              "luOwnerName", "DocStatus_Name", "REMARK"}) {
+        TColumnEh* Column = Grid->FindFieldColumn(Field);
+        if (Column == nullptr)
+            Column = Dbutils::AddColumn(Grid, Field);
+        Column->SetIndex(Grid->Columns().Count() - 1);
+        Column->Title()->SetTitleButton(false);
+    }
     TDBGridEhOptions GridOptions = Grid->OptionsEh();
     GridOptions.Exclude(dghAutoSortMarking);
     GridOptions.Exclude(dghMultiSortMarking);
     Grid->SetOptionsEh(GridOptions);
+}
 
+// Under the host list's creation-date and status row, a row of due dates
+// with the date kind beside them and a row of people; each change reloads
+// the list.
+void TfrmARMDirectorList::BuildFilters() {
     pnl_StdListFilter->SetVisible(true);
     pnl_StdListFilter->SetHeight(92);
-    NewLabel(pnl_StdListFilter, "lblDocDate", "Дата создания", 8, 4);
-    edtDocDateFrom = NewDateFilter("edtDocDateFrom", "с:", 104, 4);
-    edtDocDateTo = NewDateFilter("edtDocDateTo", "по:", 224, 4);
-    edtDocDateFrom->OnChange = [this](TObject* Sender) { FilterChanged(Sender); };
-    edtDocDateTo->OnChange = [this](TObject* Sender) { FilterChanged(Sender); };
-    edtDocStatus =
-        NewUserFilter("edtDocStatus", "Состояние:", 344, "DISPSTATUS", "CAPTION", "68,9,67,66");
-    edtDocStatus->SetTop(4);
+    edtDocStatus->SetReferenceParams("68,9,67,66");
+    const TNotifyEvent Filter = [this](TObject* Sender) { FilterChanged(Sender); };
+    const TControlSlot Label = TControlSlot::Of<TLabel>();
+    TFormBuilder B(this, pnl_StdListFilter);
+    B.LabelsBeside(28, 90).Rows({
+        {.Control = Label, .Name = "lblScheduleDate", .Caption = "Срок исполнения", .At = {8, 36, 90}},
+        {.Control = edtStartDate, .Name = "edtStartDate", .At = {132, 32, 85}, .Label = Label,
+         .LabelCaption = "Дата с:",
+         .OnChange = [this](TObject* Sender) { edtStartDateClick(Sender); }},
+        {.Control = edtFinishDate, .Name = "edtFinishDate", .At = {252, 32, 85}, .Label = Label,
+         .LabelCaption = "по:",
+         .OnChange = [this](TObject* Sender) { edtFinishDateClick(Sender); }},
+    });
+    B.LabelsBeside(80, 90).Rows({
+        {.Control = edtDateName, .Name = "edtDateName", .At = {424, 32, 240}, .Label = Label,
+         .LabelCaption = "Тип даты:", .Picker = {"PL_DATE_NAMES", "ID", "CAPTION", "MULTISELECT=1"},
+         .OnChange = Filter},
+        {.Control = edtOwner, .Name = "edtOwner", .At = {88, 60, 240}, .Label = Label,
+         .LabelCaption = "Владелец", .Picker = {"SYSUSER", "ID", "REALNAME", "MULTISELECT=1"},
+         .OnChange = Filter},
+        {.Control = edtExecuters, .Name = "edtExecuters", .At = {424, 60, 240}, .Label = Label,
+         .LabelCaption = "Исполнители", .Picker = {"SYSUSER", "ID", "REALNAME", "MULTISELECT=1"},
+         .OnChange = Filter},
+        {.Control = chkDisableTaskDoc, .Name = "chkDisableTaskDoc", .Caption = "Скрыть задачи",
+         .At = {680, 60, 110}, .OnClick = Filter},
+    });
+}
 
-    NewLabel(pnl_StdListFilter, "lblScheduleDate", "Срок исполнения", 8, 32);
-    edtStartDate = NewDateFilter("edtStartDate", "Дата с:", 104, 32);
-    edtFinishDate = NewDateFilter("edtFinishDate", "по:", 224, 32);
-    edtStartDate->OnChange = [this](TObject* Sender) { edtStartDateClick(Sender); };
-    edtFinishDate->OnChange = [this](TObject* Sender) { edtFinishDateClick(Sender); };
-    edtDateName =
-        NewUserFilter("edtDateName", "Тип даты:", 344, "PL_DATE_NAMES", "CAPTION", "MULTISELECT=1");
-    edtDateName->SetTop(32);
-
-    edtOwner = NewUserFilter("edtOwner", "Владелец", 8, "SYSUSER", "REALNAME", "MULTISELECT=1");
-    edtExecuters =
-        NewUserFilter("edtExecuters", "Исполнители", 344, "SYSUSER", "REALNAME", "MULTISELECT=1");
-    chkDisableTaskDoc = NewControl<TCheckBox>(this);
-    chkDisableTaskDoc->SetName("chkDisableTaskDoc");
-    chkDisableTaskDoc->SetParent(pnl_StdListFilter);
-    chkDisableTaskDoc->SetCaption("Скрыть задачи");
-    chkDisableTaskDoc->SetBounds(680, 60, 110, 17);
-    chkDisableTaskDoc->OnClick = [this](TObject* Sender) { FilterChanged(Sender); };
-
+// New measure and task documents: the new button's menu and the grid's popup.
+void TfrmARMDirectorList::BuildCommands() {
     NewCopyAction->SetVisible(true);
-    actCreateMeasureDoc = NewComponent<TAction>(this);
-    actCreateMeasureDoc->SetName("actCreateMeasureDoc");
-    actCreateMeasureDoc->SetCaption("Cоздать документ Мероприятие");
-    actCreateMeasureDoc->SetActionList(ActionList);
-    actCreateMeasureDoc->OnExecute = [this](TObject* Sender) {
-        actCreateMeasureDocExecute(Sender);
-    };
-    actCreateTaskDoc = NewComponent<TAction>(this);
-    actCreateTaskDoc->SetName("actCreateTaskDoc");
-    actCreateTaskDoc->SetCaption("Cоздать документ Задача");
-    actCreateTaskDoc->SetActionList(ActionList);
-    actCreateTaskDoc->OnExecute = [this](TObject* Sender) { actCreateTaskDocExecute(Sender); };
-    actCreateTaskDoc->OnUpdate = [this](TObject* Sender) { actCreateTaskDocUpdate(Sender); };
-
-    pmNew = NewComponent<TPopupMenu>(this);
-    pmNew->SetName("pmNew");
-    mnuCreateMeasureDoc = NewComponent<TMenuItem>(this);
-    mnuCreateMeasureDoc->SetName("mnuCreateMeasureDoc");
-    mnuCreateMeasureDoc->SetAction(actCreateMeasureDoc);
-    pmNew->Items()->Add(mnuCreateMeasureDoc);
-    mnuCreateMeasureDoc->SetDefault(true);
-    mnuCreateTaskDoc = NewComponent<TMenuItem>(this);
-    mnuCreateTaskDoc->SetName("mnuCreateTaskDoc");
-    mnuCreateTaskDoc->SetAction(actCreateTaskDoc);
-    pmNew->Items()->Add(mnuCreateTaskDoc);
+    TFormBuilder B(this, this);
+    actCreateMeasureDoc = B.AddAction(
+        ActionList, {.Name = "actCreateMeasureDoc", .Caption = "Cоздать документ Мероприятие",
+                     .OnExecute = [this](TObject* Sender) { actCreateMeasureDocExecute(Sender); }});
+    actCreateTaskDoc = B.AddAction(
+        ActionList, {.Name = "actCreateTaskDoc", .Caption = "Cоздать документ Задача",
+                     .OnExecute = [this](TObject* Sender) { actCreateTaskDocExecute(Sender); },
+                     .OnUpdate = [this](TObject* Sender) { actCreateTaskDocUpdate(Sender); }});
+    pmNew = B.AddMenu("pmNew", {{.Handle = &mnuCreateMeasureDoc, .Name = "mnuCreateMeasureDoc",
+                                 .Action = actCreateMeasureDoc, .Default = true},
+                                {.Handle = &mnuCreateTaskDoc, .Name = "mnuCreateTaskDoc",
+                                 .Action = actCreateTaskDoc}});
     NewButton->SetStyle(tbsDropDown);
     NewButton->SetDropdownMenu(pmNew);
 
@@ -203,57 +176,22 @@ TfrmARMDirectorList::TfrmARMDirectorList(TComponent* AOwner) : TStdDocListForm(A
     FPopupTaskItem->SetAction(actCreateTaskDoc);
 }
 
-TZCDateEdit* TfrmARMDirectorList::NewDateFilter(const std::string& Name, const std::string& Caption,
-                                                int Left, int Top) {
-    auto* Edit = NewControl<TZCDateEdit>(this);
-    Edit->SetName(Name);
-    Edit->SetParent(pnl_StdListFilter);
-    Edit->SetBounds(Left + 28, Top, 85, 21);
-    NewLabel(pnl_StdListFilter, "lbl" + Name.substr(3), Caption, Left, Top)->SetFocusControl(Edit);
-    return Edit;
-}
-
-TReferenceEdit* TfrmARMDirectorList::NewUserFilter(const std::string& Name,
-                                                   const std::string& Caption, int Left,
-                                                   const std::string& RefName,
-                                                   const std::string& ResultField,
-                                                   const std::string& Params) {
-    auto* Edit = NewControl<TReferenceEdit>(this);
-    Edit->SetName(Name);
-    Edit->SetParent(pnl_StdListFilter);
-    Edit->SetBounds(Left + 80, 60, 240, 21);
-    Edit->SetRefName(RefName);
-    Edit->SetKeyFieldName("ID");
-    Edit->SetResultFieldName(ResultField);
-    Edit->SetReferenceParams(Params);
-    Edit->OnChange = [this](TObject* Sender) { FilterChanged(Sender); };
-    NewLabel(pnl_StdListFilter, "lbl" + Name.substr(3), Caption, Left, 60)->SetFocusControl(Edit);
-    return Edit;
-}
-
 void TfrmARMDirectorList::Init(const std::string& AEditorName, IClientObject* AObj,
                                const std::string& AEditParams,
                                const std::vector<int64_t>& AUsedClasses) {
     TStdDocListForm::Init(AEditorName, AObj, AEditParams, AUsedClasses);
-    for (TReferenceEdit* Edit : {edtDocStatus, edtOwner, edtExecuters, edtDateName})
-        Edit->SetObj(AObj);
+    Referenceedit::SetObjOfEdits(this, AObj);
 }
 
 // ---- Loading and showing ----
 
 void TfrmARMDirectorList::SetDataStoreParams() {
     TStdDocListForm::SetDataStoreParams();
-    TStringList& Params = DataStore()->Params();
-    // What the host document list sends of its own.
-    PutParam(Params, "BUDGET_ID", IntToStr(SysDM().BudgetID()));
-    PutParam(Params, "DATE_FROM", DateParam(edtDocDateFrom->Date()));
-    PutParam(Params, "DATE_TO", DateParam(edtDocDateTo->Date()));
-    PutParam(Params, "DISPSTATUS_ID", edtDocStatus->ValueText());
-    PutParam(Params, "START_DATE", DateParam(edtStartDate->Date()));
-    PutParam(Params, "FINISH_DATE", DateParam(edtFinishDate->Date()));
-    PutParam(Params, "OWNER_ID_LIST", edtOwner->ValueText());
-    PutParam(Params, "DATE_NAME_LIST", edtDateName->ValueText());
-    PutParam(Params, "DISABLE_TASK_DOC", PlanningUtils::BoolTo01(chkDisableTaskDoc->Checked()));
+    PutDataStoreParam("START_DATE", DateParamText(edtStartDate->Date()));
+    PutDataStoreParam("FINISH_DATE", DateParamText(edtFinishDate->Date()));
+    PutDataStoreParam("OWNER_ID_LIST", edtOwner->ValueText());
+    PutDataStoreParam("DATE_NAME_LIST", edtDateName->ValueText());
+    PutDataStoreParam("DISABLE_TASK_DOC", PlanningUtils::BoolTo01(chkDisableTaskDoc->Checked()));
 }
 
 void TfrmARMDirectorList::InitFooters() {
@@ -307,28 +245,12 @@ void TfrmARMDirectorList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
         ListPasses(edtExecuters->ValueText(), DataSet->FieldByName("EXECUTERS_LIST")->AsString());
 }
 
-void TfrmARMDirectorList::edtStartDateClick(TObject* Sender) {
-    if (FOrderingDates)
-        return;
-    const TDateTime Start = edtStartDate->Date();
-    if (Start > 0 && Start > edtFinishDate->Date()) {
-        FOrderingDates = true;
-        edtFinishDate->SetDate(Start);
-        FOrderingDates = false;
-    }
-    FilterChanged(Sender);
+void TfrmARMDirectorList::edtStartDateClick(TObject*) {
+    CheckDateEdits(edtStartDate, edtFinishDate, true);
 }
 
-void TfrmARMDirectorList::edtFinishDateClick(TObject* Sender) {
-    if (FOrderingDates)
-        return;
-    const TDateTime Finish = edtFinishDate->Date();
-    if (Finish > 0 && Finish < edtStartDate->Date()) {
-        FOrderingDates = true;
-        edtStartDate->SetDate(Finish);
-        FOrderingDates = false;
-    }
-    FilterChanged(Sender);
+void TfrmARMDirectorList::edtFinishDateClick(TObject*) {
+    CheckDateEdits(edtFinishDate, edtStartDate, false);
 }
 
 void TfrmARMDirectorList::FilterChanged(TObject* Sender) {
@@ -357,7 +279,7 @@ bool TfrmARMDirectorList::RowIsMeasureDoc() const {
 void TfrmARMDirectorList::EditActionUpdate(TObject*) {
     int Index = 0;
     EditAction->SetEnabled(RowHasDocument() &&
-                           !ZCHostAdapters::UsedDocs().Find(AsID(cdsID), Index));
+                           !Clientobject::UsedDocs().Find(AsID(cdsID), Index));
 }
 
 void TfrmARMDirectorList::NewCopyActionUpdate(TObject*) {
@@ -366,10 +288,7 @@ void TfrmARMDirectorList::NewCopyActionUpdate(TObject*) {
 
 void TfrmARMDirectorList::NewCopyActionExecute(TObject* Sender) {
     // The copy is of the row's own class; new documents are of the list's again afterwards.
-    struct TClassReset {
-        TfrmARMDirectorList* Form;
-        ~TClassReset() { Form->SetDocumentClass(-1); }
-    } Reset{this};
+    TScopeExit Reset([this] { SetDocumentClass(-1); });
     SetDocumentClass(AsID(cdsDOCUMENTCLASS_ID));
     TStdDocListForm::NewCopyActionExecute(Sender);
 }

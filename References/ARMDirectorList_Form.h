@@ -5,7 +5,6 @@
 // executor, date-type and task filters, rows coloured by document status,
 // and the creation of measure documents and of tasks bound to a measure.
 
-#include "References/ZCHostAdapters.h"
 #include "platform/db/DB.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdlistform.h"
@@ -24,11 +23,6 @@ inline constexpr int64_t MeasureDocClass = 180;
 // Owned by its module, which creates it without owner. Owns its store (the
 // rows the last load brought) and the executor-name cache, which the
 // refresh action empties. Holds the module's object by plain reference.
-//
-// The host document list of the platform lacks the creation-date and status
-// filters and the status name column; the form carries them (edtDocDateFrom,
-// edtDocDateTo, edtDocStatus, DocStatus_Name) so that its request and grid
-// are whole.
 class TfrmARMDirectorList : public TStdDocListForm {
 public:
     explicit TfrmARMDirectorList(TComponent* AOwner);
@@ -86,9 +80,6 @@ public:
     TField* cdsMEASURE_ID;
     TField* cdsPARENT_MEASURE_ID;
 
-    TZCDateEdit* edtDocDateFrom;
-    TZCDateEdit* edtDocDateTo;
-    TReferenceEdit* edtDocStatus;
     TZCDateEdit* edtStartDate;
     TZCDateEdit* edtFinishDate;
     TReferenceEdit* edtOwner;
@@ -109,11 +100,9 @@ private:
     bool RowIsMeasureDoc() const;
     // Runs the host's filter handler once per user change.
     void FilterChanged(TObject* Sender);
-    TReferenceEdit* NewUserFilter(const std::string& Name, const std::string& Caption, int Left,
-                                  const std::string& RefName, const std::string& ResultField,
-                                  const std::string& Params);
-    TZCDateEdit* NewDateFilter(const std::string& Name, const std::string& Caption, int Left,
-                               int Top);
+    void BuildFields();
+    void BuildFilters();
+    void BuildCommands();
     // The four measure-context entries, each "Name=<decimal>".
     static void AddContext(TStrings& Params, int64_t MeasureDocID, int64_t DocumentID,
                            int64_t GroupID);
@@ -122,6 +111,4 @@ private:
     // The separator and item the popup gets for task creation.
     TMenuItem* FPopupSeparator;
     TMenuItem* FPopupTaskItem;
-    // Set while one due date moves the other, so the moved one does not reload too.
-    bool FOrderingDates = false;
 };

@@ -2,8 +2,10 @@
 
 #include "References/ZCBudgetList_Form.h"
 #include "References/ZCRefBookUtils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/Nerror.h"
@@ -12,24 +14,6 @@
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/xml/Xmlutils.h"
-
-namespace {
-
-// The members' frame: budgets are only added through the picker and
-// removed, never edited or copied.
-class TBudgGroupLinesFrame : public Tfr_List {
-public:
-    explicit TBudgGroupLinesFrame(TComponent* AOwner) : Tfr_List(AOwner) {}
-    std::string ClassName() const override { return "TBudgGroupLinesFrame"; }
-
-    void CheckActionsEnable() override {
-        Tfr_List::CheckActionsEnable();
-        EditAction->SetEnabled(false);
-        NewCopyAction->SetEnabled(false);
-    }
-};
-
-} // namespace
 
 namespace ZCBudgGroupDocument_Form {
 
@@ -51,40 +35,13 @@ TfrmZCBudgGroupDocument::TfrmZCBudgGroupDocument(TComponent* AOwner) : TStdSimpl
     cds_Doc_CAPTION = AddDocField(ftString, "CAPTION", 100, true, "Наименование");
     cds_Doc_BUDGET_ID = AddDocField(ftLargeint, "BUDGET_ID");
 
-    lblCaption = NewControl<TTzFieldLabel>(this);
-    lblCaption->SetName("lblCaption");
-    lblCaption->SetParent(this);
-    lblCaption->SetBounds(8, 8, 100, 13);
-    lblCaption->SetDataSource(ds_Doc);
-    lblCaption->SetDataField("CODE");
-    edt_Code = NewControl<TTzDBEdit>(this);
-    edt_Code->SetName("edt_Code");
-    edt_Code->SetParent(this);
-    edt_Code->SetBounds(8, 24, 133, 21);
-    edt_Code->SetDataSource(ds_Doc);
-    edt_Code->SetDataField("CODE");
-    lblCaption->SetFocusControl(edt_Code);
-
-    lblDescription = NewControl<TTzFieldLabel>(this);
-    lblDescription->SetName("lblDescription");
-    lblDescription->SetParent(this);
-    lblDescription->SetBounds(8, 52, 100, 13);
-    lblDescription->SetDataSource(ds_Doc);
-    lblDescription->SetDataField("CAPTION");
-    edt_Caption = NewControl<TTzDBEdit>(this);
-    edt_Caption->SetName("edt_Caption");
-    edt_Caption->SetParent(this);
-    edt_Caption->SetBounds(8, 68, 511, 21);
-    edt_Caption->SetAnchors({akLeft, akTop, akRight});
-    edt_Caption->SetDataSource(ds_Doc);
-    edt_Caption->SetDataField("CAPTION");
-    lblDescription->SetFocusControl(edt_Caption);
-
-    lblBudgets = NewControl<TLabel>(this);
-    lblBudgets->SetName("lblBudgets");
-    lblBudgets->SetParent(this);
-    lblBudgets->SetCaption("Участвующие бюджеты:");
-    lblBudgets->SetBounds(8, 100, 200, 13);
+    TFormBuilder B(this, this, ds_Doc);
+    B.LabelsAbove(100).Rows({
+        {.Control = edt_Code, .Name = "edt_Code", .Field = "CODE", .At = {8, 24, 133},
+         .Label = lblCaption, .LabelName = "lblCaption"},
+        {.Control = edt_Caption, .Name = "edt_Caption", .Field = "CAPTION", .At = {8, 68, 511},
+         .Label = lblDescription, .LabelName = "lblDescription", .Anchors = AnchorsLTR},
+    });
 
     nds = NewComponent<TNDataStore>(this);
     nds->SetName("nds");
@@ -101,23 +58,17 @@ TfrmZCBudgGroupDocument::TfrmZCBudgGroupDocument(TComponent* AOwner) : TStdSimpl
     cds->SetIndexFields("ID");
     Dbutils::AddLargeintField(cds, "BUDGET_ID");
     Dbutils::AddLargeintField(cds, "ID");
-    TField* BudgetName = Dbutils::AddStringField(cds, "BUDGETNAME", 512, "Бюджет");
-    BudgetName->SetFieldKind(fkLookup);
-    BudgetName->SetLookupDataSet(PlanningDM().cdsZCBudget);
-    BudgetName->SetKeyFields("ID");
-    BudgetName->SetLookupKeyFields("ID");
-    BudgetName->SetLookupResultField("BUDGET_NAME");
+    ZCRefBookUtils::AddLookupField(cds, "BUDGETNAME", 512, "Бюджет", "ID", PlanningDM().cdsZCBudget,
+                                   "BUDGET_NAME");
     cds->Open();
 
-    fr_Line = NewControl<TBudgGroupLinesFrame>(this);
-    fr_Line->SetName("fr_Line");
-    fr_Line->SetParent(this);
-    fr_Line->SetBounds(8, 116, 511, 280);
-    fr_Line->SetAnchors({akLeft, akTop, akRight, akBottom});
+    B.LabelsAbove().Rows({
+        {.Control = TControlSlot::Of<TPickedLinesFrame>(fr_Line), .Name = "fr_Line",
+         .At = {8, 116, 511, 280}, .Label = lblBudgets, .LabelName = "lblBudgets",
+         .LabelCaption = "Участвующие бюджеты:", .Anchors = AnchorsAll},
+    });
     fr_Line->SetDataSet(cds);
     Dbutils::AddColumn(fr_Line->Grid, "BUDGETNAME")->SetWidth(288);
-    fr_Line->EditAction->SetVisible(false);
-    fr_Line->NewCopyAction->SetVisible(false);
     fr_Line->CheckActionsEnable();
     fr_Line->NewAction->OnExecute = [this](TObject* Sender) { fr_LineNewActionExecute(Sender); };
 }
@@ -165,12 +116,9 @@ void TfrmZCBudgGroupDocument::fr_LineNewActionExecute(TObject*) {
 void TfrmZCBudgGroupDocument::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                                           bool& Handled) {
     TStdSimpleDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), "zc_budget_ref"))
-        return;
-    Handled = true;
-    ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>();
-    const std::string Chosen = Picker ? VarToStr(Picker->Get_FieldValues("ID")) : std::string();
-    if (Chosen.empty())
+    std::string Chosen;
+    if (!ZCRefBookUtils::PickerChoice(Sender, EventCode, "zc_budget_ref", Handled, Chosen) ||
+        Chosen.empty())
         return;
     TStringList IDs;
     IDs.SetCommaText(Chosen);
@@ -178,25 +126,21 @@ void TfrmZCBudgGroupDocument::NotifyEvent(IClientObject* Sender, int EventCode, 
         cds->CheckBrowseMode();
     // A refused selection takes back the rows it added, so the group stays as it was.
     const int RowsBefore = nds->GetRecordCount();
-    nds->BeginUpdate();
-    try {
-        for (int I = 0; I < IDs.Count(); ++I) {
-            const std::string ID = Trim(IDs[I]);
-            if (ID.empty())
-                continue;
-            XmlElement Row = Xmlutils::CreateDocumentWithRoot("ZC_BUDGET");
-            Row.SetAttribute("ID", ID);
-            Row.SetAttribute("BUDGET_ID",
-                             VarToStr(PlanningDM().cdsZCBudget->Lookup("ID", Variant(ID), "BUDGET_ID")));
-            nds->AddXMLRow(Row);
-        }
-    } catch (...) {
+    TUpdateBracket Update(*nds);
+    TScopeFailure TakeBack([&] {
         while (nds->GetRecordCount() > RowsBefore)
             nds->DeleteRow(nds->GetRecordCount() - 1);
-        nds->EndUpdate();
-        throw;
+    });
+    for (int I = 0; I < IDs.Count(); ++I) {
+        const std::string ID = Trim(IDs[I]);
+        if (ID.empty())
+            continue;
+        XmlElement Row = Xmlutils::CreateDocumentWithRoot("ZC_BUDGET");
+        Row.SetAttribute("ID", ID);
+        Row.SetAttribute("BUDGET_ID",
+                         VarToStr(PlanningDM().cdsZCBudget->Lookup("ID", Variant(ID), "BUDGET_ID")));
+        nds->AddXMLRow(Row);
     }
-    nds->EndUpdate();
 }
 
 void TfrmZCBudgGroupDocument::OkActionExecute(TObject* Sender) {
@@ -215,14 +159,10 @@ void TfrmZCBudgGroupDocument::OkActionExecute(TObject* Sender) {
     }
     // The consent covers this save only.
     FIgnorUserException = true;
+    TScopeExit ConsentUsed([this] { FIgnorUserException = false; });
     try {
         TStdSimpleDocDBForm::OkActionExecute(Sender);
     } catch (const ENError& E) {
-        FIgnorUserException = false;
         throw ENError(-1, E.Msg());
-    } catch (...) {
-        FIgnorUserException = false;
-        throw;
     }
-    FIgnorUserException = false;
 }

@@ -1,5 +1,6 @@
 #include "References/ZCBudgetDocument_Form.h"
 
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Expense_dm.h"
@@ -24,56 +25,27 @@ TfrmZCBudgetDocument::TfrmZCBudgetDocument(TComponent* AOwner) : TStdSimpleDocDB
     cds_Doc_VERSION = AddDocField(ftLargeint, "VERSION");
     cds_Doc_BUDGET_ID = AddDocField(ftLargeint, "BUDGET_ID", 0, true, "Бюджет");
 
-    edtParentBudget = NewShownEdit("edtParentBudget", "Вышестоящий бюджет:", lblParentBudget, 8);
-    edtParentBudget->SetRefParams(nullptr, "BUDGET", "ID", "CAPTION");
-
-    lblBudget = NewControl<TTzFieldLabel>(this);
-    lblBudget->SetName("lblBudget");
-    lblBudget->SetParent(this);
-    lblBudget->SetBounds(8, 56, 200, 13);
-    lblBudget->SetDataSource(ds_Doc);
-    lblBudget->SetDataField("BUDGET_ID");
-    cmbBudget = NewControl<TDBReferenceEdit>(this);
-    cmbBudget->SetName("cmbBudget");
-    cmbBudget->SetParent(this);
-    cmbBudget->SetBounds(8, 72, 436, 21);
-    cmbBudget->SetRefParams(nullptr, "BUDGET", "ID", "CAPTION");
-    cmbBudget->SetDataSource(ds_Doc);
-    cmbBudget->SetDataField("BUDGET_ID");
-    cmbBudget->OnClick = [this](TObject* Sender) { cmbBudgetClick(Sender); };
-    lblBudget->SetFocusControl(cmbBudget);
-
-    edtTerritory = NewShownEdit("edtTerritory", "Территория:", lblTerritory, 104);
-    edtTerritory->SetRefParams(nullptr, "TERRITORY", "ID", "CAPTION");
-    edtTerritoryCode = NewShownEdit("edtTerritoryCode", "Код территории:", lblTerritoryCode, 152);
-    edtTerritoryCode->SetRefParams(nullptr, "TERRITORY", "ID", "CODE");
-}
-
-TReferenceEdit* TfrmZCBudgetDocument::NewShownEdit(const std::string& Name,
-                                                   const std::string& LabelCaption,
-                                                   TLabel*& Label, int Top) {
-    Label = NewControl<TLabel>(this);
-    Label->SetName("lbl" + Name.substr(3));
-    Label->SetParent(this);
-    Label->SetCaption(LabelCaption);
-    Label->SetBounds(8, Top, 200, 13);
-    auto* Edit = NewControl<TReferenceEdit>(this);
-    Edit->SetName(Name);
-    Edit->SetParent(this);
-    Edit->SetBounds(8, Top + 16, 436, 21);
-    Edit->SetReadOnly(true);
-    Edit->SetColor(clBtnFace);
-    return Edit;
+    // The budget's own attributes are shown, never edited.
+    TFormBuilder(this, this, ds_Doc).Rows({
+        {.Control = edtParentBudget, .Name = "edtParentBudget", .At = {8, 24, 436},
+         .Label = lblParentBudget, .LabelCaption = "Вышестоящий бюджет:", .Picker = {"BUDGET"},
+         .ReadOnly = true},
+        {.Control = cmbBudget, .Name = "cmbBudget", .Field = "BUDGET_ID", .At = {8, 72, 436},
+         .Label = lblBudget, .Picker = {"BUDGET"},
+         .OnClick = [this](TObject* Sender) { cmbBudgetClick(Sender); }},
+        {.Control = edtTerritory, .Name = "edtTerritory", .At = {8, 120, 436},
+         .Label = lblTerritory, .LabelCaption = "Территория:", .Picker = {"TERRITORY"},
+         .ReadOnly = true},
+        {.Control = edtTerritoryCode, .Name = "edtTerritoryCode", .At = {8, 168, 436},
+         .Label = lblTerritoryCode, .LabelCaption = "Код территории:",
+         .Picker = {"TERRITORY", "ID", "CODE"}, .ReadOnly = true},
+    });
 }
 
 void TfrmZCBudgetDocument::Init(const std::string& AProcessorName, IClientObject* AObj,
                                 const std::string& AParams) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
-    for (TCustomReferenceEdit* Edit : {static_cast<TCustomReferenceEdit*>(edtParentBudget),
-                                       static_cast<TCustomReferenceEdit*>(cmbBudget),
-                                       static_cast<TCustomReferenceEdit*>(edtTerritory),
-                                       static_cast<TCustomReferenceEdit*>(edtTerritoryCode)})
-        Edit->SetObj(AObj);
+    Referenceedit::SetObjOfEdits(this, AObj);
     SetBudgetRefParams();
 }
 

@@ -44,8 +44,4 @@ public:
     TReferenceEdit* edtTerritory;
     TLabel* lblTerritoryCode;
     TReferenceEdit* edtTerritoryCode;
-
-private:
-    TReferenceEdit* NewShownEdit(const std::string& Name, const std::string& LabelCaption,
-                                 TLabel*& Label, int Top);
 };

@@ -2,9 +2,11 @@
 
 #include "Planning/PlanningUtils.h"
 #include "References/ZCRefBookUtils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -74,34 +76,32 @@ TfrmZCBudgetList::TfrmZCBudgetList(TComponent* AOwner) : TStdListForm(AOwner) {
     Dbutils::AddColumn(Grid, "TerritoryCode_LU");
 
     pnl_StdListFilter->SetHeight(60);
-    edtBudgLevel = NewFilterEdit("edtBudgLevel", "Уровень бюджета:", lblBudgLevel, 8);
-    edtBudgLevel->SetRefParams(nullptr, "BUDGLEVEL", "ID", "CAPTION", "MULTISELECT=1");
-    edtTerritory = NewFilterEdit("edtTerritory", "Территория:", lblTerritory, 32);
-    edtTerritory->SetRefParams(nullptr, "TERRITORY", "ID", "CAPTION", "MULTISELECT=1");
-    edtGroupCode = NewFilterEdit("edtGroupCode", "Код группы бюджета:", lblGroupCode, 56);
-    edtGroupCode->SetRefParams(nullptr, "ZC_BUDGGROUP", "ID", "CODE");
-    edtBudget = NewFilterEdit("edtBudget", "Бюджет:", lblBudget, 80);
-    edtBudget->SetRefParams(nullptr, "BUDGET", "ID", "CAPTION");
-    edtFinYear = NewFilterEdit("edtFinYear", "Год бюджета:", lblFinYear, 104);
-    // Kept on the panel for the filter layout; they take no part in filtering.
+    const TNotifyEvent Filter = [this](TObject* Sender) { FilterControlClick(Sender); };
+    // The group, budget and year edits stay on the panel for its layout; they filter nothing.
+    TFormBuilder B(this, pnl_StdListFilter);
+    B.LabelsBeside(128, 120).Rows({
+        {.Control = edtBudgLevel, .Name = "edtBudgLevel", .At = {136, 8, 300},
+         .Label = lblBudgLevel, .LabelCaption = "Уровень бюджета:",
+         .Picker = {"BUDGLEVEL", "ID", "CAPTION", "MULTISELECT=1"}, .OnChange = Filter},
+        {.Control = edtTerritory, .Name = "edtTerritory", .At = {136, 32, 300},
+         .Label = lblTerritory, .LabelCaption = "Территория:",
+         .Picker = {"TERRITORY", "ID", "CAPTION", "MULTISELECT=1"}, .OnChange = Filter},
+        {.Control = edtGroupCode, .Name = "edtGroupCode", .At = {136, 56, 300},
+         .Label = lblGroupCode, .LabelCaption = "Код группы бюджета:",
+         .Picker = {"ZC_BUDGGROUP", "ID", "CODE"}},
+        {.Control = edtBudget, .Name = "edtBudget", .At = {136, 80, 300}, .Label = lblBudget,
+         .LabelCaption = "Бюджет:", .Picker = {"BUDGET"}},
+        {.Control = edtFinYear, .Name = "edtFinYear", .At = {136, 104, 300}, .Label = lblFinYear,
+         .LabelCaption = "Год бюджета:"},
+    });
     for (TControl* Hidden : std::initializer_list<TControl*>{lblGroupCode, edtGroupCode, lblBudget,
                                                              edtBudget, lblFinYear, edtFinYear})
         Hidden->SetVisible(false);
-    edtBudgLevel->OnChange = [this](TObject* Sender) { FilterControlClick(Sender); };
-    edtTerritory->OnChange = [this](TObject* Sender) { FilterControlClick(Sender); };
 
-    pmNew = NewComponent<TPopupMenu>(this);
-    pmNew->SetName("pmNew");
-    miNew = NewComponent<TMenuItem>(this);
-    miNew->SetName("miNew");
-    miNew->SetAction(NewAction);
-    pmNew->Items()->Add(miNew);
-    miNew->SetDefault(true);
-    N9 = NewComponent<TMenuItem>(this);
-    N9->SetName("N9");
-    N9->SetCaption("Создать несколько взаимодействующих бюджетов");
-    N9->OnClick = [this](TObject* Sender) { N9Click(Sender); };
-    pmNew->Items()->Add(N9);
+    pmNew = B.AddMenu("pmNew", {{.Handle = &miNew, .Name = "miNew", .Action = NewAction, .Default = true},
+                                {.Handle = &N9, .Name = "N9",
+                                 .Caption = "Создать несколько взаимодействующих бюджетов",
+                                 .OnClick = [this](TObject* Sender) { N9Click(Sender); }}});
     NewButton->SetStyle(tbsDropDown);
     NewButton->SetDropdownMenu(pmNew);
 
@@ -110,25 +110,9 @@ TfrmZCBudgetList::TfrmZCBudgetList(TComponent* AOwner) : TStdListForm(AOwner) {
     FilterPnlAction->SetVisible(true);
 }
 
-TReferenceEdit* TfrmZCBudgetList::NewFilterEdit(const std::string& Name,
-                                                const std::string& LabelCaption, TLabel*& Label,
-                                                int Top) {
-    Label = NewControl<TLabel>(this);
-    Label->SetName("lbl" + Name.substr(3));
-    Label->SetParent(pnl_StdListFilter);
-    Label->SetCaption(LabelCaption);
-    Label->SetBounds(8, Top + 4, 120, 13);
-    auto* Edit = NewControl<TReferenceEdit>(this);
-    Edit->SetName(Name);
-    Edit->SetParent(pnl_StdListFilter);
-    Edit->SetBounds(136, Top, 300, 21);
-    return Edit;
-}
-
 void TfrmZCBudgetList::Init(const std::string& AEditorName, IClientObject* AObj,
                             const std::string& AEditParams, bool AIsReference) {
-    for (TReferenceEdit* Edit : {edtBudgLevel, edtTerritory, edtGroupCode, edtBudget, edtFinYear})
-        Edit->SetObj(AObj);
+    Referenceedit::SetObjOfEdits(this, AObj);
     TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
     FilterControlClick(nullptr);
 }
@@ -219,11 +203,8 @@ void TfrmZCBudgetList::N9Click(TObject*) {
 }
 
 std::string TfrmZCBudgetList::InsertBudget(const std::string& BudgetID) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "ZC_BUDGET");
-    Request.SetAttribute("action", "insert");
-    Request.SetAttribute("ID", "");
-    Request.SetAttribute("BUDGET_ID", BudgetID);
+    const XmlElement Request =
+        RequestXML::Reference("ZC_BUDGET", "insert", {{"ID", ""}, {"BUDGET_ID", BudgetID}});
     try {
         Servintf::ExecXML(Request);
     } catch (const Exception& E) {
@@ -235,12 +216,11 @@ std::string TfrmZCBudgetList::InsertBudget(const std::string& BudgetID) {
 void TfrmZCBudgetList::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                                    bool& Handled) {
     TStdListForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), "budget_ref"))
+    std::string Chosen;
+    if (!ZCRefBookUtils::PickerChoice(Sender, EventCode, "budget_ref", Handled, Chosen))
         return;
-    Handled = true;
     TStringList IDs;
-    if (ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>())
-        IDs.SetCommaText(VarToStr(Picker->Get_FieldValues("ID")));
+    IDs.SetCommaText(Chosen);
     // Every chosen budget gets its request: one refusal must not cost the others.
     std::vector<std::pair<std::string, std::string>> Failures;
     for (int I = 0; I < IDs.Count(); ++I) {

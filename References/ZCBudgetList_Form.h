@@ -67,8 +67,6 @@ public:
     TMenuItem* N9;
 
 private:
-    TReferenceEdit* NewFilterEdit(const std::string& Name, const std::string& LabelCaption,
-                                  TLabel*& Label, int Top);
     // The hidden year picker offers FYearBegin..FYearEnd.
     void InitYearsEdit();
     // One insert request; the server's refusal as text, empty when it was created.

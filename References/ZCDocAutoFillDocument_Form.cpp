@@ -1,6 +1,7 @@
 #include "References/ZCDocAutoFillDocument_Form.h"
 
 #include "References/ZCRefBookUtils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
@@ -13,20 +14,6 @@ using ZCDocAutoFillDocument_Form::BudgLevelName;
 
 namespace {
 
-// The levels' frame: levels come only from the picker; they are removed,
-// never edited or copied.
-class TBudgLevelFrame : public Tfr_List {
-public:
-    explicit TBudgLevelFrame(TComponent* AOwner) : Tfr_List(AOwner) {}
-    std::string ClassName() const override { return "TBudgLevelFrame"; }
-
-    void CheckActionsEnable() override {
-        Tfr_List::CheckActionsEnable();
-        EditAction->SetEnabled(false);
-        NewCopyAction->SetEnabled(false);
-    }
-};
-
 // Hides every control of Parent, at any depth, whose name contains Part.
 void HideNamed(TWinControl* Parent, const std::string& Part) {
     for (int I = 0; I < Parent->ControlCount(); ++I) {
@@ -36,17 +23,6 @@ void HideNamed(TWinControl* Parent, const std::string& Part) {
         if (auto* Nested = dynamic_cast<TWinControl*>(Control))
             HideNamed(Nested, Part);
     }
-}
-
-TLabel* NewBoldLabel(TfrmZCDocAutoFillDocument* Form, const std::string& Name,
-                     const std::string& Caption, int Top) {
-    auto* Label = NewControl<TLabel>(Form);
-    Label->SetName(Name);
-    Label->SetParent(Form);
-    Label->SetCaption(Caption);
-    Label->SetBounds(8, Top, 200, 13);
-    Label->Font()->SetStyle(Label->Font()->Style() + fsBold);
-    return Label;
 }
 
 } // namespace
@@ -65,21 +41,9 @@ TfrmZCDocAutoFillDocument::TfrmZCDocAutoFillDocument(TComponent* AOwner)
     str_Doc->SetIndexFields("BUDGET_ID");
     str_Doc->SetKeyFields("BUDGET_ID");
 
-    lblZCFund = NewControl<TTzFieldLabel>(this);
-    lblZCFund->SetName("lblZCFund");
-    lblZCFund->SetParent(this);
-    lblZCFund->SetBounds(8, 8, 200, 13);
-    lblZCFund->SetDataSource(ds_Doc);
-    lblZCFund->SetDataField("ZC_FUND_ID");
-    edtZCFund = NewControl<TDBReferenceEdit>(this);
-    edtZCFund->SetName("edtZCFund");
-    edtZCFund->SetParent(this);
-    edtZCFund->SetBounds(8, 24, 544, 21);
-    edtZCFund->SetAnchors({akLeft, akTop, akRight});
-    edtZCFund->SetRefParams(nullptr, "ZC_FUND", "ID", "CAPTION");
-    edtZCFund->SetDataSource(ds_Doc);
-    edtZCFund->SetDataField("ZC_FUND_ID");
-    lblZCFund->SetFocusControl(edtZCFund);
+    TFormBuilder B(this, this, ds_Doc);
+    B.Rows({{.Control = edtZCFund, .Name = "edtZCFund", .Field = "ZC_FUND_ID", .At = {8, 24, 544},
+             .Label = lblZCFund, .Anchors = AnchorsLTR, .Picker = {"ZC_FUND"}}});
 
     ndsBudgLevel = NewComponent<TNDataStore>(this);
     ndsBudgLevel->SetName("ndsBudgLevel");
@@ -96,36 +60,23 @@ TfrmZCDocAutoFillDocument::TfrmZCDocAutoFillDocument(TComponent* AOwner)
     ZCRefBookUtils::AddLookupField(cdsBudgLevel, "Caption", 255, "Уровень взаимодействующего бюджета",
                                    "BUDGLEVEL_ID", ExpenseDM().cds_BudgLevel_, "CAPTION");
 
-    lblBudgLevel = NewControl<TLabel>(this);
-    lblBudgLevel->SetName("lblBudgLevel");
-    lblBudgLevel->SetParent(this);
-    lblBudgLevel->SetCaption("Уровни взаимодействующих бюджетов:");
-    lblBudgLevel->SetBounds(8, 52, 300, 13);
-    frBudgLevel = NewControl<TBudgLevelFrame>(this);
-    frBudgLevel->SetName("frBudgLevel");
-    frBudgLevel->SetParent(this);
-    frBudgLevel->SetBounds(8, 68, 544, 140);
-    frBudgLevel->SetAnchors({akLeft, akTop, akRight});
+    B.Rows({
+        {.Control = TControlSlot::Of<TPickedLinesFrame>(frBudgLevel), .Name = "frBudgLevel",
+         .At = {8, 68, 544, 140}, .Label = lblBudgLevel,
+         .LabelCaption = "Уровни взаимодействующих бюджетов:", .LabelAt = {8, 52, 300},
+         .Anchors = AnchorsLTR},
+        {.Control = pnlExpense, .Name = "pnlExpense", .At = {8, 232, 544, 150}, .Label = lblExpense,
+         .LabelCaption = "Расходные параметры:", .Anchors = AnchorsLTR},
+        {.Control = pnlIncome, .Name = "pnlIncome", .At = {8, 406, 544, 130}, .Label = lblIncome,
+         .LabelCaption = "Доходные параметры:", .Anchors = AnchorsLTR},
+    });
+    for (TLabel* Heading : {lblExpense, lblIncome})
+        Heading->Font()->SetStyle(Heading->Font()->Style() + fsBold);
     frBudgLevel->SetDataSet(cdsBudgLevel);
     Dbutils::AddColumn(frBudgLevel->Grid, "Caption")->SetWidth(400);
     frBudgLevel->NewAction->OnExecute = [this](TObject* Sender) { frBudgLevelNewActionExecute(Sender); };
-    frBudgLevel->EditAction->SetVisible(false);
-    frBudgLevel->NewCopyAction->SetVisible(false);
     frBudgLevel->CheckActionsEnable();
-
-    lblExpense = NewBoldLabel(this, "lblExpense", "Расходные параметры:", 216);
-    pnlExpense = NewControl<TZCCoordinatePanel>(this);
-    pnlExpense->SetName("pnlExpense");
-    pnlExpense->SetParent(this);
-    pnlExpense->SetBounds(8, 232, 544, 150);
-    pnlExpense->SetAnchors({akLeft, akTop, akRight});
     pnlExpense->SetClientObjectName("PROFILES.EXPENSELINE");
-    lblIncome = NewBoldLabel(this, "lblIncome", "Доходные параметры:", 390);
-    pnlIncome = NewControl<TZCCoordinatePanel>(this);
-    pnlIncome->SetName("pnlIncome");
-    pnlIncome->SetParent(this);
-    pnlIncome->SetBounds(8, 406, 544, 130);
-    pnlIncome->SetAnchors({akLeft, akTop, akRight});
     pnlIncome->SetClientObjectName("PROFILES.INCOMELINE");
 }
 
@@ -186,15 +137,9 @@ void TfrmZCDocAutoFillDocument::frBudgLevelNewActionExecute(TObject*) {
 void TfrmZCDocAutoFillDocument::NotifyEvent(IClientObject* Sender, int EventCode,
                                             const Variant& Data, bool& Handled) {
     TStdSimpleDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), BudgLevelName))
-        return;
-    Handled = true;
-    ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>();
-    if (!Picker)
-        return;
-    const Variant IDs = Picker->Get_FieldValues("ID");
-    if (!VarIsNull(IDs))
-        AddBudgLevels(VarToStr(IDs));
+    std::string IDs;
+    if (ZCRefBookUtils::PickerChoice(Sender, EventCode, BudgLevelName, Handled, IDs))
+        AddBudgLevels(IDs);
 }
 
 void TfrmZCDocAutoFillDocument::AddBudgLevels(const std::string& IDs) {

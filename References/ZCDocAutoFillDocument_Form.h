@@ -3,7 +3,7 @@
 // ("ZC_DOCAUTOFILL"): its fund, the expense and income coordinates and the
 // levels of interacting budgets it applies to.
 
-#include "References/ZCCoordinatePanel.h"
+#include "platform/budget/Profileview.h"
 #include "platform/db/DB.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
@@ -51,9 +51,9 @@ public:
     TLabel* lblBudgLevel;
     Tfr_List* frBudgLevel;
     TLabel* lblExpense;
-    TZCCoordinatePanel* pnlExpense;
+    TCoordinateForm* pnlExpense;
     TLabel* lblIncome;
-    TZCCoordinatePanel* pnlIncome;
+    TCoordinateForm* pnlIncome;
     TNDataStore* ndsBudgLevel;
     TNDataSet* cdsBudgLevel;
 };

@@ -1,9 +1,11 @@
 #include "References/ZCFundDocument_Form.h"
 
 #include "Planning/PlanningUtils.h"
+#include "platform/db/Dbutils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Budget_dm.h"
 #include "platform/sys/Budgetcodeutils.h"
@@ -11,6 +13,7 @@
 #include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Tzutils.h"
 #include "platform/xml/Xmlutils.h"
 
 #include <initializer_list>
@@ -26,34 +29,9 @@ constexpr int PercentColumnWidth = 170;
 
 const char* const NotNamed = " - <не указано>";
 
-// Sizes a new page to the client area of its page control.
-void FitPage(TTabSheet* Page, TPageControl* Pages) {
-    Page->SetBounds(4, 24, Pages->Width() - 8, Pages->Height() - 28);
-    Page->SetAnchors({akLeft, akTop, akRight, akBottom});
-}
-
-// Brings Control into view through every page above it and gives it the
-// focus when it can take it.
-void SetFocusAlways(TWinControl* Control) {
-    for (TWinControl* Up = Control->Parent(); Up != nullptr; Up = Up->Parent())
-        if (auto* Page = dynamic_cast<TTabSheet*>(Up); Page != nullptr && Page->PageControl() != nullptr)
-            Page->PageControl()->SetActivePage(Page);
-    if (!Control->CanFocus())
-        return;
-    try {
-        Control->SetFocus();
-    } catch (const EInvalidOperation&) {
-        // A form not shown yet keeps its focus where it was.
-    }
-}
-
 // A "ZC_FUND" request under the wait cursor; its answer's root, or null.
-XmlElement FundRequest(const std::string& Action,
-                       std::initializer_list<std::pair<const char*, std::string>> Attributes) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FUND");
-    Request.SetAttribute("action", Action);
-    for (const auto& [Name, Value] : Attributes)
-        Request.SetAttribute(Name, Value);
+XmlElement FundRequest(const std::string& Action, RequestXML::TAttributes Attributes) {
+    const XmlElement Request = RequestXML::Processor("ZC_FUND", Action, Attributes);
     std::string Reply;
     {
         Lumoutils::TWaitCursor Wait;
@@ -150,24 +128,11 @@ TfrmZCFundDocument::TfrmZCFundDocument(TComponent* AOwner) : TStdSimpleDocDBForm
     BuildNormsFields();
 }
 
-TTabSheet* TfrmZCFundDocument::NewTab(TPageControl* Pages, const std::string& Name,
-                                      const std::string& Caption) {
-    auto* Page = NewControl<TTabSheet>(this);
-    Page->SetName(Name);
-    Page->SetPageControl(Pages);
-    Page->SetCaption(Caption);
-    FitPage(Page, Pages);
-    return Page;
-}
-
-TCheckBox* TfrmZCFundDocument::NewCheckBox(TWinControl* Parent, const std::string& Name,
-                                           const std::string& Caption, int Left, int Top) {
-    auto* Box = NewControl<TCheckBox>(this);
-    Box->SetName(Name);
-    Box->SetParent(Parent);
-    Box->SetCaption(Caption);
-    Box->SetBounds(Left, Top, 230, Box->Height());
-    return Box;
+TTabSheet* TfrmZCFundDocument::NewPage(TPageControl* Pages, const std::string& Name,
+                                       const std::string& Caption) {
+    return TFormBuilder(this, Pages).Add<TTabSheet>(
+        {.Name = Name, .Caption = Caption, .At = {4, 24, Pages->Width() - 8, Pages->Height() - 28},
+         .Anchors = AnchorsAll});
 }
 
 void TfrmZCFundDocument::BuildLayout() {
@@ -176,141 +141,82 @@ void TfrmZCFundDocument::BuildLayout() {
     Constraints()->SetMinHeight(627);
     SetBounds(Left(), Top(), 740, 627);
     OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    const TNotifyEvent TabFlag = [this](TObject* Sender) { UpdatePage(Sender); };
+    const TNotifyEvent ProvisionFlag = [this](TObject* Sender) { chkNoBudgProvisionClick(Sender); };
+    const TAnchors Bottom{akLeft, akBottom};
 
-    lblCaption = NewControl<TTzFieldLabel>(this);
-    lblCaption->SetName("lblCaption");
-    lblCaption->SetParent(this);
-    lblCaption->SetBounds(8, 8, 100, 13);
-    lblCaption->SetDataSource(ds_Doc);
-    lblCaption->SetDataField("CAPTION");
-    edt_Caption = NewControl<TTzDBEdit>(this);
-    edt_Caption->SetName("edt_Caption");
-    edt_Caption->SetParent(this);
-    edt_Caption->SetBounds(8, 24, 724, edt_Caption->Height());
-    edt_Caption->SetAnchors({akLeft, akTop, akRight});
-    edt_Caption->SetDataSource(ds_Doc);
-    edt_Caption->SetDataField("CAPTION");
-    lblCaption->SetFocusControl(edt_Caption);
-
-    lblDescription = NewControl<TTzFieldLabel>(this);
-    lblDescription->SetName("lblDescription");
-    lblDescription->SetParent(this);
-    lblDescription->SetBounds(8, 52, 100, 13);
-    lblDescription->SetDataSource(ds_Doc);
-    lblDescription->SetDataField("DESCRIPTION");
-    edtDescription = NewControl<TTzDBEdit>(this);
-    edtDescription->SetName("edtDescription");
-    edtDescription->SetParent(this);
-    edtDescription->SetBounds(8, 68, 724, edtDescription->Height());
-    edtDescription->SetAnchors({akLeft, akTop, akRight});
-    edtDescription->SetDataSource(ds_Doc);
-    edtDescription->SetDataField("DESCRIPTION");
-    lblDescription->SetFocusControl(edtDescription);
-
-    chkIBR = NewCheckBox(this, "chkIBR", "ИБР", 8, 100);
-    chkINP = NewCheckBox(this, "chkINP", "ИНП", 8, 120);
-    chkRate = NewCheckBox(this, "chkRate", "Коэффициенты", 248, 100);
-    chkVal = NewCheckBox(this, "chkVal", "Показатели", 248, 120);
-    chkParts = NewCheckBox(this, "chkParts", "Части фонда", 488, 100);
-    chkNorms = NewCheckBox(this, "chkNorms", "Дополнительные нормативы", 488, 120);
-    for (TCheckBox* Box : {chkIBR, chkINP, chkRate, chkVal, chkParts, chkNorms})
-        Box->OnClick = [this](TObject* Sender) { UpdatePage(Sender); };
-
-    pg = NewControl<TPageControl>(this);
-    pg->SetName("pg");
-    pg->SetParent(this);
-    pg->SetBounds(8, 144, 724, 384);
-    pg->SetAnchors({akLeft, akTop, akRight, akBottom});
-    tabIBR = NewTab(pg, "tabIBR", "ИБР");
-    tabINP = NewTab(pg, "tabINP", "ИНП");
-    tabRate = NewTab(pg, "tabRate", "Коэффициенты");
-    tabVal = NewTab(pg, "tabVal", "Расчетные показатели");
-    tabParts = NewTab(pg, "tabParts", "Части фонда");
-    tabNorms = NewTab(pg, "tabNorms", "Дополнительные нормативы");
-
-    const std::pair<TTabSheet*, TScrollBox**> Boxes[] = {
-        {tabIBR, &sb_tabIBR}, {tabINP, &sb_tabINP}, {tabRate, &sb_tabRate}, {tabVal, &sb_tabVal}};
-    for (const auto& [Tab, Box] : Boxes) {
-        *Box = NewControl<TScrollBox>(this);
-        (*Box)->SetName("sb_" + Tab->Name());
-        (*Box)->SetParent(Tab);
-        (*Box)->SetBounds(0, 0, Tab->Width(), Tab->Height());
-        (*Box)->SetAlign(alClient);
-    }
-
-    pnlPartsTop = NewControl<TPanel>(this);
-    pnlPartsTop->SetName("pnlPartsTop");
-    pnlPartsTop->SetCaption("");
-    pnlPartsTop->SetParent(tabParts);
-    pnlPartsTop->SetBounds(0, 0, tabParts->Width(), tabParts->Height() - 203);
-    pnlPartsTop->SetAlign(alClient);
-    pgParts = NewControl<TPageControl>(this);
-    pgParts->SetName("pgParts");
-    pgParts->SetParent(tabParts);
-    pgParts->SetBounds(0, tabParts->Height() - 200, tabParts->Width(), 200);
-    pgParts->SetAlign(alBottom);
-    splPartsHorizontal = NewControl<TSplitter>(this);
-    splPartsHorizontal->SetName("splPartsHorizontal");
-    splPartsHorizontal->SetParent(tabParts);
-    splPartsHorizontal->SetAlign(alBottom);
-    splPartsHorizontal->SetBounds(0, pgParts->Top() - 1, tabParts->Width(), 3);
-
-    tabParts_lblCheck1 = NewControl<TLabel>(this);
-    tabParts_lblCheck1->SetName("tabParts_lblCheck1");
-    tabParts_lblCheck1->SetParent(pnlPartsTop);
-    tabParts_lblCheck1->SetAutoSize(false);
-    tabParts_lblCheck1->SetWordWrap(true);
-    tabParts_lblCheck1->SetAlignment(taCenter);
-    tabParts_lblCheck1->SetBounds(pnlPartsTop->Width() - 2 * CheckColumnWidth - 4, 4,
-                                  CheckColumnWidth, 26);
-    tabParts_lblCheck1->SetAnchors({akTop, akRight});
-    tabParts_lblCheck2 = NewControl<TLabel>(this);
-    tabParts_lblCheck2->SetName("tabParts_lblCheck2");
-    tabParts_lblCheck2->SetParent(pnlPartsTop);
-    tabParts_lblCheck2->SetAutoSize(false);
-    tabParts_lblCheck2->SetWordWrap(true);
-    tabParts_lblCheck2->SetAlignment(taCenter);
-    tabParts_lblCheck2->SetBounds(pnlPartsTop->Width() - CheckColumnWidth - 4, 4,
-                                  CheckColumnWidth, 26);
-    tabParts_lblCheck2->SetAnchors({akTop, akRight});
-    tabParts_lblCheck2->SetCaption("Замена доп. нормативами");
-
-    frNorms = NewControl<Tfr_List>(this);
-    frNorms->SetName("frNorms");
-    frNorms->SetParent(tabNorms);
-    frNorms->SetBounds(0, 0, tabNorms->Width(), tabNorms->Height());
-    frNorms->SetAlign(alClient);
-
-    chkNoBudgProvision =
-        NewCheckBox(this, "chkNoBudgProvision", "Без расчета бюджетной обеспеченности", 8, 536);
-    chkInvestmentFinancing =
-        NewCheckBox(this, "chkInvestmentFinancing", "На финансирование объектов", 368, 536);
-    chkAccessoryMunicipal = NewCheckBox(this, "chkAccessoryMunicipal",
-                                        "Принадлежность к муниципальному району", 8, 556);
-    chkCalcTotal =
-        NewCheckBox(this, "chkCalcTotal", "Подводить итоги по муниципальному району", 368, 556);
-    for (TCheckBox* Box : {chkNoBudgProvision, chkInvestmentFinancing, chkAccessoryMunicipal}) {
-        Box->SetWidth(350);
-        Box->SetAnchors({akLeft, akBottom});
-        Box->OnClick = [this](TObject* Sender) { chkNoBudgProvisionClick(Sender); };
-    }
-    chkCalcTotal->SetWidth(350);
-    chkCalcTotal->SetAnchors({akLeft, akBottom});
+    TFormBuilder B(this, this, ds_Doc);
+    B.LabelsAbove(100).Flags(FFlags).Rows({
+        {.Control = edt_Caption, .Name = "edt_Caption", .Field = "CAPTION", .At = {8, 24, 724},
+         .Label = lblCaption, .LabelName = "lblCaption", .Anchors = AnchorsLTR},
+        {.Control = edtDescription, .Name = "edtDescription", .Field = "DESCRIPTION",
+         .At = {8, 68, 724}, .Label = lblDescription, .Anchors = AnchorsLTR},
+        {.Control = chkIBR, .Name = "chkIBR", .Caption = "ИБР", .At = {8, 100, 230},
+         .Attribute = "IS_IBR", .OnClick = TabFlag},
+        {.Control = chkINP, .Name = "chkINP", .Caption = "ИНП", .At = {8, 120, 230},
+         .Attribute = "IS_INP", .OnClick = TabFlag},
+        {.Control = chkRate, .Name = "chkRate", .Caption = "Коэффициенты", .At = {248, 100, 230},
+         .Attribute = "IS_RATE", .OnClick = TabFlag},
+        {.Control = chkVal, .Name = "chkVal", .Caption = "Показатели", .At = {248, 120, 230},
+         .Attribute = "IS_VAL", .OnClick = TabFlag},
+        {.Control = chkParts, .Name = "chkParts", .Caption = "Части фонда", .At = {488, 100, 230},
+         .Attribute = "IS_PARTS", .OnClick = TabFlag},
+        {.Control = chkNorms, .Name = "chkNorms", .Caption = "Дополнительные нормативы",
+         .At = {488, 120, 230}, .Attribute = "IS_NORMS", .OnClick = TabFlag},
+        {.Control = pg, .Name = "pg", .At = {8, 144, 724, 384}, .Anchors = AnchorsAll},
+    });
+    BuildPages();
+    B.Rows({
+        {.Control = chkNoBudgProvision, .Name = "chkNoBudgProvision",
+         .Caption = "Без расчета бюджетной обеспеченности", .At = {8, 536, 350}, .Anchors = Bottom,
+         .Attribute = "NO_BUDGPROVISION", .OnClick = ProvisionFlag},
+        {.Control = chkInvestmentFinancing, .Name = "chkInvestmentFinancing",
+         .Caption = "На финансирование объектов", .At = {368, 536, 350}, .Anchors = Bottom,
+         .Attribute = "INVESTMENT_FINANCING", .OnClick = ProvisionFlag},
+        {.Control = chkAccessoryMunicipal, .Name = "chkAccessoryMunicipal",
+         .Caption = "Принадлежность к муниципальному району", .At = {8, 556, 350},
+         .Anchors = Bottom, .Attribute = "ACCESSORY_MUNICIPAL", .OnClick = ProvisionFlag},
+        {.Control = chkCalcTotal, .Name = "chkCalcTotal",
+         .Caption = "Подводить итоги по муниципальному району", .At = {368, 556, 350},
+         .Anchors = Bottom, .Attribute = "IS_CALC_TOTAL"},
+    });
 }
 
-TField* TfrmZCFundDocument::AddNormsField(TFieldType DataType, const std::string& FieldName,
-                                          int Size, bool Required, const std::string& DisplayLabel) {
-    ndsNorms->AddFieldDef(FieldName, DataType, Size, Required);
-    TField* Field = NewFieldOfType(this, DataType);
-    Field->SetName("cdsNorms" + FieldName);
-    Field->SetFieldName(FieldName);
-    if (Size > 0)
-        Field->SetSize(Size);
-    Field->SetRequired(Required);
-    if (!DisplayLabel.empty())
-        Field->SetDisplayLabel(DisplayLabel);
-    Field->SetDataSet(cdsNorms);
-    return Field;
+// The tabs of the fund and what each holds; the caption tabs get their
+// edits, and the parts table its rows, once the stage mode is known.
+void TfrmZCFundDocument::BuildPages() {
+    tabIBR = NewPage(pg, "tabIBR", "ИБР");
+    tabINP = NewPage(pg, "tabINP", "ИНП");
+    tabRate = NewPage(pg, "tabRate", "Коэффициенты");
+    tabVal = NewPage(pg, "tabVal", "Расчетные показатели");
+    tabParts = NewPage(pg, "tabParts", "Части фонда");
+    tabNorms = NewPage(pg, "tabNorms", "Дополнительные нормативы");
+    for (const auto& [Tab, Box] : {std::pair{tabIBR, &sb_tabIBR}, std::pair{tabINP, &sb_tabINP},
+                                   std::pair{tabRate, &sb_tabRate}, std::pair{tabVal, &sb_tabVal}})
+        *Box = TFormBuilder(this, Tab).Add<TScrollBox>(
+            {.Name = "sb_" + Tab->Name(), .At = {0, 0, Tab->Width(), Tab->Height()}, .Align = alClient});
+
+    TFormBuilder Parts(this, tabParts);
+    const int W = tabParts->Width();
+    const int H = tabParts->Height();
+    Parts.Rows({
+        {.Control = pnlPartsTop, .Name = "pnlPartsTop", .At = {0, 0, W, H - 203}, .Align = alClient},
+        {.Control = pgParts, .Name = "pgParts", .At = {0, H - 200, W, 200}, .Align = alBottom},
+        {.Control = splPartsHorizontal, .Name = "splPartsHorizontal", .Align = alBottom},
+    });
+    splPartsHorizontal->SetBounds(0, pgParts->Top() - 1, W, 3);
+    const int Right = pnlPartsTop->Width() - 4;
+    Parts.On(pnlPartsTop).Rows({
+        {.Control = tabParts_lblCheck1, .Name = "tabParts_lblCheck1",
+         .At = {Right - 2 * CheckColumnWidth, 4, CheckColumnWidth, 26}, .Anchors = {akTop, akRight},
+         .WordWrap = true, .Alignment = taCenter},
+        {.Control = tabParts_lblCheck2, .Name = "tabParts_lblCheck2",
+         .Caption = "Замена доп. нормативами",
+         .At = {Right - CheckColumnWidth, 4, CheckColumnWidth, 26}, .Anchors = {akTop, akRight},
+         .WordWrap = true, .Alignment = taCenter},
+    });
+    Parts.On(tabNorms).Rows({{.Control = frNorms, .Name = "frNorms",
+                              .At = {0, 0, tabNorms->Width(), tabNorms->Height()}, .Align = alClient}});
 }
 
 void TfrmZCFundDocument::BuildNormsFields() {
@@ -319,20 +225,21 @@ void TfrmZCFundDocument::BuildNormsFields() {
     cdsNorms = NewComponent<TNDataSet>(this);
     cdsNorms->SetName("cdsNorms");
     cdsNorms->SetDataStore(ndsNorms);
-
-    cdsNormsBUDGET_ID = AddNormsField(ftLargeint, "BUDGET_ID", 0, false, "");
-    cdsNormsCAPTION = AddNormsField(ftString, "CAPTION", 255, true, "Наименование КВД");
-    cdsNormsKADMD_CODE = AddNormsField(ftString, "KADMD_CODE", 15, false, "Гл. администратор");
-    cdsNormsKESD_CODE = AddNormsField(ftString, "KESD_CODE", 15, false, "КОСГУ");
-    cdsNormsKD_CODE = AddNormsField(ftString, "KD_CODE", 100, true, "КВД");
-    cdsNormsCHECK_OUTBUDG =
-        AddNormsField(ftLargeint, "CHECK_OUTBUDG", 0, false, "Бюджет внебюджетного фонда");
-    cdsNormsCHECK_SUBJECT = AddNormsField(ftLargeint, "CHECK_SUBJECT", 0, false, "Бюджет субъекта РФ");
-    cdsNormsCHECK_CITY = AddNormsField(ftLargeint, "CHECK_CITY", 0, false, "Бюджет городского округа");
-    cdsNormsCHECK_MUNICIPAL =
-        AddNormsField(ftLargeint, "CHECK_MUNICIPAL", 0, false, "Бюджет муниципального района");
-    cdsNormsCHECK_COLONY = AddNormsField(ftLargeint, "CHECK_COLONY", 0, false, "Бюджет поселения");
-    cdsNormsLINE_NUMBER = AddNormsField(ftLargeint, "LINE_NUMBER", 0, false, "");
+    // The store holds what the list shows and the line numbers the workstation refers to.
+    Dbutils::AddFields(
+        cdsNorms,
+        {{&cdsNormsBUDGET_ID, "BUDGET_ID", ftLargeint},
+         {&cdsNormsCAPTION, "CAPTION", ftString, 255, "Наименование КВД", true},
+         {&cdsNormsKADMD_CODE, "KADMD_CODE", ftString, 15, "Гл. администратор"},
+         {&cdsNormsKESD_CODE, "KESD_CODE", ftString, 15, "КОСГУ"},
+         {&cdsNormsKD_CODE, "KD_CODE", ftString, 100, "КВД", true},
+         {&cdsNormsCHECK_OUTBUDG, "CHECK_OUTBUDG", ftLargeint, 0, "Бюджет внебюджетного фонда"},
+         {&cdsNormsCHECK_SUBJECT, "CHECK_SUBJECT", ftLargeint, 0, "Бюджет субъекта РФ"},
+         {&cdsNormsCHECK_CITY, "CHECK_CITY", ftLargeint, 0, "Бюджет городского округа"},
+         {&cdsNormsCHECK_MUNICIPAL, "CHECK_MUNICIPAL", ftLargeint, 0, "Бюджет муниципального района"},
+         {&cdsNormsCHECK_COLONY, "CHECK_COLONY", ftLargeint, 0, "Бюджет поселения"},
+         {&cdsNormsLINE_NUMBER, "LINE_NUMBER", ftLargeint}},
+        ndsNorms);
     ndsNorms->AddHeadFieldDef("RECORD_COUNT", ftLargeint);
     ndsNorms->IndexDefs().Add("KD_CODE", "KD_CODE", true, true);
     ndsNorms->SetKeyFields("KD_CODE");
@@ -357,31 +264,15 @@ void TfrmZCFundDocument::BuildNormsFields() {
     frNorms->SetDataSet(cdsNorms);
     TNDBGrid* Grid = frNorms->Grid;
     Grid->SetMainIndex("KD_CODE");
-    const struct {
-        const char* FieldName;
-        const char* Title;
-        int Width;
-        bool Visible;
-    } Columns[] = {
-        {"CAPTION", "Наименование КВД", 150, true},
-        {"KD_CODE", "КВД", 90, true},
-        {"KADMD_CODE", "Гл. администратор", 133, true},
-        {"KESD_CODE", "КОСГУ", 83, true},
-        {"CHECK_OUTBUDG", "Бюджет внебюджетного фонда", 64, false},
-        {"CHECK_SUBJECT", "Бюджет субъекта РФ", 64, false},
-        {"CHECK_CITY", "Бюджет городского округа", 64, false},
-        {"CHECK_MUNICIPAL", "Бюджет муниципального района", 64, false},
-        {"CHECK_COLONY", "Бюджет поселения", 64, false},
-    };
-    Grid->Columns().BeginUpdate();
-    for (const auto& C : Columns) {
-        TColumnEh* Column = Grid->Columns().Add();
-        Column->SetFieldName(C.FieldName);
-        Column->Title()->SetCaption(C.Title);
-        Column->SetWidth(C.Width);
-        Column->SetVisible(C.Visible);
-    }
-    Grid->Columns().EndUpdate();
+    Dbutils::AddColumns(Grid, {{"CAPTION", "Наименование КВД", 150},
+                               {"KD_CODE", "КВД", 90},
+                               {"KADMD_CODE", "Гл. администратор", 133},
+                               {"KESD_CODE", "КОСГУ", 83},
+                               {"CHECK_OUTBUDG", "Бюджет внебюджетного фонда", 64, false},
+                               {"CHECK_SUBJECT", "Бюджет субъекта РФ", 64, false},
+                               {"CHECK_CITY", "Бюджет городского округа", 64, false},
+                               {"CHECK_MUNICIPAL", "Бюджет муниципального района", 64, false},
+                               {"CHECK_COLONY", "Бюджет поселения", 64, false}});
 }
 
 void TfrmZCFundDocument::FormCreate(TObject* Sender) {
@@ -453,6 +344,30 @@ TfrmZCFundDocument::TPartClickHandler TfrmZCFundDocument::ClickHandlerOf(const T
     return It == FClickHandlers.end() ? nullptr : It->second;
 }
 
+// Part page R: its headings and its rows of stages (or parts) with their
+// shares and the total-provision option.
+TTabSheet* TfrmZCFundDocument::NewPartPage(int R) {
+    TTabSheet* Page = NewPage(pgParts, "tabParts_" + IntToStr(R), "");
+    const auto Name = [Page](int Row) { return PartControlName(Page->Name(), Row, 1, "TLabel"); };
+    const int Right = Page->Width() - CheckColumnWidth - 4;
+    TLabel* Total = nullptr;
+    TFormBuilder(this, Page).Rows({
+        {.Control = TControlSlot::Of<TLabel>(), .Name = Name(1), .Caption = "Название",
+         .At = {4, 4}, .Anchors = AnchorsLTR},
+        {.Control = TControlSlot::Of<TLabel>(), .Name = Name(2),
+         .Caption = std::string("% от суммы ") +
+                    (FDistributionOnStage ? "этапа распределения" : "части фонда"),
+         .At = {Right - 150, 4, 150, 33}, .Anchors = {akTop, akRight}, .WordWrap = true},
+        {.Control = Total, .Name = Name(3), .Caption = "Итоговая бюдж. обеспеченность",
+         .At = {Right, 4, CheckColumnWidth, 33}, .Anchors = {akTop, akRight}, .WordWrap = true,
+         .Alignment = taCenter},
+    });
+    BuildPartRows(Page, Page, PartCount, 100, {"Итоговая бюджетная обеспеченность"},
+                  {&TfrmZCFundDocument::TotalProvisionClick}, false,
+                  Total->Top() + Total->Height() + 4, true);
+    return Page;
+}
+
 void TfrmZCFundDocument::BuildPartRows(TWinControl* Tab, TWinControl* Parent, int RowCount,
                                        int NameMaxLength,
                                        const std::vector<std::string>& CheckCaptions,
@@ -471,39 +386,7 @@ void TfrmZCFundDocument::BuildPartRows(TWinControl* Tab, TWinControl* Parent, in
         NameEdit->SetText("");
 
         if (MakePages) {
-            TTabSheet* Page = NewTab(pgParts, "tabParts_" + IntToStr(R), "");
-            auto* Title = NewControl<TLabel>(this);
-            Title->SetName(PartControlName(Page->Name(), 1, 1, Title->ClassName()));
-            Title->SetParent(Page);
-            Title->SetCaption("Название");
-            Title->SetLeft(4);
-            Title->SetTop(4);
-            Title->SetAnchors({akLeft, akTop, akRight});
-            Title->SetAlignment(taLeftJustify);
-            auto* Percent = NewControl<TLabel>(this);
-            Percent->SetName(PartControlName(Page->Name(), 2, 1, Percent->ClassName()));
-            Percent->SetParent(Page);
-            Percent->SetAutoSize(false);
-            Percent->SetWordWrap(true);
-            Percent->SetCaption(std::string("% от суммы ") +
-                                (FDistributionOnStage ? "этапа распределения" : "части фонда"));
-            Percent->SetBounds(Page->Width() - CheckColumnWidth - 4 - 150, 4, 150, 33);
-            Percent->SetAnchors({akTop, akRight});
-            Percent->SetAlignment(taLeftJustify);
-            auto* Total = NewControl<TLabel>(this);
-            Total->SetName(PartControlName(Page->Name(), 3, 1, Total->ClassName()));
-            Total->SetParent(Page);
-            Total->SetAutoSize(false);
-            Total->SetWordWrap(true);
-            Total->SetCaption("Итоговая бюдж. обеспеченность");
-            Total->SetBounds(Page->Width() - CheckColumnWidth - 4, 4, CheckColumnWidth, 33);
-            Total->SetAnchors({akTop, akRight});
-            Total->SetAlignment(taCenter);
-
-            BuildPartRows(Page, Page, PartCount, 100, {"Итоговая бюджетная обеспеченность"},
-                          {&TfrmZCFundDocument::TotalProvisionClick}, false,
-                          Total->Top() + Total->Height() + 4, true);
-
+            TTabSheet* Page = NewPartPage(R);
             NameEdit->SetTagObject(Page);
             NameEdit->OnChange = [this](TObject* Sender) { PartNameChange(Sender); };
             PartNameChange(NameEdit);
@@ -697,20 +580,7 @@ void TfrmZCFundDocument::XMLToForm(const XmlElement& Element) {
     const std::string Name = edt_Caption->Text();
     SetCaption(Name.empty() ? "Новый фонд" : "Редактирование фонда \"" + Name + "\"");
 
-    const std::pair<TCheckBox*, const char*> Flags[] = {
-        {chkIBR, "IS_IBR"},
-        {chkINP, "IS_INP"},
-        {chkRate, "IS_RATE"},
-        {chkVal, "IS_VAL"},
-        {chkParts, "IS_PARTS"},
-        {chkNorms, "IS_NORMS"},
-        {chkNoBudgProvision, "NO_BUDGPROVISION"},
-        {chkInvestmentFinancing, "INVESTMENT_FINANCING"},
-        {chkAccessoryMunicipal, "ACCESSORY_MUNICIPAL"},
-        {chkCalcTotal, "IS_CALC_TOTAL"},
-    };
-    for (const auto& [Box, Attribute] : Flags)
-        Box->SetChecked(Element.GetAttribute(Attribute) == "1");
+    FFlags.ReadFrom(Element);
     UpdatePage(this);
 
     for (TTabSheet* Tab : {tabIBR, tabINP, tabRate, tabVal})
@@ -725,20 +595,7 @@ void TfrmZCFundDocument::FormToXML(const XmlElement& Element) {
         Element.SetAttribute("ID", "");
     Element.SetAttribute("BUDGET_ID", IntToStr(SysDM().BudgetID()));
 
-    const std::pair<const char*, TCheckBox*> Flags[] = {
-        {"IS_IBR", chkIBR},
-        {"IS_INP", chkINP},
-        {"IS_RATE", chkRate},
-        {"IS_VAL", chkVal},
-        {"IS_PARTS", chkParts},
-        {"IS_NORMS", chkNorms},
-        {"NO_BUDGPROVISION", chkNoBudgProvision},
-        {"INVESTMENT_FINANCING", chkInvestmentFinancing},
-        {"ACCESSORY_MUNICIPAL", chkAccessoryMunicipal},
-        {"IS_CALC_TOTAL", chkCalcTotal},
-    };
-    for (const auto& [Attribute, Box] : Flags)
-        Element.SetAttribute(Attribute, Utils::BoolTo01Str(Box->Checked()));
+    FFlags.WriteTo(Element);
 
     for (TTabSheet* Tab : {tabIBR, tabINP, tabRate, tabVal})
         WriteTabCaptions(Element, Tab, CaptionColumns, CaptionRows);
@@ -885,7 +742,7 @@ void TfrmZCFundDocument::CheckPartsRules() {
                 !Box->Checked())
                 continue;
             if (++Checked == 2) {
-                SetFocusAlways(Box);
+                Tzutils::SetFocusAlways(Box);
                 throw Exception("Для всех " + W1 + " может быть " +
                                 "выбрана только одна опция \"Итоговая бюджетная обеспеченность\"");
             }
@@ -996,10 +853,9 @@ bool TfrmZCFundDocument::CheckFundPartsAmounts() {
 }
 
 void TfrmZCFundDocument::CheckNormUsedInWorkstation(bool IsDelete) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_FFPGRANT");
-    Request.SetAttribute("action", "get_fund_norm_using_state");
-    Request.SetAttribute("ZC_FUND", FundIDText());
-    Request.SetAttribute("LINE_NUMBER", cdsNormsLINE_NUMBER->AsString());
+    const XmlElement Request = RequestXML::Processor(
+        "ZC_FFPGRANT", "get_fund_norm_using_state",
+        {{"ZC_FUND", FundIDText()}, {"LINE_NUMBER", cdsNormsLINE_NUMBER->AsString()}});
     if (!IsDelete)
         Request.SetAttribute("DONT_THROW_EXCEPTION", "1");
     const XmlElement Answer = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();

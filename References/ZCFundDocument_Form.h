@@ -8,6 +8,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/host/Listframe.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/vcl/ComCtrls.h"
@@ -187,12 +188,11 @@ private:
     };
 
     void BuildLayout();
+    void BuildPages();
     void BuildNormsFields();
-    TField* AddNormsField(TFieldType DataType, const std::string& FieldName, int Size, bool Required,
-                          const std::string& DisplayLabel);
-    TTabSheet* NewTab(TPageControl* Pages, const std::string& Name, const std::string& Caption);
-    TCheckBox* NewCheckBox(TWinControl* Parent, const std::string& Name, const std::string& Caption,
-                           int Left, int Top);
+    // A page of Pages filling its client area.
+    TTabSheet* NewPage(TPageControl* Pages, const std::string& Name, const std::string& Caption);
+    TTabSheet* NewPartPage(int Row);
     void SetClickHandler(TCheckBox* Box, TPartClickHandler Handler);
     // The part page a table control points to by its tag, or null.
     TTabSheet* TaggedPage(const TComponent* Control) const;
@@ -206,6 +206,8 @@ private:
     std::string FundIDText() const;
 
     bool FDistributionOnStage = false;
+    // The record's flags: which tabs the fund has and how it is calculated.
+    TRecordFlags FFlags;
     // The part check boxes (the form's own) and the click handler each was given.
     std::unordered_map<const TControl*, TPartClickHandler> FClickHandlers;
     std::vector<TCheckBox*> FPartBoxes;

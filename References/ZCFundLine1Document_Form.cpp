@@ -4,7 +4,6 @@
 #include "platform/sys/Budgetcodeutils.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Sys_dm.h"
-#include "platform/sys/Utils.h"
 
 #include <vector>
 
@@ -18,95 +17,43 @@ TfrmZCFundLine1Document::TfrmZCFundLine1Document(TComponent* AOwner) : TStdSimpl
     cds_Doc_KD_CODE = AddDocField(ftString, "KD_CODE", 100, true, "КВД");
     cds_Doc_KD_CODE->OnChange = [this](TField* Sender) { cds_Doc_KD_CODEChange(Sender); };
 
-    lblCaption = NewControl<TTzFieldLabel>(this);
-    lblCaption->SetName("lblCaption");
-    lblCaption->SetParent(this);
-    lblCaption->SetBounds(8, 8, 200, 13);
-    lblCaption->SetDataSource(ds_Doc);
-    lblCaption->SetDataField("CAPTION");
-    edtCaption = NewControl<TTzDBEdit>(this);
-    edtCaption->SetName("edtCaption");
-    edtCaption->SetParent(this);
-    edtCaption->SetBounds(8, 24, 504, edtCaption->Height());
-    edtCaption->SetAnchors({akLeft, akTop, akRight});
-    edtCaption->SetDataSource(ds_Doc);
-    edtCaption->SetDataField("CAPTION");
-    edtCaption->OnKeyPress = [this](TObject* Sender, char32_t& Key) { edtCaptionKeyPress(Sender, Key); };
-    lblCaption->SetFocusControl(edtCaption);
-
-    const struct {
-        TTzFieldLabel** Label;
-        const char* Name;
-        const char* Field;
-        int Left;
-    } Labels[] = {
-        {&lblKD_CODE, "lblKD_CODE", "KD_CODE", 8},
-        {&lblKADMD_CODE, "lblKADMD_CODE", "KADMD_CODE", 180},
-        {&lblKESD_CODE, "lblKESD_CODE", "KESD_CODE", 352},
-    };
-    for (const auto& L : Labels) {
-        *L.Label = NewControl<TTzFieldLabel>(this);
-        (*L.Label)->SetName(L.Name);
-        (*L.Label)->SetParent(this);
-        (*L.Label)->SetBounds(L.Left, 52, 160, 13);
-        (*L.Label)->SetDataSource(ds_Doc);
-        (*L.Label)->SetDataField(L.Field);
-    }
-
-    // The budget levels travel with the line but are not the user's to change.
-    const struct {
-        TCheckBox** Box;
-        const char* Name;
-        const char* Caption;
-    } Levels[] = {
-        {&chkOutBudget, "chkOutBudget", "Бюджет внебюджетного фонда"},
-        {&chkSubject, "chkSubject", "Бюджет субъекта РФ"},
-        {&chkCity, "chkCity", "Бюджет городского округа"},
-        {&chkMunicipal, "chkMunicipal", "Бюджет муниципального района"},
-        {&chkColony, "chkColony", "Бюджет поселения"},
-    };
-    int Top = 100;
-    for (const auto& L : Levels) {
-        *L.Box = NewControl<TCheckBox>(this);
-        (*L.Box)->SetName(L.Name);
-        (*L.Box)->SetParent(this);
-        (*L.Box)->SetCaption(L.Caption);
-        (*L.Box)->SetBounds(8, Top, 250, (*L.Box)->Height());
-        (*L.Box)->SetVisible(false);
-        Top += 20;
-    }
-
-    edtKD_CODE = NewCodeEdit("edtKD_CODE", "KD", "KD_CODE", 8);
-    edtKADMD_CODE = NewCodeEdit("edtKADMD_CODE", "KADMD", "KADMD_CODE", 180);
-    edtKESD_CODE = NewCodeEdit("edtKESD_CODE", "KESD", "KESD_CODE", 352);
-    lblKD_CODE->SetFocusControl(edtKD_CODE);
-    lblKADMD_CODE->SetFocusControl(edtKADMD_CODE);
-    lblKESD_CODE->SetFocusControl(edtKESD_CODE);
-}
-
-TDBReferenceEdit* TfrmZCFundLine1Document::NewCodeEdit(const std::string& Name,
-                                                       const std::string& Classification,
-                                                       const std::string& Field, int Left) {
-    auto* Edit = NewControl<TDBReferenceEdit>(this);
-    Edit->SetName(Name);
-    Edit->SetParent(this);
-    Edit->SetBounds(Left, 68, 160, Edit->Height());
-    Edit->SetRefName(Classification);
-    Edit->SetKeyFieldName("CODE");
-    Edit->SetResultFieldName("CODE");
-    Edit->SetDataSource(ds_Doc);
-    Edit->SetDataField(Field);
-    Edit->OnRefToEdit = [this](TObject* Sender, Variant& LookupResult, bool ToReference) {
+    const auto CodeToEdit = [this](TObject* Sender, Variant& LookupResult, bool ToReference) {
         edtKD_CODERefToEdit(Sender, LookupResult, ToReference);
     };
-    return Edit;
+    TFormBuilder B(this, this, ds_Doc);
+    B.Rows({{.Control = edtCaption, .Name = "edtCaption", .Field = "CAPTION", .At = {8, 24, 504},
+             .Label = lblCaption, .Anchors = AnchorsLTR}});
+    edtCaption->OnKeyPress = [this](TObject* Sender, char32_t& Key) { edtCaptionKeyPress(Sender, Key); };
+    B.LabelsAbove(160).Rows({
+        {.Control = edtKD_CODE, .Name = "edtKD_CODE", .Field = "KD_CODE", .At = {8, 68, 160},
+         .Label = lblKD_CODE, .Picker = {"KD", "CODE", "CODE"}},
+        {.Control = edtKADMD_CODE, .Name = "edtKADMD_CODE", .Field = "KADMD_CODE", .At = {180, 68, 160},
+         .Label = lblKADMD_CODE, .Picker = {"KADMD", "CODE", "CODE"}},
+        {.Control = edtKESD_CODE, .Name = "edtKESD_CODE", .Field = "KESD_CODE", .At = {352, 68, 160},
+         .Label = lblKESD_CODE, .Picker = {"KESD", "CODE", "CODE"}},
+    });
+    for (TDBReferenceEdit* Edit : {edtKD_CODE, edtKADMD_CODE, edtKESD_CODE})
+        Edit->OnRefToEdit = CodeToEdit;
+
+    // The budget levels travel with the line but are not the user's to change.
+    B.Flags(FLevels).Rows({
+        {.Control = chkOutBudget, .Name = "chkOutBudget", .Caption = "Бюджет внебюджетного фонда",
+         .At = {8, 100, 250}, .Attribute = "CHECK_OUTBUDG", .Visible = false},
+        {.Control = chkSubject, .Name = "chkSubject", .Caption = "Бюджет субъекта РФ",
+         .At = {8, 120, 250}, .Attribute = "CHECK_SUBJECT", .Visible = false},
+        {.Control = chkCity, .Name = "chkCity", .Caption = "Бюджет городского округа",
+         .At = {8, 140, 250}, .Attribute = "CHECK_CITY", .Visible = false},
+        {.Control = chkMunicipal, .Name = "chkMunicipal", .Caption = "Бюджет муниципального района",
+         .At = {8, 160, 250}, .Attribute = "CHECK_MUNICIPAL", .Visible = false},
+        {.Control = chkColony, .Name = "chkColony", .Caption = "Бюджет поселения",
+         .At = {8, 180, 250}, .Attribute = "CHECK_COLONY", .Visible = false},
+    });
 }
 
 void TfrmZCFundLine1Document::Init(const std::string& AProcessorName, IClientObject* AObj,
                                    const std::string& AParams) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
-    for (TDBReferenceEdit* Edit : {edtKD_CODE, edtKADMD_CODE, edtKESD_CODE})
-        Edit->SetObj(GetObj());
+    Referenceedit::SetObjOfEdits(this, GetObj());
 }
 
 void TfrmZCFundLine1Document::FormCreate(TObject* Sender) {
@@ -125,13 +72,7 @@ std::string TfrmZCFundLine1Document::GetFormCaption(const XmlElement& Element, i
 
 void TfrmZCFundLine1Document::XMLToForm(const XmlElement& Element) {
     TStdSimpleDocDBForm::XMLToForm(Element);
-    const std::pair<TCheckBox*, const char*> Levels[] = {
-        {chkOutBudget, "CHECK_OUTBUDG"}, {chkSubject, "CHECK_SUBJECT"},
-        {chkCity, "CHECK_CITY"},         {chkMunicipal, "CHECK_MUNICIPAL"},
-        {chkColony, "CHECK_COLONY"},
-    };
-    for (const auto& [Box, Attribute] : Levels)
-        Box->SetChecked(Element.GetAttribute(Attribute) == "1");
+    FLevels.ReadFrom(Element);
     const bool IsNewLine = Element.GetAttribute("DocAction") == "Insert";
     if (IsNewLine) {
         cds_Doc->Edit();
@@ -147,13 +88,7 @@ void TfrmZCFundLine1Document::XMLToForm(const XmlElement& Element) {
 void TfrmZCFundLine1Document::FormToXML(const XmlElement& Element) {
     TStdSimpleDocDBForm::FormToXML(Element);
     Element.SetAttribute("BUDGET_ID", IntToStr(SysDM().BudgetID()));
-    const std::pair<const char*, TCheckBox*> Levels[] = {
-        {"CHECK_OUTBUDG", chkOutBudget}, {"CHECK_SUBJECT", chkSubject},
-        {"CHECK_CITY", chkCity},         {"CHECK_MUNICIPAL", chkMunicipal},
-        {"CHECK_COLONY", chkColony},
-    };
-    for (const auto& [Attribute, Box] : Levels)
-        Element.SetAttribute(Attribute, Utils::BoolTo01Str(Box->Checked()));
+    FLevels.WriteTo(Element);
 }
 
 void TfrmZCFundLine1Document::Validate() {

@@ -6,6 +6,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/db/DBCtrls.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/vcl/StdCtrls.h"
@@ -59,8 +60,7 @@ public:
     void edtKD_CODERefToEdit(TObject* Sender, Variant& LookupResult, bool ToReference);
 
 private:
-    TDBReferenceEdit* NewCodeEdit(const std::string& Name, const std::string& Classification,
-                                  const std::string& Field, int Left);
-
+    // The budget levels the line applies to.
+    TRecordFlags FLevels;
     bool FCaptionModified = false;
 };

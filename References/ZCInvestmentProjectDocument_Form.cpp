@@ -3,6 +3,7 @@
 #include "Planning/PlanningUtils.h"
 #include "References/ZCRefBookUtils.h"
 #include "platform/db/Dbutils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -50,55 +51,6 @@ int CodeOf(const std::string& Value) {
     return StrToIntDef(Trim(Value), 0);
 }
 
-TTzFieldLabel* NewFieldLabel(TZCInvestmentProjectDocumentForm* Form, TWinControl* Parent,
-                             const std::string& Name, const std::string& Field, int Left, int Top) {
-    auto* Label = NewControl<TTzFieldLabel>(Form);
-    Label->SetName(Name);
-    Label->SetParent(Parent);
-    Label->SetBounds(Left, Top, 200, 13);
-    Label->SetDataSource(Form->ds_Doc);
-    Label->SetDataField(Field);
-    return Label;
-}
-
-TTzDBEdit* NewFieldEdit(TZCInvestmentProjectDocumentForm* Form, TWinControl* Parent,
-                        const std::string& Name, const std::string& Field, int Left, int Top,
-                        int Width) {
-    auto* Edit = NewControl<TTzDBEdit>(Form);
-    Edit->SetName(Name);
-    Edit->SetParent(Parent);
-    Edit->SetBounds(Left, Top, Width, 21);
-    Edit->SetDataSource(Form->ds_Doc);
-    Edit->SetDataField(Field);
-    return Edit;
-}
-
-TDBReferenceEdit* NewRefEdit(TZCInvestmentProjectDocumentForm* Form, const std::string& Name,
-                             const std::string& Field, const std::string& RefName,
-                             const std::string& ResultField, int Left, int Top, int Width) {
-    auto* Edit = NewControl<TDBReferenceEdit>(Form);
-    Edit->SetName(Name);
-    Edit->SetParent(Form);
-    Edit->SetBounds(Left, Top, Width, 21);
-    Edit->SetRefParams(nullptr, RefName, "ID", ResultField);
-    Edit->SetDataSource(Form->ds_Doc);
-    Edit->SetDataField(Field);
-    return Edit;
-}
-
-TComboBox* NewCodeCombo(TZCInvestmentProjectDocumentForm* Form, const std::string& Name,
-                        std::initializer_list<const char*> Items, int Left, int Top) {
-    auto* Combo = NewControl<TComboBox>(Form);
-    Combo->SetName(Name);
-    Combo->SetParent(Form);
-    Combo->SetBounds(Left, Top, 200, 21);
-    Combo->SetStyle(csDropDownList);
-    for (const char* Item : Items)
-        Combo->Items()->Add(Item);
-    Combo->SetItemIndex(0);
-    return Combo;
-}
-
 } // namespace
 
 TZCInvestmentProjectDocumentForm::TZCInvestmentProjectDocumentForm(TComponent* AOwner)
@@ -133,89 +85,70 @@ TZCInvestmentProjectDocumentForm::TZCInvestmentProjectDocumentForm(TComponent* A
     for (TField* Amount : {cds_Doc_PROJECT_POWER, cds_Doc_AMOUNT_ORDER, cds_Doc_AMOUNT_DEP,
                            cds_Doc_AMOUNT_ORG, cds_Doc_AMOUNT_DRVS})
         ZCRefBookUtils::SetAmountFormats(Amount);
+    BuildLayout();
+    BuildCriteria();
+}
 
-    lblCode = NewFieldLabel(this, this, "lblCode", "CODE", 8, 8);
-    edtCode = NewFieldEdit(this, this, "edtCode", "CODE", 8, 24, 100);
-    lblCaption = NewFieldLabel(this, this, "lblCaption", "CAPTION", 116, 8);
-    edtCaption = NewFieldEdit(this, this, "edtCaption", "CAPTION", 116, 24, 516);
-    edtCaption->SetAnchors({akLeft, akTop, akRight});
-
-    lblProjectGroup = NewFieldLabel(this, this, "lblProjectGroup", "PROJECT_GROUP", 8, 52);
-    edtProjectGroup = NewCodeCombo(this, "edtProjectGroup", {"Ранее финансируемые", "Вновь начинаемые"}, 8, 68);
-    lblObjType = NewFieldLabel(this, this, "lblObjType", "OBJTYPE_ID", 216, 52);
-    edtObjType = NewRefEdit(this, "edtObjType", "OBJTYPE_ID", "PL_OBJTYPE", "CAPTION", 216, 68, 200);
-    lblRelizDate = NewFieldLabel(this, this, "lblRelizDate", "RELIZ_DATE", 424, 52);
-    edtRelizDate = NewFieldEdit(this, this, "edtRelizDate", "RELIZ_DATE", 424, 68, 208);
-
-    lblProgramType = NewFieldLabel(this, this, "lblProgramType", "PROGRAM_TYPE", 8, 96);
-    edtProgramType =
-        NewCodeCombo(this, "edtProgramType", {"Целевая программа", "Непрограммная деятельность"}, 8, 112);
-    edtProgramType->OnChange = [this](TObject* Sender) { edtProgramTypeChange(Sender); };
-    lblTargetProgram = NewFieldLabel(this, this, "lblTargetProgram", "ZC_TARGET_PROGRAM_ID", 216, 96);
-    edtTargetProgram = NewRefEdit(this, "edtTargetProgram", "ZC_TARGET_PROGRAM_ID", "ZC_TARGET_PROGRAM",
-                                  "CAPTION", 216, 112, 416);
-
-    lblZCBudget = NewFieldLabel(this, this, "lblZCBudget", "ZC_BUDGET_ID", 8, 140);
-    edtZCBudget = NewRefEdit(this, "edtZCBudget", "ZC_BUDGET_ID", "ZC_BUDGET", "BUDGET_NAME", 8, 156, 200);
-    lblPlDeptAffiliation = NewFieldLabel(this, this, "lblPlDeptAffiliation", "PL_DEPTAFFILIATION_ID", 216, 140);
-    edtPlDeptAffiliation = NewRefEdit(this, "edtPlDeptAffiliation", "PL_DEPTAFFILIATION_ID",
-                                      "PL_DEPTAFFILIATION", "CAPTION", 216, 156, 200);
+void TZCInvestmentProjectDocumentForm::BuildLayout() {
+    const std::vector<std::string> Groups = {"Ранее финансируемые", "Вновь начинаемые"};
+    const std::vector<std::string> Kinds = {"Целевая программа", "Непрограммная деятельность"};
+    TFormBuilder B(this, this, ds_Doc);
+    B.Rows({
+        {.Control = edtCode, .Name = "edtCode", .Field = "CODE", .At = {8, 24, 100}, .Label = lblCode},
+        {.Control = edtCaption, .Name = "edtCaption", .Field = "CAPTION", .At = {116, 24, 516},
+         .Label = lblCaption, .Anchors = AnchorsLTR},
+        {.Control = edtProjectGroup, .Name = "edtProjectGroup", .Field = "PROJECT_GROUP",
+         .At = {8, 68, 200}, .Label = lblProjectGroup, .Items = Groups},
+        {.Control = edtObjType, .Name = "edtObjType", .Field = "OBJTYPE_ID", .At = {216, 68, 200},
+         .Label = lblObjType, .Picker = {"PL_OBJTYPE"}},
+        {.Control = edtRelizDate, .Name = "edtRelizDate", .Field = "RELIZ_DATE",
+         .At = {424, 68, 208}, .Label = lblRelizDate},
+        {.Control = edtProgramType, .Name = "edtProgramType", .Field = "PROGRAM_TYPE",
+         .At = {8, 112, 200}, .Label = lblProgramType, .Items = Kinds,
+         .OnChange = [this](TObject* Sender) { edtProgramTypeChange(Sender); }},
+        {.Control = edtTargetProgram, .Name = "edtTargetProgram", .Field = "ZC_TARGET_PROGRAM_ID",
+         .At = {216, 112, 416}, .Label = lblTargetProgram, .Picker = {"ZC_TARGET_PROGRAM"}},
+        {.Control = edtZCBudget, .Name = "edtZCBudget", .Field = "ZC_BUDGET_ID", .At = {8, 156, 200},
+         .Label = lblZCBudget, .Picker = {"ZC_BUDGET", "ID", "BUDGET_NAME"}},
+        {.Control = edtPlDeptAffiliation, .Name = "edtPlDeptAffiliation",
+         .Field = "PL_DEPTAFFILIATION_ID", .At = {216, 156, 200}, .Label = lblPlDeptAffiliation,
+         .Picker = {"PL_DEPTAFFILIATION"}},
+        {.Control = edtOrg, .Name = "edtOrg", .Field = "ORG_ID", .At = {424, 156, 208},
+         .Label = lblOrg, .Picker = {"ORG"}},
+        {.Control = edtProjectPower, .Name = "edtProjectPower", .Field = "PROJECT_POWER",
+         .At = {8, 200, 200}, .Label = lblProjectPower},
+        {.Control = edtUnit, .Name = "edtUnit", .Field = "UNIT_ID", .At = {216, 200, 200},
+         .Label = lblUnit, .Picker = {"UNIT", "ID", "NAME"}},
+        {.Control = edtDescription, .Name = "edtDescription", .Field = "DESCRIPTION",
+         .At = {8, 244, 624, 50}, .Label = lblDescription, .Anchors = AnchorsLTR},
+        {.Control = cbYear, .Name = "cbYear", .At = {8, 318, 100}, .Label = lblYear,
+         .LabelCaption = "Год", .LabelAt = {8, 302, 100},
+         .OnChange = [this](TObject* Sender) { cbYearChange(Sender); }},
+        {.Control = pcMain, .Name = "pcMain", .At = {8, 346, 624, 220}, .Anchors = AnchorsAll},
+    });
     edtPlDeptAffiliation->OnEditButtonClick = [this](TObject* Sender) {
         edtPlDeptAffiliationEditButtonClick(Sender);
     };
-    lblOrg = NewFieldLabel(this, this, "lblOrg", "ORG_ID", 424, 140);
-    edtOrg = NewRefEdit(this, "edtOrg", "ORG_ID", "ORG", "CAPTION", 424, 156, 208);
     edtOrg->OnEditButtonClick = [this](TObject* Sender) { edtOrgEditButtonClick(Sender); };
-
-    lblProjectPower = NewFieldLabel(this, this, "lblProjectPower", "PROJECT_POWER", 8, 184);
-    edtProjectPower = NewFieldEdit(this, this, "edtProjectPower", "PROJECT_POWER", 8, 200, 200);
-    lblUnit = NewFieldLabel(this, this, "lblUnit", "UNIT_ID", 216, 184);
-    edtUnit = NewRefEdit(this, "edtUnit", "UNIT_ID", "UNIT", "NAME", 216, 200, 200);
-
-    lblDescription = NewFieldLabel(this, this, "lblDescription", "DESCRIPTION", 8, 228);
-    edtDescription = NewControl<TDBMemo>(this);
-    edtDescription->SetName("edtDescription");
-    edtDescription->SetParent(this);
-    edtDescription->SetBounds(8, 244, 624, 50);
-    edtDescription->SetAnchors({akLeft, akTop, akRight});
-    edtDescription->SetDataSource(ds_Doc);
-    edtDescription->SetDataField("DESCRIPTION");
-
-    lblYear = NewControl<TLabel>(this);
-    lblYear->SetName("lblYear");
-    lblYear->SetParent(this);
-    lblYear->SetCaption("Год");
-    lblYear->SetBounds(8, 302, 100, 13);
-    cbYear = NewControl<TComboBox>(this);
-    cbYear->SetName("cbYear");
-    cbYear->SetParent(this);
-    cbYear->SetBounds(8, 318, 100, 21);
-    cbYear->SetStyle(csDropDownList);
-    cbYear->OnChange = [this](TObject* Sender) { cbYearChange(Sender); };
-
-    pcMain = NewControl<TPageControl>(this);
-    pcMain->SetName("pcMain");
-    pcMain->SetParent(this);
-    pcMain->SetBounds(8, 346, 624, 220);
-    pcMain->SetAnchors({akLeft, akTop, akRight, akBottom});
-    tsAmounts = NewControl<TTabSheet>(this);
-    tsAmounts->SetName("tsAmounts");
-    tsAmounts->SetPageControl(pcMain);
-    tsAmounts->SetCaption("Объем финансирования");
-    tsCriteria = NewControl<TTabSheet>(this);
-    tsCriteria->SetName("tsCriteria");
-    tsCriteria->SetPageControl(pcMain);
-    tsCriteria->SetCaption("Критерии (показатели)");
+    B.On(pcMain).Rows({
+        {.Control = tsAmounts, .Name = "tsAmounts", .Caption = "Объем финансирования"},
+        {.Control = tsCriteria, .Name = "tsCriteria", .Caption = "Критерии (показатели)"},
+    });
     pcMain->SetActivePage(tsAmounts);
-    lblAmountOrder = NewFieldLabel(this, tsAmounts, "lblAmountOrder", "AMOUNT_ORDER", 8, 8);
-    edtAmountOrder = NewFieldEdit(this, tsAmounts, "edtAmountOrder", "AMOUNT_ORDER", 8, 24, 300);
-    lblAmountDep = NewFieldLabel(this, tsAmounts, "lblAmountDep", "AMOUNT_DEP", 8, 52);
-    edtAmountDep = NewFieldEdit(this, tsAmounts, "edtAmountDep", "AMOUNT_DEP", 8, 68, 300);
-    lblAmountOrg = NewFieldLabel(this, tsAmounts, "lblAmountOrg", "AMOUNT_ORG", 8, 96);
-    edtAmountOrg = NewFieldEdit(this, tsAmounts, "edtAmountOrg", "AMOUNT_ORG", 8, 112, 300);
-    lblAmountDrvs = NewFieldLabel(this, tsAmounts, "lblAmountDrvs", "AMOUNT_DRVS", 8, 140);
-    edtAmountDrvs = NewFieldEdit(this, tsAmounts, "edtAmountDrvs", "AMOUNT_DRVS", 8, 156, 300);
+    B.On(tsAmounts).Rows({
+        {.Control = edtAmountOrder, .Name = "edtAmountOrder", .Field = "AMOUNT_ORDER",
+         .At = {8, 24, 300}, .Label = lblAmountOrder},
+        {.Control = edtAmountDep, .Name = "edtAmountDep", .Field = "AMOUNT_DEP", .At = {8, 68, 300},
+         .Label = lblAmountDep},
+        {.Control = edtAmountOrg, .Name = "edtAmountOrg", .Field = "AMOUNT_ORG", .At = {8, 112, 300},
+         .Label = lblAmountOrg},
+        {.Control = edtAmountDrvs, .Name = "edtAmountDrvs", .Field = "AMOUNT_DRVS",
+         .At = {8, 156, 300}, .Label = lblAmountDrvs},
+    });
+}
 
+// The criteria of every year in one store; the grid shows the chosen year's.
+void TZCInvestmentProjectDocumentForm::BuildCriteria() {
     ndsLines = NewComponent<TNDataStore>(this);
     ndsLines->SetName("ndsLines");
     ndsLines->AddFieldDef("PL_OBJPROP_ID", ftLargeint);
@@ -233,13 +166,12 @@ TZCInvestmentProjectDocumentForm::TZCInvestmentProjectDocumentForm(TComponent* A
     cdsLines = NewComponent<TNDataSet>(this);
     cdsLines->SetName("cdsLines");
     cdsLines->SetDataStore(ndsLines);
-    TField* Property = Dbutils::AddLargeintField(cdsLines, "PL_OBJPROP_ID", "Наименование");
-    Property->SetRequired(true);
-    Property->SetVisible(false);
-    TField* Value = Dbutils::AddField(cdsLines, "EFFECT_VALUE", ftBCD, 2, "Значение");
+    TField* Value = nullptr;
+    Dbutils::AddFields(cdsLines, {{nullptr, "PL_OBJPROP_ID", ftLargeint, 0, "Наименование", true, false},
+                                  {&Value, "EFFECT_VALUE", ftBCD, 2, "Значение"},
+                                  {nullptr, "FINYEAR", ftLargeint, 0, "Год"}});
     if (auto* Bcd = dynamic_cast<TBCDField*>(Value))
         Bcd->SetCurrency(true);
-    Dbutils::AddLargeintField(cdsLines, "FINYEAR", "Год");
     ZCRefBookUtils::AddLookupField(cdsLines, "PL_OBJPROP_LU", 100, "Наименование", "PL_OBJPROP_ID",
                                    PlanningDM().cdsPlObjProp, "PROPNAME");
     Dbutils::AddStringField(cdsLines, "UNIL_CALC", 100, "Единица измерения")->SetFieldKind(fkCalculated);
@@ -249,35 +181,27 @@ TZCInvestmentProjectDocumentForm::TZCInvestmentProjectDocumentForm(TComponent* A
     cdsLines->OnCalcFields = [this](TDataSet* DataSet) { cdsLinesCalcFields(DataSet); };
     cdsLines->SetFiltered(true);
 
-    fr_List = NewControl<TCriteriaFrame>(this);
-    fr_List->SetName("fr_List");
-    fr_List->SetParent(tsCriteria);
-    fr_List->SetAlign(alClient);
+    TFormBuilder B(this, tsCriteria);
+    B.Rows({{.Control = TControlSlot::Of<TCriteriaFrame>(fr_List), .Name = "fr_List",
+             .Align = alClient}});
     fr_List->SetDataSet(cdsLines);
     fr_List->Grid->SetAlternateSelection(true);
-    Dbutils::AddColumn(fr_List->Grid, "PL_OBJPROP_LU")->SetReadOnly(true);
-    Dbutils::AddColumn(fr_List->Grid, "EFFECT_VALUE");
-    Dbutils::AddColumn(fr_List->Grid, "UNIL_CALC");
-    Dbutils::AddColumn(fr_List->Grid, "FINYEAR")->SetReadOnly(true);
+    Dbutils::AddColumns(fr_List->Grid, {{.FieldName = "PL_OBJPROP_LU", .ReadOnly = true},
+                                        {"EFFECT_VALUE"},
+                                        {"UNIL_CALC"},
+                                        {.FieldName = "FINYEAR", .ReadOnly = true}});
     for (TAction* Hidden : {fr_List->EditAction, fr_List->SetupAction, fr_List->DefaultAction,
                             fr_List->UserAction1})
         Hidden->SetVisible(false);
     fr_List->NewAction->OnExecute = [this](TObject* Sender) { fr_ListNewActionExecute(Sender); };
     fr_List->NewCopyAction->OnExecute = [this](TObject* Sender) { fr_ListNewCopyActionExecute(Sender); };
 
-    pmCopy = NewComponent<TPopupMenu>(this);
-    pmCopy->SetName("pmCopy");
-    nPrevYear = NewComponent<TMenuItem>(this);
-    nPrevYear->SetName("nPrevYear");
-    nPrevYear->SetCaption("на предыдущие года");
-    nPrevYear->OnClick = [this](TObject* Sender) { nPrevYearClick(Sender); };
-    pmCopy->Items()->Add(nPrevYear);
-    nPrevYear->SetDefault(true);
-    nNextYear = NewComponent<TMenuItem>(this);
-    nNextYear->SetName("nNextYear");
-    nNextYear->SetCaption("на последующие года");
-    nNextYear->OnClick = [this](TObject* Sender) { nNextYearClick(Sender); };
-    pmCopy->Items()->Add(nNextYear);
+    pmCopy = B.AddMenu("pmCopy",
+                       {{.Handle = &nPrevYear, .Name = "nPrevYear", .Caption = "на предыдущие года",
+                         .OnClick = [this](TObject* Sender) { nPrevYearClick(Sender); },
+                         .Default = true},
+                        {.Handle = &nNextYear, .Name = "nNextYear", .Caption = "на последующие года",
+                         .OnClick = [this](TObject* Sender) { nNextYearClick(Sender); }}});
     fr_List->NewCopyButton->SetStyle(tbsDropDown);
     fr_List->NewCopyButton->SetDropdownMenu(pmCopy);
     fr_List->CheckActionsEnable();
@@ -480,15 +404,9 @@ void TZCInvestmentProjectDocumentForm::fr_ListNewActionExecute(TObject*) {
 void TZCInvestmentProjectDocumentForm::NotifyEvent(IClientObject* Sender, int EventCode,
                                                    const Variant& Data, bool& Handled) {
     TStdSimpleDocDBForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), PropertyPickerName()))
-        return;
-    Handled = true;
-    ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>();
-    if (!Picker)
-        return;
-    const Variant IDs = Picker->Get_FieldValues("ID");
-    if (!VarIsNull(IDs))
-        AddLines(VarToStr(IDs), cbYear->Text());
+    std::string IDs;
+    if (ZCRefBookUtils::PickerChoice(Sender, EventCode, PropertyPickerName(), Handled, IDs))
+        AddLines(IDs, cbYear->Text());
 }
 
 void TZCInvestmentProjectDocumentForm::AddLines(const std::string& PropertyIDs, const std::string& Year) {

@@ -130,6 +130,8 @@ public:
     TNDataSet* cdsLines;
 
 private:
+    void BuildLayout();
+    void BuildCriteria();
     void ApplyOwner();
     // The properties of the marked lines, or of the current one.
     std::string ChosenProperties();

@@ -1,9 +1,11 @@
 #include "References/ZCInvestmentProjectList_Form.h"
 
 #include "References/ZCRefBookUtils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/db/Dbutils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Std_dm.h"
@@ -12,11 +14,6 @@
 #include <utility>
 
 namespace {
-
-ZCInvestmentProjectList_Form::TRecalcFactTable& RecalcFactTable() {
-    static ZCInvestmentProjectList_Form::TRecalcFactTable Handler;
-    return Handler;
-}
 
 int CodeOf(const std::string& Value) {
     return StrToIntDef(Trim(Value), 0);
@@ -45,51 +42,7 @@ bool FilterAdmits(const std::string& Entry, const std::string& Value) {
     return ("," + Entry + ",").find("," + Value + ",") != std::string::npos;
 }
 
-void SetRecalcFactTable(TRecalcFactTable Handler) {
-    RecalcFactTable() = std::move(Handler);
-}
-
 } // namespace ZCInvestmentProjectList_Form
-
-namespace {
-
-TLabel* NewFilterLabel(TZCInvestmentProjectListForm* Form, const std::string& Name,
-                       const std::string& Caption, int Left, int Top) {
-    auto* Label = NewControl<TLabel>(Form);
-    Label->SetName(Name);
-    Label->SetParent(Form->pnl_StdListFilter);
-    Label->SetCaption(Caption);
-    Label->SetBounds(Left, Top, 180, 13);
-    return Label;
-}
-
-TReferenceEdit* NewFilterEdit(TZCInvestmentProjectListForm* Form, const std::string& Name,
-                              const std::string& RefName, const std::string& ResultField,
-                              int Left, int Top) {
-    auto* Edit = NewControl<TReferenceEdit>(Form);
-    Edit->SetName(Name);
-    Edit->SetParent(Form->pnl_StdListFilter);
-    Edit->SetBounds(Left, Top, 180, 21);
-    Edit->SetRefParams(nullptr, RefName, "ID", ResultField, "MULTISELECT=1");
-    Edit->OnChange = [Form](TObject* Sender) { Form->FilterControlClick(Sender); };
-    return Edit;
-}
-
-TComboBox* NewFilterCombo(TZCInvestmentProjectListForm* Form, const std::string& Name,
-                          std::initializer_list<const char*> Items, int Left, int Top) {
-    auto* Combo = NewControl<TComboBox>(Form);
-    Combo->SetName(Name);
-    Combo->SetParent(Form->pnl_StdListFilter);
-    Combo->SetBounds(Left, Top, 180, 21);
-    Combo->SetStyle(csDropDownList);
-    for (const char* Item : Items)
-        Combo->Items()->Add(Item);
-    Combo->SetItemIndex(0);
-    Combo->OnChange = [Form](TObject* Sender) { Form->FilterControlClick(Sender); };
-    return Combo;
-}
-
-} // namespace
 
 TZCInvestmentProjectListForm::TZCInvestmentProjectListForm(TComponent* AOwner) : TStdListForm(AOwner) {
     SetName("ZCInvestmentProjectListForm");
@@ -97,6 +50,14 @@ TZCInvestmentProjectListForm::TZCInvestmentProjectListForm(TComponent* AOwner) :
     SetBounds(Left(), Top(), 800, 500);
     SetDataStore(PlanningDM().ndsZCInvestmentProject);
 
+    BuildFields();
+    BuildFilters();
+    NewCopyAction->SetVisible(true);
+    act_RestoreFilter->SetVisible(true);
+    FilterPnlAction->SetVisible(true);
+}
+
+void TZCInvestmentProjectListForm::BuildFields() {
     Dbutils::AddLargeintField(cds, "ID")->SetVisible(false);
     Dbutils::AddLargeintField(cds, "VERSION")->SetVisible(false);
     Dbutils::AddStringField(cds, "CAPTION", 512, "Наименование");
@@ -144,32 +105,35 @@ TZCInvestmentProjectListForm::TZCInvestmentProjectListForm(TComponent* AOwner) :
           "UnitCaption_LU", "AMOUNT_ORDER", "AMOUNT_DEP", "AMOUNT_ORG", "AMOUNT_DRVS",
           "ObjTypeCaption_LU", "CODE"})
         Dbutils::AddColumn(Grid, Field);
+}
 
+// Budget, group and program kind on the first row, chief administrator and
+// branch on the second; the recalculation on the tool bar.
+void TZCInvestmentProjectListForm::BuildFilters() {
     pnl_StdListFilter->SetHeight(96);
-    lblZCBudget = NewFilterLabel(this, "lblZCBudget", "Взаимодействующий бюджет:", 8, 8);
-    fltZCBudget = NewFilterEdit(this, "fltZCBudget", "ZC_BUDGET", "BUDGET_NAME", 8, 24);
-    lblProjectGroup = NewFilterLabel(this, "lblProjectGroup", "Группа:", 196, 8);
-    fltProjectGroup = NewFilterCombo(this, "fltProjectGroup", {"Все", "Ранее финансируемые", "Вновь начинаемые"},
-                                     196, 24);
-    lblProgramType = NewFilterLabel(this, "lblProgramType", "Принадлежность к программе:", 384, 8);
-    fltProgramType = NewFilterCombo(this, "fltProgramType",
-                                    {"Все", "Целевая программа", "Непрограммная деятельность"}, 384, 24);
-    lblOrg = NewFilterLabel(this, "lblOrg", "ГРБС:", 8, 52);
-    fltOrg = NewFilterEdit(this, "fltOrg", "ORG", "CAPTION", 8, 68);
-    lblPlDeptAffiliation = NewFilterLabel(this, "lblPlDeptAffiliation", "Отрасль:", 196, 52);
-    fltPlDeptAffiliation =
-        NewFilterEdit(this, "fltPlDeptAffiliation", "PL_DEPTAFFILIATION", "CAPTION", 196, 68);
-
-    btnCCRecalc = NewControl<TToolButton>(this);
-    btnCCRecalc->SetName("btnCCRecalc");
-    btnCCRecalc->SetParent(ToolBar);
-    btnCCRecalc->SetCaption("Запустить пересчет зависимых данных");
-    btnCCRecalc->SetHint("Запустить пересчет зависимых данных");
-    btnCCRecalc->OnClick = [this](TObject* Sender) { btnCCRecalcClick(Sender); };
-
-    NewCopyAction->SetVisible(true);
-    act_RestoreFilter->SetVisible(true);
-    FilterPnlAction->SetVisible(true);
+    const TNotifyEvent Filter = [this](TObject* Sender) { FilterControlClick(Sender); };
+    TFormBuilder B(this, pnl_StdListFilter);
+    B.LabelsAbove(180).Rows({
+        {.Control = fltZCBudget, .Name = "fltZCBudget", .At = {8, 24, 180}, .Label = lblZCBudget,
+         .LabelCaption = "Взаимодействующий бюджет:",
+         .Picker = {"ZC_BUDGET", "ID", "BUDGET_NAME", "MULTISELECT=1"}, .OnChange = Filter},
+        {.Control = fltProjectGroup, .Name = "fltProjectGroup", .At = {196, 24, 180},
+         .Label = lblProjectGroup, .LabelCaption = "Группа:",
+         .Items = {"Все", "Ранее финансируемые", "Вновь начинаемые"}, .OnChange = Filter},
+        {.Control = fltProgramType, .Name = "fltProgramType", .At = {384, 24, 180},
+         .Label = lblProgramType, .LabelCaption = "Принадлежность к программе:",
+         .Items = {"Все", "Целевая программа", "Непрограммная деятельность"}, .OnChange = Filter},
+        {.Control = fltOrg, .Name = "fltOrg", .At = {8, 68, 180}, .Label = lblOrg,
+         .LabelCaption = "ГРБС:", .Picker = {"ORG", "ID", "CAPTION", "MULTISELECT=1"},
+         .OnChange = Filter},
+        {.Control = fltPlDeptAffiliation, .Name = "fltPlDeptAffiliation", .At = {196, 68, 180},
+         .Label = lblPlDeptAffiliation, .LabelCaption = "Отрасль:",
+         .Picker = {"PL_DEPTAFFILIATION", "ID", "CAPTION", "MULTISELECT=1"}, .OnChange = Filter},
+    });
+    B.On(ToolBar).Rows({{.Control = btnCCRecalc, .Name = "btnCCRecalc",
+                         .Caption = "Запустить пересчет зависимых данных",
+                         .Hint = "Запустить пересчет зависимых данных",
+                         .OnClick = [this](TObject* Sender) { btnCCRecalcClick(Sender); }}});
 }
 
 TZCInvestmentProjectListForm::~TZCInvestmentProjectListForm() {
@@ -202,8 +166,7 @@ void TZCInvestmentProjectListForm::SetFilterValue(const std::string& Name, const
 void TZCInvestmentProjectListForm::Init(const std::string& AEditorName, IClientObject* AObj,
                                         const std::string& AEditParams, bool AIsReference) {
     TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
-    for (TReferenceEdit* Edit : {fltZCBudget, fltOrg, fltPlDeptAffiliation})
-        Edit->SetObj(AObj);
+    Referenceedit::SetObjOfEdits(this, AObj);
     if (AIsReference)
         TStdListForm::act_RestoreFilterExecute(nullptr);
 
@@ -282,6 +245,5 @@ void TZCInvestmentProjectListForm::cdsPROGRAM_TYPEGetText(TField* Sender, std::s
 }
 
 void TZCInvestmentProjectListForm::btnCCRecalcClick(TObject*) {
-    if (RecalcFactTable())
-        RecalcFactTable()("ZC_INVESTMENT_PROJECT");
+    Ssutils::RecalcFactTable("ZC_INVESTMENT_PROJECT");
 }

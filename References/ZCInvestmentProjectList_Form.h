@@ -10,7 +10,6 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +62,8 @@ public:
     TToolButton* btnCCRecalc;
 
 private:
+    void BuildFields();
+    void BuildFilters();
     void SetFilterValue(const std::string& Name, const std::string& Value);
 
     std::unique_ptr<TStringList> FFilter;
@@ -80,10 +81,5 @@ std::string ProgramTypeText(const std::string& Value);
 // an empty entry or "-1", else when it is one of the entry's comma-separated
 // values, compared whole.
 bool FilterAdmits(const std::string& Entry, const std::string& Value);
-
-// The host spreadsheet package's recalculation of the data that depends on a
-// fact table. The host installs it; without one the tool button does nothing.
-using TRecalcFactTable = std::function<void(const std::string& TableName)>;
-void SetRecalcFactTable(TRecalcFactTable Handler);
 
 } // namespace ZCInvestmentProjectList_Form

@@ -1,6 +1,7 @@
 #include "References/ZCMeasureDocDate_Form.h"
 
 #include "platform/db/Dbutils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/host/Stdlistform.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -27,27 +28,21 @@ TZCMeasureDocDateForm::TZCMeasureDocDateForm(TComponent* AOwner) : TStdDocumentF
     cds = NewComponent<TNDataSet>(this);
     cds->SetName("cds");
     cds->SetDataStore(DataStore);
-    cdsID = Dbutils::AddLargeintField(cds, "ID");
-    cdsID->SetVisible(false);
-    cdsEXECUTE_DATE = Dbutils::AddField(cds, "EXECUTE_DATE", ftDateTime, 0, "Дата выполнения");
+    Dbutils::AddFields(cds, {{&cdsID, "ID", ftLargeint, 0, "", false, false},
+                             {&cdsEXECUTE_DATE, "EXECUTE_DATE", ftDateTime, 0, "Дата выполнения"},
+                             {&cdsDISPSTATUS_ID, "DISPSTATUS_ID", ftLargeint, 0, "Статус документа"}});
     cdsEXECUTE_DATE->OnGetText = [this](TField* Sender, std::string& Text, bool DisplayText) {
         cdsEXECUTE_DATEGetText(Sender, Text, DisplayText);
     };
-    cdsDISPSTATUS_ID = Dbutils::AddLargeintField(cds, "DISPSTATUS_ID", "Статус документа");
     for (TField* Field : {cdsID, cdsEXECUTE_DATE, cdsDISPSTATUS_ID})
         Field->SetReadOnly(true);
     ds = NewComponent<TDataSource>(this);
     ds->SetName("ds");
     ds->SetDataSet(cds);
 
-    Grid = NewControl<TNDBGrid>(this);
-    Grid->SetName("Grid");
-    Grid->SetParent(this);
-    Grid->SetAlign(alClient);
-    Grid->SetDataSource(ds);
-    Grid->SetReadOnly(true);
-    Dbutils::AddColumn(Grid, "EXECUTE_DATE");
-    Dbutils::AddColumn(Grid, "DISPSTATUS_ID");
+    TFormBuilder(this, this, ds).Rows(
+        {{.Control = Grid, .Name = "Grid", .Align = alClient, .ReadOnly = true}});
+    Dbutils::AddColumns(Grid, {{"EXECUTE_DATE"}, {"DISPSTATUS_ID"}});
 }
 
 void TZCMeasureDocDateForm::Init(const std::string& AEditorName, IClientObject* AObj,

@@ -56,17 +56,6 @@ std::string TwoDigits(int Number) {
     return PlanningUtils::PadLeft(IntToStr(Number), '0', 2);
 }
 
-TLabel* NewLabel(TTabSheet* Tab, const std::string& Name, const std::string& Caption, int Top,
-                 TWinControl* Focus) {
-    auto* Label = NewControl<TLabel>(Tab->Owner());
-    Label->SetName(Name);
-    Label->SetParent(Tab);
-    Label->SetCaption(Caption);
-    Label->SetBounds(8, Top + 4, 120, 13);
-    Label->SetFocusControl(Focus);
-    return Label;
-}
-
 // Ksutils.SetFocusAlways: the page first, so the edit can take the focus.
 void SetFocusAlways(TTabSheet* Tab, TWinControl* Control) {
     if (Tab != nullptr && Tab->PageControl() != nullptr)
@@ -82,109 +71,62 @@ TZCMeasureDocSheludeForm::TZCMeasureDocSheludeForm(TComponent* AOwner) : TStdDoc
     SetCaption("Редактор расписания");
     SetBounds(0, 0, 360, 200);
 
-    pcShelude = NewControl<TPageControl>(this);
-    pcShelude->SetName("pcShelude");
-    pcShelude->SetParent(this);
-    pcShelude->SetAlign(alClient);
-
-    tsOnce = NewTab("tsOnce", "Однократно");
-    edtOnce_Date = NewControl<TZCDateEdit>(this);
-    edtOnce_Date->SetName("edtOnce_Date");
-    edtOnce_Date->SetParent(tsOnce);
-    edtOnce_Date->SetBounds(136, 8, 100, 21);
-    edtOnce_Date->OnChange = [this](TObject* Sender) { edtOnce_DateChange(Sender); };
-    NewLabel(tsOnce, "lblOnce_Date", "Дата", 8, edtOnce_Date);
-    edtOnce_Time = NewTimeEdit(tsOnce, "edtOnce_Time", 36);
+    TFormBuilder B(this, this);
+    B.Rows({{.Control = pcShelude, .Name = "pcShelude", .Align = alClient}});
+    B.On(pcShelude).Rows({
+        {.Control = tsOnce, .Name = "tsOnce", .Caption = "Однократно"},
+        {.Control = tsEveryDay, .Name = "tsEveryDay", .Caption = "Ежедневно"},
+        {.Control = tsEveryWeek, .Name = "tsEveryWeek", .Caption = "Еженедельно"},
+        {.Control = tsEveryMonth, .Name = "tsEveryMonth", .Caption = "Ежемесячно"},
+        {.Control = tsUserShelude, .Name = "tsUserShelude", .Caption = "Выборочно"},
+    });
+    B.LabelsBeside(128, 120);
+    B.On(tsOnce).Rows({
+        {.Control = edtOnce_Date, .Name = "edtOnce_Date", .At = {136, 8, 100}, .Label = TControlSlot::Of<TLabel>(),
+         .LabelCaption = "Дата", .OnChange = [this](TObject* Sender) { edtOnce_DateChange(Sender); }},
+        TimeRow(edtOnce_Time, "edtOnce_Time", 36),
+    });
     edtOnce_Time->SetEnabled(false);
-
-    tsEveryDay = NewTab("tsEveryDay", "Ежедневно");
-    edtEveryDay_Time = NewTimeEdit(tsEveryDay, "edtEveryDay_Time", 8);
-
-    tsEveryWeek = NewTab("tsEveryWeek", "Еженедельно");
-    cmbEveryWeek_SheludeCaption = NewControl<TComboBox>(this);
-    cmbEveryWeek_SheludeCaption->SetName("cmbEveryWeek_SheludeCaption");
-    cmbEveryWeek_SheludeCaption->SetParent(tsEveryWeek);
-    cmbEveryWeek_SheludeCaption->SetBounds(136, 8, 145, 21);
-    cmbEveryWeek_SheludeCaption->SetStyle(csDropDownList);
-    for (const char* Day :
-         {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"})
-        cmbEveryWeek_SheludeCaption->Items()->Add(Day);
-    cmbEveryWeek_SheludeCaption->SetItemIndex(0);
-    NewLabel(tsEveryWeek, "lblEveryWeek_SheludeCaption", "День недели", 8,
-             cmbEveryWeek_SheludeCaption);
-    edtEveryWeek_Time = NewTimeEdit(tsEveryWeek, "edtEveryWeek_Time", 36);
-
-    tsEveryMonth = NewTab("tsEveryMonth", "Ежемесячно");
-    cmbEveryMonth_SheludeCaption = NewControl<TComboBox>(this);
-    cmbEveryMonth_SheludeCaption->SetName("cmbEveryMonth_SheludeCaption");
-    cmbEveryMonth_SheludeCaption->SetParent(tsEveryMonth);
-    cmbEveryMonth_SheludeCaption->SetBounds(136, 8, 145, 21);
-    cmbEveryMonth_SheludeCaption->SetStyle(csDropDownList);
-    for (const char* Month : {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
-                              "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"})
-        cmbEveryMonth_SheludeCaption->Items()->Add(Month);
-    cmbEveryMonth_SheludeCaption->SetItemIndex(0);
-    cmbEveryMonth_SheludeCaption->OnChange = [this](TObject* Sender) {
-        cmbEveryMonth_SheludeCaptionChange(Sender);
-    };
-    NewLabel(tsEveryMonth, "lblEveryMonth_SheludeCaption", "Месяц", 8,
-             cmbEveryMonth_SheludeCaption);
+    B.On(tsEveryDay).Rows({TimeRow(edtEveryDay_Time, "edtEveryDay_Time", 8)});
+    B.On(tsEveryWeek).Rows({
+        {.Control = cmbEveryWeek_SheludeCaption, .Name = "cmbEveryWeek_SheludeCaption",
+         .At = {136, 8, 145}, .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "День недели",
+         .Items = {"Понедельник", "Вторник", "Среда", "Четверг", "Пятница", "Суббота", "Воскресенье"}},
+        TimeRow(edtEveryWeek_Time, "edtEveryWeek_Time", 36),
+    });
     // Day 0 is no day yet: the time waits for one.
-    edtEveryMonth_Day = NewControl<TTzNumEdit>(this);
-    edtEveryMonth_Day->SetName("edtEveryMonth_Day");
-    edtEveryMonth_Day->SetParent(tsEveryMonth);
-    edtEveryMonth_Day->SetBounds(136, 36, 41, 21);
-    edtEveryMonth_Day->SetNumType(ntInteger);
-    edtEveryMonth_Day->SetMinValue(Currency(0));
-    edtEveryMonth_Day->SetMaxValue(Currency(31));
-    edtEveryMonth_Day->OnChange = [this](TObject* Sender) { udEveryMonth_DayChanging(Sender); };
-    udEveryMonth_Day = NewControl<TUpDown>(this);
-    udEveryMonth_Day->SetName("udEveryMonth_Day");
-    udEveryMonth_Day->SetParent(tsEveryMonth);
+    B.On(tsEveryMonth).Rows({
+        {.Control = cmbEveryMonth_SheludeCaption, .Name = "cmbEveryMonth_SheludeCaption",
+         .At = {136, 8, 145}, .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "Месяц",
+         .Items = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август",
+                   "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"},
+         .OnChange = [this](TObject* Sender) { cmbEveryMonth_SheludeCaptionChange(Sender); }},
+        {.Control = edtEveryMonth_Day, .Name = "edtEveryMonth_Day", .At = {136, 36, 41},
+         .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "День", .Integer = true, .MaxValue = Currency(31),
+         .OnChange = [this](TObject* Sender) { udEveryMonth_DayChanging(Sender); }},
+        {.Control = udEveryMonth_Day, .Name = "udEveryMonth_Day"},
+        TimeRow(edtEveryMonth_Time, "edtEveryMonth_Time", 64),
+    });
     udEveryMonth_Day->SetMin(0);
     udEveryMonth_Day->SetMax(31);
     udEveryMonth_Day->SetThousands(false);
     // A click writes the new day into the edit, whose change runs the day
     // rule: the rule sees the day the click ends on, not the one before.
     udEveryMonth_Day->SetAssociate(edtEveryMonth_Day);
-    NewLabel(tsEveryMonth, "lblEveryMonth_Day", "День", 36, edtEveryMonth_Day);
-    edtEveryMonth_Time = NewTimeEdit(tsEveryMonth, "edtEveryMonth_Time", 64);
-
-    tsUserShelude = NewTab("tsUserShelude", "Выборочно");
-    edtUserShelude_DateName = NewControl<TReferenceEdit>(this);
-    edtUserShelude_DateName->SetName("edtUserShelude_DateName");
-    edtUserShelude_DateName->SetParent(tsUserShelude);
-    edtUserShelude_DateName->SetBounds(136, 8, 200, 21);
-    NewLabel(tsUserShelude, "lblUserShelude_DateName", "Наименование даты", 8,
-             edtUserShelude_DateName);
-    edtUserShelude_Date = NewControl<TZCDateEdit>(this);
-    edtUserShelude_Date->SetName("edtUserShelude_Date");
-    edtUserShelude_Date->SetParent(tsUserShelude);
-    edtUserShelude_Date->SetBounds(136, 36, 100, 21);
-    edtUserShelude_Date->OnChange = [this](TObject* Sender) { edtUserShelude_DateChange(Sender); };
-    NewLabel(tsUserShelude, "lblUserShelude_Date", "Дата", 36, edtUserShelude_Date);
-    edtUserShelude_Time = NewTimeEdit(tsUserShelude, "edtUserShelude_Time", 64);
+    B.On(tsUserShelude).Rows({
+        {.Control = edtUserShelude_DateName, .Name = "edtUserShelude_DateName", .At = {136, 8, 200},
+         .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "Наименование даты"},
+        {.Control = edtUserShelude_Date, .Name = "edtUserShelude_Date", .At = {136, 36, 100},
+         .Label = TControlSlot::Of<TLabel>(), .LabelCaption = "Дата",
+         .OnChange = [this](TObject* Sender) { edtUserShelude_DateChange(Sender); }},
+        TimeRow(edtUserShelude_Time, "edtUserShelude_Time", 64),
+    });
     edtUserShelude_Time->SetEnabled(false);
 }
 
-TTabSheet* TZCMeasureDocSheludeForm::NewTab(const std::string& Name, const std::string& Caption) {
-    auto* Tab = NewControl<TTabSheet>(this);
-    Tab->SetName(Name);
-    Tab->SetCaption(Caption);
-    Tab->SetPageControl(pcShelude);
-    return Tab;
-}
-
-TTzMaskEdit* TZCMeasureDocSheludeForm::NewTimeEdit(TTabSheet* Tab, const std::string& Name,
-                                                   int Top) {
-    auto* Edit = NewControl<TTzMaskEdit>(this);
-    Edit->SetName(Name);
-    Edit->SetParent(Tab);
-    Edit->SetBounds(136, Top, 41, 21);
-    Edit->SetMask("99:99");
-    Edit->SetMaxLength(5);
-    NewLabel(Tab, "lbl" + Name.substr(3), "Время", Top, Edit);
-    return Edit;
+TControlRow TZCMeasureDocSheludeForm::TimeRow(TTzMaskEdit*& Edit, const std::string& Name, int Top) {
+    return {.Control = Edit, .Name = Name, .At = {136, Top, 41}, .Label = TControlSlot::Of<TLabel>(),
+            .LabelCaption = "Время", .Mask = "99:99", .MaxLength = 5};
 }
 
 void TZCMeasureDocSheludeForm::Init(const std::string& AProcessorName, IClientObject* AObj,

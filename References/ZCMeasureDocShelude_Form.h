@@ -4,7 +4,7 @@
 // on a named date); the record keeps one anchor date-time per model, from
 // which the due dates are worked out elsewhere.
 
-#include "References/ZCHostAdapters.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/DateUtils.h"
@@ -75,8 +75,8 @@ public:
     TTzMaskEdit* edtUserShelude_Time;
 
 private:
-    TTabSheet* NewTab(const std::string& Name, const std::string& Caption);
-    TTzMaskEdit* NewTimeEdit(TTabSheet* Tab, const std::string& Name, int Top);
+    // The row of a time edit named Name at Top of its page.
+    static TControlRow TimeRow(TTzMaskEdit*& Edit, const std::string& Name, int Top);
     // The time edit Validate checks for the model, or null when none is due.
     TTzMaskEdit* TimeToCheck() const;
     int MonthDay() const;

@@ -1,6 +1,19 @@
 #include "References/ZCRefBookUtils.h"
 
 #include "platform/db/Dbutils.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Variant.h"
+
+TPickedLinesFrame::TPickedLinesFrame(TComponent* AOwner) : Tfr_List(AOwner) {
+    EditAction->SetVisible(false);
+    NewCopyAction->SetVisible(false);
+}
+
+void TPickedLinesFrame::CheckActionsEnable() {
+    Tfr_List::CheckActionsEnable();
+    EditAction->SetEnabled(false);
+    NewCopyAction->SetEnabled(false);
+}
 
 namespace ZCRefBookUtils {
 
@@ -37,6 +50,17 @@ ComPtr<IReference> ShowChildPicker(IClientObject* Obj, const std::string& ClassN
     if (!Picker->Get_Active())
         Obj->Set_Children(ChildName, nullptr);
     return Picker;
+}
+
+bool PickerChoice(IClientObject* Sender, int EventCode, const std::string& ChildName,
+                  bool& Handled, std::string& IDs) {
+    IDs.clear();
+    if (Sender == nullptr || EventCode != hecResult || !SameText(Sender->Name(), ChildName))
+        return false;
+    Handled = true;
+    if (ComPtr<IReference> Picker = ComPtr<IClientObject>(Sender).As<IReference>())
+        IDs = VarToStr(Picker->Get_FieldValues("ID"));
+    return true;
 }
 
 void RemoveColumn(TNDBGrid* Grid, const std::string& FieldName) {

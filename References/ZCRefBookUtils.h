@@ -1,13 +1,24 @@
 #pragma once
-// What the auto-fill, target-program, investment-project and system-user
-// reference books share: lookup and amount fields, the pickers they open as
-// children of their host object, and grid columns taken away by field name.
+// What the reference books share: lookup and amount fields, the pickers they
+// open as children of their host object, the frame of picked lines, and grid
+// columns taken away by field name.
 
 #include "platform/db/DB.h"
 #include "platform/db/NDBGrid.h"
 #include "platform/host/Clientobj.h"
+#include "platform/host/Listframe.h"
 
 #include <string>
+
+// A lines frame whose lines come only from a picker: they are added by the
+// form's own action and removed, never edited or copied. Owned as any frame.
+class TPickedLinesFrame : public Tfr_List {
+public:
+    explicit TPickedLinesFrame(TComponent* AOwner);
+    std::string ClassName() const override { return "TPickedLinesFrame"; }
+
+    void CheckActionsEnable() override;
+};
 
 namespace ZCRefBookUtils {
 
@@ -30,6 +41,11 @@ void SetAmountFormats(TField* Field);
 // class offers no picker.
 ComPtr<IReference> ShowChildPicker(IClientObject* Obj, const std::string& ClassName,
                                    const std::string& ChildName, const std::string& Params);
+
+// True when the host event is the result of Obj's child picker ChildName
+// (Handled is set then); IDs is what it chose, comma text, empty for nothing.
+bool PickerChoice(IClientObject* Sender, int EventCode, const std::string& ChildName,
+                  bool& Handled, std::string& IDs);
 
 // Deletes the grid's first column of that field; nothing when there is none.
 void RemoveColumn(TNDBGrid* Grid, const std::string& FieldName);

@@ -1,7 +1,9 @@
 #include "References/ZCTargetProgramDocument_Form.h"
 
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/xml/Xmlutils.h"
@@ -20,10 +22,7 @@ std::string LawActDetails(int64_t ActID) {
                        Trim(VarToStr(Act.GetElement(Low + 3)));
     if (TypeID.empty())
         return Text;
-    const XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", "PL_LAWACTTYPE");
-    Request.SetAttribute("action", "read");
-    Request.SetAttribute("ID", TypeID);
+    const XmlElement Request = RequestXML::Reference("PL_LAWACTTYPE", "read", {{"ID", TypeID}});
     if (const XmlElement Type = Xmlutils::LoadFromXML(Servintf::ExecXML(Request)))
         Text = Type.GetAttribute("CAPTION") + "; " + Type.GetAttribute("PL_LAWWRITER_CAPTION_LIST") +
                "; " + Text;
@@ -31,33 +30,6 @@ std::string LawActDetails(int64_t ActID) {
 }
 
 } // namespace ZCTargetProgramDocument_Form
-
-namespace {
-
-TTzFieldLabel* NewFieldLabel(TZCTargetProgramDocumentForm* Form, const std::string& Name,
-                             const std::string& Field, int Top) {
-    auto* Label = NewControl<TTzFieldLabel>(Form);
-    Label->SetName(Name);
-    Label->SetParent(Form);
-    Label->SetBounds(8, Top, 400, 13);
-    Label->SetDataSource(Form->ds_Doc);
-    Label->SetDataField(Field);
-    return Label;
-}
-
-TTzDBEdit* NewFieldEdit(TZCTargetProgramDocumentForm* Form, const std::string& Name,
-                        const std::string& Field, int Top) {
-    auto* Edit = NewControl<TTzDBEdit>(Form);
-    Edit->SetName(Name);
-    Edit->SetParent(Form);
-    Edit->SetBounds(8, Top, 504, 21);
-    Edit->SetAnchors({akLeft, akTop, akRight});
-    Edit->SetDataSource(Form->ds_Doc);
-    Edit->SetDataField(Field);
-    return Edit;
-}
-
-} // namespace
 
 TZCTargetProgramDocumentForm::TZCTargetProgramDocumentForm(TComponent* AOwner)
     : TStdSimpleDocDBForm(AOwner) {
@@ -72,48 +44,27 @@ TZCTargetProgramDocumentForm::TZCTargetProgramDocumentForm(TComponent* AOwner)
                                        "Нормативно-правовой акт утверждающий программу");
     cds_Doc_DESCRIPTION = AddDocField(ftString, "DESCRIPTION", 512, false, "Описание");
 
-    lblCaption = NewFieldLabel(this, "lblCaption", "CAPTION", 8);
-    edtCaption = NewFieldEdit(this, "edtCaption", "CAPTION", 24);
-    lblCaption->SetFocusControl(edtCaption);
-    lblRelizDate = NewFieldLabel(this, "lblRelizDate", "RELIZ_DATE", 52);
-    edtRelizDate = NewFieldEdit(this, "edtRelizDate", "RELIZ_DATE", 68);
-    lblRelizDate->SetFocusControl(edtRelizDate);
-
-    lblLawAct = NewFieldLabel(this, "lblLawAct", "PL_LAWACT_ID", 96);
-    edtLawAct = NewControl<TDBReferenceEdit>(this);
-    edtLawAct->SetName("edtLawAct");
-    edtLawAct->SetParent(this);
-    edtLawAct->SetBounds(8, 112, 504, 21);
-    edtLawAct->SetAnchors({akLeft, akTop, akRight});
-    edtLawAct->SetRefParams(nullptr, "PL_LAWACT", "ID", "CAPTION");
-    edtLawAct->SetDataSource(ds_Doc);
-    edtLawAct->SetDataField("PL_LAWACT_ID");
-    lblLawAct->SetFocusControl(edtLawAct);
-    edtLawAct->OnChange = [this](TObject* Sender) { edtLawActChange(Sender); };
-
-    lblAct = NewControl<TLabel>(this);
-    lblAct->SetName("lblAct");
-    lblAct->SetParent(this);
-    lblAct->SetCaption("Реквизиты НПА утверждающего программу: ");
-    lblAct->SetBounds(8, 140, 400, 13);
-    edtAct = NewControl<TEdit>(this);
-    edtAct->SetName("edtAct");
-    edtAct->SetParent(this);
-    edtAct->SetBounds(8, 156, 504, 21);
-    edtAct->SetAnchors({akLeft, akTop, akRight});
-    edtAct->SetReadOnly(true);
-    edtAct->SetColor(clBtnFace);
+    TFormBuilder(this, this, ds_Doc).LabelsAbove(400).Rows({
+        {.Control = edtCaption, .Name = "edtCaption", .Field = "CAPTION", .At = {8, 24, 504},
+         .Label = lblCaption, .Anchors = AnchorsLTR},
+        {.Control = edtRelizDate, .Name = "edtRelizDate", .Field = "RELIZ_DATE", .At = {8, 68, 504},
+         .Label = lblRelizDate, .Anchors = AnchorsLTR},
+        {.Control = edtLawAct, .Name = "edtLawAct", .Field = "PL_LAWACT_ID", .At = {8, 112, 504},
+         .Label = lblLawAct, .Anchors = AnchorsLTR, .Picker = {"PL_LAWACT"},
+         .OnChange = [this](TObject* Sender) { edtLawActChange(Sender); }},
+        {.Control = edtAct, .Name = "edtAct", .At = {8, 156, 504}, .Label = lblAct,
+         .LabelCaption = "Реквизиты НПА утверждающего программу: ", .Anchors = AnchorsLTR,
+         .ReadOnly = true},
+        {.Control = edtDescription, .Name = "edtDescription", .Field = "DESCRIPTION",
+         .At = {8, 200, 504}, .Label = lblDescription, .Anchors = AnchorsLTR},
+    });
     edtAct->SetTabStop(false);
-
-    lblDescription = NewFieldLabel(this, "lblDescription", "DESCRIPTION", 184);
-    edtDescription = NewFieldEdit(this, "edtDescription", "DESCRIPTION", 200);
-    lblDescription->SetFocusControl(edtDescription);
 }
 
 void TZCTargetProgramDocumentForm::Init(const std::string& AProcessorName, IClientObject* AObj,
                                         const std::string& AParams) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
-    edtLawAct->SetObj(AObj);
+    Referenceedit::SetObjOfEdits(this, AObj);
 }
 
 void TZCTargetProgramDocumentForm::FormCreate(TObject* Sender) {

@@ -1,6 +1,7 @@
 #include "References/ZCVerDocument_Form.h"
 
 #include "Planning/PlanningUtils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
@@ -27,38 +28,6 @@ bool Ticked(const TCheckBox* Box) {
 
 } // namespace
 
-TTzFieldLabel* TfrmZCVerDocument::NewFieldLabel(const std::string& Name, const std::string& Field,
-                                                int Top) {
-    auto* Label = NewControl<TTzFieldLabel>(this);
-    Label->SetName(Name);
-    Label->SetParent(this);
-    Label->SetBounds(8, Top, 200, 13);
-    Label->SetDataSource(ds_Doc);
-    Label->SetDataField(Field);
-    return Label;
-}
-
-TCheckBox* TfrmZCVerDocument::NewCheckBox(TWinControl* Parent, const std::string& Name,
-                                          const std::string& Caption, int Left, int Top) {
-    auto* Box = NewControl<TCheckBox>(this);
-    Box->SetName(Name);
-    Box->SetParent(Parent);
-    Box->SetCaption(Caption);
-    Box->SetBounds(Left, Top, 240, 17);
-    return Box;
-}
-
-TGroupBox* TfrmZCVerDocument::NewGroupBox(TWinControl* Parent, const std::string& Name,
-                                          const std::string& Caption, int Left, int Top,
-                                          int Width, int Height) {
-    auto* Box = NewControl<TGroupBox>(this);
-    Box->SetName(Name);
-    Box->SetParent(Parent);
-    Box->SetCaption(Caption);
-    Box->SetBounds(Left, Top, Width, Height);
-    return Box;
-}
-
 TfrmZCVerDocument::TfrmZCVerDocument(TComponent* AOwner) : TStdSimpleDocDBForm(AOwner) {
     SetName("frmZCVerDocument");
     SetCaption("Версия межбюджетных отношений");
@@ -70,78 +39,53 @@ TfrmZCVerDocument::TfrmZCVerDocument(TComponent* AOwner) : TStdSimpleDocDBForm(A
     cds_Doc_EXPVER_ID = AddDocField(ftLargeint, "EXPVER_ID", 0, true, "Версия расходов");
     cds_Doc_INCVER_ID = AddDocField(ftLargeint, "INCVER_ID", 0, true, "Версия доходов");
 
-    lblCaption = NewFieldLabel("lblCaption", "CAPTION", 8);
-    edtCaption = NewControl<TTzDBEdit>(this);
-    edtCaption->SetName("edtCaption");
-    edtCaption->SetParent(this);
-    edtCaption->SetBounds(8, 24, 504, 21);
-    edtCaption->SetDataSource(ds_Doc);
-    edtCaption->SetDataField("CAPTION");
-    lblCaption->SetFocusControl(edtCaption);
-    lblDescription = NewFieldLabel("lblDescription", "DESCRIPTION", 52);
-    edtDescription = NewControl<TTzDBEdit>(this);
-    edtDescription->SetName("edtDescription");
-    edtDescription->SetParent(this);
-    edtDescription->SetBounds(8, 68, 504, 21);
-    edtDescription->SetDataSource(ds_Doc);
-    edtDescription->SetDataField("DESCRIPTION");
-    lblDescription->SetFocusControl(edtDescription);
-
-    lblExpVer = NewFieldLabel("lblExpVer", "EXPVER_ID", 96);
-    edtExpVer = NewControl<TDBReferenceEdit>(this);
-    edtExpVer->SetName("edtExpVer");
-    edtExpVer->SetParent(this);
-    edtExpVer->SetBounds(8, 112, 504, 21);
-    edtExpVer->SetRefParams(nullptr, "SP_VERTREE", "ID", "CAPTION", "OWNER=EXPENSE,FULL_ACCESS_ONLY=1");
-    edtExpVer->SetDataSource(ds_Doc);
-    edtExpVer->SetDataField("EXPVER_ID");
-    lblExpVer->SetFocusControl(edtExpVer);
-    lblIncVer = NewFieldLabel("lblIncVer", "INCVER_ID", 140);
-    edtIncVer = NewControl<TDBReferenceEdit>(this);
-    edtIncVer->SetName("edtIncVer");
-    edtIncVer->SetParent(this);
-    edtIncVer->SetBounds(8, 156, 504, 21);
-    edtIncVer->SetRefParams(nullptr, "SP_VERTREE", "ID", "CAPTION", "OWNER=INCOME");
-    edtIncVer->SetDataSource(ds_Doc);
-    edtIncVer->SetDataField("INCVER_ID");
-    lblIncVer->SetFocusControl(edtIncVer);
-
-    gbCopyDocs = NewGroupBox(this, "gbCopyDocs", "", 8, 188, 504, 320);
-    // Sits on the group's frame: it switches the group and is not part of it.
-    chkCopyDocs = NewCheckBox(this, "chkCopyDocs", "Копировать документы", 16, 186);
+    TFormBuilder B(this, this, ds_Doc);
+    B.Rows({
+        {.Control = edtCaption, .Name = "edtCaption", .Field = "CAPTION", .At = {8, 24, 504},
+         .Label = lblCaption},
+        {.Control = edtDescription, .Name = "edtDescription", .Field = "DESCRIPTION",
+         .At = {8, 68, 504}, .Label = lblDescription},
+        {.Control = edtExpVer, .Name = "edtExpVer", .Field = "EXPVER_ID", .At = {8, 112, 504},
+         .Label = lblExpVer,
+         .Picker = {"SP_VERTREE", "ID", "CAPTION", "OWNER=EXPENSE,FULL_ACCESS_ONLY=1"}},
+        {.Control = edtIncVer, .Name = "edtIncVer", .Field = "INCVER_ID", .At = {8, 156, 504},
+         .Label = lblIncVer, .Picker = {"SP_VERTREE", "ID", "CAPTION", "OWNER=INCOME"}},
+        {.Control = gbCopyDocs, .Name = "gbCopyDocs", .At = {8, 188, 504, 320}},
+        // Sits on the group's frame: it switches the group and is not part of it.
+        {.Control = chkCopyDocs, .Name = "chkCopyDocs", .Caption = "Копировать документы",
+         .At = {16, 186, 240}},
+    });
     chkCopyDocs->SetChecked(true);
-
-    lblFromVer = NewControl<TLabel>(this);
-    lblFromVer->SetName("lblFromVer");
-    lblFromVer->SetParent(gbCopyDocs);
-    lblFromVer->SetCaption("Из версии:");
-    lblFromVer->SetBounds(8, 24, 80, 13);
-    edtFromVer = NewControl<TReferenceEdit>(this);
-    edtFromVer->SetName("edtFromVer");
-    edtFromVer->SetParent(gbCopyDocs);
-    edtFromVer->SetBounds(96, 20, 400, 21);
-    edtFromVer->SetRefParams(nullptr, "ZC_VER", "ID", "CAPTION");
-    lblFromFund = NewControl<TLabel>(this);
-    lblFromFund->SetName("lblFromFund");
-    lblFromFund->SetParent(gbCopyDocs);
-    lblFromFund->SetCaption("Фонд:");
-    lblFromFund->SetBounds(8, 52, 80, 13);
-    edtFromFund = NewControl<TReferenceEdit>(this);
-    edtFromFund->SetName("edtFromFund");
-    edtFromFund->SetParent(gbCopyDocs);
-    edtFromFund->SetBounds(96, 48, 400, 21);
-    edtFromFund->SetRefParams(nullptr, "ZC_FUND", "ID", "CAPTION", "MULTISELECT=1");
-    chkAutoProcess = NewCheckBox(gbCopyDocs, "chkAutoProcess", "Автоматически обрабатывать документы", 8, 80);
-
-    gbImportRefs = NewGroupBox(gbCopyDocs, "gbImportRefs", " Импортируемые справочники ", 8, 104, 240, 120);
-    chkParamValType1 = NewCheckBox(gbImportRefs, "chkParamValType1", "ИБР", 8, 20);
-    chkParamValType2 = NewCheckBox(gbImportRefs, "chkParamValType2", "ИНП/Налоговый потенциал", 8, 44);
-    chkParamValType3 = NewCheckBox(gbImportRefs, "chkParamValType3", "Расчетные коэффициенты", 8, 68);
-    chkParamValType4 = NewCheckBox(gbImportRefs, "chkParamValType4", "Расчетные показатели", 8, 92);
-    gbImportDocs = NewGroupBox(gbCopyDocs, "gbImportDocs", " Импортируемые документы ", 256, 104, 240, 120);
-    chkImportSubsidy = NewCheckBox(gbImportDocs, "chkImportSubsidy", "Субсидии", 8, 20);
-    chkImportSubvention = NewCheckBox(gbImportDocs, "chkImportSubvention", "Субвенции", 8, 44);
-    chkCopyDaughterly = NewCheckBox(gbImportDocs, "chkCopyDaughterly", "Копировать порожденные документы", 8, 68);
+    B.On(gbCopyDocs).LabelsBeside(88, 80).Rows({
+        {.Control = edtFromVer, .Name = "edtFromVer", .At = {96, 20, 400}, .Label = lblFromVer,
+         .LabelCaption = "Из версии:", .Picker = {"ZC_VER"}},
+        {.Control = edtFromFund, .Name = "edtFromFund", .At = {96, 48, 400}, .Label = lblFromFund,
+         .LabelCaption = "Фонд:", .Picker = {"ZC_FUND", "ID", "CAPTION", "MULTISELECT=1"}},
+        {.Control = chkAutoProcess, .Name = "chkAutoProcess",
+         .Caption = "Автоматически обрабатывать документы", .At = {8, 80, 240}},
+        {.Control = gbImportRefs, .Name = "gbImportRefs", .Caption = " Импортируемые справочники ",
+         .At = {8, 104, 240, 120}},
+    });
+    B.On(gbImportRefs).Rows({
+        {.Control = chkParamValType1, .Name = "chkParamValType1", .Caption = "ИБР",
+         .At = {8, 20, 240}},
+        {.Control = chkParamValType2, .Name = "chkParamValType2",
+         .Caption = "ИНП/Налоговый потенциал", .At = {8, 44, 240}},
+        {.Control = chkParamValType3, .Name = "chkParamValType3",
+         .Caption = "Расчетные коэффициенты", .At = {8, 68, 240}},
+        {.Control = chkParamValType4, .Name = "chkParamValType4", .Caption = "Расчетные показатели",
+         .At = {8, 92, 240}},
+    });
+    B.On(gbCopyDocs).Rows({{.Control = gbImportDocs, .Name = "gbImportDocs",
+                            .Caption = " Импортируемые документы ", .At = {256, 104, 240, 120}}});
+    B.On(gbImportDocs).Rows({
+        {.Control = chkImportSubsidy, .Name = "chkImportSubsidy", .Caption = "Субсидии",
+         .At = {8, 20, 240}},
+        {.Control = chkImportSubvention, .Name = "chkImportSubvention", .Caption = "Субвенции",
+         .At = {8, 44, 240}},
+        {.Control = chkCopyDaughterly, .Name = "chkCopyDaughterly",
+         .Caption = "Копировать порожденные документы", .At = {8, 68, 240}},
+    });
 
     chkCopyDocs->OnClick = [this](TObject* Sender) { chkCopyDocsClick(Sender); };
     for (TCheckBox* Box : {chkImportSubsidy, chkImportSubvention, chkAutoProcess})
@@ -151,11 +95,7 @@ TfrmZCVerDocument::TfrmZCVerDocument(TComponent* AOwner) : TStdSimpleDocDBForm(A
 void TfrmZCVerDocument::Init(const std::string& AProcessorName, IClientObject* AObj,
                              const std::string& AParams) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
-    for (TCustomReferenceEdit* Edit : {static_cast<TCustomReferenceEdit*>(edtExpVer),
-                                       static_cast<TCustomReferenceEdit*>(edtIncVer),
-                                       static_cast<TCustomReferenceEdit*>(edtFromVer),
-                                       static_cast<TCustomReferenceEdit*>(edtFromFund)})
-        Edit->SetObj(AObj);
+    Referenceedit::SetObjOfEdits(this, AObj);
 }
 
 void TfrmZCVerDocument::FormCreate(TObject* Sender) {

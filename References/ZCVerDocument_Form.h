@@ -70,11 +70,6 @@ public:
 
 private:
     void ApplyDaughterlyRule();
-    TTzFieldLabel* NewFieldLabel(const std::string& Name, const std::string& Field, int Top);
-    TCheckBox* NewCheckBox(TWinControl* Parent, const std::string& Name, const std::string& Caption,
-                           int Left, int Top);
-    TGroupBox* NewGroupBox(TWinControl* Parent, const std::string& Name, const std::string& Caption,
-                           int Left, int Top, int Width, int Height);
 };
 
 namespace ZCVerDocument_Form {

@@ -1,7 +1,9 @@
 #include "References/ZCVerList_Form.h"
 
 #include "platform/db/Dbutils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
@@ -26,16 +28,13 @@ TfrmZCVerList::TfrmZCVerList(TComponent* AOwner) : TStdListForm(AOwner) {
     Dbutils::AddColumn(Grid, "ID")->SetVisible(false);
     Dbutils::AddColumn(Grid, "VERSION")->SetVisible(false);
 
-    actMakeActual = NewComponent<TAction>(this);
-    actMakeActual->SetName("actMakeActual");
-    actMakeActual->SetCaption("Сделать актуальной");
-    actMakeActual->SetHint("Пометить версию актуальной");
-    actMakeActual->SetActionList(ActionList);
-    actMakeActual->OnExecute = [this](TObject* Sender) { actMakeActualExecute(Sender); };
-    actMakeActual->OnUpdate = [this](TObject* Sender) { actMakeActualUpdate(Sender); };
-    btnMakeActual = NewControl<TToolButton>(this);
-    btnMakeActual->SetName("btnMakeActual");
-    btnMakeActual->SetParent(ToolBar);
+    TFormBuilder B(this, ToolBar);
+    actMakeActual = B.AddAction(
+        ActionList, {.Name = "actMakeActual", .Caption = "Сделать актуальной",
+                     .Hint = "Пометить версию актуальной",
+                     .OnExecute = [this](TObject* Sender) { actMakeActualExecute(Sender); },
+                     .OnUpdate = [this](TObject* Sender) { actMakeActualUpdate(Sender); }});
+    B.Rows({{.Control = btnMakeActual, .Name = "btnMakeActual"}});
     btnMakeActual->SetAction(actMakeActual);
 
     NewCopyAction->SetVisible(true);
@@ -58,11 +57,11 @@ void TfrmZCVerList::actMakeActualUpdate(TObject*) {
 }
 
 void TfrmZCVerList::actMakeActualExecute(TObject*) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("ZC_VER");
-    Request.SetAttribute("action", "set_actual");
-    Request.SetAttribute("ID", cds->FieldByName("ID")->AsString());
-    Request.SetAttribute("VERSION", cds->FieldByName("VERSION")->AsString());
-    Request.SetAttribute("BUDGET_ID", IntToStr(SysDM().BudgetID()));
+    const XmlElement Request =
+        RequestXML::Processor("ZC_VER", "set_actual",
+                              {{"ID", cds->FieldByName("ID")->AsString()},
+                               {"VERSION", cds->FieldByName("VERSION")->AsString()},
+                               {"BUDGET_ID", IntToStr(SysDM().BudgetID())}});
     Servintf::ParseResult(Servintf::ExecXML(Request));
     RefreshList(false);
 }

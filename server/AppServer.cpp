@@ -4,6 +4,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/Seed.h"
+#include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     : FStore(std::make_unique<RecordStore::TRecordStore>(
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
+    SpreadsheetHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
@@ -308,8 +310,12 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
             Fail(404, "Неизвестный справочник: " + Describe(Request));
         if (action == "read")
             return ReadAction(Request, refName);
-        if (action == "list")
+        if (action == "list") {
+            // A reference whose list filters more than by equality answers it itself.
+            if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+                return (*handler)(Request, *this);
             return ListAction(Request, refName);
+        }
         if (action == "perform")
             return PerformAction(Request, refName);
         if (action == "insert")

@@ -60,7 +60,8 @@ public:
 
     // Answers processor requests <ElementName action="Action" .../> and the
     // specific actions of the reference ElementName
-    // (<REFERENCE ref_name="ElementName" action="Action" .../>).
+    // (<REFERENCE ref_name="ElementName" action="Action" .../>). Registered
+    // under "list", it lists the known reference in place of the equality filter.
     void RegisterHandler(const std::string& ElementName, const std::string& Action,
                          TRequestHandler Handler);
     void RegisterSaveRule(const std::string& RefName, TSaveRule Rule);

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/SourceDataHandlers.h"
 
 #include <algorithm>
 #include <map>
@@ -363,9 +364,12 @@ void FillVersionCaptions(const XmlElement& Record, TAppServer& Server) {
 
 const std::vector<std::string>& References() {
     static const std::vector<std::string> names = {
+        "ASSREFERENCE",
+        "ASSREQUEST",
         "BUDGET",
         "BUDGLEVEL",
         "CC_FUNCTION",
+        "ESTIMATE",
         "MONITORING_PARAM",
         "PL_CALCFORM",
         "PL_CALCMETHOD",
@@ -428,6 +432,8 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_BUDGET", FillInteractingBudget);
     Server.RegisterSaveRule("ZC_BUDGGROUP", CheckBudgetGroupMembers);
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
+
+    SourceDataHandlers::Register(Server);
 }
 
 } // namespace StandardHandlers

@@ -755,54 +755,111 @@ int IntegerDigits(const TFloatRec& Rec) {
     return Rec.Digits.empty() ? 0 : std::max(Rec.Exponent, 0);
 }
 
-void CheckPrecision(const TField& Field, int Precision, int Decimals, int IntDigits) {
-    if (Precision > 0 && IntDigits > Precision - std::max(Decimals, 0))
-        throw EDatabaseError("Value of field '" + Field.DisplayName() + "' is out of range");
-}
+// How each decimal field reads, writes and shows the number it keeps.
+template <class V> struct TDecimalTraits;
+
+template <> struct TDecimalTraits<Currency> {
+    static bool ParseStored(std::string_view Text, Currency& Value) { return ParseStoredCurr(Text, Value); }
+    static bool ParseUser(std::string_view Text, Currency& Value) { return ParseUserCurr(Text, Value); }
+    static std::string Text(Currency Value) { return CurrToStr(Value); }
+    static std::string StoredText(Currency Value) { return CurrToStr(Value, PointSettings()); }
+    static std::string Formatted(const std::string& Fmt, Currency Value) { return FormatCurr(Fmt, Value); }
+    static Currency AsCurrency(Currency Value) { return Value; }
+    static TFloatRec Decimal(Currency Value, const std::string&) { return CurrToDecimal(Value); }
+};
+
+template <> struct TDecimalTraits<TBcd> {
+    static bool ParseStored(std::string_view Text, TBcd& Value) { return ParseStoredBcd(Text, Value); }
+    static bool ParseUser(std::string_view Text, TBcd& Value) { return ParseUserBcd(Text, Value); }
+    static std::string Text(const TBcd& Value) { return BcdToStr(Value); }
+    static std::string StoredText(const TBcd& Value) { return BcdToStr(Value, PointSettings()); }
+    static std::string Formatted(const std::string& Fmt, const TBcd& Value) { return FormatBcd(Fmt, Value); }
+    static Currency AsCurrency(const TBcd& Value) { return BcdToCurr(Value); }
+    static TFloatRec Decimal(const TBcd&, const std::string& StoredText) {
+        TFloatRec Rec;
+        TextToDecimal(StoredText, '.', Rec);
+        return Rec;
+    }
+};
 
 } // namespace
 
-TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner, ftBCD) {
-    SetSize(4);
-}
-
-bool TBCDField::GetValue(Currency& Value) const {
+template <class V> bool TDecimalField<V>::GetValue(V& Value) const {
     const TFieldData& D = Data();
     if (D.IsNullOrEmpty())
         return false;
-    if (!ParseStoredCurr(D.Text, Value))
+    if (!TDecimalTraits<V>::ParseStored(D.Text, Value))
         ConvertError(D.Text, "BCD value");
     return true;
 }
 
-std::string TBCDField::AsString() const {
+template <class V> std::string TDecimalField<V>::AsString() const {
     const TFieldData& D = Data();
     if (D.IsNullOrEmpty())
         return std::string();
-    Currency V;
-    return ParseStoredCurr(D.Text, V) ? CurrToStr(V) : D.Text;
+    V Value;
+    return TDecimalTraits<V>::ParseStored(D.Text, Value) ? TDecimalTraits<V>::Text(Value) : D.Text;
 }
 
-void TBCDField::SetAsString(const std::string& Value) {
+template <class V> void TDecimalField<V>::SetAsString(const std::string& Value) {
     const std::string S = Trim(Value);
     if (S.empty()) {
         Clear();
         return;
     }
-    Currency V;
-    if (!ParseUserCurr(S, V))
+    V Parsed;
+    if (!TDecimalTraits<V>::ParseUser(S, Parsed))
         ConvertError(Value, "BCD value");
-    SetAsCurrency(V);
+    if constexpr (std::is_same_v<V, Currency>)
+        SetAsCurrency(Parsed);
+    else
+        SetAsBCD(Parsed);
 }
 
-int32_t TBCDField::AsInteger() const {
+template <class V> int32_t TDecimalField<V>::AsInteger() const {
     return static_cast<int32_t>(std::llround(AsFloat()));
 }
+
+template <class V> int64_t TDecimalField<V>::AsLargeInt() const {
+    return std::llround(AsFloat());
+}
+
+template <class V> void TDecimalField<V>::CheckPrecision(int Digits) const {
+    if (FPrecision > 0 && Digits > FPrecision - std::max(Size(), 0))
+        throw EDatabaseError("Value of field '" + DisplayName() + "' is out of range");
+}
+
+template <class V> void TDecimalField<V>::StoreValue(const V& Value) {
+    const std::string Text = TDecimalTraits<V>::StoredText(Value);
+    CheckPrecision(IntegerDigits(TDecimalTraits<V>::Decimal(Value, Text)));
+    SetStoredText(Text);
+}
+
+template <class V> void TDecimalField<V>::GetText(std::string& Text, bool DisplayText) const {
+    V Value;
+    if (!GetValue(Value)) {
+        Text.clear();
+        return;
+    }
+    const std::string& Fmt = FormatFor(DisplayText);
+    if (!Fmt.empty())
+        Text = TDecimalTraits<V>::Formatted(Fmt, Value);
+    else if (FCurrency)
+        Text = CurrToStrF(TDecimalTraits<V>::AsCurrency(Value), DisplayText ? ffCurrency : ffFixed,
+                          FormatSettings().CurrencyDecimals);
+    else
+        Text = TDecimalTraits<V>::Text(Value);
+}
+
+template class TDecimalField<Currency>;
+template class TDecimalField<TBcd>;
+
+TBCDField::TBCDField(TComponent* AOwner) : TDecimalField<Currency>(AOwner, ftBCD) {
+    SetSize(4);
+}
+
 void TBCDField::SetAsInteger(int32_t Value) {
     SetAsCurrency(Currency(Value));
-}
-int64_t TBCDField::AsLargeInt() const {
-    return std::llround(AsFloat());
 }
 void TBCDField::SetAsLargeInt(int64_t Value) {
     SetAsCurrency(Currency(Value));
@@ -821,8 +878,7 @@ Currency TBCDField::AsCurrency() const {
 }
 
 void TBCDField::SetAsCurrency(Currency Value) {
-    CheckPrecision(*this, FPrecision, Size(), IntegerDigits(CurrToDecimal(Value)));
-    SetStoredText(CurrToStr(Value, PointSettings()));
+    StoreValue(Value);
 }
 
 TBcd TBCDField::AsBCD() const {
@@ -846,62 +902,12 @@ void TBCDField::SetValue(const Variant& Value) {
         SetAsCurrency(Value.AsCurrency());
 }
 
-void TBCDField::GetText(std::string& Text, bool DisplayText) const {
-    Currency V;
-    if (!GetValue(V)) {
-        Text.clear();
-        return;
-    }
-    const std::string& Fmt = FormatFor(DisplayText);
-    if (!Fmt.empty())
-        Text = FormatCurr(Fmt, V);
-    else if (FCurrency)
-        Text = CurrToStrF(V, DisplayText ? ffCurrency : ffFixed, FormatSettings().CurrencyDecimals);
-    else
-        Text = CurrToStr(V);
-}
-
-TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TNumericField(AOwner, ftFMTBcd) {
+TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TDecimalField<TBcd>(AOwner, ftFMTBcd) {
     SetSize(8);
 }
 
-bool TFMTBCDField::GetValue(TBcd& Value) const {
-    const TFieldData& D = Data();
-    if (D.IsNullOrEmpty())
-        return false;
-    if (!ParseStoredBcd(D.Text, Value))
-        ConvertError(D.Text, "BCD value");
-    return true;
-}
-
-std::string TFMTBCDField::AsString() const {
-    const TFieldData& D = Data();
-    if (D.IsNullOrEmpty())
-        return std::string();
-    TBcd V;
-    return ParseStoredBcd(D.Text, V) ? BcdToStr(V) : D.Text;
-}
-
-void TFMTBCDField::SetAsString(const std::string& Value) {
-    const std::string S = Trim(Value);
-    if (S.empty()) {
-        Clear();
-        return;
-    }
-    TBcd V;
-    if (!ParseUserBcd(S, V))
-        ConvertError(Value, "BCD value");
-    SetAsBCD(V);
-}
-
-int32_t TFMTBCDField::AsInteger() const {
-    return static_cast<int32_t>(std::llround(AsFloat()));
-}
 void TFMTBCDField::SetAsInteger(int32_t Value) {
     SetAsBCD(IntegerToBcd(Value));
-}
-int64_t TFMTBCDField::AsLargeInt() const {
-    return std::llround(AsFloat());
 }
 void TFMTBCDField::SetAsLargeInt(int64_t Value) {
     SetAsBCD(IntegerToBcd(Value));
@@ -928,11 +934,7 @@ TBcd TFMTBCDField::AsBCD() const {
 }
 
 void TFMTBCDField::SetAsBCD(const TBcd& Value) {
-    const std::string Text = BcdToStr(Value, PointSettings());
-    TFloatRec Rec;
-    TextToDecimal(Text, '.', Rec);
-    CheckPrecision(*this, FPrecision, Size(), IntegerDigits(Rec));
-    SetStoredText(Text);
+    StoreValue(Value);
 }
 
 Variant TFMTBCDField::Value() const {
@@ -951,22 +953,6 @@ void TFMTBCDField::SetValue(const Variant& Value) {
         SetAsLargeInt(Value.AsInt64());
     else
         SetAsFloat(Value.AsDouble());
-}
-
-void TFMTBCDField::GetText(std::string& Text, bool DisplayText) const {
-    TBcd V;
-    if (!GetValue(V)) {
-        Text.clear();
-        return;
-    }
-    const std::string& Fmt = FormatFor(DisplayText);
-    if (!Fmt.empty())
-        Text = FormatBcd(Fmt, V);
-    else if (FCurrency)
-        Text = CurrToStrF(BcdToCurr(V), DisplayText ? ffCurrency : ffFixed,
-                          FormatSettings().CurrencyDecimals);
-    else
-        Text = BcdToStr(V);
 }
 
 // ---- Booleans ----

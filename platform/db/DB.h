@@ -427,60 +427,50 @@ public:
     std::string ClassName() const override { return "TCurrencyField"; }
 };
 
-// Fixed-point money (four decimals at most). Size is the count of decimals
-// and Precision the count of digits (0: unchecked); a value whose integer
-// digits do not fit Precision - Size is refused with EDatabaseError.
-class TBCDField : public TNumericField {
+// What the two decimal fields share, V being the number they keep (Currency
+// or TBcd): the stored text, Precision (0: unchecked) and the currency flag,
+// reading the number and showing it. Size is the count of decimals; a value
+// whose integer digits do not fit Precision - Size is refused with
+// EDatabaseError.
+template <class V> class TDecimalField : public TNumericField {
 public:
-    explicit TBCDField(TComponent* AOwner);
-    std::string ClassName() const override { return "TBCDField"; }
-
     int Precision() const { return FPrecision; }
     void SetPrecision(int Value) { FPrecision = Value; }
     bool IsCurrency() const { return FCurrency; }
     void SetCurrency(bool Value) { FCurrency = Value; }
 
     std::string AsString() const override;
+    // Blank text clears the field.
     void SetAsString(const std::string& Value) override;
+    // Rounded half away from zero.
     int32_t AsInteger() const override;
-    void SetAsInteger(int32_t Value) override;
     int64_t AsLargeInt() const override;
-    void SetAsLargeInt(int64_t Value) override;
-    double AsFloat() const override;
-    void SetAsFloat(double Value) override;
-    Currency AsCurrency() const override;
-    void SetAsCurrency(Currency Value) override;
-    TBcd AsBCD() const override;
-    void SetAsBCD(const TBcd& Value) override;
-    Variant Value() const override;
-    void SetValue(const Variant& Value) override;
 
 protected:
+    TDecimalField(TComponent* AOwner, TFieldType DataType) : TNumericField(AOwner, DataType) {}
     void GetText(std::string& Text, bool DisplayText) const override;
-    bool GetValue(Currency& Value) const;
+    // False for a null field; EConvertError for a stored text that is no number.
+    bool GetValue(V& Value) const;
+    // The value, checked against Precision, as the field's stored text.
+    void StoreValue(const V& Value);
+    // Refuses a value of IntegerDigits integer digits that Precision does not allow.
+    void CheckPrecision(int IntegerDigits) const;
 
 private:
     int FPrecision = 0;
     bool FCurrency = false;
 };
 
-// Exact decimals of up to 38 digits; Size decimals (scale), Precision digits
-// (0: unchecked), checked as in TBCDField.
-class TFMTBCDField : public TNumericField {
+extern template class TDecimalField<Currency>;
+extern template class TDecimalField<TBcd>;
+
+// Fixed-point money (four decimals at most).
+class TBCDField : public TDecimalField<Currency> {
 public:
-    explicit TFMTBCDField(TComponent* AOwner);
-    std::string ClassName() const override { return "TFMTBCDField"; }
+    explicit TBCDField(TComponent* AOwner);
+    std::string ClassName() const override { return "TBCDField"; }
 
-    int Precision() const { return FPrecision; }
-    void SetPrecision(int Value) { FPrecision = Value; }
-    bool IsCurrency() const { return FCurrency; }
-    void SetCurrency(bool Value) { FCurrency = Value; }
-
-    std::string AsString() const override;
-    void SetAsString(const std::string& Value) override;
-    int32_t AsInteger() const override;
     void SetAsInteger(int32_t Value) override;
-    int64_t AsLargeInt() const override;
     void SetAsLargeInt(int64_t Value) override;
     double AsFloat() const override;
     void SetAsFloat(double Value) override;
@@ -490,14 +480,24 @@ public:
     void SetAsBCD(const TBcd& Value) override;
     Variant Value() const override;
     void SetValue(const Variant& Value) override;
+};
 
-protected:
-    void GetText(std::string& Text, bool DisplayText) const override;
-    bool GetValue(TBcd& Value) const;
+// Exact decimals of up to 38 digits; Size is the scale.
+class TFMTBCDField : public TDecimalField<TBcd> {
+public:
+    explicit TFMTBCDField(TComponent* AOwner);
+    std::string ClassName() const override { return "TFMTBCDField"; }
 
-private:
-    int FPrecision = 0;
-    bool FCurrency = false;
+    void SetAsInteger(int32_t Value) override;
+    void SetAsLargeInt(int64_t Value) override;
+    double AsFloat() const override;
+    void SetAsFloat(double Value) override;
+    Currency AsCurrency() const override;
+    void SetAsCurrency(Currency Value) override;
+    TBcd AsBCD() const override;
+    void SetAsBCD(const TBcd& Value) override;
+    Variant Value() const override;
+    void SetValue(const Variant& Value) override;
 };
 
 // Stored as "1"/"0"; the texts are DisplayValues ("True;False" until set).
@@ -817,6 +817,10 @@ protected:
     // The source's changes are over: tell the data sources (unless they came
     // from this data set's own post or delete, which tells them itself).
     void SourceUpdated();
+    // Records the descendant keeps out of view whatever Filtered says; every
+    // record passes unless HasRecordFilter.
+    virtual bool HasRecordFilter() const { return false; }
+    virtual bool InternalAcceptRecord(int32_t /*Handle*/) const { return true; }
     // The descendant's order of two records of the view (<0 when A comes
     // first); records of equal keys keep the order of their handles.
     virtual int InternalCompare(int32_t A, int32_t B) const { return A < B ? -1 : (A > B ? 1 : 0); }

@@ -2,11 +2,12 @@
 
 #include "platform/db/DbDetail.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
-namespace {
+#include <algorithm>
 
-using DbDetail::TRestore;
+namespace {
 
 void Call(const std::function<void()>& Event) {
     if (Event)
@@ -155,7 +156,7 @@ template <class Base> void TDBEditControl<Base>::DataChange() {
         MaxLength = F->Size();
     Base::SetMaxLength(MaxLength);
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     LoadFromField(F, this->Focused());
     UpdateReadOnly();
 }
@@ -201,12 +202,9 @@ template <class Base> void TDBEditControl<Base>::DoEnter() {
 
 template <class Base> void TDBEditControl<Base>::DoExit() {
     if (FDataLink->IsModified()) {
-        try {
-            FDataLink->UpdateRecord();
-        } catch (...) {
-            this->SelectAll();
-            throw;
-        }
+        // A refused value stays selected, for the user to type over.
+        TScopeFailure Refused([this] { this->SelectAll(); });
+        FDataLink->UpdateRecord();
     }
     Base::DoExit();
     if (!FDataLink->IsModified())
@@ -362,7 +360,7 @@ void TDBComboBox::SetDataField(const std::string& Value) {
 
 void TDBComboBox::DataChange() {
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     TField* F = Field();
     const bool Shown = F != nullptr && F->DataSet() != nullptr && F->DataSet()->Active();
     const std::string Value = Shown ? F->Text() : std::string();
@@ -384,7 +382,7 @@ void TDBComboBox::UserChanged() {
         return;
     }
     FLoading = true;
-    TRestore Done([this] { FLoading = false; });
+    TScopeExit Done([this] { FLoading = false; });
     if (Style() == csDropDownList)
         SetItemIndex(Index);
     else
@@ -405,6 +403,142 @@ void TDBComboBox::Select() {
 void TDBComboBox::DoExit() {
     FDataLink->UpdateRecord();
     TCustomComboBox::DoExit();
+}
+
+// ---- TDBLookupComboBox ----
+
+class TDBLookupComboBox::TListLink : public TDataLink {
+public:
+    explicit TListLink(TDBLookupComboBox* Box) : FBox(Box) {}
+
+protected:
+    void ActiveChanged() override { FBox->RefreshList(); }
+    void DataSetChanged() override { FBox->RefreshList(); }
+    void LayoutChanged() override { FBox->RefreshList(); }
+
+private:
+    TDBLookupComboBox* FBox;
+};
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner)
+    : TCustomComboBox(AOwner), FDataLink(std::make_unique<TFieldDataLink>()),
+      FListLink(std::make_unique<TListLink>(this)) {
+    SetStyle(csDropDownList);
+    FDataLink->OnDataChange = [this] { DataChange(); };
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() {
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->SetDataSource(nullptr);
+    FListLink->SetDataSource(nullptr);
+}
+
+void TDBLookupComboBox::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    DataChange();
+}
+
+void TDBLookupComboBox::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+    DataChange();
+}
+
+TDataSource* TDBLookupComboBox::ListSource() const {
+    return FListLink->DataSource();
+}
+
+void TDBLookupComboBox::SetListSource(TDataSource* Value) {
+    FListLink->SetDataSource(Value);
+    RefreshList();
+}
+
+void TDBLookupComboBox::SetKeyField(const std::string& Value) {
+    FKeyField = Value;
+    RefreshList();
+}
+
+void TDBLookupComboBox::SetListField(const std::string& Value) {
+    FListField = Value;
+    RefreshList();
+}
+
+void TDBLookupComboBox::RefreshList() {
+    // Walking the list makes it tell its links again; that echo is this refresh.
+    if (FListing)
+        return;
+    TRestoreValue Listing(FListing, true);
+    FLoading = true;
+    TScopeExit Done([this] { FLoading = false; });
+    FKeys.clear();
+    Items()->Clear();
+    TDataSet* List = ListSource() != nullptr ? ListSource()->DataSet() : nullptr;
+    TField* Key = List != nullptr && List->Active() ? List->FindField(FKeyField) : nullptr;
+    TField* Text = List != nullptr && List->Active() ? List->FindField(FListField) : nullptr;
+    if (Key != nullptr && Text != nullptr) {
+        TControlsDisabled Quiet(*List);
+        TCursorKeeper Back(*List);
+        for (List->First(); !List->Eof(); List->Next()) {
+            FKeys.push_back(Key->AsString());
+            Items()->Add(Text->AsString());
+        }
+    }
+    ShowKey(FHasKey ? FKey : std::string());
+}
+
+void TDBLookupComboBox::ShowKey(const std::string& Key) {
+    const auto At = std::find(FKeys.begin(), FKeys.end(), Key);
+    SetItemIndex(FHasKey && At != FKeys.end() ? static_cast<int>(At - FKeys.begin()) : -1);
+}
+
+void TDBLookupComboBox::DataChange() {
+    TField* F = Field();
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
+        if (F != nullptr)
+            FHasKey = false;
+    } else {
+        FHasKey = !F->IsNull();
+        FKey = FHasKey ? F->AsString() : std::string();
+    }
+    FLoading = true;
+    TScopeExit Done([this] { FLoading = false; });
+    ShowKey(FKey);
+}
+
+Variant TDBLookupComboBox::KeyValue() const {
+    return FHasKey ? Variant(FKey) : Variant::MakeNull();
+}
+
+void TDBLookupComboBox::SetKeyValue(const Variant& Value) {
+    const bool Has = !VarIsNull(Value) && !VarIsEmpty(Value);
+    const std::string Key = Has ? VarToStr(Value) : std::string();
+    if (TField* F = Field()) {
+        if (FReadOnly || !FDataLink->CanModify() || !FDataLink->Edit())
+            return;
+        if (Has)
+            F->SetAsString(Key);
+        else
+            F->Clear();
+        return;
+    }
+    FHasKey = Has;
+    FKey = Key;
+    FLoading = true;
+    TScopeExit Done([this] { FLoading = false; });
+    ShowKey(FKey);
+}
+
+void TDBLookupComboBox::Select() {
+    if (!FLoading) {
+        const int Index = ItemIndex();
+        const Variant Chosen = Index >= 0 && Index < static_cast<int>(FKeys.size())
+                                   ? Variant(FKeys[static_cast<size_t>(Index)])
+                                   : Variant::MakeNull();
+        if (Field() != nullptr && (FReadOnly || !FDataLink->CanModify()))
+            DataChange();
+        else
+            SetKeyValue(Chosen);
+    }
+    TCustomComboBox::Select();
 }
 
 // ---- TTzFieldLabel ----

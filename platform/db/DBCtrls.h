@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The link of one control to one field, by name (Field() finds it in the
 // data set each time, so a control outlives the fields it names). Owned by
@@ -229,6 +230,59 @@ private:
     std::unique_ptr<TFieldDataLink> FDataLink;
     bool FReadOnly = false;
     bool FLoading = false;
+};
+
+// A data-aware lookup box: its field (DataSource, DataField) holds a key of
+// the list's records (ListSource's data set, KeyField); the box lists their
+// ListField texts, in the list's order, and shows the one of the record
+// whose key the field holds. The user's choice writes that record's key into
+// the field (putting the record into edit state; refused while read-only).
+// The items follow the list's records when they change.
+class TDBLookupComboBox : public TCustomComboBox {
+public:
+    explicit TDBLookupComboBox(TComponent* AOwner);
+    ~TDBLookupComboBox() override;
+    std::string ClassName() const override { return "TDBLookupComboBox"; }
+
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* Value);
+    const std::string& DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const std::string& Value);
+    TField* Field() const { return FDataLink->Field(); }
+    TDataSource* ListSource() const;
+    void SetListSource(TDataSource* Value);
+    const std::string& KeyField() const { return FKeyField; }
+    void SetKeyField(const std::string& Value);
+    const std::string& ListField() const { return FListField; }
+    void SetListField(const std::string& Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+    // The key shown (Null for none); setting it without a field only shows
+    // it, with a field writes the field as the user's choice does.
+    Variant KeyValue() const;
+    void SetKeyValue(const Variant& Value);
+    // The list's records again (what a change of the list does).
+    void RefreshList();
+
+protected:
+    void Select() override;
+
+private:
+    class TListLink;
+    void DataChange();
+    void ShowKey(const std::string& Key);
+
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    std::unique_ptr<TListLink> FListLink;
+    std::string FKeyField;
+    std::string FListField;
+    std::vector<std::string> FKeys;
+    std::string FKey;
+    bool FHasKey = false;
+    bool FReadOnly = false;
+    bool FLoading = false;
+    bool FListing = false;
 };
 
 // The component library's field label: its caption is the field's display

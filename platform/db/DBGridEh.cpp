@@ -2,6 +2,7 @@
 
 #include "platform/db/DbDetail.h"
 #include "platform/db/NDataSet.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -25,7 +26,6 @@ std::vector<std::string> SplitTitle(const std::string& Caption) {
     }
 }
 
-using DbDetail::TRestore;
 
 std::string FormatNumber(const TBcd& Value, const std::string& Format) {
     return Format.empty() ? BcdToStr(Value) : FormatBcd(Format, Value);
@@ -238,7 +238,7 @@ void TDBGridColumnsEh::EnsureDefault() const {
     if (FState != csDefault || FDefaultValid || FBuilding)
         return;
     FBuilding = true;
-    TRestore Done([this] { FBuilding = false; });
+    TScopeExit Done([this] { FBuilding = false; });
     FItems.clear();
     if (TDataSet* DataSet = FGrid->DataSet()) {
         for (TField* Field : DataSet->Fields()) {
@@ -440,8 +440,7 @@ void TBMListEh::SelectAll() {
     Clear();
     if (DataSet == nullptr || !DataSet->Active() || DataSet->IsEmpty())
         return;
-    DataSet->DisableControls();
-    TRestore Enable([DataSet] { DataSet->EnableControls(); });
+    TControlsDisabled Disabled(*DataSet);
     const TBookmark Saved = DataSet->GetBookmark();
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
         FItems.push_back(DataSet->GetBookmark());
@@ -609,8 +608,7 @@ void TDBGridEh::ComputeFooter(const TColumnFooterEh* Footer) const {
             if (auto* NSet = dynamic_cast<TNDataSet*>(Set)) {
                 Footer->FSum = NSet->GetSumAmountBCD(Field->FieldName());
             } else if (!Set->IsEmpty()) {
-                Set->DisableControls();
-                TRestore Enable([Set] { Set->EnableControls(); });
+                TControlsDisabled Disabled(*Set);
                 const TBookmark Saved = Set->GetBookmark();
                 TBcd Sum;
                 for (Set->First(); !Set->Eof(); Set->Next())

@@ -1,6 +1,7 @@
 #include "platform/db/DB.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 namespace {
 
 using DbDetail::SplitNames;
-using DbDetail::TRestore;
 
 const TFieldData& NullFieldData() {
     static const TFieldData Data;
@@ -81,7 +81,15 @@ void TDataSet::SetActive(bool Value) {
     }
     DoEvent(BeforeOpen);
     FDefaultFields = FFields.Count() == 0;
-    try {
+    {
+        TScopeFailure Abandon([this] {
+            FState = dsInactive;
+            InternalClose();
+            if (FDefaultFields)
+                FFields.Clear();
+            FDefaultFields = false;
+            FView.clear();
+        });
         InternalOpen();
         AssignCalcIndexes();
         FEditActive = false;
@@ -96,14 +104,6 @@ void TDataSet::SetActive(bool Value) {
         RebuildView();
         FBof = true;
         FEof = FView.empty();
-    } catch (...) {
-        FState = dsInactive;
-        InternalClose();
-        if (FDefaultFields)
-            FFields.Clear();
-        FDefaultFields = false;
-        FView.clear();
-        throw;
     }
     DataEvent(deUpdateState);
     DoEvent(AfterOpen);
@@ -227,12 +227,8 @@ void TDataSet::WriteFieldData(TField* Field, const TFieldData& Value) {
     TFieldData Old = Slot();
     Slot() = Value;
     if (Field->OnValidate) {
-        try {
-            Field->OnValidate(Field);
-        } catch (...) {
-            Slot() = std::move(Old);
-            throw;
-        }
+        TScopeFailure Refused([&] { Slot() = std::move(Old); });
+        Field->OnValidate(Field);
     }
     if (!IsCalc) {
         FModified = true;
@@ -248,7 +244,7 @@ void TDataSet::CalculateFields() {
     Buffer.assign(static_cast<size_t>(FCalcFieldCount), TFieldData{});
     const TDataSetState Saved = FState;
     FState = dsCalcFields;
-    TRestore Restore([&] { FState = Saved; });
+    TScopeExit Restore([&] { FState = Saved; });
     for (TField* F : std::vector<TField*>(FFields.FList))
         if (F->FFieldKind == fkLookup)
             CalculateLookupField(F);
@@ -305,7 +301,7 @@ void TDataSet::InvalidateView() {
 bool TDataSet::AcceptRecord(int32_t Handle) {
     const TDataSetState Saved = FState;
     const int32_t SavedRead = FReadHandle;
-    TRestore Restore([&] {
+    TScopeExit Restore([&] {
         FState = Saved;
         FReadHandle = SavedRead;
     });
@@ -320,15 +316,15 @@ bool TDataSet::AcceptRecord(int32_t Handle) {
 
 void TDataSet::RebuildView() {
     FRebuilding = true;
-    TRestore Restore([&] { FRebuilding = false; });
+    TScopeExit Restore([&] { FRebuilding = false; });
 
     std::vector<int32_t> All;
     InternalGetRecords(All);
-    if (FFiltered && OnFilterRecord) {
+    if (Filtering() || HasRecordFilter()) {
         std::vector<int32_t> Accepted;
         Accepted.reserve(All.size());
         for (int32_t Handle : All)
-            if (AcceptRecord(Handle))
+            if (InternalAcceptRecord(Handle) && (!Filtering() || AcceptRecord(Handle)))
                 Accepted.push_back(Handle);
         FView = std::move(Accepted);
     } else {
@@ -383,7 +379,7 @@ void TDataSet::ForEachRecord(const std::function<void()>& Action) {
     CheckActive();
     EnsureView();
     const int32_t SavedRead = FReadHandle;
-    TRestore Restore([&] { FReadHandle = SavedRead; });
+    TScopeExit Restore([&] { FReadHandle = SavedRead; });
     for (const int32_t Handle : std::vector<int32_t>(FView)) {
         if (Handle == kNoHandle)
             continue;
@@ -425,7 +421,7 @@ void TDataSet::SourceRecordChanged(int32_t Handle) {
     }
     FKeyCache.clear();
     const int Position = ViewPositionOfId(InternalRecordId(Handle));
-    const bool Accepted = !Filtering() || AcceptRecord(Handle);
+    const bool Accepted = InternalAcceptRecord(Handle) && (!Filtering() || AcceptRecord(Handle));
     if (Accepted != (Position >= 0)) {
         InvalidateView();
         return;
@@ -471,7 +467,7 @@ void TDataSet::SourceRecordAppended(int32_t Handle) {
         }
     }
     FKeyCache.clear();
-    if (Filtering() && !AcceptRecord(Handle))
+    if (!InternalAcceptRecord(Handle) || (Filtering() && !AcceptRecord(Handle)))
         return;
     if (std::find(FView.begin(), FView.end(), kNoHandle) != FView.end()) {
         InvalidateView();
@@ -678,15 +674,15 @@ void TDataSet::BeginInsertAppend(bool AtEnd) {
     FEditActive = true;
     FBof = FEof = false;
     SetState(dsInsert);
-    try {
+    {
+        TScopeFailure Abandon([this] {
+            ClearEditBuffer();
+            DropInsertPlaceholder();
+            SetState(dsBrowse);
+            RecalcCurrent();
+        });
         RecalcCurrent();
         DoEvent(OnNewRecord);
-    } catch (...) {
-        ClearEditBuffer();
-        DropInsertPlaceholder();
-        SetState(dsBrowse);
-        RecalcCurrent();
-        throw;
     }
     FModified = false;
     DataEvent(deDataSetChange);
@@ -766,7 +762,7 @@ void TDataSet::Post() {
             CheckRequiredFields();
             FPostedPos = -1;
             FPosting = true;
-            TRestore Restore([&] { FPosting = false; });
+            TScopeExit Restore([&] { FPosting = false; });
             FCurId = InternalPost(FEditId, FEditBuffer);
             break;
         } catch (EAbort&) {
@@ -829,7 +825,7 @@ void TDataSet::Delete() {
         DatabaseError(SDataSetEmpty);
     {
         FPosting = true;
-        TRestore Restore([&] { FPosting = false; });
+        TScopeExit Restore([&] { FPosting = false; });
         InternalDelete(Id);
     }
     ClearEditBuffer();
@@ -949,7 +945,7 @@ int TDataSet::FindRecord(const std::string& KeyFields, const std::vector<Variant
     }
 
     const int32_t SavedRead = FReadHandle;
-    TRestore Restore([&] { FReadHandle = SavedRead; });
+    TScopeExit Restore([&] { FReadHandle = SavedRead; });
     for (size_t P = 0; P < FView.size(); ++P) {
         const int32_t Handle = FView[P];
         if (Handle == kNoHandle)
@@ -1007,7 +1003,7 @@ Variant TDataSet::Lookup(const std::string& KeyFields, const std::vector<Variant
         return Null();
     const std::vector<TField*> Results = FieldList(ResultFields);
     const int32_t SavedRead = FReadHandle;
-    TRestore Restore([&] { FReadHandle = SavedRead; });
+    TScopeExit Restore([&] { FReadHandle = SavedRead; });
     FReadHandle = FView[static_cast<size_t>(Position)];
     if (HasCalcFields() && std::any_of(Results.begin(), Results.end(),
                                        [](const TField* F) { return F->FFieldKind != fkData; }))

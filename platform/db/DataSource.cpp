@@ -1,6 +1,7 @@
 #include "platform/db/DB.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/rtl/ScopeGuards.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
     FUpdating = true;
-    DbDetail::TRestore Reset([this] { FUpdating = false; });
+    TScopeExit Reset([this] { FUpdating = false; });
     UpdateData();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the data layer's units share: the number format of stored values, the
-// ";"-lists of names, the list-index error, the undoing of temporary state.
+// ";"-lists of names, the list-index error.
 // Internal to platform/db.
 
 #include "platform/rtl/FormatSettings.h"
@@ -20,18 +20,5 @@ std::vector<std::string> SplitNames(std::string_view Names);
 
 // EListError "List index out of bounds (N)".
 [[noreturn]] void ListIndexError(int Index);
-
-// Runs Action when the scope ends, also by an exception: puts temporary state
-// (a flag, a state, a record being read) back.
-template <class F> class TRestore {
-public:
-    explicit TRestore(F Action) : FAction(std::move(Action)) {}
-    ~TRestore() { FAction(); }
-    TRestore(const TRestore&) = delete;
-    TRestore& operator=(const TRestore&) = delete;
-
-private:
-    F FAction;
-};
 
 } // namespace DbDetail

@@ -1,5 +1,6 @@
 #include "platform/db/Dbutils.h"
 
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace Dbutils {
@@ -59,29 +60,47 @@ TNFieldDef* AddStringFieldDef(TNDataStore* Store, const std::string& Name, int S
     return AddFieldDef(Store, Name, ftString, Size);
 }
 
-TField* AddField(TDataSet* DataSet, const std::string& Name, TFieldType DataType, int Size,
-                 const std::string& DisplayLabel) {
-    if (TField* Existing = DataSet->FindField(Name)) {
-        if (Existing->DataType() != DataType)
-            throw EDatabaseError("Field '" + Name + "' is of another type");
+TField* AddField(TDataSet* DataSet, const TFieldSpec& Spec, TNDataStore* Store) {
+    if (TField* Existing = DataSet->FindField(Spec.FieldName)) {
+        if (Existing->DataType() != Spec.DataType)
+            throw EDatabaseError("Field '" + Spec.FieldName + "' is of another type");
         return Existing;
     }
     if (DataSet->Active())
         throw EDatabaseError("Cannot perform this operation on an open dataset");
+    if (Store != nullptr && Spec.Kind == fkData)
+        Store->AddFieldDef(Spec.FieldName, Spec.DataType, Spec.Size, Spec.Required);
     TComponent* Owner = DataSet->Owner() != nullptr ? DataSet->Owner() : DataSet;
-    TField* Field = NewFieldOfType(Owner, DataType);
-    try {
-        Field->SetFieldName(Name);
-        if (Size > 0)
-            Field->SetSize(Size);
-        if (!DisplayLabel.empty())
-            Field->SetDisplayLabel(DisplayLabel);
+    TField* Field = NewFieldOfType(Owner, Spec.DataType);
+    {
+        TScopeFailure Discard([Field] { Field->Free(); });
+        if (Store != nullptr)
+            Field->SetName(DataSet->Name() + Spec.FieldName);
+        Field->SetFieldName(Spec.FieldName);
+        if (Spec.Size > 0)
+            Field->SetSize(Spec.Size);
+        Field->SetRequired(Spec.Required);
+        if (!Spec.DisplayLabel.empty())
+            Field->SetDisplayLabel(Spec.DisplayLabel);
         Field->SetDataSet(DataSet);
-    } catch (...) {
-        Field->Free();
-        throw;
     }
+    if (Spec.Kind != fkData)
+        Field->SetFieldKind(Spec.Kind);
+    if (!Spec.Visible)
+        Field->SetVisible(false);
+    if (Spec.Handle != nullptr)
+        *Spec.Handle = Field;
     return Field;
+}
+
+void AddFields(TDataSet* DataSet, std::initializer_list<TFieldSpec> Specs, TNDataStore* Store) {
+    for (const TFieldSpec& Spec : Specs)
+        AddField(DataSet, Spec, Store);
+}
+
+TField* AddField(TDataSet* DataSet, const std::string& Name, TFieldType DataType, int Size,
+                 const std::string& DisplayLabel) {
+    return AddField(DataSet, TFieldSpec{nullptr, Name, DataType, Size, DisplayLabel});
 }
 
 TStringField* AddStringField(TDataSet* DataSet, const std::string& Name, int Size,
@@ -108,6 +127,19 @@ TColumnEh* AddColumn(TDBGridEh* Grid, const std::string& FieldName, TFooterValue
     if (FooterType != fvtNon)
         Column->Footer()->SetValueType(FooterType);
     return Column;
+}
+
+void AddColumns(TDBGridEh* Grid, std::initializer_list<TColumnSpec> Specs) {
+    TUpdateBracket Update(Grid->Columns());
+    for (const TColumnSpec& Spec : Specs) {
+        TColumnEh* Column = AddColumn(Grid, Spec.FieldName, fvtNon, Spec.Title);
+        if (Spec.Width > 0)
+            Column->SetWidth(Spec.Width);
+        if (!Spec.Visible)
+            Column->SetVisible(false);
+        if (Spec.ReadOnly)
+            Column->SetReadOnly(true);
+    }
 }
 
 } // namespace Dbutils

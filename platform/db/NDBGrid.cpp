@@ -1,6 +1,7 @@
 #include "platform/db/NDBGrid.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -77,8 +78,7 @@ bool TNDBGrid::RestoreColumnsLayout(const std::string& Key) {
         int Index;
     };
     std::vector<TEntry> Placed;
-    Columns().BeginUpdate();
-    DbDetail::TRestore End([this] { Columns().EndUpdate(); });
+    TUpdateBracket Update(Columns());
     for (int I = 0; I < Entries.Count(); ++I) {
         TColumnEh* Column = ColumnByNameWithoutException(Entries.Names(I));
         if (Column == nullptr)

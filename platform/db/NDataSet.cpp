@@ -216,6 +216,16 @@ void TNDataSet::InternalGetRecords(std::vector<int32_t>& Handles) {
     Handles = FOrder;
 }
 
+void TNDataSet::SetRowFilter(TNRowFilter Value) {
+    FRowFilter = std::move(Value);
+    if (Active())
+        SoftRefresh();
+}
+
+bool TNDataSet::InternalAcceptRecord(int32_t Handle) const {
+    return !FRowFilter || FDataStore == nullptr || FRowFilter(*FDataStore, Handle);
+}
+
 int64_t TNDataSet::InternalRecordId(int32_t Handle) const {
     return FDataStore->GetRowID(Handle);
 }

@@ -5,6 +5,7 @@
 #include "platform/db/NDataStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
     // The sum of a numeric field over the records that pass the filter (nulls skipped).
     TBcd GetSumAmountBCD(const std::string& FieldName);
 
+    // Store rows the data set's owner keeps out of view whatever Filtered
+    // and OnFilterRecord say (the lines frame's deleted lines); null shows
+    // every row. A change of the rule shows the rows again (SoftRefresh).
+    using TNRowFilter = std::function<bool(const TNDataStore& Store, int Row)>;
+    void SetRowFilter(TNRowFilter Value);
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -57,6 +64,8 @@ protected:
     void InternalDelete(int64_t Id) override;
     void InternalRefresh() override;
     int InternalCompare(int32_t A, int32_t B) const override;
+    bool HasRecordFilter() const override { return static_cast<bool>(FRowFilter); }
+    bool InternalAcceptRecord(int32_t Handle) const override;
 
 private:
     void DataStoreChanged(TNDataStore* Store, TNChange Change, int Row) override;
@@ -77,4 +86,5 @@ private:
     bool FOrderValid = false;
     // The store columns of the order and how each compares (see NDataSet.cpp).
     std::vector<std::pair<int, int>> FSortColumns;
+    TNRowFilter FRowFilter;
 };

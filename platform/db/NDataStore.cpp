@@ -622,6 +622,11 @@ void TNDataStore::SetAsString(int Row, int FieldIndex, const std::string& Value)
     SetRowData(Row, std::move(Values));
 }
 
+TNBinaryRow TNDataStore::GetBinaryRow(int Row) {
+    CheckRow(Row);
+    return TNBinaryRow{this, Row};
+}
+
 void TNDataStore::SetNull(int Row, int FieldIndex) {
     CheckRow(Row);
     CheckField(FieldIndex);
@@ -682,6 +687,22 @@ void TNDataStore::SetRowData(int Row, std::vector<TFieldData> Values) {
             InvalidateIndexesOn(static_cast<int>(C));
     Current = std::move(Values);
     Changed(TNChange::ncRowValues, Row);
+}
+
+const std::vector<TFieldData>& TNDataStore::GetRowData(int Row) const {
+    CheckRow(Row);
+    return FRows[static_cast<size_t>(Row)].Values;
+}
+
+void TNDataStore::AssignRows(std::vector<std::vector<TFieldData>> Rows) {
+    FRows.clear();
+    FRows.reserve(Rows.size());
+    for (std::vector<TFieldData>& Values : Rows) {
+        Values.resize(static_cast<size_t>(FFieldDefs.Count()));
+        FRows.push_back(TNRow{FNextRowID++, std::move(Values)});
+    }
+    InvalidateIndexes();
+    Changed(TNChange::ncRows);
 }
 
 void TNDataStore::DeleteRow(int Row) {

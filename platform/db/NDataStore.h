@@ -164,6 +164,15 @@ private:
     std::vector<std::unique_ptr<TNIndexDef>> FItems;
 };
 
+// A row of a store as the kernel's binary-row routines take it
+// (Nbinaryutils): the store and the row's index. A value; valid while the
+// store keeps its rows in place (no row deleted before it, no reload).
+struct TNBinaryRow {
+    TNDataStore* Store = nullptr;
+    int Row = -1;
+    explicit operator bool() const { return Store != nullptr && Row >= 0; }
+};
+
 // What changed in a store's rows.
 enum class TNChange {
     ncRows,        // anything: rows added, removed or replaced
@@ -284,12 +293,20 @@ public:
     const TFieldData& GetData(int Row, int FieldIndex) const;
     void SetAsString(int Row, int FieldIndex, const std::string& Value);
     void SetNull(int Row, int FieldIndex);
+    // Row Row for the binary-row routines; EListError for a bad row.
+    TNBinaryRow GetBinaryRow(int Row);
     // One text per field in field order (missing ones null, extra ones
     // ignored); returns the new row's index.
     int AddRow(const std::vector<std::string>& Items);
     // Whole rows in column order (data sets post through these).
     int AddRowData(std::vector<TFieldData> Values);
     void SetRowData(int Row, std::vector<TFieldData> Values);
+    // The values of a row in field order; EListError for a bad row.
+    const std::vector<TFieldData>& GetRowData(int Row) const;
+    // Replaces every row by Rows (values in field order, short rows completed
+    // with nulls) as a bulk load does: unique indexes are not checked, head
+    // values stay, the data sets hear of one change.
+    void AssignRows(std::vector<std::vector<TFieldData>> Rows);
     void DeleteRow(int Row);
 
     // ---- XML ----

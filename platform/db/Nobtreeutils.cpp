@@ -1,6 +1,7 @@
 #include "platform/db/Nobtreeutils.h"
 
 #include "platform/db/DbDetail.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <unordered_map>
@@ -69,8 +70,7 @@ void BuildTree(TCustomTreeView* Tree, const TNDataStore* Store, const std::strin
     }
 
     TTreeNodes* Nodes = Tree->Items();
-    Nodes->BeginUpdate();
-    DbDetail::TRestore End([Nodes] { Nodes->EndUpdate(); });
+    TUpdateBracket Update(*Nodes);
     Nodes->Clear();
     std::vector<bool> Placed(static_cast<size_t>(Count), false);
     // Depth first, parents before children; rows on a cycle of parents are never reached.

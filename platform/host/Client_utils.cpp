@@ -1,5 +1,10 @@
 #include "platform/host/Client_utils.h"
 
+#include "platform/host/Referenceedit.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Tzutils.h"
+
 namespace Client_utils {
 
 namespace {
@@ -46,6 +51,57 @@ TWinControl* GetButtonEditEditor(TControl* Button) {
 
 int ButtonEditCount(TWinControl* Edit) {
     return static_cast<int>(Buttons(Edit).size());
+}
+
+namespace {
+
+[[noreturn]] void RequiredError(const std::string& Caption) {
+    throw EDatabaseError("Поле \"" + Caption + "\" должно быть заполнено");
+}
+
+// The label on the control's form that names it.
+std::string LabelCaption(const TWinControl* Control) {
+    const TComponent* Root = Control->Owner();
+    if (Root == nullptr)
+        return std::string();
+    for (int I = 0; I < Root->ComponentCount(); ++I)
+        if (auto* Label = dynamic_cast<const TCustomLabel*>(Root->Components(I));
+            Label != nullptr && Label->FocusControl() == Control) {
+            std::string Text = Trim(Label->Caption());
+            if (!Text.empty() && Text.back() == ':')
+                Text.pop_back();
+            return Trim(Text);
+        }
+    return std::string();
+}
+
+} // namespace
+
+void RequireField(TWinControl* Control, const std::string& Caption, bool AFocus) {
+    if (Control == nullptr)
+        return;
+    const auto* Ref = dynamic_cast<const TCustomReferenceEdit*>(Control);
+    const bool Empty = Ref != nullptr ? Ref->IsEmpty() : Trim(Control->Text()).empty();
+    if (!Empty)
+        return;
+    if (AFocus)
+        Tzutils::SetFocusAlways(Control);
+    std::string Name = Caption;
+    if (Name.empty())
+        if (const auto* Bound = dynamic_cast<const TDBReferenceEdit*>(Control))
+            if (TField* F = Bound->Field())
+                Name = F->DisplayLabel();
+    if (Name.empty())
+        Name = LabelCaption(Control);
+    RequiredError(Name.empty() ? Control->Name() : Name);
+}
+
+void RequireField(TField* Field, const std::string& Caption, bool AFocus) {
+    if (Field == nullptr || !Field->IsNull())
+        return;
+    if (AFocus)
+        Field->FocusControl();
+    RequiredError(Caption.empty() ? Field->DisplayLabel() : Caption);
 }
 
 } // namespace Client_utils

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers of the client framework: buttons inside edit boxes, the
-// text-by-condition choice.
+// required-field check, the text-by-condition choice.
 
+#include "platform/db/DB.h"
 #include "platform/vcl/Controls.h"
 
 #include <string>
@@ -41,6 +42,16 @@ TEditButton* GetButtonEdit(TWinControl* Edit, int Index);
 // The edit box a button was added to, or null.
 TWinControl* GetButtonEditEditor(TControl* Button);
 int ButtonEditCount(TWinControl* Edit);
+
+// The host's required-field check. An empty control (a picker without a
+// key, an edit without text) or field (null) raises EDatabaseError "Поле
+// "<caption>" должно быть заполнено", focusing the control (a field: its
+// control) first when AFocus. The caption: Caption, else the field's
+// display label, else the caption of the label that names the control
+// (without a closing ":"), else the control's name.
+void RequireField(TWinControl* Control, const std::string& Caption = std::string(),
+                  bool AFocus = true);
+void RequireField(TField* Field, const std::string& Caption = std::string(), bool AFocus = true);
 
 inline std::string IfThen(bool Condition, const std::string& TrueText,
                           const std::string& FalseText = std::string()) {

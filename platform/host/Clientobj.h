@@ -24,6 +24,9 @@ struct IDocument;
 // Host event codes the system relies on.
 inline constexpr int hecResult = 0;    // the child produced its result (a selection, a save)
 inline constexpr int hecCancelled = 1; // an editor closed without taking its changes
+// A list in select-all mode hands its opener the parameter texts of the rows
+// chosen (the event's data: their comma text).
+inline constexpr int hecSelectAllData = 13;
 
 // The object-creating service. Owned by the host; it outlives every object it
 // made. A class name is one the host serves (registered with the kernel) or a
@@ -94,6 +97,11 @@ struct IReference : virtual IClientObject {
 
     // Lets the user choose; true when a choice was made.
     virtual bool Select() = 0;
+    // Hands the picker what it starts from before it is shown: the records
+    // whose KeyFields hold KeyValues are looked for (chosen), or a dialog
+    // takes the values as its own ("PARAMS_XML" of a calculation-method
+    // dialog). True when the picker found or took them.
+    virtual bool Select(const std::string& KeyFields, const Variant& KeyValues) = 0;
     // Comma text of the fields the result carries.
     virtual std::string Get_FieldNames() = 0;
     // That field of the chosen records: one record's value, or the comma text
@@ -134,6 +142,12 @@ public:
     virtual void SetRefMultiSelect(bool Value) = 0;
     // Takes the current choice as the result; true when something was chosen.
     virtual bool Select() = 0;
+    // IReference::Select(KeyFields, KeyValues) reaches the form here; a form
+    // without such a start finds nothing. (A form overriding only one of the
+    // two names the other with a using-declaration.)
+    virtual bool Select(const std::string& /*KeyFields*/, const Variant& /*KeyValues*/) {
+        return false;
+    }
     virtual std::string GetFieldNames() = 0;
     virtual Variant GetFieldValues(const std::string& FieldName) = 0;
 };

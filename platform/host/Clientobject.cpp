@@ -43,6 +43,11 @@ void ProcessReleased() {
     }
 }
 
+Utils::TInt64List& UsedDocs() {
+    static Utils::TInt64List Docs;
+    return Docs;
+}
+
 int PendingReleases() {
     return static_cast<int>(ReleaseQueue().size());
 }
@@ -262,6 +267,12 @@ bool TStdAbstractReference::Select() {
     return Chosen;
 }
 
+bool TStdAbstractReference::Select(const std::string& KeyFields, const Variant& KeyValues) {
+    PrepareHandler();
+    IReferenceHandler* H = Handler();
+    return H != nullptr && H->Select(KeyFields, KeyValues);
+}
+
 std::string TStdAbstractReference::Get_FieldNames() {
     if (IReferenceHandler* H = Handler())
         return H->GetFieldNames();
@@ -313,6 +324,11 @@ bool TStdReferenceObject::Select() {
     EnsureForm();
     FFoundRow = -1;
     return TStdAbstractReference::Select();
+}
+
+bool TStdReferenceObject::Select(const std::string& KeyFields, const Variant& KeyValues) {
+    EnsureForm();
+    return TStdAbstractReference::Select(KeyFields, KeyValues);
 }
 
 void TStdReferenceObject::Show() {

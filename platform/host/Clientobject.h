@@ -8,6 +8,7 @@
 #include "platform/db/NDataStore.h"
 #include "platform/host/Clientobj.h"
 #include "platform/host/Kernel.h"
+#include "platform/sys/Utils.h"
 #include "platform/vcl/Forms.h"
 
 #include <memory>
@@ -104,6 +105,8 @@ class TStdAbstractReference : public TClientObject, public virtual IReference {
 public:
     // ---- IReference ----
     bool Select() override;
+    // The form's Select(KeyFields, KeyValues), with the flags handed to it first.
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     std::string Get_FieldNames() override;
     Variant Get_FieldValues(const std::string& FieldName) override { return GetFieldValues(FieldName); }
     bool Get_ReadOnly() override { return FReadOnly; }
@@ -147,7 +150,10 @@ public:
     TNDataStore* DataStore() const { return FDataStore; }
     void SetDataStore(TNDataStore* Value) { FDataStore = Value; }
 
+    using TStdAbstractReference::Select;
     bool Select() override;
+    // The form (made when needed) looks for the keys.
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     void Show() override;
     TModalResult ShowModal() override;
 
@@ -214,6 +220,11 @@ void DeferRelease(ComPtr<IClientObject> Obj);
 // they wait for the next call). The kernel calls it before it makes an object.
 void ProcessReleased();
 int PendingReleases();
+
+// The identifiers of the documents the host has open for editing (a list
+// does not open one for editing twice); lives as long as the process. The
+// host (or a test) fills it.
+Utils::TInt64List& UsedDocs();
 
 // Marks a host event (or a close) being delivered, during which released
 // objects are kept.

@@ -3,6 +3,7 @@
 #include "platform/host/Clientobject.h"
 #include "platform/host/Kernel.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -112,6 +113,13 @@ void TCustomReferenceEdit::EditButtonClick() {
     if (auto* Obj = dynamic_cast<TClientObject*>(Child.Get()))
         if (auto* Handler = dynamic_cast<IAdvancedReferenceHandler*>(Obj->Form()))
             Handler->SelectRows(VarToStr(Current));
+    if (FModalPicker) {
+        if (Child->Select())
+            ReferenceNotify(Child.Get(), hecResult);
+        else if (FObj != nullptr)
+            FObj->Set_Children(ChildName(), nullptr);
+        return;
+    }
     Child->Show();
     if (!Child->Get_Active() && FObj != nullptr)
         FObj->Set_Children(ChildName(), nullptr);
@@ -200,19 +208,23 @@ void TDBReferenceEdit::LoadFromField() {
 
 void TDBReferenceEdit::ChoiceMade(const Variant& AValue, const std::string& AText) {
     if (TField* F = Field()) {
-        FWriting = true;
-        try {
-            if (FLink->Edit()) {
-                if (VarIsNull(AValue) || VarToStr(AValue).empty())
-                    F->Clear();
-                else
-                    F->SetAsString(VarToStr(AValue));
-            }
-        } catch (...) {
-            FWriting = false;
-            throw;
+        TRestoreValue Writing(FWriting, true);
+        if (FLink->Edit()) {
+            if (VarIsNull(AValue) || VarToStr(AValue).empty())
+                F->Clear();
+            else
+                F->SetAsString(VarToStr(AValue));
         }
-        FWriting = false;
     }
     TCustomReferenceEdit::ChoiceMade(AValue, AText);
 }
+
+namespace Referenceedit {
+
+void SetObjOfEdits(TComponent* Owner, IClientObject* Obj) {
+    for (int I = 0; I < Owner->ComponentCount(); ++I)
+        if (auto* Edit = dynamic_cast<TCustomReferenceEdit*>(Owner->Components(I)))
+            Edit->SetObj(Obj);
+}
+
+} // namespace Referenceedit

@@ -32,7 +32,7 @@ using TRefToEditEvent = std::function<void(TObject* Sender, Variant& LookupResul
 // serves the reference, and not shown), else shows the key itself when key
 // and result field are the same; OnChange follows a change of the value. A choice in the
 // picker also fires OnClick, then OnCloseOK. ReadOnly or disabled edits open
-// nothing.
+// nothing. A picker shown modally (ModalPicker) hands its choice over at once.
 class TCustomReferenceEdit : public TCustomEdit {
 public:
     explicit TCustomReferenceEdit(TComponent* AOwner);
@@ -53,6 +53,13 @@ public:
     // The picker's parameter text ("MULTISELECT=1", ...).
     const std::string& ReferenceParams() const { return FReferenceParams; }
     void SetReferenceParams(const std::string& Value) { FReferenceParams = Value; }
+    // How the picker is shown: false (the default) hands it to the host,
+    // whose result event brings the choice later; true asks it at once
+    // (Select), and the choice is in the edit when the edit button's click
+    // returns: what the edit of a modal dialog needs, whose user works the
+    // picker within the dialog's own turn.
+    bool ModalPicker() const { return FModalPicker; }
+    void SetModalPicker(bool Value) { FModalPicker = Value; }
 
     const Variant& Value() const { return FValue; }
     virtual void SetValue(const Variant& AValue);
@@ -93,6 +100,7 @@ private:
     std::string FKeyFieldName;
     std::string FResultFieldName;
     std::string FReferenceParams;
+    bool FModalPicker = false;
     Variant FValue = Variant::MakeNull();
 };
 
@@ -129,3 +137,11 @@ private:
     std::unique_ptr<TLink> FLink;
     bool FWriting = false;
 };
+
+namespace Referenceedit {
+
+// Every reference edit Owner owns itself (not those of its frames) takes Obj
+// as its host object: what a form's Init does once it knows its object.
+void SetObjOfEdits(TComponent* Owner, IClientObject* Obj);
+
+} // namespace Referenceedit

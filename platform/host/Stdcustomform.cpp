@@ -119,6 +119,13 @@ void TStdCustomForm::FormClose(TObject*, TCloseAction&) {
 
 void TStdCustomForm::FormDestroy(TObject*) {}
 
+void TStdCustomForm::WMSysCommand(int Command) {
+    if (Command == cmPrintSetup)
+        CallPrintSetup();
+    else
+        TForm::WMSysCommand(Command);
+}
+
 void TStdCustomForm::DoClose(TCloseAction& Action) {
     TForm::DoClose(Action);
     // Whoever runs a modal form takes its outcome.

@@ -9,6 +9,9 @@
 
 #include <string>
 
+// The system-menu command of a form's print set-up item ("Настроить печать ...").
+inline constexpr int cmPrintSetup = 0xE006;
+
 // Owned by its host object (created without owner, see TClientObject::CreateForm)
 // or by whoever made it. Holds its object by plain reference: the object
 // outlives the form it owns. The handlers FormCreate, FormShow, FormClose and
@@ -58,6 +61,10 @@ public:
     // object or nobody took it.
     bool DispatchEvent(int EventCode, const Variant& Data = Variant());
 
+    // The form's print set-up, reached through its system menu (cmPrintSetup);
+    // the base has none.
+    virtual void CallPrintSetup() {}
+
     // ---- Handlers ----
     virtual void FormCreate(TObject* Sender);
     virtual void FormShow(TObject* Sender);
@@ -67,6 +74,8 @@ public:
 protected:
     // After the close handlers: a form that went away tells its object.
     void DoClose(TCloseAction& Action) override;
+    // cmPrintSetup runs CallPrintSetup.
+    void WMSysCommand(int Command) override;
 
 private:
     IClientObject* FObj = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/xml/Xmlutils.h"
 
@@ -286,9 +287,7 @@ void TStdItemsTreeReferenceForm::TreeViewDragDrop(TObject*, TTreeNode* Dragged, 
         return;
     if (!cds->Active() || !cds->Locate("ID", Variant(Node->ID())))
         return;
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", EditorName());
-    Request.SetAttribute("action", "perform");
+    XmlElement Request = RequestXML::Reference(EditorName(), "perform");
     XmlElement Record = Request.AppendElement(EditorName());
     DataStore()->GetXMLRow(cds->GetCurrentRecordIndex(), Record);
     Record.SetAttribute("PARENT_ID", To != nullptr && To->ID() > 0 ? IntToStr(To->ID()) : std::string());

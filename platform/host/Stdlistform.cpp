@@ -1,11 +1,18 @@
 #include "platform/host/Stdlistform.h"
 
 #include "platform/host/Clientobject.h"
+#include "platform/db/Dbutils.h"
+#include "platform/db/Nstringutils.h"
+#include "platform/host/FormBuilder.h"
 #include "platform/host/HostDetail.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/sys/Lumoutils.h"
+#include "platform/sys/Planning_dm.h"
+#include "platform/sys/Sys_dm.h"
 #include "platform/sys/Utils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/xml/Xmlutils.h"
@@ -15,9 +22,8 @@
 namespace Stdlistform {
 
 XmlElement ListRequest(const TNDataStore& Store, const std::string& RefName) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", Store.ProviderName().empty() ? RefName : Store.ProviderName());
-    Request.SetAttribute("action", "list");
+    XmlElement Request =
+        RequestXML::Reference(Store.ProviderName().empty() ? RefName : Store.ProviderName(), "list");
     const TStringList& Params = Store.Params();
     for (int I = 0; I < Params.Count(); ++I) {
         const std::string Name = Params.Names(I);
@@ -522,6 +528,31 @@ Variant TStdListForm::GetFieldValues(const std::string& FieldName) {
     return Variant(Values.CommaText());
 }
 
+bool TStdListForm::Select(const std::string& KeyFields, const Variant& KeyValues) {
+    if (!cds->Active() || cds->FindField(Trim(KeyFields)) == nullptr)
+        return false;
+    TStringList Keys;
+    Keys.SetCommaText(VarToStr(KeyValues));
+    TBMListEh& Marked = Grid->SelectedRows();
+    if (FMultiSelect)
+        Marked.Clear();
+    const TBookmark Current = cds->GetBookmark();
+    TBookmark First;
+    for (int I = 0; I < Keys.Count(); ++I) {
+        const std::string Key = Trim(Keys[I]);
+        if (Key.empty() || !cds->Locate(Trim(KeyFields), Variant(Key)))
+            continue;
+        if (First.IsNull())
+            First = cds->GetBookmark();
+        if (FMultiSelect)
+            Marked.SetCurrentRowSelected(true);
+    }
+    const TBookmark Back = First.IsNull() || FMultiSelect ? Current : First;
+    if (cds->BookmarkValid(Back))
+        cds->GotoBookmark(Back);
+    return !First.IsNull();
+}
+
 void TStdListForm::SelectRows(const std::string& IDs) {
     if (!cds->Active() || cds->FindField("ID") == nullptr)
         return;
@@ -556,12 +587,67 @@ std::string TStdListForm::GetSelectedRows() {
 
 TStdDocListForm::TStdDocListForm(TComponent* AOwner) : TStdListForm(AOwner) {
     mnu_popup->OnPopup = [this](TObject* S) { mnu_popupPopup(S); };
+
+    cdsDocStatus_Name = Dbutils::AddStringField(cds, "DocStatus_Name", 100, "Состояние");
+    cdsDocStatus_Name->SetFieldKind(fkCalculated);
+    cds->OnCalcFields = [this](TDataSet* DataSet) { cdsCalcFields(DataSet); };
+    Dbutils::AddColumn(Grid, "DocStatus_Name");
+
+    const TNotifyEvent Filter = [this](TObject* Sender) { FilterControlClick(Sender); };
+    const TControlSlot Label = TControlSlot::Of<TLabel>();
+    TFormBuilder B(this, pnl_StdListFilter);
+    B.LabelsBeside(28, 90).Rows({
+        {.Control = Label, .Name = "lblDocDate", .Caption = "Дата создания", .At = {8, 8, 90}},
+        {.Control = edtDocDateFrom, .Name = "edtDocDateFrom", .At = {132, 4, 85}, .Label = Label,
+         .LabelCaption = "с:", .OnChange = Filter},
+        {.Control = edtDocDateTo, .Name = "edtDocDateTo", .At = {252, 4, 85}, .Label = Label,
+         .LabelCaption = "по:", .OnChange = Filter},
+    });
+    B.LabelsBeside(80, 90).Rows({
+        {.Control = edtDocStatus, .Name = "edtDocStatus", .At = {424, 4, 240}, .Label = Label,
+         .LabelCaption = "Состояние:", .Picker = {"DISPSTATUS", "ID", "CAPTION", "MULTISELECT=1"},
+         .OnChange = Filter},
+    });
+}
+
+void TStdDocListForm::cdsCalcFields(TDataSet* DataSet) {
+    // A list whose rows carry no status shows none.
+    const TField* Status = DataSet->FindField("DISPSTATUS_ID");
+    const TDataSet* Statuses = PlanningDM().cdsDispStatus;
+    cdsDocStatus_Name->SetAsString(
+        Status == nullptr || Status->IsNull() || !Statuses->Active()
+            ? std::string()
+            : VarToStr(PlanningDM().cdsDispStatus->Lookup("ID", Status->Value(), "CAPTION")));
+}
+
+void TStdDocListForm::PutDataStoreParam(const std::string& Name, const std::string& Value) {
+    TStringList& Params = DataStore()->Params();
+    const int Index = Params.IndexOfName(Name);
+    if (Index >= 0)
+        Params.Delete(Index);
+    if (!Value.empty())
+        Params.Add(Name + "=" + Value);
+}
+
+std::string TStdDocListForm::DateParamText(TDateTime Value) {
+    return double(Value) <= 0 ? std::string() : Nstringutils::DateTimeToNString(Value);
+}
+
+void TStdDocListForm::CheckDateEdits(TZCDateEdit* Edit, TZCDateEdit* Other, bool EditIsFrom) {
+    const TDateTime Date = Edit->Date();
+    if (Date > 0 && (EditIsFrom ? Date > Other->Date() : Date < Other->Date())) {
+        // The edge moved here is no user change of its own: one reload follows.
+        TRestoreValue<TNotifyEvent> Quiet(Other->OnChange, nullptr);
+        Other->SetDate(Date);
+    }
+    FilterControlClick(Edit);
 }
 
 void TStdDocListForm::Init(const std::string& AEditorName, IClientObject* AObj,
                            const std::string& AEditParams,
                            const std::vector<int64_t>& AUsedClasses) {
     FUsedClasses = AUsedClasses;
+    edtDocStatus->SetObj(AObj);
     TStdListForm::Init(AEditorName, AObj, AEditParams, false);
     InitFooters();
 }
@@ -576,6 +662,10 @@ void TStdDocListForm::SetDataStoreParams() {
     for (int64_t Class : FUsedClasses)
         Classes.Add(IntToStr(Class));
     DataStore()->Params().SetValues("DOCUMENTCLASS_ID_LIST", Classes.CommaText());
+    PutDataStoreParam("BUDGET_ID", IntToStr(SysDM().BudgetID()));
+    PutDataStoreParam("DATE_FROM", DateParamText(edtDocDateFrom->Date()));
+    PutDataStoreParam("DATE_TO", DateParamText(edtDocDateTo->Date()));
+    PutDataStoreParam("DISPSTATUS_ID", edtDocStatus->ValueText());
 }
 
 void TStdDocListForm::InitFooters() {

@@ -8,12 +8,14 @@
 #include "platform/db/NDBGrid.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
+#include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TzControls.h"
 #include "platform/xml/XmlDom.h"
 
 #include <cstdint>
@@ -125,6 +127,10 @@ public:
     void SetRefMultiSelect(bool Value) override;
     // Takes the chosen records as the result; false on an empty list.
     bool Select() override;
+    // Finds the records whose KeyFields (one field) hold one of the comma-text
+    // KeyValues: with multiple choice they are marked (the marks cleared
+    // first), else the first becomes current. True when one was found.
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
     std::string GetFieldNames() override;
     // One chosen record's value, or the comma text of every chosen record's
     // values; null before a choice (or for a field the list lacks).
@@ -193,6 +199,17 @@ private:
 
 // A list of documents of the document classes given to Init. New documents
 // are of DocumentClass() when it is set (0 or more), else of the first class.
+//
+// The list's own filters, on the filter panel's first row: the creation date
+// "Дата создания" from edtDocDateFrom to edtDocDateTo and the status
+// edtDocStatus ("Состояние:", the reference "DISPSTATUS" showing CAPTION; a
+// list may give it other picker parameters); each change runs
+// FilterControlClick. The request carries, after DOCUMENTCLASS_ID_LIST, the
+// user's budget BUDGET_ID, DATE_FROM and DATE_TO (the kernel's date text) and
+// DISPSTATUS_ID (the chosen statuses), each left out when empty. The status
+// name DocStatus_Name (calculated: the CAPTION of the row's DISPSTATUS_ID in
+// the planning data module's statuses) is the first field and the first grid
+// column.
 class TStdDocListForm : public TStdListForm {
 public:
     explicit TStdDocListForm(TComponent* AOwner);
@@ -216,6 +233,25 @@ public:
     // "DOCUMENTCLASS_ID" of the new document's class.
     std::string GetEditParams() override;
     virtual void mnu_popupPopup(TObject* Sender);
+    // The calculated fields of a row (the status name); a list with fields of
+    // its own overrides it and calls this one first.
+    virtual void cdsCalcFields(TDataSet* DataSet);
+    // Keeps a date range ordered after Edit changed: when its date is set and
+    // falls after (EditIsFrom) or before the other edge, Other takes it; then
+    // FilterControlClick.
+    void CheckDateEdits(TZCDateEdit* Edit, TZCDateEdit* Other, bool EditIsFrom);
+
+    TZCDateEdit* edtDocDateFrom;
+    TZCDateEdit* edtDocDateTo;
+    TReferenceEdit* edtDocStatus;
+    TField* cdsDocStatus_Name;
+
+protected:
+    // Puts a request parameter at the end of the store's list (the request's
+    // attributes follow that order); an empty value leaves it out.
+    void PutDataStoreParam(const std::string& Name, const std::string& Value);
+    // The kernel's date text of a filter date; empty for no date (0 or less).
+    static std::string DateParamText(TDateTime Value);
 
 private:
     std::vector<int64_t> FUsedClasses;

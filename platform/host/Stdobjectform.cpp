@@ -1,9 +1,11 @@
 #include "platform/host/Stdobjectform.h"
 
 #include "platform/db/DBCtrls.h"
+#include "platform/db/Dbutils.h"
 #include "platform/host/HostDetail.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/xml/Xmlutils.h"
@@ -14,13 +16,6 @@ namespace {
 
 bool IsInsertAction(const std::string& Action) {
     return Action == "Insert" || Action == "InsertCopy";
-}
-
-XmlElement NewRequest(const std::string& RefName, const std::string& Action) {
-    XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
-    Request.SetAttribute("ref_name", RefName);
-    Request.SetAttribute("action", Action);
-    return Request;
 }
 
 // An edit's own read-only flag: the data-aware kinds keep one apart from
@@ -121,7 +116,7 @@ void TStdObjectForm::ApplyDocAction(const XmlElement& Element) {
 }
 
 void TStdObjectForm::Load(int64_t AID, int64_t, int64_t& LoadedVersion) {
-    XmlElement Request = NewRequest(FProcessorName, "read");
+    XmlElement Request = RequestXML::Reference(FProcessorName, "read");
     Request.SetAttribute("ID", IntToStr(AID));
     XmlElement Record = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();
     if (!Record)
@@ -182,7 +177,7 @@ void TStdObjectForm::SetXMLData(const std::string& Text) {
 
 void TStdObjectForm::Save() {
     Validate();
-    XmlElement Request = NewRequest(FProcessorName, "perform");
+    XmlElement Request = RequestXML::Reference(FProcessorName, "perform");
     XmlElement Record = Request.AppendElement(FProcessorName);
     FormToXML(Record);
     XmlElement Reply = Servintf::ParseResult(Servintf::ExecXML(Request)).DocumentElement();
@@ -326,17 +321,7 @@ TField* TStdSimpleDocDBForm::AddDocField(TFieldType DataType, const std::string&
                                          bool Required, const std::string& DisplayLabel) {
     if (cds_Doc->Active())
         cds_Doc->Close();
-    str_Doc->AddFieldDef(FieldName, DataType, Size, false);
-    TField* Field = NewFieldOfType(this, DataType);
-    Field->SetName("cds_Doc_" + FieldName);
-    Field->SetFieldName(FieldName);
-    if (Size > 0)
-        Field->SetSize(Size);
-    Field->SetRequired(Required);
-    if (!DisplayLabel.empty())
-        Field->SetDisplayLabel(DisplayLabel);
-    Field->SetDataSet(cds_Doc);
-    return Field;
+    return Dbutils::AddField(cds_Doc, {nullptr, FieldName, DataType, Size, DisplayLabel, Required}, str_Doc);
 }
 
 void TStdSimpleDocDBForm::OpenRecord() {

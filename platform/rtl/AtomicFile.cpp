@@ -1,5 +1,7 @@
 #include "platform/rtl/AtomicFile.h"
 
+#include "platform/rtl/ScopeGuards.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -108,7 +110,12 @@ void Replace(const std::string& Path, std::string_view Text) {
     if (Fd < 0)
         Fail("cannot create a file beside", Target);
     bool Closed = false;
-    try {
+    {
+        TScopeFailure Discard([&] {
+            if (!Closed)
+                ::close(Fd);
+            ::unlink(TempName.c_str());
+        });
         struct stat Old {};
         const mode_t Mode =
             ::stat(Target.c_str(), &Old) == 0 ? (Old.st_mode & 07777) : (0666 & ~CurrentUmask());
@@ -120,11 +127,6 @@ void Replace(const std::string& Path, std::string_view Text) {
         Closed = true;
         if (::close(Fd) != 0)
             Fail("cannot write", TempName);
-    } catch (...) {
-        if (!Closed)
-            ::close(Fd);
-        ::unlink(TempName.c_str());
-        throw;
     }
     if (::rename(TempName.c_str(), Target.c_str()) != 0) {
         const int Error = errno;

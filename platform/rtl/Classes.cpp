@@ -1,5 +1,6 @@
 #include "platform/rtl/Classes.h"
 
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -229,6 +230,16 @@ void TStrings::SetText(const std::string& Value) {
         if (P < Value.size() && Value[P] == '\n')
             ++P;
     }
+}
+
+void TStrings::LoadFromFile(const std::string& FileName, int CodePage) {
+    SetText(Encoding::ReadTextFile(FileName,
+                                   CodePage != 0 ? CodePage : Encoding::DefaultAnsiCodePage()));
+}
+
+void TStrings::SaveToFile(const std::string& FileName, int CodePage) const {
+    Encoding::WriteTextFile(FileName, Text(),
+                            CodePage != 0 ? CodePage : Encoding::DefaultAnsiCodePage());
 }
 
 std::string TStrings::CommaText() const {

@@ -82,6 +82,13 @@ public:
     // a final line break adds no empty line.
     std::string Text() const;
     void SetText(const std::string& Value);
+    // The file's lines (SetText of its text): a byte-order mark decides its
+    // encoding, else CodePage, 0 being the system's ANSI code page
+    // (Encoding.h). EFOpenError when it cannot be read.
+    void LoadFromFile(const std::string& FileName, int CodePage = 0);
+    // Text() in CodePage (0: the ANSI code page), without a byte-order mark,
+    // every line ended by CR LF; EFCreateError when it cannot be written.
+    void SaveToFile(const std::string& FileName, int CodePage = 0) const;
     // Delimited text with ',', '"' and StrictDelimiter off, whatever the list's own settings.
     std::string CommaText() const;
     void SetCommaText(const std::string& Value);

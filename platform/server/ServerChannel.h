@@ -1,5 +1,5 @@
 #pragma once
-// The road to the application server. The host installs one channel per
+// The channel to the application server. The host installs one channel per
 // process before any object of the library talks to the server; tests install
 // a scripted one for their own scope.
 

@@ -1,6 +1,8 @@
 #include "platform/sys/Budget_dm.h"
 
 #include "platform/db/Dbutils.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -117,6 +119,41 @@ void ApplyProfileToDataStoreFields(TNDataStore* Store, const std::string& Profil
         Dbutils::AddFieldDef(Store, F.FieldName, F.DataType, F.Size);
 }
 
+namespace {
+
+void AddParams(TNDataStore* Store, const std::string& Profile, const std::string& Suffix) {
+    if (Store == nullptr)
+        return;
+    TStringList& Params = Store->Params();
+    for (const TProfileField& F : BudgetDM().ProfileFields(Profile))
+        if (Params.IndexOfName(F.FieldName + Suffix) < 0)
+            Params.Add(F.FieldName + Suffix + "=");
+}
+
+std::string WithoutEnding(const std::string& FieldName) {
+    for (const std::string Ending : {"_CODE", "_ID"})
+        if (FieldName.size() > Ending.size() &&
+            SameText(FieldName.substr(FieldName.size() - Ending.size()), Ending))
+            return FieldName.substr(0, FieldName.size() - Ending.size());
+    return FieldName;
+}
+
+} // namespace
+
+void ApplyProfileToDataStoreParams(TNDataStore* Store, const std::string& Profile) {
+    AddParams(Store, Profile, std::string());
+}
+
+void ApplyProfileToDataStoreParamsAsList(TNDataStore* Store, const std::string& Profile) {
+    AddParams(Store, Profile, "_LIST");
+}
+
+std::string GetFieldReference(const std::string& FieldName) {
+    if (SameText(FieldName, "RECIPIENT_ID"))
+        return "ORG";
+    return UpperCase(WithoutEnding(FieldName));
+}
+
 void ApplyProfileToDataSet(TDataSet* DataSet, const std::string& Profile) {
     if (DataSet == nullptr)
         return;
@@ -128,11 +165,7 @@ void ApplyProfileToDataSet(TDataSet* DataSet, const std::string& Profile) {
 void ApplyProfileToGrid(TDBGridEh* Grid, const std::string& Profile) {
     if (Grid == nullptr || Grid->DataSet() == nullptr)
         return;
-    Grid->Columns().BeginUpdate();
-    struct TEnd {
-        TDBGridEh* Grid;
-        ~TEnd() { Grid->Columns().EndUpdate(); }
-    } End{Grid};
+    TUpdateBracket Update(Grid->Columns());
     for (const TProfileField& F : BudgetDM().ProfileFields(Profile))
         if (Grid->DataSet()->FindField(F.FieldName) != nullptr &&
             Grid->FindFieldColumn(F.FieldName) == nullptr)

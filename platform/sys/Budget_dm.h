@@ -62,6 +62,14 @@ namespace Budget_dm {
 std::string GetProfileFields(const std::string& Profile);
 // Adds the profile's fields the store does not define yet.
 void ApplyProfileToDataStoreFields(TNDataStore* Store, const std::string& Profile);
+// Adds to the store's request parameters an empty "FIELD=" entry per profile
+// field it lacks, in profile order (the filters of a list by code) ...
+void ApplyProfileToDataStoreParams(TNDataStore* Store, const std::string& Profile);
+// ... and "FIELD_LIST=" entries (filters by several codes at once).
+void ApplyProfileToDataStoreParamsAsList(TNDataStore* Store, const std::string& Profile);
+// The classification a profile field's picker opens: the field name without
+// its "_CODE" or "_ID" ending, RECIPIENT_ID an organisation ("ORG").
+std::string GetFieldReference(const std::string& FieldName);
 // Adds to a closed data set the profile's fields it lacks (see
 // Dbutils::AddField), labelled with the profile's captions.
 void ApplyProfileToDataSet(TDataSet* DataSet, const std::string& Profile);

@@ -102,6 +102,12 @@ TPlanningDM::TPlanningDM(TComponent* AOwner) : TRefDataModule(AOwner) {
                                    {"PL_LAWACT_ID", ftLargeint},
                                    {"DESCRIPTION", ftString, 512}});
     cdsZCTargetProgram = AddDataSet("cdsZCTargetProgram", ndsZCTargetProgram);
+    ndsZCParamValType = AddStore("ndsZCParamValType", "ZC_PARAMVALTYPE",
+                                 {{"ID", ftLargeint},
+                                  {"VERSION", ftLargeint},
+                                  {"CAPTION", ftString, 100},
+                                  {"DESCRIPTION", ftString, 255}});
+    cdsZCParamValType = AddDataSet("cdsZCParamValType", ndsZCParamValType);
     ndsZCSrcRefKind = AddStore("ndsZCSrcRefKind", "ZC_SRCREFKIND",
                                {{"ID", ftLargeint},
                                 {"VERSION", ftLargeint},

@@ -1,8 +1,8 @@
 #pragma once
 // TPlanningDM: the host's planning data module, the reference stores of the
 // transfer planning (funds, budget groups, interacting budgets, versions,
-// financing objects, target programs, calculation methods, monitoring
-// references, ...).
+// financing objects, target programs, indicator types and groups,
+// calculation methods, monitoring references, ...).
 
 #include "platform/sys/Refdatamodule.h"
 
@@ -39,6 +39,9 @@ public:
     // Target programs: ID, VERSION, CAPTION, RELIZ_DATE, PL_LAWACT_ID, DESCRIPTION.
     TNDataStore* ndsZCTargetProgram = nullptr;
     TNDataSet* cdsZCTargetProgram = nullptr;
+    // Indicator types: ID, VERSION, CAPTION, DESCRIPTION.
+    TNDataStore* ndsZCParamValType = nullptr;
+    TNDataSet* cdsZCParamValType = nullptr;
     // Indicator groups (a tree): ID, VERSION, PARENT_ID, CODE, CAPTION.
     TNDataStore* ndsZCSrcRefKind = nullptr;
     TNDataSet* cdsZCSrcRefKind = nullptr;

@@ -562,40 +562,35 @@ void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
         return;
     TCustomTreeView* tree = TreeView();
     ++tree->FChangeEventsHeld;
-    try {
-        bool childMode = Mode == naAddChild || Mode == naAddChildFirst;
-        TTreeNode* parent =
-            Destination != nullptr && !childMode ? Destination->FParent : Destination;
-        if (Destination != this) {
-            // Where the node goes, named before it leaves its place.
-            TTreeNode* after = nullptr;
-            bool first = Mode == naAddFirst || Mode == naAddChildFirst;
-            if (Mode == naInsert && Destination != nullptr) {
-                after = Destination->getPrevSibling();
-                first = after == nullptr;
-            }
-            TTreeNode* oldParent = FParent;
-            std::unique_ptr<TTreeNode> self = FOwner->Extract(this);
-            if (oldParent != nullptr && oldParent->FChildren.empty())
-                oldParent->SetHasChildren(false);
-            int position;
-            if (after != nullptr)
-                position = after->Index() + 1;
-            else if (first)
-                position = 0;
-            else
-                position = static_cast<int>(FOwner->SiblingsOf(parent).size());
-            FOwner->Place(std::move(self), parent, position);
+    TScopeExit Release([tree] { --tree->FChangeEventsHeld; });
+    bool childMode = Mode == naAddChild || Mode == naAddChildFirst;
+    TTreeNode* parent =
+        Destination != nullptr && !childMode ? Destination->FParent : Destination;
+    if (Destination != this) {
+        // Where the node goes, named before it leaves its place.
+        TTreeNode* after = nullptr;
+        bool first = Mode == naAddFirst || Mode == naAddChildFirst;
+        if (Mode == naInsert && Destination != nullptr) {
+            after = Destination->getPrevSibling();
+            first = after == nullptr;
         }
-        if (FParent != nullptr) {
-            FParent->FHasChildren = true;
-            FParent->Expand(false);
-        }
-    } catch (...) {
-        --tree->FChangeEventsHeld;
-        throw;
+        TTreeNode* oldParent = FParent;
+        std::unique_ptr<TTreeNode> self = FOwner->Extract(this);
+        if (oldParent != nullptr && oldParent->FChildren.empty())
+            oldParent->SetHasChildren(false);
+        int position;
+        if (after != nullptr)
+            position = after->Index() + 1;
+        else if (first)
+            position = 0;
+        else
+            position = static_cast<int>(FOwner->SiblingsOf(parent).size());
+        FOwner->Place(std::move(self), parent, position);
     }
-    --tree->FChangeEventsHeld;
+    if (FParent != nullptr) {
+        FParent->FHasChildren = true;
+        FParent->Expand(false);
+    }
 }
 
 void TTreeNode::Delete() {
@@ -1253,4 +1248,24 @@ TToolButton* TToolBar::Buttons(int Index) const {
             ++count;
         }
     VclDetail::ListIndexError(Index);
+}
+
+// ---- TProgressBar ----
+
+void TProgressBar::SetMin(int Value) {
+    if (Value > FMax)
+        throw EInvalidOperation("Property value out of range");
+    FMin = Value;
+    SetPosition(FPosition);
+}
+
+void TProgressBar::SetMax(int Value) {
+    if (Value < FMin)
+        throw EInvalidOperation("Property value out of range");
+    FMax = Value;
+    SetPosition(FPosition);
+}
+
+void TProgressBar::SetPosition(int Value) {
+    FPosition = std::clamp(Value, FMin, FMax);
 }

@@ -461,6 +461,39 @@ public:
     std::string ClassName() const override { return "TTreeView"; }
 };
 
+// The component library's tree view.
+class TTzTreeView : public TTreeView {
+public:
+    explicit TTzTreeView(TComponent* AOwner) : TTreeView(AOwner) {}
+    std::string ClassName() const override { return "TTzTreeView"; }
+};
+
+// ---- Progress bar ----
+
+// A progress bar: Position within Min..Max (held there; Min above Max is
+// refused with EInvalidOperation "Property value out of range").
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent* AOwner) : TWinControl(AOwner) {}
+    std::string ClassName() const override { return "TProgressBar"; }
+
+    int Min() const { return FMin; }
+    void SetMin(int Value);
+    int Max() const { return FMax; }
+    void SetMax(int Value);
+    int Position() const { return FPosition; }
+    void SetPosition(int Value);
+    int Step() const { return FStep; }
+    void SetStep(int Value) { FStep = Value; }
+    void StepIt() { SetPosition(FPosition + FStep); }
+
+private:
+    int FMin = 0;
+    int FMax = 100;
+    int FPosition = 0;
+    int FStep = 10;
+};
+
 // ---- Up-down ----
 
 enum TUDBtnType { btNext, btPrev };

@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
@@ -14,7 +15,6 @@
 namespace {
 
 using VclDetail::EraseValue;
-using VclDetail::TFlagGuard;
 
 constexpr const char* SCannotFocus = "Cannot focus a disabled or invisible window";
 constexpr const char* SCannotClick = "Cannot click a disabled or invisible control";
@@ -458,7 +458,7 @@ void TControl::TakeParentColor() {
 void TControl::TakeParentFont() {
     if (!FParentFont || FParent == nullptr || FFont->SameAs(*FParent->FFont))
         return;
-    TFlagGuard Guard(FTakingParentFont);
+    TRestoreValue Guard(FTakingParentFont, true);
     FFont->Assign(FParent->FFont.get());
 }
 
@@ -881,7 +881,7 @@ void TWinControl::ApplyAnchors(int DeltaWidth, int DeltaHeight) {
 void TWinControl::Realign() {
     if (FAlignLevel > 0 || FAligning || Destroying())
         return;
-    TFlagGuard Guard(FAligning);
+    TRestoreValue Guard(FAligning, true);
     AlignControls();
 }
 

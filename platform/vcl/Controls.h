@@ -6,6 +6,7 @@
 // run, and are tested, headless.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/vcl/Component.h"
 
 #include <cstddef>
@@ -273,6 +274,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // Virtual key codes the forms look at.
 inline constexpr uint16_t VK_LBUTTON = 0x01;
 inline constexpr uint16_t VK_RBUTTON = 0x02;
+inline constexpr uint16_t VK_MBUTTON = 0x04;
 inline constexpr uint16_t VK_BACK = 0x08;
 inline constexpr uint16_t VK_TAB = 0x09;
 inline constexpr uint16_t VK_RETURN = 0x0D;
@@ -663,11 +665,7 @@ TWinControl* FocusedControl();
 // passes on.
 template <class T, class... Args> T* NewControl(TComponent* AOwner, Args&&... args) {
     T* Control = new T(AOwner, std::forward<Args>(args)...);
-    try {
-        Control->AfterConstruction();
-    } catch (...) {
-        Control->Free();
-        throw;
-    }
+    TScopeFailure Discard([Control] { Control->Free(); });
+    Control->AfterConstruction();
     return Control;
 }

@@ -7,6 +7,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <memory>
 
 #include <string>
 
@@ -76,6 +79,109 @@ void ShowMessage(const std::string& Text);
 // button pressed (mrYes is IDYES, and so on).
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                int HelpCtx = 0);
+
+// The dialog MessageDlg would show, as a form the caller may change before
+// running it (ShowModal answers the modal result of the button pressed):
+// caption as MessageDlg's, the text in the label "Message", one button per
+// button of the set, in the set's order, named after it ("Yes", "No", "OK",
+// "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll",
+// "Help", "Close"), 75 pixels wide, 8 apart, with its modal result (mrYes
+// ...) and Russian caption ("Да", "Нет", "OK", "Отмена", ...); the first is
+// the default button, Cancel (or No without Cancel) the cancel button. Owned
+// by the caller.
+class TMessageForm : public TForm {
+public:
+    explicit TMessageForm(TComponent* AOwner) : TForm(AOwner) {}
+    std::string ClassName() const override { return "TMessageForm"; }
+
+    TMsgDlgType DlgType() const { return FDlgType; }
+    TLabel* Message() const { return FMessage; }
+    // The button of that name, null when the dialog has none.
+    TButton* Button(const std::string& Name) const;
+
+private:
+    friend std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string&, TMsgDlgType,
+                                                             TMsgDlgButtons);
+    TMsgDlgType FDlgType = mtCustom;
+    TLabel* FMessage = nullptr;
+};
+
+std::unique_ptr<TMessageForm> CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
+                                                  TMsgDlgButtons Buttons);
+
+// ---- File dialogs ----
+
+enum TOpenOption { ofOverwritePrompt, ofPathMustExist, ofFileMustExist, ofNoChangeDir };
+using TOpenOptions = TEnumSet<TOpenOption>;
+
+// The user names a file in a dialog that runs modally: the form
+// TFileDialogForm (caption Title, else "Открыть" / "Сохранить как") with the
+// edit "edtFileName" (starting with FileName) and the buttons "btnOK" and
+// "btnCancel". Execute answers whether a file was taken; FileName is then
+// the name typed, with DefaultExt added when it has no extension. With
+// ofFileMustExist a missing file, with ofPathMustExist a missing folder is
+// refused with a message and the dialog asks again; a save dialog with
+// ofOverwritePrompt asks before taking an existing file. Owned by its form.
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+    std::string ClassName() const override { return "TOpenDialog"; }
+
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(const std::string& Value) { FFileName = Value; }
+    // "*.txt" or "txt": the extension a name without one gets.
+    const std::string& DefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const std::string& Value) { FDefaultExt = Value; }
+    // "Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*": shown only.
+    const std::string& Filter() const { return FFilter; }
+    void SetFilter(const std::string& Value) { FFilter = Value; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    TOpenOptions Options() const { return FOptions; }
+    void SetOptions(TOpenOptions Value) { FOptions = Value; }
+
+    virtual bool Execute();
+
+protected:
+    virtual bool IsSave() const { return false; }
+
+private:
+    std::string FFileName;
+    std::string FDefaultExt;
+    std::string FFilter;
+    std::string FTitle;
+    TOpenOptions FOptions;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+    std::string ClassName() const override { return "TSaveDialog"; }
+
+protected:
+    bool IsSave() const override { return true; }
+};
+
+// A dialog's OK and Cancel buttons, side by side from Left: "btnOK" ("OK",
+// the default button, mrOk) and "btnCancel" ("Отмена", the cancel button,
+// mrCancel), owned by the form.
+struct TDialogButtons {
+    TButton* OK;
+    TButton* Cancel;
+};
+TDialogButtons AddDialogButtons(TCustomForm* Form, int Left, int Top);
+
+// The form a file dialog runs.
+class TFileDialogForm : public TForm {
+public:
+    explicit TFileDialogForm(TComponent* AOwner);
+    std::string ClassName() const override { return "TFileDialogForm"; }
+
+    TLabel* lblFilter;
+    TEdit* edtFileName;
+    TButton* btnOK;
+    TButton* btnCancel;
+};
 
 // The message-box flags MessageDlg shows with.
 int MessageDlgFlags(TMsgDlgType DlgType, TMsgDlgButtons Buttons);

@@ -1,3 +1,4 @@
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/vcl/Forms.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -284,7 +285,12 @@ TModalResult TCustomForm::ShowModal() {
     IUserInterface& User = UserInterface();
     FModal = true;
     FModalResult = mrNone;
-    try {
+    {
+        TScopeFailure Abandon([this] {
+            FModal = false;
+            if (Visible())
+                Hide();
+        });
         Show();
         for (;;) {
             const int Answer = User.RunModal(*this);
@@ -293,11 +299,6 @@ TModalResult TCustomForm::ShowModal() {
             if (CloseModal())
                 break;
         }
-    } catch (...) {
-        FModal = false;
-        if (Visible())
-            Hide();
-        throw;
     }
     const TModalResult Result = FModalResult;
     FModal = false;
@@ -429,4 +430,17 @@ void TApplication::ProcessMessages() {
         if (Form->Owner() != nullptr)
             Form->Free();
     }
+    if (UserInterfaceInstalled())
+        UserInterface().ProcessMessages();
+}
+
+void TCustomForm::AppendSystemMenuItem(int Command, const std::string& Caption) {
+    FSystemMenu.push_back({Command, Caption});
+}
+
+void TCustomForm::SysCommand(int Command) {
+    if (Command == SC_CLOSE)
+        Close();
+    else
+        WMSysCommand(Command);
 }

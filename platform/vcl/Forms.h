@@ -27,6 +27,9 @@ enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// Standard system-menu commands.
+inline constexpr int SC_CLOSE = 0xF060;
+
 using TModalResult = int;
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
@@ -174,6 +177,19 @@ public:
     // Fires OnDestroy once.
     void DoDestroy();
 
+    // ---- The window's system menu ----
+    struct TSystemMenuItem {
+        int Command; // 0 for a separator
+        std::string Caption;
+    };
+    // Appends an item after the standard ones (as AppendMenu on the system menu).
+    void AppendSystemMenuItem(int Command, const std::string& Caption);
+    const std::vector<TSystemMenuItem>& SystemMenuItems() const { return FSystemMenu; }
+    // The user chose Command from the system menu (the window's WM_SYSCOMMAND);
+    // the host or a test calls it. SC_CLOSE closes the form; other commands
+    // go to WMSysCommand.
+    void SysCommand(int Command);
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
@@ -191,6 +207,8 @@ protected:
     virtual void Activate();
     virtual void Deactivate();
     void VisibleChanged() override;
+    // A system-menu command other than SC_CLOSE; the base does nothing.
+    virtual void WMSysCommand(int /*Command*/) {}
 
 private:
     friend class TScreen;
@@ -211,6 +229,7 @@ private:
     bool FDestroyed = false;
     bool FReleased = false;
     bool FPlaced = false;
+    std::vector<TSystemMenuItem> FSystemMenu;
 };
 
 class TForm : public TCustomForm {
@@ -302,7 +321,9 @@ public:
     // abort shows nothing, other errors are shown (a foreign exception with
     // its what() text).
     void HandleException(const std::exception& E);
-    // Frees the released forms that an owner holds.
+    // The idle step of the message loop: frees the released forms that an
+    // owner holds, then gives the user its turn (IUserInterface::ProcessMessages:
+    // a button pressed while a long task runs is pressed now).
     void ProcessMessages();
 
 private:

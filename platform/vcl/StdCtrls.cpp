@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/VclDetail.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-using VclDetail::TFlagGuard;
 
 constexpr const char* SReadOnly = "Cannot type into a read-only control";
 constexpr const char* SMaskEditErr = "Invalid input value.  Use escape key to abandon changes";
@@ -538,7 +538,7 @@ void TCustomCheckBox::Toggle() {
 }
 
 void TCustomCheckBox::SetCheckedByAction(bool Value) {
-    TFlagGuard Guard(FClicksDisabled);
+    TRestoreValue Guard(FClicksDisabled, true);
     SetChecked(Value);
 }
 
@@ -562,7 +562,7 @@ void TRadioButton::SetChecked(bool Value) {
 }
 
 void TRadioButton::SetCheckedByAction(bool Value) {
-    TFlagGuard Guard(FClicksDisabled);
+    TRestoreValue Guard(FClicksDisabled, true);
     SetChecked(Value);
 }
 

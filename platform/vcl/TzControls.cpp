@@ -1,6 +1,7 @@
 #include "platform/vcl/TzControls.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -149,4 +150,17 @@ bool TTzNumEdit::AcceptTyped(const std::string& Value) {
         return false;
     SetValue(Parsed);
     return true;
+}
+
+// ---- TZCDateEdit ----
+
+TDateTime TZCDateEdit::Date() const {
+    TDateTime Value;
+    if (TryStrToDate(Trim(Text()), Value))
+        return Value;
+    return TDateTime();
+}
+
+void TZCDateEdit::SetDate(TDateTime Value) {
+    SetText(double(Value) <= 0 ? std::string() : DateToStr(Value));
 }

@@ -3,6 +3,7 @@
 // system's forms are built from.
 
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <cstdint>
@@ -92,4 +93,17 @@ private:
     Currency FMinValue;
     Currency FMaxValue;
     Currency FValue;
+};
+
+// The host's plain date edit (not bound to a field): a date typed as short
+// date text. Owned by its form like any control. No text (or text that is no
+// date) is no date, read as 0; setting 0 or less clears the text. Text set in
+// code or typed fires OnChange when it changes.
+class TZCDateEdit : public TCustomEdit {
+public:
+    explicit TZCDateEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+    std::string ClassName() const override { return "TZCDateEdit"; }
+
+    TDateTime Date() const;
+    void SetDate(TDateTime Value);
 };

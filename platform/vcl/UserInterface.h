@@ -30,6 +30,14 @@ public:
     virtual void ShowException(const Exception& E) = 0;
     // The wait cursor goes on (true) or off.
     virtual void SetWaitCursor(bool Wait) = 0;
+    // The application processes its pending messages in the middle of a long
+    // task (Application()->ProcessMessages()): the user's moment to press a
+    // button of a form on screen. Nothing by default.
+    virtual void ProcessMessages() {}
+    // A report was written to the file Path for the user to open (the
+    // spreadsheet program opens it on the desktop). Hosts that show no
+    // reports leave it alone.
+    virtual void ShowReport(const std::string& Path) { (void)Path; }
 };
 
 // Installs the user for the process (null uninstalls).

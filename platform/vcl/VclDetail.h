@@ -1,6 +1,6 @@
 #pragma once
-// What the control layer's units share: the list-index error, a flag held up
-// for one scope, the removal of a pointer from a list. Internal to platform/vcl.
+// What the control layer's units share: the list-index error and the removal
+// of a pointer from a list. Internal to platform/vcl.
 
 #include "platform/rtl/Exceptions.h"
 
@@ -14,19 +14,6 @@ namespace VclDetail {
 [[noreturn]] inline void ListIndexError(int Index) {
     throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
-
-// Holds a flag up for one scope, also when the scope ends by an exception.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& Flag) : FFlag(Flag), FOld(Flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 // Takes every occurrence of Value off List.
 template <class T> void EraseValue(std::vector<T*>& List, const void* Value) {

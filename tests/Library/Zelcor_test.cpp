@@ -2,7 +2,7 @@
 // points. The test plays the host: it hands the library its server, user and
 // settings, and makes objects through its own kernel.
 
-#include "Library/ZelcorHost.h"
+#include "platform/host/HostServices.h"
 #include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
@@ -275,6 +275,39 @@ TEST_F(LibraryTest, HostServicesAreAClassObjectOfTheLibrary) {
     EXPECT_EQ(Services->ProcessMessages(), S_OK);
 }
 
+TEST_F(LibraryTest, HostServicesHandTheClassTableOver) {
+    IZelcorHostServices* Services = HostServices();
+    ASSERT_NE(Services, nullptr);
+    const std::vector<TZelcorClassEntry> Table = Services->ClassTable();
+    const auto Classes = ZelcorClasses::Classes();
+    const auto Classless = ZelcorClasses::ClasslessCoClasses();
+    ASSERT_EQ(Table.size(), Classes.size() + Classless.size());
+    // The classes in factory order, then the coclasses no class implements.
+    for (size_t I = 0; I < Classes.size(); ++I) {
+        SCOPED_TRACE(std::string(Classes[I].ClassName));
+        EXPECT_EQ(Table[I].ClassName, Classes[I].ClassName);
+        EXPECT_EQ(Table[I].CoClassName, Classes[I].CoClassName);
+        EXPECT_EQ(Table[I].ClassIDText, Classes[I].ClassIDText);
+        EXPECT_TRUE(Table[I].ClassID == Classes[I].ClassID);
+        EXPECT_EQ(Table[I].KindName, ZelcorClasses::KindName(Classes[I].Kind));
+        EXPECT_EQ(Table[I].Subsystem, Classes[I].Subsystem);
+    }
+    for (size_t I = 0; I < Classless.size(); ++I) {
+        const TZelcorClassEntry& Entry = Table[Classes.size() + I];
+        EXPECT_EQ(Entry.CoClassName, Classless[I].CoClassName);
+        EXPECT_TRUE(Entry.ClassName.empty());
+        EXPECT_TRUE(Entry.KindName.empty());
+    }
+}
+
+TEST_F(LibraryTest, ASheetThatIsNoSheetIsRefusedWithTheEnginesMessage) {
+    IZelcorHostServices* Services = HostServices();
+    ASSERT_NE(Services, nullptr);
+    std::string Result;
+    EXPECT_EQ(Services->ShowCalcSheet("это не XML", Result), E_FAIL);
+    EXPECT_EQ(Result, "Текст не является XML расчетной таблицы");
+}
+
 // A host's session: its services handed to the library, the fund module made
 // by class identifier and set up by the host's kernel, shown, closed, released.
 class HostSessionTest : public LibraryTest {
@@ -443,7 +476,7 @@ TEST_F(HostSessionTest, SystemContextIsTheLibrarysOwn) {
     }
 }
 
-// The form road names what it could not find; the form stays as it was.
+// A form command names what it could not find; the form stays as it was.
 TEST_F(HostSessionTest, FormCommandsDriveTheFormAndNameWhatIsMissing) {
     InstallHostServices();
     ComPtr<IDocument> Doc = Kernel.CreateObject("ZCBudgGroupDocument", nullptr, "", "");

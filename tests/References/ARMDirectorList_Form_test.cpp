@@ -280,9 +280,9 @@ TEST_F(DirectorTest, WhatARowAllows) {
     TfrmARMDirectorList& F = Open();
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
-        ZCHostAdapters::UsedDocs().Clear();
+        Clientobject::UsedDocs().Clear();
         if (C.Used)
-            ZCHostAdapters::UsedDocs().Add(C.Row);
+            Clientobject::UsedDocs().Add(C.Row);
         GoTo(F, C.Row);
         F.ActionList->UpdateAll();
         EXPECT_EQ(F.EditAction->Enabled(), C.Edit);

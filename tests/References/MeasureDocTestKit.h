@@ -4,7 +4,7 @@
 // and a stand-in for the host's own documents (measure documents, tasks)
 // that records how the workstation opened them.
 
-#include "References/ZCHostAdapters.h"
+#include "platform/host/Clientobject.h"
 #include "References/ZCMeasureDocClasses.h"
 #include "Planning/ZelcorClasses.h"
 #include "platform/com/ComObject.h"
@@ -82,7 +82,7 @@ protected:
             R"(<R ID="66" CAPTION="На исполнении" COLOR="16776960"/><R ID="67" CAPTION="Отменён"/>)"
             R"(<R ID="68" CAPTION="Черновик" COLOR="255"/></DISPSTATUS>)"));
         PlanningDM().ndsDispStatus->SetActive(true);
-        ZCHostAdapters::UsedDocs().Clear();
+        Clientobject::UsedDocs().Clear();
 
         RegisterMeasureDocClasses(Registry);
         Registry.CreateFactories(Com);
@@ -98,7 +98,7 @@ protected:
         Module = nullptr;
         Kernel.Clear();
         Clientobject::ProcessReleased();
-        ZCHostAdapters::UsedDocs().Clear();
+        Clientobject::UsedDocs().Clear();
         PlanningDM().ClearStores();
         SysDM().Reset();
         ResetClock();

@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of the auto-fill, target-program, investment-project and
-// system-user reference books share: a host picker the test chooses in, an
-// opener whose form records the host events it hears, the objects made by
-// class through a kernel of the test's own, and the system's context.
+// system-user reference books share: a host picker the test chooses in, the
+// tests' opener (support/OpenerModule.h), the objects made by class through a
+// kernel of the test's own, and the system's context.
 
 #include "platform/com/ComObject.h"
 #include "platform/host/Clientobject.h"
@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Sys_dm.h"
 #include "platform/xml/Xmlutils.h"
+#include "support/OpenerModule.h"
 #include "support/ScriptedServer.h"
 #include "support/ScriptedUser.h"
 
@@ -57,43 +58,8 @@ private:
     int FShowCount = 0;
 };
 
-// What the opener heard, one line per host event: "<code> <sender> ID=<ids>".
-class TOpenerForm : public TStdCustomForm {
-public:
-    TOpenerForm(TComponent* AOwner, std::vector<std::string>* AEvents)
-        : TStdCustomForm(AOwner), FEvents(AEvents) {}
-    std::string ClassName() const override { return "TRefBookOpenerForm"; }
-
-    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                     bool& Handled) override {
-        TStdCustomForm::NotifyEvent(Sender, EventCode, Data, Handled);
-        std::string Line = std::to_string(EventCode) + " " + Sender->Name();
-        if (ComPtr<IReference> Ref = ComPtr<IClientObject>(Sender).As<IReference>())
-            Line += " ID=" + VarToStr(Ref->Get_FieldValues("ID"));
-        FEvents->push_back(Line);
-        Handled = true;
-    }
-
-private:
-    std::vector<std::string>* FEvents;
-};
-
-class TOpenerModule : public TClientObject {
-public:
-    explicit TOpenerModule(std::vector<std::string>* AEvents) : FEvents(AEvents) {}
-    void InternalInit() override {
-        TClientObject::InternalInit();
-        CreateForm<TOpenerForm>(FEvents)->SetObj(this);
-    }
-
-private:
-    std::vector<std::string>* FEvents;
-};
-
-template <class T> T* FormOf(IClientObject* Obj) {
-    auto* Client = dynamic_cast<TClientObject*>(Obj);
-    return Client != nullptr ? dynamic_cast<T*>(Client->Form()) : nullptr;
-}
+using TestOpener::FormOf;
+using TestOpener::TOpenerModule;
 
 template <class T> void Serve(TKernel& Kernel, const std::string& ClassName,
                               TKernelClassKind Kind = kkAny) {

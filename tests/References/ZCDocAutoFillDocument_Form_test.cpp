@@ -89,8 +89,8 @@ TEST_F(DocAutoFillDocumentTest, TheSettingIsReadWithItsLevels) {
     EXPECT_THAT(Levels(), ElementsAre("2", "3"));
     Form->cdsBudgLevel->First();
     EXPECT_EQ(Form->cdsBudgLevel->FieldByName("Caption")->AsString(), "Бюджет субъекта");
-    EXPECT_EQ(Form->pnlExpense->FindFieldEdit("KFSR_CODE")->Text(), "0502");
-    EXPECT_EQ(Form->pnlIncome->FindFieldEdit("KDT_CODE")->Text(), "20210");
+    EXPECT_EQ(Form->pnlExpense->FinRefEditComponent("KFSR_CODE", false)->Text(), "0502");
+    EXPECT_EQ(Form->pnlIncome->FinRefEditComponent("KDT_CODE", false)->Text(), "20210");
     EXPECT_EQ(Form->Caption(), "Редактирование настройки автозаполненеия документов");
 }
 
@@ -207,7 +207,7 @@ TEST_F(DocAutoFillDocumentTest, RecipientAndTerritoryAreNeverShown) {
     LoadSetting();
     Doc->Show();
     struct Case {
-        TZCCoordinatePanel* Panel;
+        TCoordinateForm* Panel;
         const char* Control;
         bool Visible;
     };
@@ -234,22 +234,6 @@ TEST_F(DocAutoFillDocumentTest, ASettingOpenedForViewingIsReadOnly) {
     LoadSetting();
     EXPECT_EQ(Form->Caption(), "Просмотр настройки автозаполнения документов");
     EXPECT_FALSE(Form->OKAction->Enabled());
-}
-
-TEST(ZCCoordinatePanelNames, ControlNamesFollowTheFieldNames) {
-    struct Case {
-        const char* Field;
-        const char* Part;
-    };
-    const Case Cases[] = {
-        {"RECIPIENT_ID", "Recipient"}, {"TERRITORY_ID", "Territory"}, {"KFSR_CODE", "Kfsr"},
-        {"KADMD_CODE", "Kadmd"},       {"ESTIMATE_ID", "Estimate"},   {"ID", "Id"},
-        {"PURPOSEFULGRANT_ID", "Purposefulgrant"}, {"FSR_ID", "Fsr"},
-    };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Field);
-        EXPECT_EQ(ZCCoordinatePanel::ControlNamePart(C.Field), C.Part);
-    }
 }
 
 } // namespace

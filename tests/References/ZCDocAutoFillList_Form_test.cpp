@@ -1,6 +1,6 @@
 // The reference book of document auto-fill settings: its own store read for
 // the current budget, the labels and columns of the classification profiles,
-// the one-setting-per-fund rule and the picker's road back to its opener.
+// the one-setting-per-fund rule and the picker's way back to its opener.
 
 #include "References/ZCDocAutoFillList_Form.h"
 

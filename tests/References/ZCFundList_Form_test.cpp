@@ -1,6 +1,6 @@
 // The funds reference book and the fund picker: the objects the host creates
 // by class, the list over the host's fund store, its investment-financing
-// filter, its delete rule and the picker's road back to its opener.
+// filter, its delete rule and the picker's way back to its opener.
 
 #include "References/ZCFundList_Form.h"
 

@@ -48,7 +48,6 @@ protected:
     void TearDown() override {
         Module = nullptr;
         Kernel.Clear();
-        ZCInvestmentProjectList_Form::SetRecalcFactTable(nullptr);
         PlanningDM().ndsZCInvestmentProject->Clear();
         PlanningDM().ndsPlDeptAffiliation->Clear();
         SysDM().Reset();
@@ -254,12 +253,11 @@ TEST_F(InvestmentProjectListTest, AmountsTakeTheAmountPatterns) {
 TEST_F(InvestmentProjectListTest, TheRecalculationButtonAsksForTheFactTable) {
     TZCInvestmentProjectListForm& Form = OpenModule("");
     EXPECT_EQ(Form.btnCCRecalc->Hint(), "Запустить пересчет зависимых данных");
+    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Reply("<SPREADSHEET/>");
+    Server.Clear();
     Form.btnCCRecalc->Click();
-    std::vector<std::string> Tables;
-    ZCInvestmentProjectList_Form::SetRecalcFactTable(
-        [&](const std::string& TableName) { Tables.push_back(TableName); });
-    Form.btnCCRecalc->Click();
-    EXPECT_THAT(Tables, ElementsAre("ZC_INVESTMENT_PROJECT"));
+    Server.ExpectRequests(
+        {R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_INVESTMENT_PROJECT"/>)"});
 }
 
 } // namespace

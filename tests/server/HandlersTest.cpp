@@ -69,7 +69,8 @@ TEST_F(Handlers, StandardRequestsAnswerFromTheSeed) {
         {"calculation method description",
          R"(<PLCALCMETHODACTORPROCESSOR action="getinfo" JAVACLASS_NAME="zelcor.calc.CoefficientMethod"/>)",
          R"(<PLCALCMETHODACTORPROCESSOR><CALCMETHOD_INFO ID="242" VERSION="1" JAVACLASS_NAME="zelcor.calc.CoefficientMethod")"
-         R"( CAPTION="Расчет по коэффициентам" CALCMETHODTYPE="COEF" ALLOW_MANUAL_ROW_OPERATIONS="1"/></PLCALCMETHODACTORPROCESSOR>)"},
+         R"( CAPTION="Расчет по коэффициентам" CALCMETHODTYPE="COEF" ALLOW_MANUAL_ROW_OPERATIONS="1")"
+         R"( CLIENTOBJECT_NAME="PLCALCMETHODCOEFREFERENCE"/></PLCALCMETHODACTORPROCESSOR>)"},
         {"monitoring default",
          R"(<MONITORING_DATA_PROCESSOR action="get_monitoring_param_default" planinrefkind_id="1"/>)",
          R"(<MONITORING_DATA_PROCESSOR MONITORING_PARAM_ID="281"/>)"},
@@ -309,6 +310,27 @@ TEST_F(Handlers, EveryBudgetInAnotherGroupIsNamedAndMovedTogether) {
         EXPECT_EQ(count, 1) << "a budget never ends in two groups";
     }
     EXPECT_EQ(groupsOf.count("109"), 1u);
+}
+
+TEST_F(Handlers, AFactTablesDependentDataAreRecalculated) {
+    EXPECT_EQ(server.Execute(R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_PARAMVAL"/>)"),
+              R"(<SPREADSHEET FACT_TABLE="ZC_PARAMVAL" RECALCULATED="0"/>)");
+    EXPECT_EQ(Refusal(server, R"(<SPREADSHEET action="recalc_fact_table"/>)").Code(), 400);
+}
+
+TEST_F(Handlers, ExpenseBlanksAndDocumentsMadeFromParentsAreRecords) {
+    const XmlElement blank = Reply(R"(<REFERENCE ref_name="ESTIMATE" action="read" ID="192"/>)");
+    EXPECT_EQ(blank.GetAttribute("RECIPIENT_REQUIRED"), "1");
+    EXPECT_EQ(blank.FirstElementByTagName("ESTIMATE_RULE").FirstChildElement().GetAttribute("VALUE"),
+              "1403");
+    for (const char* ref : {"ASSREQUEST", "ASSREFERENCE"}) {
+        SCOPED_TRACE(ref);
+        const XmlElement saved = Reply(std::string(R"(<REFERENCE ref_name=")") + ref +
+                                       R"(" action="perform"><)" + ref +
+                                       R"( ID="" PL_PARENT_ID="31" DOC_NUMBER="15"/></REFERENCE>)");
+        EXPECT_EQ(saved.GetAttribute("PL_PARENT_ID"), "31");
+        EXPECT_EQ(saved.GetAttribute("VERSION"), "1");
+    }
 }
 
 } // namespace

@@ -19,6 +19,24 @@ ScriptedUser::ScriptedUser()
 ScriptedUser::~ScriptedUser() {
     for (const TAnswer& A : FAnswers)
         ADD_FAILURE() << "Scripted answer never used: " << A.Describe();
+    if (!FIdleActions.empty())
+        ADD_FAILURE() << FIdleActions.size() << " idle action(s) never taken";
+}
+
+ScriptedUser& ScriptedUser::AtIdle(std::function<void()> Action) {
+    FIdleActions.push_back(std::move(Action));
+    return *this;
+}
+
+void ScriptedUser::ProcessMessages() {
+    ++FIdleSteps;
+    if (FIdleActions.empty())
+        return;
+    // Taken before it runs: an action that makes the application idle again
+    // meets the next one, not itself.
+    std::function<void()> Action = std::move(FIdleActions.front());
+    FIdleActions.pop_front();
+    Action();
 }
 
 std::string ScriptedUser::TAnswer::Describe() const {
@@ -166,6 +184,13 @@ void ScriptedUser::ShowException(const Exception& E) {
     TShown Entry;
     Entry.Kind = ShownKind::Exception;
     Entry.Text = E.Message();
+    FShown.push_back(std::move(Entry));
+}
+
+void ScriptedUser::ShowReport(const std::string& Path) {
+    TShown Entry;
+    Entry.Kind = ShownKind::Report;
+    Entry.Text = Path;
     FShown.push_back(std::move(Entry));
 }
 

@@ -42,10 +42,10 @@
 
 class ScriptedUser : public IUserInterface {
 public:
-    enum class ShownKind { MessageBox, Message, Exception, ModalForm };
+    enum class ShownKind { MessageBox, Message, Exception, ModalForm, Report };
 
-    // One thing shown to the user. Text is the message, the error's message or
-    // the form's caption; Caption the box's caption; Flags the box's MB_
+    // One thing shown to the user. Text is the message, the error's message,
+    // the form's caption or the report's file; Caption the box's caption; Flags the box's MB_
     // flags; FormClass and FormName the modal form's; Answer what the user
     // answered (0 for messages and errors).
     struct TShown {
@@ -77,6 +77,12 @@ public:
     ScriptedUser& AnswerModal(const std::string& Form, ModalScript Script);
     // Whether OK-only boxes and plain messages acknowledge themselves.
     ScriptedUser& AutoAcknowledge(bool Value);
+    // What the user does at an idle step of a long task (the application's
+    // ProcessMessages), in the order added: each step takes the next action,
+    // steps without one pass. Actions never taken fail the test at the end.
+    ScriptedUser& AtIdle(std::function<void()> Action);
+    // The idle steps the application made so far.
+    int IdleSteps() const { return FIdleSteps; }
 
     const std::vector<TShown>& Shown() const { return FShown; }
     // The texts of Shown(), in order.
@@ -107,7 +113,10 @@ public:
     void ShowMessage(const std::string& Text) override;
     int RunModal(TCustomForm& Form) override;
     void ShowException(const Exception& E) override;
+    // A report written for the user: recorded as shown (its path).
+    void ShowReport(const std::string& Path) override;
     void SetWaitCursor(bool Wait) override;
+    void ProcessMessages() override;
 
 private:
     struct TAnswer {
@@ -132,5 +141,7 @@ private:
     bool FWaitCursor = false;
     std::vector<bool> FWaitCursorChanges;
     TCustomForm* FUnansweredForm = nullptr;
+    std::deque<std::function<void()>> FIdleActions;
+    int FIdleSteps = 0;
     ScopedUserInterface FScope;
 };

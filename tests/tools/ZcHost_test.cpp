@@ -51,6 +51,27 @@ protected:
     std::ostringstream Out;
 };
 
+TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/indicators.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "indicators.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+
+    TAppServer& Server = Host.Server();
+    EXPECT_EQ(Server.ReadRecord("ZC_PARAMVALTYPE", 3).GetAttribute("DESCRIPTION"),
+              "Поправочные коэффициенты методик распределения трансфертов");
+    const auto Groups = Server.ListRecords("ZC_SRCREFKIND", {{"CAPTION", "Здравоохранение"}});
+    ASSERT_EQ(Groups.size(), 1u) << Out.str();
+    EXPECT_EQ(Groups.front().GetAttribute("PARENT_ID"), "283");
+    // The lists show the seed: the group tree and the source-data records, filtered on the server.
+    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Группы показателей\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    \"Экономические показатели\"\n    \"Налоговая база\"\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    \"Численность детей в возрасте 5–18 лет\",Росстат,НЕТ,\"3 квартал 2024 г.\",чел.\n"));
+    const std::string AfterCheck = Out.str().substr(Out.str().find("> check chkForAllBudgets 1"));
+    EXPECT_THAT(AfterCheck, HasSubstr("\"Протяженность автомобильных дорог местного значения\""));
+    EXPECT_THAT(AfterCheck, Not(HasSubstr("Росстат")));
+}
+
 TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
     TZcHost Host(Options, Out);
     std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/demo.zcs");
@@ -115,13 +136,18 @@ TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {
                 HasSubstr("  расчетная таблица \"Распределение дотации, 2025\": ячеек 4, функций 1\n"));
     EXPECT_THAT(Out.str(), HasSubstr("CC_GUID=\"Z00000000000000000000000000000103\" "
                                      "FORMULA=\"Z00000000000000000000000000000101*0,1\""));
-    // Shown in its grid: a row per budget in the saved row order, the amount
-    // columns lettered, formulas in the user's notation.
+    // Shown in its grid by the library, which reads the host's budgets: a row
+    // per budget by its name in the saved row order, the amount columns
+    // lettered, formulas in the user's notation, and why a formula cell shows
+    // its stored value.
     EXPECT_THAT(Out.str(), HasSubstr("  таблица: | Бюджет | Сумма (A) | Доля (B)\n"
-                                     "          | 101 | 1500 | 0\n"
-                                     "          | 102 | 2500 | 0\n"
+                                     "          | Бюджет Березовского муниципального района | 1500 | 0\n"
+                                     "          | Бюджет Верхнеозерского муниципального района | 2500 | 0\n"
                                      "  формула B1 = A1*0,1\n"
-                                     "  формула B2 = A2*0,1\n"));
+                                     "  формула B2 = A2*0,1\n"
+                                     "  (движок хранит формулы, а считает их электронная таблица, "
+                                     "которой здесь ещё нет:\n"
+                                     "   в ячейках с формулами показаны их сохранённые значения)\n"));
 }
 
 TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
@@ -498,6 +524,57 @@ TEST_F(ZcHostTest, ClassesAreMadeByCoClassNameOrIdentifier) {
     Host.ListClasses();
     EXPECT_THAT(Out.str(), HasSubstr("ZCFundModule  (module, subsystem 1)  served"));
     EXPECT_THAT(Out.str(), HasSubstr("not served"));
+}
+
+TEST_F(ZcHostTest, TheSheetEditorAndTheCalculationFormAreWorkedAndAReportIsWritten) {
+    Options.ReportOutput = (Dir / "reports").string();
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/demo-spreadsheet.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "demo-spreadsheet.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    for (const char* Part : {
+             "Замена дотации нормативом НДФЛ, период 1 (не показан): Лист1 Лист1_Итоги БК",
+             "Лист1!B1 = 182400",            // the server's planned receipts of territory 22
+             "Лист1!D1 = 0,35",              // the normative of the budget's level
+             "Лист1!F1 = 9120",              // =MIN(E1;B1*$БК!$B$1)
+             "Лист1_Итоги!F1 = 25937,5",
+             "БК!B1 = 0,1",
+             "Лист1_Итоги!F1 = 39875",       // after the value typed
+             "редактор закрыт, изменения приняты",
+             "PL_CALCFORM!RES_AMOUNT = 132500",
+             "CALCFORMULA=\"(B1+B2)*0,9+T0\"",
+         })
+        EXPECT_THAT(Text, HasSubstr(Part));
+    const std::string Prefix = "  отчет: ";
+    const size_t At = Text.find(Prefix);
+    ASSERT_NE(At, std::string::npos) << Text;
+    const size_t From = At + Prefix.size();
+    const std::string Path = Text.substr(From, Text.find('\n', From) - From);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path)) << Path;
+    EXPECT_EQ(std::filesystem::path(Path).parent_path(), Dir / "reports");
+}
+
+TEST_F(ZcHostTest, TheEditorCommandNamesWhatItCannotWork) {
+    TZcHost Host(Options, Out);
+    RunExpecting(Host, "document PL_CALCFORM\neditor ДРУГОЙ pages\n", 1, {"нет дочернего объекта ДРУГОЙ"});
+    RunExpecting(Host, "open ZCFundModule\neditor - pages\n", 1, {"- не редактор расчетного листа или формы"});
+}
+
+TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
+    TZcHost Host(Options, Out);
+    Host.Server().Execute(
+        R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="insert" ID="" NAME="Дотации" CATEGORY_ID="401"/>)");
+    const int Result = Run(Host, "picker SP_DOC_TEMPLATE TemplateRef VIEW_CATEGORIES=401\n"
+                                 "choose 303\n"
+                                 "select\n"
+                                 "picker PLCALCMETHODCOEFREFERENCE CALCMETHOD_REF PL_CALCMETHOD_ID=242\n"
+                                 "answer ok\n"
+                                 "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Шаблоны расчетных таблиц"));
+    EXPECT_THAT(Out.str(), HasSubstr("выбраны ID: 303"));
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
 }
 
 } // namespace

@@ -1,21 +1,18 @@
 #include "tools/zchost/ZcHost.h"
 
-#include "Library/ZelcorHost.h"
-#include "Analysis/CCCellData_Object.h"
-#include "Analysis/CCCell_Object.h"
-#include "platform/xml/Xmlutils.h"
-#include "Planning/ZelcorClasses.h"
 #include "platform/com/ComInterfaces.h"
 #include "platform/com/DllEntryPoints.h"
-#include "platform/db/DBCtrls.h"
-#include "platform/db/NDBGrid.h"
-#include "platform/db/NDataSet.h"
-#include "platform/db/NDataStore.h"
 #include "platform/host/Clientobject.h"
+#include "platform/host/HostClasses.h"
+#include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
+#include "platform/reports/Tzexcelrep.h"
+#include "platform/spreadsheet/SpreadsheetHost.h"
+#include "platform/spreadsheet/Spreadsheetdoc.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 
@@ -168,16 +165,22 @@ std::string ButtonName(int Button) {
     return std::to_string(Button);
 }
 
-// Host class names the library's forms open pickers and documents by.
+// Host class names the library's forms open pickers and documents by; areas
+// whose objects take their reference from the name they were made by open
+// their module by it too.
 const struct {
     const char* HostName;
+    const char* Module;
     const char* Reference;
     const char* Document;
-} HostClasses[] = {
-    {"ZC_FUND", "ZCFundReference", "ZCFundDocument"},
-    {"ZC_BUDGET", "ZCBudgetReference", "ZCBudgetDocument"},
-    {"ZC_BUDGGROUP", "ZCBudgGroupReference", "ZCBudgGroupDocument"},
-    {"ZC_VER", "ZCVerReference", "ZCVerDocument"},
+} LibraryHostNames[] = {
+    {"ZC_FUND", nullptr, "ZCFundReference", "ZCFundDocument"},
+    {"ZC_BUDGET", nullptr, "ZCBudgetReference", "ZCBudgetDocument"},
+    {"ZC_BUDGGROUP", nullptr, "ZCBudgGroupReference", "ZCBudgGroupDocument"},
+    {"ZC_VER", nullptr, "ZCVerReference", "ZCVerDocument"},
+    {"ZC_PARAMVALTYPE", "ZCParamValTypeModule", "ZCParamValTypeReference", "ZCParamValTypeDocument"},
+    {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
+    {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -222,7 +225,7 @@ private:
     std::vector<std::string> FSaved;
 };
 
-// How the form road finds an object's form: a child by its name, the others
+// How a form command finds an object's form: a child by its name, the others
 // by their class name.
 std::string FormKey(IClientObject& Obj) {
     return Obj.Name().empty() ? Obj.ClassName() : Obj.Name();
@@ -324,12 +327,40 @@ void TConsoleUser::ShowMessage(const std::string& Text) {
 }
 
 int TConsoleUser::RunModal(TCustomForm& Form) {
+    // A message dialog with buttons of its own is answered like a message box.
+    if (auto* Dialog = dynamic_cast<TMessageForm*>(&Form)) {
+        FOut << "  [" << Form.Caption() << "] " << Dialog->Message()->Caption() << "\n";
+        if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akButton)
+            return Unanswered("вопрос без ответа в сценарии"), int(mrCancel);
+        const int Button = FAnswers.front().Button;
+        FAnswers.pop_front();
+        for (int I = 0; I < Dialog->ComponentCount(); ++I)
+            if (auto* B = dynamic_cast<TButton*>(Dialog->Components(I)); B && B->ModalResult() == Button)
+                FOut << "  > " << B->Caption() << "\n";
+        return Button;
+    }
     FOut << "  [окно] " << Form.Caption() << "\n";
     if (FAnswers.empty() || (FAnswers.front().Kind != TUserAnswer::akChoose &&
-                             FAnswers.front().Kind != TUserAnswer::akCancelForm))
+                             FAnswers.front().Kind != TUserAnswer::akCancelForm &&
+                             FAnswers.front().Kind != TUserAnswer::akButton))
         return Unanswered("окно без ответа в сценарии"), int(mrCancel);
     const TUserAnswer Answer = FAnswers.front();
     FAnswers.pop_front();
+    // A window without rows to choose (a document, a dialog) is closed with the button answered.
+    if (Answer.Kind == TUserAnswer::akButton) {
+        FOut << "  > " << ButtonName(Answer.Button) << "\n";
+        if (auto* Document = dynamic_cast<TStdObjectForm*>(&Form);
+            Document != nullptr && Answer.Button == IDOK) {
+            try {
+                Document->OKAction->Execute();
+            } catch (const Exception& E) {
+                ShowException(E);
+                return mrCancel;
+            }
+            return Document->ModalResult() == mrNone ? int(mrCancel) : Document->ModalResult();
+        }
+        return Answer.Button;
+    }
     if (Answer.Kind == TUserAnswer::akCancelForm) {
         FOut << "  > отмена\n";
         return mrCancel;
@@ -365,6 +396,10 @@ void TConsoleUser::ShowException(const Exception& E) {
 
 void TConsoleUser::SetWaitCursor(bool) {}
 
+void TConsoleUser::ShowReport(const std::string& Path) {
+    FOut << "  отчет: " << Path << "\n";
+}
+
 bool TConsoleUser::TakeExpectedError(const std::string& Message) {
     if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akError ||
         Message.find(FAnswers.front().Text) == std::string::npos)
@@ -385,6 +420,17 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         FOptions.SeedPath = ZELCOR_DEFAULT_SEED;
     if (FOptions.DatabasePath.empty())
         FOptions.DatabasePath = ":memory:";
+    // The library's report component reads its folders from the environment;
+    // the host's own looks beside the library too.
+    if (!FOptions.ReportsFolder.empty())
+        ::setenv(Tzexcelrep::ReportsFolderVariable, FOptions.ReportsFolder.c_str(), 1);
+    if (!FOptions.ReportOutput.empty())
+        ::setenv(Tzexcelrep::OutputFolderVariable, FOptions.ReportOutput.c_str(), 1);
+    Tzexcelrep::SetReportsFolder(
+        !FOptions.ReportsFolder.empty()
+            ? FOptions.ReportsFolder
+            : (std::filesystem::path(FOptions.LibraryPath).parent_path() / "Reports").string());
+    Tzexcelrep::SetOutputFolder(FOptions.ReportOutput);
     if (FOptions.RegistryPath.empty()) {
         // Nothing is left in the working folder by a run that names no files.
         FTempFolder.Make();
@@ -426,7 +472,20 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     // The host's own objects (none of the library's) talk to the same server and user.
     SetServerChannel(FServer);
     SetUserInterface(FUser);
+    // The host's stand-ins first: a class the library serves itself wins.
+    HostClasses::RegisterHostClasses(FKernel);
+    SpreadsheetHost::RegisterHostClasses(FKernel);
     RegisterLibraryClasses();
+    RegisterCalcMethodClasses();
+}
+
+void TZcHost::RegisterCalcMethodClasses() {
+    pugi::xml_document Reply;
+    for (const pugi::xml_node& Method : ListServer(Reply, "PL_CALCMETHOD")) {
+        const std::string Name = Method.attribute("CLIENTOBJECT_NAME").value();
+        if (!Name.empty() && !FKernel.IsClassServed(Name, kkReference))
+            HostClasses::RegisterCalcMethodClass(FKernel, Name);
+    }
 }
 
 TZcHost::~TZcHost() {
@@ -524,62 +583,71 @@ ComPtr<IClientObject> TZcHost::NewLibraryObject(const TGUID& ClassID) {
 
 void TZcHost::RegisterLibraryClasses() {
     auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
+    FClasses = FServices->ClassTable();
     std::vector<std::string> Served;
-    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes()) {
+    for (const TZelcorClassEntry& Class : FClasses) {
         void* P = nullptr;
-        if (Failed(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P)))
+        if (Class.ClassName.empty() ||
+            Failed(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P)))
             continue;
         AttachComPtr<IClassFactory>(P);
         const TGUID ID = Class.ClassID;
-        FKernel.RegisterClass(std::string(Class.CoClassName),
-                              [this, ID] { return NewLibraryObject(ID); });
-        Served.emplace_back(Class.CoClassName);
+        FKernel.RegisterClass(Class.CoClassName, [this, ID] { return NewLibraryObject(ID); });
+        Served.push_back(Class.CoClassName);
     }
     auto IsServed = [&](const std::string& Name) {
         return std::find(Served.begin(), Served.end(), Name) != Served.end();
     };
-    for (const auto& Host : HostClasses) {
-        if (IsServed(Host.Reference))
-            if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Reference)) {
+    for (const auto& Host : LibraryHostNames)
+        for (const auto& [CoClass, Kind] : {std::pair{Host.Module, kkAny},
+                                            std::pair{Host.Reference, kkReference},
+                                            std::pair{Host.Document, kkDocument}}) {
+            if (CoClass == nullptr || !IsServed(CoClass))
+                continue;
+            if (const TZelcorClassEntry* C = FindClass(std::string("T") + CoClass)) {
                 const TGUID ID = C->ClassID;
-                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
-                                      kkReference);
+                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); }, Kind);
             }
-        if (IsServed(Host.Document))
-            if (const auto* C = ZelcorClasses::FindClass(std::string("T") + Host.Document)) {
-                const TGUID ID = C->ClassID;
-                FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); },
-                                      kkDocument);
-            }
-    }
+        }
+}
+
+const TZelcorClassEntry* TZcHost::FindClass(const std::string& ClassName) const {
+    for (const TZelcorClassEntry& Class : FClasses)
+        if (Class.ClassName == ClassName)
+            return &Class;
+    return nullptr;
 }
 
 std::string TZcHost::CoClassName(const std::string& NameOrID) const {
     if (NameOrID.empty() || NameOrID.front() != '{')
         return NameOrID;
-    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes())
-        if (Lower(std::string(Class.ClassIDText)) == Lower(NameOrID))
-            return std::string(Class.CoClassName);
+    for (const TZelcorClassEntry& Class : FClasses)
+        if (!Class.ClassName.empty() && Lower(Class.ClassIDText) == Lower(NameOrID))
+            return Class.CoClassName;
     throw Exception("Неизвестный идентификатор класса " + NameOrID);
 }
 
 void TZcHost::ListClasses() {
     auto* GetClassObject = reinterpret_cast<TDllGetClassObject>(FGetClassObject);
     int Count = 0;
-    for (const ZelcorClasses::TZelcorClassInfo& Class : ZelcorClasses::Classes()) {
+    int Classes = 0;
+    for (const TZelcorClassEntry& Class : FClasses) {
+        if (Class.ClassName.empty()) {
+            FOut << Class.ClassIDText << "  " << Class.CoClassName << "  (no class)  not served\n";
+            continue;
+        }
+        ++Classes;
         void* P = nullptr;
         const bool Served = Succeeded(GetClassObject(&Class.ClassID, &IClassFactory::IID, &P));
         if (Served) {
             AttachComPtr<IClassFactory>(P);
             ++Count;
         }
-        FOut << Class.ClassIDText << "  " << Class.CoClassName << "  ("
-             << ZelcorClasses::KindName(Class.Kind) << ", subsystem " << Class.Subsystem << ")  "
-             << (Served ? "served" : "not served") << "\n";
+        FOut << Class.ClassIDText << "  " << Class.CoClassName << "  (" << Class.KindName
+             << ", subsystem " << Class.Subsystem << ")  " << (Served ? "served" : "not served")
+             << "\n";
     }
-    for (const ZelcorClasses::TCoClassInfo& CoClass : ZelcorClasses::ClasslessCoClasses())
-        FOut << CoClass.ClassIDText << "  " << CoClass.CoClassName << "  (no class)  not served\n";
-    FOut << Count << " of " << ZelcorClasses::Classes().size() << " classes served\n";
+    FOut << Count << " of " << Classes << " classes served\n";
 }
 
 std::string TZcHost::Help() {
@@ -599,6 +667,9 @@ options:
                     file, removed when zchost ends)
   --settings PATH   the per-user settings file (default: kept in memory)
   --interactive     questions the script does not answer are asked at the prompt
+  --reports PATH    the folder of the report templates (default: Reports beside the library)
+  --report-output PATH  where reports are written (default: a folder in the temporary one);
+                    the path of each report written is printed
 
 session script: one action per line; blank lines and lines starting with # are skipped.
   open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
@@ -612,6 +683,14 @@ session script: one action per line; blank lines and lines starting with # are s
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
   xml                          prints the current document's record XML, one element a line
+  editor CHILD|- COMMAND       works the sheet editor or calculation form CHILD of the current
+                               object (- the current object itself): pages (its caption and
+                               pages), cell PAGE ADDRESS... (prints cells; a calculation form's
+                               page PL_CALCFORM has CALCFORMULA, RES_AMOUNT and its mnemonics),
+                               type PAGE ADDRESS VALUE, ok (closes taking the changes: event 0),
+                               cancel (closes dropping them: event 1)
+  report TEMPLATE FILE         fills the report template with the print data (CALCTABLE) in
+                               FILE and prints the path of the report written
   sheet FILE                   the engine reads the calculation sheet in FILE (asking the server
                                for its functions' parameters) and prints it written back
   save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
@@ -623,7 +702,8 @@ session script: one action per line; blank lines and lines starting with # are s
   notify                       hands the picker's choice to the current object (result event)
   answer ok|cancel|yes|no|abort|retry|ignore
                                the answer to the next question or message (also in Russian:
-                               ок, отмена, да, нет, прервать, повтор, пропустить)
+                               ок, отмена, да, нет, прервать, повтор, пропустить), or to the next
+                               window without rows to choose (a dialog; a document: ok saves it)
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
   records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
                                hold those values; a value with blanks goes in double quotes
@@ -665,6 +745,41 @@ IReference& TZcHost::CurrentPicker(const TLine& Line) {
     return *FPicker;
 }
 
+void TZcHost::Editor(const TLine& Line) {
+    const std::string Where = "строка " + std::to_string(Line.Number);
+    const auto [Child, Rest] = SplitWord(Line.Rest);
+    const auto [Command, Args] = SplitWord(Rest);
+    ComPtr<IClientObject> Obj = Child == "-" ? ComPtr<IClientObject>(&Current(Line)) : Current(Line).Get_Children(Child);
+    if (!Obj)
+        throw EScriptError(Where + ": у текущего объекта нет дочернего объекта " + Child);
+    const ComPtr<ISpreadSheetEditor> Editor = Spreadsheetdoc::EditorOf(Obj.Get());
+    if (!Editor)
+        throw EScriptError(Where + ": " + Child + " не редактор расчетного листа или формы");
+    if (Command == "pages") {
+        FOut << "  " << Editor->EditorCaption() << (Editor->EditorShown() ? " (показан)" : " (не показан)") << ":";
+        for (const std::string& Page : Editor->EditorPages())
+            FOut << " " << Page;
+        FOut << "\n";
+    } else if (Command == "cell") {
+        auto [Page, Cells] = SplitWord(Args);
+        while (!Cells.empty()) {
+            const auto [Cell, More] = SplitWord(Cells);
+            FOut << "  " << Page << "!" << Cell << " = " << Editor->EditorCellText(Page, Cell) << "\n";
+            Cells = More;
+        }
+    } else if (Command == "type") {
+        const auto [Page, CellValue] = SplitWord(Args);
+        const auto [Cell, Value] = SplitWord(CellValue);
+        Editor->EditorEnterCell(Page, Cell, Value);
+        FOut << "  " << Page << "!" << Cell << " = " << Editor->EditorCellText(Page, Cell) << "\n";
+    } else if (Command == "ok" || Command == "cancel") {
+        Editor->EditorClose(Command == "ok");
+        FOut << (Command == "ok" ? "  редактор закрыт, изменения приняты\n" : "  редактор закрыт без изменений\n");
+    } else {
+        throw EScriptError(Where + ": ожидалось editor ДОЧЕРНИЙ|- pages|cell|type|ok|cancel");
+    }
+}
+
 void TZcHost::PrintChoice(IReference& Picker) {
     const Variant IDs = Picker.Get_FieldValues("ID");
     FOut << "  выбраны ID: " << (VarIsNull(IDs) ? "(ничего)" : VarToStr(IDs)) << "\n";
@@ -702,11 +817,7 @@ std::vector<std::string> TZcHost::RunFormAction(
     const auto Watch = std::make_shared<TSaveWatch>(FServer, Context);
     if (Failed(FServices->SetServerChannel(Watch)))
         throw Exception("Службы хоста не установлены");
-    struct TRestore {
-        IZelcorHostServices* Services;
-        std::shared_ptr<IServerChannel> Server;
-        ~TRestore() { Services->SetServerChannel(Server); }
-    } Restore{FServices, FServer};
+    TScopeExit Restore([Services = FServices, Server = FServer] { Services->SetServerChannel(Server); });
     FormCommand(Line, "action", Action);
     // A document form's OK saves the record: load last reads it.
     if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
@@ -751,61 +862,18 @@ void TZcHost::PrintRecords(const TLine& Line) {
     }
 }
 
-// The engine reads a calculation sheet, asking the server for its functions'
-// parameters, synchronises it and writes it back.
+// The library's engine reads a calculation sheet, asking the server for its
+// functions' parameters and the host's data for its captions, and shows it.
 void TZcHost::ReadSheet(const TLine& Line, const std::filesystem::path& File) {
-    const XmlElement Root = Xmlutils::LoadFromXML(ReadFile(File));
-    if (!Root)
+    const std::string Text = ReadFile(File);
+    pugi::xml_document Sheet;
+    if (!Sheet.load_string(Text.c_str()) || !Sheet.document_element())
         throw EScriptError("строка " + std::to_string(Line.Number) + ": " + File.string() +
                            " не является XML");
-    TCCCellData Sheet(Root);
-    FOut << "  расчетная таблица \"" << Sheet.Caption() << "\": ячеек " << Sheet.Cells().Count()
-         << ", функций " << Sheet.Functions().Count() << "\n";
-    PrintSheetGrid(Sheet);
-    FOut << Sheet.XMLData().Xml() << "\n";
-}
-
-// The sheet as the host's grid shows it: a line of column titles, then one
-// line per data row; a formula cell is followed by its formula.
-void TZcHost::PrintSheetGrid(TCCCellData& Sheet) {
-    TComponent Root(nullptr);
-    auto* Store = NewComponent<TNDataStore>(&Root);
-    auto* DataSet = NewComponent<TNDataSet>(&Root);
-    auto* Source = NewComponent<TDataSource>(&Root);
-    auto* Grid = NewComponent<TNDBGrid>(&Root);
-    DataSet->SetDataStore(Store);
-    Source->SetDataSet(DataSet);
-    Grid->SetDataSource(Source);
-    Sheet.CellDataToGrid(Grid);
-
-    // The host letters the amount columns in the footer, as the user's
-    // notation of formulas names them.
-    std::vector<TColumnEh*> Columns;
-    int32_t Lettered = 0;
-    Grid->SetFooterRowCount(1);
-    for (TColumnEh* Column : Grid->VisibleColumns()) {
-        if (Column->FieldName() == "ROW_ID")
-            continue;
-        if (Column->FieldName().starts_with("FC_"))
-            Column->Footers(0)->SetValue(CCUtils::ColumnIndexToLetters(++Lettered));
-        Columns.push_back(Column);
-    }
-    FOut << "  таблица:";
-    for (TColumnEh* Column : Columns) {
-        const std::string Letters = Column->Footers(0)->Value();
-        FOut << " | " << Column->Title()->Caption() << (Letters.empty() ? "" : " (" + Letters + ")");
-    }
-    FOut << "\n";
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        FOut << "         ";
-        for (const TColumnEh* Column : Columns)
-            FOut << " | " << DataSet->FieldByName(Column->FieldName())->AsString();
-        FOut << "\n";
-    }
-    for (int I = 0; I < Sheet.Cells().Count(); ++I)
-        if (const TCCCell* Cell = Sheet.Cells().Get(I); !Cell->Formula().empty())
-            FOut << "  формула " << Sheet.getMnemonicByGUID(Cell->CC_GUID(), Grid) << " = "
-                 << Sheet.getMnemonicByFormula(Cell->Formula(), Grid) << "\n";
+    std::string Shown;
+    if (Failed(FServices->ShowCalcSheet(Text, Shown)))
+        throw Exception(Shown);
+    FOut << Shown;
 }
 
 void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
@@ -855,6 +923,13 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         CurrentDocument(Line).SetXMLData(ReadFile(std::filesystem::path(BaseDir) / Line.Rest));
     } else if (V == "sheet") {
         ReadSheet(Line, std::filesystem::path(BaseDir) / Line.Rest);
+    } else if (V == "editor") {
+        Editor(Line);
+    } else if (V == "report") {
+        const auto [Template, File] = SplitWord(Line.Rest);
+        TTzExcelRep Report;
+        Report.SetTemplateName(Template);
+        Report.RunReport(0, ReadFile(std::filesystem::path(BaseDir) / File));
     } else if (V == "xml") {
         FOut << IndentedXml(CurrentDocument(Line).XMLData()) << "\n";
     } else if (V == "save") {

@@ -12,6 +12,7 @@
 // the process (its static state outlives the host's objects).
 
 #include "platform/host/Clientobj.h"
+#include "platform/host/HostServices.h"
 #include "platform/host/Kernel.h"
 #include "platform/vcl/UserInterface.h"
 #include "server/AppServer.h"
@@ -25,8 +26,6 @@
 #include <string>
 #include <vector>
 
-struct IZelcorHostServices;
-class TCCCellData;
 
 struct TZcHostOptions {
     std::string LibraryPath;  // libzelcor.so; the built one when empty
@@ -36,6 +35,8 @@ struct TZcHostOptions {
     std::string SettingsPath; // empty keeps the user's settings in memory
     std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
     bool Interactive = false; // questions without a scripted answer are asked at the prompt
+    std::string ReportsFolder; // report templates; "Reports" beside the library when empty
+    std::string ReportOutput;  // where reports are written; a temporary folder when empty
     std::istream* Input = nullptr; // where the prompt reads answers; standard input when null
 };
 
@@ -62,6 +63,8 @@ public:
     int RunModal(TCustomForm& Form) override;
     void ShowException(const Exception& E) override;
     void SetWaitCursor(bool Wait) override;
+    // Prints the report's path: the file the user opens.
+    void ShowReport(const std::string& Path) override;
 
     void Queue(TUserAnswer Answer) { FAnswers.push_back(std::move(Answer)); }
     // An expected error queued for the action that runs now, taken when it raises.
@@ -125,8 +128,13 @@ private:
 
     void RunLine(const TLine& Line, const std::string& BaseDir);
     void RegisterLibraryClasses();
+    // The client objects of the server's calculation methods that nothing serves yet
+    // become the host's method dialogs.
+    void RegisterCalcMethodClasses();
     ComPtr<IClientObject> NewLibraryObject(const TGUID& ClassID);
     std::string CoClassName(const std::string& NameOrID) const;
+    // The class of the library's class table named so ("TZCFundReference"), or null.
+    const TZelcorClassEntry* FindClass(const std::string& ClassName) const;
     IClientObject& Current(const TLine& Line);
     IDocument& CurrentDocument(const TLine& Line);
     IReference& CurrentPicker(const TLine& Line);
@@ -138,14 +146,15 @@ private:
                                            const std::vector<std::pair<std::string, std::string>>& Context = {});
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
-    void PrintSheetGrid(TCCCellData& Sheet);
     void PrintState();
     void PrintChoice(IReference& Picker);
+    // The sheet editor or calculation form commands of "editor".
+    void Editor(const TLine& Line);
     // The server's records of the reference, filtered by one NAME=VALUE; they live in Reply.
     std::vector<pugi::xml_node> ListServer(pugi::xml_document& Reply, const std::string& Ref,
                                            const std::string& Filter = std::string());
     void InstallSystemContext();
-    // A command of the form road on the current object's form; its result.
+    // A form command on the current object's form; its result.
     std::string FormCommand(const TLine& Line, const std::string& Command,
                             const std::string& Argument);
     void Release();
@@ -166,6 +175,8 @@ private:
     void* FHandle = nullptr;
     void* FGetClassObject = nullptr;
     IZelcorHostServices* FServices = nullptr;
+    // The library's class table, read once it is loaded.
+    std::vector<TZelcorClassEntry> FClasses;
     std::shared_ptr<TAppServer> FServer;
     std::shared_ptr<TConsoleUser> FUser;
     TKernel FKernel;

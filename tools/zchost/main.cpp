@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
             Value(Options.SettingsPath);
         } else if (Arg == "--seed") {
             Value(Options.SeedPath);
+        } else if (Arg == "--reports") {
+            Value(Options.ReportsFolder);
+        } else if (Arg == "--report-output") {
+            Value(Options.ReportOutput);
         } else if (Arg == "--interactive") {
             Options.Interactive = true;
         } else if (Script.empty() && (Arg == "-" || Arg.front() != '-')) {

@@ -115,6 +115,50 @@ TEST_F(DbutilsTest, ColumnsTakeTheirFooterAndTitle) {
     EXPECT_EQ(Titled->Footer()->ValueType(), fvtCount);
 }
 
+TEST_F(DbutilsTest, ATableOfFieldsFillsItsHandlesAndTheStoresColumns) {
+    DS->SetName("cdsLines");
+    DS->SetDataStore(Store);
+    TField* Caption = nullptr;
+    TField* Year = nullptr;
+    Dbutils::AddFields(DS,
+                       {{&Caption, "CAPTION", ftString, 255, "Наименование", true},
+                        {.Handle = &Year, .FieldName = "FINYEAR", .DataType = ftLargeint,
+                         .Visible = false},
+                        {.FieldName = "NAME_CALC", .Size = 100, .Kind = fkCalculated}},
+                       Store);
+    ASSERT_NE(Caption, nullptr);
+    EXPECT_EQ(Caption->Name(), "cdsLinesCAPTION");
+    EXPECT_TRUE(Caption->Required());
+    EXPECT_EQ(Caption->Size(), 255);
+    EXPECT_EQ(Caption->DisplayLabel(), "Наименование");
+    EXPECT_FALSE(Year->Visible());
+    EXPECT_EQ(DS->FieldByName("NAME_CALC")->FieldKind(), fkCalculated);
+    // The store holds the data fields only.
+    ASSERT_EQ(Store->FieldDefs().Count(), 2);
+    EXPECT_EQ(Store->FieldDefs()[0]->Name(), "CAPTION");
+    EXPECT_TRUE(Store->FieldDefs()[0]->Required());
+    EXPECT_EQ(Store->FieldDefs()[1]->DataType(), ftLargeint);
+    // Without a store the field is the data set's only, and unnamed.
+    EXPECT_EQ(Dbutils::AddField(DS, {.FieldName = "NOTE"})->Name(), "");
+}
+
+TEST_F(DbutilsTest, ATableOfColumns) {
+    Store->AddFieldDef("CAPTION", ftString, 50);
+    Store->AddFieldDef("CODE", ftString, 10);
+    Store->SetActive(true);
+    DS->SetDataStore(Store);
+    DS->Open();
+    Source->SetDataSet(DS);
+    Grid->SetDataSource(Source);
+    Dbutils::AddColumns(Grid, {{"CAPTION", "Наименование", 150},
+                               {.FieldName = "CODE", .Visible = false, .ReadOnly = true}});
+    ASSERT_EQ(Grid->Columns().Count(), 2);
+    EXPECT_EQ(Grid->Columns()[0]->Title()->Caption(), "Наименование");
+    EXPECT_EQ(Grid->Columns()[0]->Width(), 150);
+    EXPECT_FALSE(Grid->Columns()[1]->Visible());
+    EXPECT_TRUE(Grid->Columns()[1]->ReadOnly());
+}
+
 // ---- The tree builder ----
 
 const char* const BudgetsXml = "<BUDGETS>"

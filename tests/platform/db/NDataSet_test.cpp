@@ -321,6 +321,27 @@ TEST_F(NDataSetTest, BookmarksSurviveOtherInsertsAndDeletes) {
     EXPECT_FALSE(DS->BookmarkValid(TBookmark()));
 }
 
+TEST_F(NDataSetTest, TheOwnersRowFilterHoldsWhateverFilteredSays) {
+    DS->OnFilterRecord = [](TDataSet* D, bool& Accept) {
+        Accept = D->FieldByName("BUDGET_ID")->AsString() != "71";
+    };
+    DS->SetFiltered(true);
+    DS->Open();
+    const int Investment = Store->GetFieldIndex("INVESTMENT_FINANCING");
+    DS->SetRowFilter([Investment](const TNDataStore& S, int Row) {
+        return S.GetAsString(Row, Investment) != "1";
+    });
+    EXPECT_EQ(Ids(), (Strings{"1", "4"}));
+    DS->SetFiltered(false);
+    EXPECT_EQ(Ids(), (Strings{"1", "4"})) << "rows 2 and 3 stay out";
+    Store->SetAsString(0, Investment, "1");
+    EXPECT_EQ(Ids(), (Strings{"4"})) << "a row that changes leaves the view";
+    Store->AddRow({"5", "Новый", "70", "1", "1"});
+    EXPECT_EQ(Ids(), (Strings{"4"})) << "an appended row is held back too";
+    DS->SetRowFilter(nullptr);
+    EXPECT_EQ(Ids(), (Strings{"1", "2", "3", "4", "5"}));
+}
+
 TEST_F(NDataSetTest, FilterHidesRejectedRecords) {
     std::string wanted = "1";
     int calls = 0;

@@ -411,3 +411,31 @@ TEST_F(NDataStoreTest, HooksTheHostFills) {
 }
 
 } // namespace
+
+#include "platform/db/NDataSet.h"
+#include "platform/db/Nbinaryutils.h"
+
+namespace {
+
+TEST(NDataStoreBinaryRow, WritesACellThatTheDataSetsSee) {
+    TNDataStore Store(nullptr);
+    Store.AddFieldDef("ID", ftLargeint);
+    Store.AddFieldDef("ROW_NUM", ftLargeint);
+    Store.AddRow({"7", "1"});
+    Store.AddRow({"8", "2"});
+    Store.SetActive(true);
+    TNDataSet Lines(nullptr);
+    Lines.SetDataStore(&Store);
+    Lines.Open();
+    Lines.Last();
+
+    const TNBinaryRow Row = Store.GetBinaryRow(1);
+    Nbinaryutils::SetString(Row, Store.GetFieldIndex("ROW_NUM"), "5");
+    EXPECT_EQ(Nbinaryutils::GetString(Row, 1), "5");
+    EXPECT_EQ(Lines.FieldByName("ROW_NUM")->AsString(), "5");
+    EXPECT_FALSE(Nbinaryutils::IsNull(Row, 0));
+    EXPECT_THROW(Store.GetBinaryRow(2), EListError);
+    EXPECT_THROW(Nbinaryutils::SetString(Row, 9, "x"), EListError);
+}
+
+} // namespace

@@ -1,11 +1,17 @@
 #include "platform/host/Client_utils.h"
 
+#include "platform/db/Dbutils.h"
+#include "platform/db/NDataSet.h"
+#include "platform/host/Referenceedit.h"
 #include "platform/host/Stdtreenodes.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -72,6 +78,63 @@ TEST(HostTreeNodes, NodesOfTheHostsClassesKeepTheirRecord) {
     Ref->SetID(7);
     EXPECT_EQ(Ref->ID(), 7);
     EXPECT_EQ(Ref->Parent(), Node);
+}
+
+TEST(ClientUtils, ARequiredFieldNamesItsCaptionWhenEmpty) {
+    ScriptedUser User;
+    auto Form = MakeForm<TForm>();
+    auto* Version = NewControl<TReferenceEdit>(Form.get());
+    Version->SetName("edtVer");
+    Version->SetParent(Form.get());
+    auto* Label = NewControl<TLabel>(Form.get());
+    Label->SetParent(Form.get());
+    Label->SetCaption("Версия:");
+    Label->SetFocusControl(Version);
+    auto* Number = NewControl<TEdit>(Form.get());
+    Number->SetName("edtNumber");
+    Number->SetParent(Form.get());
+    Form->Show();
+    auto Message = [](auto&& Check) {
+        try {
+            Check();
+        } catch (const EDatabaseError& E) {
+            return E.Message();
+        }
+        return std::string("(принято)");
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Check;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {"the caption given", [&] { Client_utils::RequireField(Version, "Версия зелькора"); },
+         "Поле \"Версия зелькора\" должно быть заполнено"},
+        {"the label's caption", [&] { Client_utils::RequireField(Version); },
+         "Поле \"Версия\" должно быть заполнено"},
+        {"no label: the name", [&] { Client_utils::RequireField(Number); },
+         "Поле \"edtNumber\" должно быть заполнено"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(Message(C.Check), C.Message);
+    }
+    EXPECT_TRUE(Number->Focused()) << "the empty control checked last took the focus";
+    Version->SetValue(Variant(std::string("151")));
+    Number->SetText("15");
+    EXPECT_EQ(Message([&] { Client_utils::RequireField(Version); }), "(принято)");
+    EXPECT_EQ(Message([&] { Client_utils::RequireField(Number); }), "(принято)");
+
+    TNDataStore Store(nullptr);
+    Store.AddFieldDef("SRC_DATE", ftDate);
+    Store.SetActive(true);
+    Store.AddRow({""});
+    TNDataSet Record(nullptr);
+    Record.SetDataStore(&Store);
+    Dbutils::AddField(&Record, "SRC_DATE", ftDate, 0, "Дата");
+    Record.Open();
+    EXPECT_EQ(Message([&] { Client_utils::RequireField(Record.FieldByName("SRC_DATE")); }),
+              "Поле \"Дата\" должно быть заполнено");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// A small sample area built the way the business areas are: an opener module
-// whose form records the host events it hears, and the fund document (object
-// and form) over the record "ZC_FUND".
+// A small sample area built the way the business areas are: the fund
+// document (object and form) over the record "ZC_FUND" and the fund list,
+// opened by the tests' opener (support/OpenerModule.h).
 
 #include "platform/host/Clientobject.h"
 #include "platform/host/Kernel.h"
@@ -12,50 +12,16 @@
 #include "platform/host/Stdobjectform.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/OpenerModule.h"
 
 #include <string>
 #include <vector>
 
 namespace HostSample {
 
-// What the opener heard, one line per event: "<code> <sender name> ID=<ids>".
-struct TJournal {
-    std::vector<std::string> Events;
-};
-
-class TOpenerForm : public TStdCustomForm {
-public:
-    TOpenerForm(TComponent* AOwner, TJournal* AJournal) : TStdCustomForm(AOwner), FJournal(AJournal) {}
-    std::string ClassName() const override { return "TOpenerForm"; }
-
-    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                     bool& Handled) override {
-        TStdCustomForm::NotifyEvent(Sender, EventCode, Data, Handled);
-        std::string Line = std::to_string(EventCode) + " " + Sender->Name();
-        if (ComPtr<IReference> Ref = ComPtr<IClientObject>(Sender).As<IReference>())
-            Line += " ID=" + VarToStr(Ref->Get_FieldValues("ID"));
-        FJournal->Events.push_back(Line);
-        Handled = true;
-    }
-
-private:
-    TJournal* FJournal;
-};
-
-// The module that opens pickers and documents in the tests.
-class TOpenerModule : public TClientObject {
-public:
-    explicit TOpenerModule(TJournal* AJournal) : FJournal(AJournal) {}
-
-protected:
-    void InternalInit() override {
-        TClientObject::InternalInit();
-        CreateForm<TOpenerForm>(FJournal)->SetObj(this);
-    }
-
-private:
-    TJournal* FJournal;
-};
+using TJournal = TestOpener::TOpenerJournal;
+using TestOpener::FormOf;
+using TestOpener::TOpenerModule;
 
 // The fund record: ID, VERSION, CAPTION (required), DESCRIPTION, NO_BUDGPROVISION.
 class TSampleFundDocumentForm : public TStdSimpleDocDBForm {
@@ -186,10 +152,5 @@ inline const char* const FundsXML =
     R"(<ZC_FUND ID="3" VERSION="1" CAPTION="Фонд объектов" INVESTMENT_FINANCING="1"/>)"
     R"(</LIST>)";
 
-template <class T>
-T* FormOf(IClientObject* Obj) {
-    auto* Client = dynamic_cast<TClientObject*>(Obj);
-    return Client != nullptr ? dynamic_cast<T*>(Client->Form()) : nullptr;
-}
 
 } // namespace HostSample

@@ -254,3 +254,41 @@ TEST_F(ReferenceEditTest, OtherChildrensEventsAreNotTheEdits) {
 }
 
 } // namespace
+
+namespace {
+
+// A picker asked modally hands its choice over before the edit button's
+// click returns; one closed without a choice is let go.
+TEST_F(ReferenceEditTest, AModalPickerHandsItsChoiceOverAtOnce) {
+    struct Case {
+        const char* name;
+        bool choose;
+        std::string value;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"chosen", true, "2", {"change 2", "click", "closeOK"}},
+        {"cancelled", false, "1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F->edtFund->SetModalPicker(true);
+        F->edtFund->SetIntValue(1);
+        Events.clear();
+        User.AnswerModal("frmSampleFundList", [&c](TCustomForm& Form) {
+            auto& List = dynamic_cast<TSampleFundListForm&>(Form);
+            if (!c.choose)
+                return mrCancel;
+            EXPECT_TRUE(List.cds->Locate("ID", Variant(2)));
+            EXPECT_TRUE(ScriptedUser::Press(*List.btnSelect));
+            return mrOk;
+        });
+        F->edtFund->EditButtonClickByUser();
+        EXPECT_EQ(F->edtFund->ValueText(), c.value);
+        EXPECT_EQ(Events, c.events);
+        if (!c.choose) {
+            EXPECT_FALSE(Editor->Get_Children(F->edtFund->ChildName()));
+        }
+    }
+}
+
+} // namespace

@@ -116,4 +116,24 @@ TEST(StdCustomForm, HostEventsReachTheFramesUntilOneTakesThem) {
     EXPECT_EQ(First->Heard.size(), 2u) << "an empty sender is ignored";
 }
 
+// A form with a print set-up of its own, as a list with a printed register has.
+class TPrintingForm : public TStdCustomForm {
+public:
+    explicit TPrintingForm(TComponent* AOwner) : TStdCustomForm(AOwner) {}
+    void CallPrintSetup() override { ++SetUps; }
+    int SetUps = 0;
+};
+
+TEST(StdCustomForm, ThePrintSetUpItemOfTheSystemMenuRunsThePrintSetUp) {
+    ScriptedUser User;
+    auto Form = MakeForm<TPrintingForm>();
+    Form->AppendSystemMenuItem(cmPrintSetup, "Настроить печать ...");
+    Form->Show();
+    Form->SysCommand(57350);
+    EXPECT_EQ(Form->SetUps, 1);
+    Form->SysCommand(0xF120); // another command: nothing of the form's
+    EXPECT_EQ(Form->SetUps, 1);
+    EXPECT_TRUE(Form->Visible());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/host/Stdlistform.h"
 
 #include "HostSample.h"
+#include "platform/sys/Sys_dm.h"
 #include "platform/xml/Xmlutils.h"
 #include "support/ScriptedServer.h"
 #include "support/ScriptedUser.h"
@@ -316,7 +317,7 @@ TEST(DocListForm, ListsTheDocumentsOfItsClassesAndCreatesOfTheFirst) {
     auto& F = *FormOf<TSampleDocListForm>(Module.Get());
 
     Server.ExpectRequests(
-        {R"(<REFERENCE ref_name="ZC_SUBFINDOC" action="list" DOCUMENTCLASS_ID_LIST="121,122" ZC_FUND_ID="5"/>)"});
+        {R"(<REFERENCE ref_name="ZC_SUBFINDOC" action="list" DOCUMENTCLASS_ID_LIST="121,122" BUDGET_ID="0" ZC_FUND_ID="5"/>)"});
     EXPECT_EQ(F.Grid->GetFooterValue(0, F.Grid->Columns()[0]), "Документов: 2");
     EXPECT_EQ(F.GetEditParams(), "DOCUMENTCLASS_ID=121");
     F.SetDocumentClass(122);
@@ -328,6 +329,57 @@ TEST(DocListForm, ListsTheDocumentsOfItsClassesAndCreatesOfTheFirst) {
     EXPECT_EQ(Doc->Params(), "DOCUMENTCLASS_ID=122,DocAction=Insert");
     Doc->Close(true);
     Clientobject::ProcessReleased();
+}
+
+// A document list whose rows carry their status.
+class TStatusDocListForm : public TSampleDocListForm {
+public:
+    explicit TStatusDocListForm(TComponent* AOwner) : TSampleDocListForm(AOwner) {
+        for (const char* Name : {"ID", "DOC_NUMBER", "DISPSTATUS_ID"})
+            OwnDataStore->AddFieldDef(Name, std::string(Name) == "DOC_NUMBER" ? ftString : ftLargeint);
+        Dbutils::AddLargeintField(cds, "DISPSTATUS_ID");
+    }
+};
+
+class TStatusDocListModule : public TClientObject {
+protected:
+    void InternalInit() override {
+        TClientObject::InternalInit();
+        CreateForm<TStatusDocListForm>()->Init("ZC_SUBFINDOC", this, Params(), {121, 122});
+    }
+};
+
+TEST(DocListForm, ItsCreationDateAndStatusFiltersGoIntoTheRequest) {
+    ScriptedServer Server;
+    ScriptedUser User;
+    TKernel Kernel;
+    SysDM().SetBudgetID(70);
+    PlanningDM().ndsDispStatus->PutXMLData(Xmlutils::LoadFromXML(
+        R"(<DISPSTATUS><R ID="9" CAPTION="Исполнен"/><R ID="68" CAPTION="Черновик"/></DISPSTATUS>)"));
+    PlanningDM().ndsDispStatus->SetActive(true);
+    Server.On().Name("REFERENCE").Action("list").Reply(
+        R"(<LIST><ZC_SUBFINDOC ID="1" DOC_NUMBER="1-С" DISPSTATUS_ID="68"/></LIST>)");
+    ComPtr<IClientObject> Module(MakeComObject<TStatusDocListModule>());
+    Module->Initialize(&Kernel, nullptr, "ZCSubventionFKModule", "", "");
+    Module->Show();
+    auto& F = *FormOf<TStatusDocListForm>(Module.Get());
+    EXPECT_EQ(F.Grid->Columns()[0]->FieldName(), "DocStatus_Name");
+    EXPECT_EQ(F.cdsDocStatus_Name->AsString(), "Черновик");
+
+    Server.Clear();
+    F.pnl_StdListFilter->SetVisible(true);
+    F.edtDocDateTo->TypeByUser("10.01.2024");
+    F.edtDocDateFrom->TypeByUser("15.01.2024");
+    F.CheckDateEdits(F.edtDocDateFrom, F.edtDocDateTo, true);
+    EXPECT_EQ(F.edtDocDateTo->Text(), "15.01.2024") << "the range stays ordered";
+    F.edtDocStatus->SetValue(Variant(std::string("9,68")));
+    EXPECT_EQ(Server.LastRequest(),
+              R"(<REFERENCE ref_name="ZC_SUBFINDOC" action="list" DOCUMENTCLASS_ID_LIST="121,122" )"
+              R"(ZC_FUND_ID="5" BUDGET_ID="70" DATE_FROM="2024-01-15" DATE_TO="2024-01-15" )"
+              R"(DISPSTATUS_ID="9,68"/>)")
+        << "the list's own parameters are put last in their order on every load";
+    PlanningDM().ndsDispStatus->Clear();
+    SysDM().Reset();
 }
 
 } // namespace

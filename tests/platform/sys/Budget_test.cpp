@@ -142,4 +142,40 @@ TEST_F(ProfilesTest, CoordinatesAreFoundByAnyOfTheirFields) {
         "KD");
 }
 
+TEST_F(ProfilesTest, TheExpenseCodesProfileGivesAListTheRequestParametersOfItsFilters) {
+    // The financing lists' order: fields, parameters as lists, then single parameters.
+    Store->Params().Add("ZC_FUND_ID=");
+    Store->Params().Add("KFSR_CODE=0104");
+    Budget_dm::ApplyProfileToDataStoreParamsAsList(Store, "EXPENSE_KBK");
+    Budget_dm::ApplyProfileToDataStoreParams(Store, "EXPENSE_KBK");
+    Budget_dm::ApplyProfileToDataStoreParams(Store, "EXPENSE_KBK");
+    Strings Names;
+    for (int I = 0; I < Store->Params().Count(); ++I)
+        Names.push_back(Store->Params()[I]);
+    EXPECT_EQ(Names,
+              (Strings{"ZC_FUND_ID=", "KFSR_CODE=0104", "KFSR_CODE_LIST=", "KCSR_CODE_LIST=",
+                       "KVR_CODE_LIST=", "KESR_CODE_LIST=", "KADMR_CODE_LIST=", "KDF_CODE_LIST=",
+                       "KDE_CODE_LIST=", "KDR_CODE_LIST=", "FSR_ID_LIST=",
+                       "PURPOSEFULGRANT_ID_LIST=", "KCSR_CODE=", "KVR_CODE=", "KESR_CODE=",
+                       "KADMR_CODE=", "KDF_CODE=", "KDE_CODE=", "KDR_CODE=", "FSR_ID=",
+                       "PURPOSEFULGRANT_ID="}));
+    Budget_dm::ApplyProfileToDataStoreParams(nullptr, "EXPENSE_KBK");
+}
+
+TEST_F(ProfilesTest, AFieldsPickerOpensItsClassification) {
+    struct Case {
+        const char* Field;
+        const char* Reference;
+    };
+    const Case Cases[] = {
+        {"KFSR_CODE", "KFSR"},     {"kd_code", "KD"},   {"RECIPIENT_ID", "ORG"},
+        {"TERRITORY_ID", "TERRITORY"}, {"FSR_ID", "FSR"}, {"ESTIMATE_ID", "ESTIMATE"},
+        {"CAPTION", "CAPTION"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Field);
+        EXPECT_EQ(Budget_dm::GetFieldReference(C.Field), C.Reference);
+    }
+}
+
 } // namespace

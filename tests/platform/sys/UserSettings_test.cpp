@@ -51,7 +51,7 @@ class UserSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Dir = fs::temp_directory_path() /
-              ("zc_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              ("zc_settings_" + std::to_string(::getpid()) +
                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Dir);
         fs::create_directories(Dir);

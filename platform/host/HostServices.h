@@ -2,7 +2,7 @@
 // What a host that loaded libzelcor.so hands the library besides its objects.
 //
 // The library carries its own copy of the platform, so the services a host
-// installs in its own process (the road to the application server, the user,
+// installs in its own process (the channel to the application server, the user,
 // the per-user settings) must be installed inside the library as well. The
 // host asks DllGetClassObject for CLSID_ZelcorHostServices as
 // IZelcorHostServices, installs its services there, and then makes objects
@@ -14,6 +14,7 @@
 // registered and makes no objects.
 
 #include "platform/com/ComInterfaces.h"
+#include "platform/rtl/Guid.h"
 #include "platform/server/ServerChannel.h"
 #include "platform/vcl/UserInterface.h"
 
@@ -25,12 +26,22 @@
 inline constexpr TGUID CLSID_ZelcorHostServices =
     StaticGUID("{C39452C1-FC54-4EF9-97EB-4F52664177CB}");
 
+// One coclass of the library's type library, as its class table has it.
+struct TZelcorClassEntry {
+    TGUID ClassID{};
+    std::string ClassIDText;   // "{7A3E98CD-DA0D-475C-A0AF-EFB7A11D0429}"
+    std::string CoClassName;   // "ZCFundModule"
+    std::string ClassName;     // "TZCFundModule"; empty for a coclass without a class
+    std::string KindName;      // "module", "list reference", ...; empty without a class
+    int Subsystem = 0;
+};
+
 // One per library, alive while it is loaded; references do not count. No
 // call lets an exception out: failures come back as HRESULT.
 struct IZelcorHostServices : virtual IUnknown {
     static constexpr TGUID IID = StaticGUID("{E0A53E4D-620F-4089-ABA6-8953290CD95C}");
 
-    // The library's road to the application server (null removes it). The
+    // The library's channel to the application server (null removes it). The
     // library holds a share of the channel; its reference stores are read
     // through it with list requests.
     virtual HRESULT SetServerChannel(std::shared_ptr<IServerChannel> Channel) = 0;
@@ -66,6 +77,17 @@ struct IZelcorHostServices : virtual IUnknown {
     // On failure Result is the error's message, naming the form or control.
     virtual HRESULT FormCommand(const std::string& FormCaption, const std::string& Command,
                                 const std::string& Argument, std::string& Result) = 0;
+    // The library's type library: its classes in the order their factories
+    // are made (whether served or not), then the coclasses no class implements.
+    virtual std::vector<TZelcorClassEntry> ClassTable() = 0;
+    // Reads a calculation sheet (its XML text) into the library's engine,
+    // which asks the server for its functions' parameters and the host's data
+    // modules for its dimensions' captions, and shows it as its grid does.
+    // Result: the sheet's caption and size, the grid (a line of column titles,
+    // then a line per row), its formulas in the user's notation and the sheet
+    // written back as XML, each line ending with LF. On failure Result is the
+    // error's message.
+    virtual HRESULT ShowCalcSheet(const std::string& SheetXML, std::string& Result) = 0;
 
 protected:
     ~IZelcorHostServices() = default;

@@ -1,0 +1,242 @@
+#include "platform/host/HostClasses.h"
+
+#include "platform/db/Dbutils.h"
+#include "platform/com/ComObject.h"
+#include "platform/host/Clientobject.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/sys/Planning_dm.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const ParentFields[] = {"PL_PARENT_ID",          "PL_PARENT_DOCUMENT_ID",
+                                    "PL_PARENT_DOCUMENTCLASS_ID", "PL_PARENT_CALCMETHOD",
+                                    "PL_PARENT_VERTREE_ID",  "PL_PARENT_ESTIMATE_ID"};
+
+// The template picker: a list picker that the user works modally.
+class TSpDocTemplateReference : public TStdReferenceObject {
+public:
+    std::unique_ptr<TStdCustomForm> CreateListForm() override {
+        auto Form = MakeForm<TfrmSpDocTemplateList>();
+        Form->Init(ClassName(), this, Params(), true);
+        return Form;
+    }
+    void Show() override {
+        EnsureForm();
+        StartShowing();
+        PrepareHandler();
+        if (TStdReferenceObject::ShowModal() == mrOk)
+            DispatchEvent(hecResult);
+        else
+            TStdAbstractReference::FormClosed();
+    }
+};
+
+// An expense document worked modally: OK saves it and tells the owner.
+class TAssDocumentObject : public TStdDocument {
+public:
+    void InternalInit() override {
+        TStdDocument::InternalInit();
+        CreateForm<TfrmAssDocument>()->Init(ClassName(), this, Params());
+    }
+    void Show() override {
+        if (Form() == nullptr)
+            return;
+        Form()->ShowModal();
+        FormClosed();
+    }
+};
+
+class TCalcMethodReference : public TStdReference {
+public:
+    void InternalInit() override {
+        TStdReference::InternalInit();
+        CreateForm<TfrmCalcMethodParams>()->Init(this, Params());
+    }
+};
+
+template <class T> TClientObjectCreator Creator() {
+    return [] { return ComPtr<IClientObject>(MakeComObject<T>()); };
+}
+
+} // namespace
+
+namespace HostClasses {
+
+void RegisterHostClasses(TKernel& Kernel) {
+    Kernel.RegisterClass("SP_DOC_TEMPLATE", Creator<TSpDocTemplateReference>(), kkReference);
+    Kernel.RegisterClass("ASSREQUEST", Creator<TAssDocumentObject>(), kkDocument);
+    Kernel.RegisterClass("ASSREFERENCE", Creator<TAssDocumentObject>(), kkDocument);
+}
+
+void RegisterCalcMethodClass(TKernel& Kernel, const std::string& ClientObjectName) {
+    Kernel.RegisterClass(ClientObjectName, Creator<TCalcMethodReference>(), kkReference);
+}
+
+} // namespace HostClasses
+
+// ---- TfrmSpDocTemplateList ----
+
+TfrmSpDocTemplateList::TfrmSpDocTemplateList(TComponent* AOwner) : TStdListForm(AOwner) {
+    SetName("frmSpDocTemplateList");
+    SetCaption("Шаблоны расчетных таблиц");
+    struct TColumn {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+        const char* Label;
+        bool Shown;
+    };
+    const TColumn Columns[] = {
+        {"ID", ftLargeint, 0, "Код", false},
+        {"NAME", ftString, 255, "Наименование", true},
+        {"DESCRIPTION", ftString, 255, "Описание", true},
+        {"CATEGORY_ID", ftLargeint, 0, "Категория", true},
+        {"SUBSYSTYPE", ftLargeint, 0, "Подсистема", false},
+    };
+    for (const TColumn& C : Columns) {
+        OwnDataStore->AddFieldDef(C.Name, C.Type, C.Size);
+        Dbutils::AddField(cds, C.Name, C.Type, C.Size, C.Label);
+        if (C.Shown)
+            Dbutils::AddColumn(Grid, C.Name);
+    }
+    cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
+        cdsFilterRecord(DataSet, Accept);
+    };
+    cds->SetFiltered(true);
+    NewAction->SetVisible(false);
+    EditAction->SetVisible(false);
+    DeleteAction->SetVisible(false);
+}
+
+void TfrmSpDocTemplateList::Init(const std::string& AEditorName, IClientObject* AObj,
+                                 const std::string& AEditParams, bool AIsReference) {
+    TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
+    TStringList Categories;
+    Categories.SetCommaText(GetFormParamValue("VIEW_CATEGORIES"));
+    FCategories.clear();
+    for (int I = 0; I < Categories.Count(); ++I)
+        if (!Trim(Categories[I]).empty())
+            FCategories.push_back(Trim(Categories[I]));
+    FSubsystem = Trim(GetFormParamValue("SUBSYSTYPE"));
+}
+
+void TfrmSpDocTemplateList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
+    const std::string Category = DataSet->FieldByName("CATEGORY_ID")->AsString();
+    const std::string Subsystem = DataSet->FieldByName("SUBSYSTYPE")->AsString();
+    Accept = (FCategories.empty() ||
+              std::find(FCategories.begin(), FCategories.end(), Category) != FCategories.end()) &&
+             (FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem);
+}
+
+// ---- TfrmAssDocument ----
+
+TfrmAssDocument::TfrmAssDocument(TComponent* AOwner) : TStdSimpleDocDBForm(AOwner) {
+    SetName("frmAssDocument");
+    SetWidth(420);
+    SetHeight(200);
+    AddDocField(ftLargeint, "ID");
+    AddDocField(ftLargeint, "VERSION");
+    for (const char* Parent : ParentFields)
+        AddDocField(ftString, Parent, 50);
+    AddDocField(ftString, "DOC_NUMBER", 20, true, "Номер");
+    AddDocField(ftDate, "DOC_DATE", 0, false, "Дата");
+    AddDocField(ftString, "REMARK", 255, false, "Комментарий");
+    auto Row = [this](auto* Edit, const char* Name, const char* Field, const char* Caption,
+                      int Top) {
+        auto* Label = NewControl<TLabel>(this);
+        Label->SetName(std::string("lbl") + (Name + 3));
+        Label->SetParent(this);
+        Label->SetCaption(Caption);
+        Label->SetBounds(8, Top + 4, 90, 13);
+        Edit->SetName(Name);
+        Edit->SetParent(this);
+        Edit->SetBounds(104, Top, 300, 21);
+        Edit->SetDataSource(ds_Doc);
+        Edit->SetDataField(Field);
+        Label->SetFocusControl(Edit);
+    };
+    edtDocNumber = NewControl<TDBEdit>(this);
+    Row(edtDocNumber, "edtDocNumber", "DOC_NUMBER", "Номер:", 8);
+    edtDocDate = NewControl<TDBDateEdit>(this);
+    Row(edtDocDate, "edtDocDate", "DOC_DATE", "Дата:", 36);
+    edtRemark = NewControl<TDBEdit>(this);
+    Row(edtRemark, "edtRemark", "REMARK", "Комментарий:", 64);
+}
+
+void TfrmAssDocument::Init(const std::string& AProcessorName, IClientObject* AObj,
+                           const std::string& AParams) {
+    const std::string Caption =
+        AProcessorName == "ASSREQUEST" ? "Бюджетная заявка" : "Справка об ассигнованиях";
+    SetNewCaption(Caption + " (создание)");
+    SetEditCaption(Caption);
+    SetViewCaption(Caption + " (просмотр)");
+    TStdSimpleDocDBForm::Init(AProcessorName, AObj, AParams);
+    SetDefaultValues();
+    UpdateFormCaption();
+}
+
+void TfrmAssDocument::SetDefaultValues() {
+    TStdSimpleDocDBForm::SetDefaultValues();
+    if (str_Doc->GetRecordCount() == 0)
+        return;
+    // Written into the record as it stands: the number is still to come.
+    for (const char* Parent : ParentFields)
+        str_Doc->SetAsString(0, str_Doc->GetFieldIndex(Parent), GetFormParamValue(Parent));
+}
+
+// ---- TfrmCalcMethodParams ----
+
+TfrmCalcMethodParams::TfrmCalcMethodParams(TComponent* AOwner) : TStdCustomForm(AOwner) {
+    SetName("frmCalcMethodParams");
+    SetCaption("Параметры метода расчета");
+    SetBorderStyle(bsDialog);
+    SetWidth(480);
+    SetHeight(320);
+    lblMethod = NewControl<TLabel>(this);
+    lblMethod->SetName("lblMethod");
+    lblMethod->SetParent(this);
+    lblMethod->SetBounds(8, 8, 460, 13);
+    memParams = NewControl<TMemo>(this);
+    memParams->SetName("memParams");
+    memParams->SetParent(this);
+    memParams->SetBounds(8, 28, 460, 220);
+    const TDialogButtons Buttons = AddDialogButtons(this, 312, 256);
+    btnOK = Buttons.OK;
+    btnCancel = Buttons.Cancel;
+}
+
+void TfrmCalcMethodParams::Init(IClientObject* AObj, const std::string& AParams) {
+    SetObj(AObj);
+    SetParamText(AParams);
+    const std::string ID = GetFormParamValue("PL_CALCMETHOD_ID");
+    const std::string Caption =
+        VarToStr(PlanningDM().cdsPlCalcMethod->Active()
+                     ? PlanningDM().cdsPlCalcMethod->Lookup("ID", Variant(ID), "CAPTION")
+                     : Variant::MakeNull());
+    lblMethod->SetCaption(Caption.empty() ? "Метод расчета " + ID : Caption);
+}
+
+void TfrmCalcMethodParams::SetRefReadOnly(bool Value) {
+    memParams->SetReadOnly(Value);
+    btnOK->SetEnabled(!Value);
+}
+
+bool TfrmCalcMethodParams::Select(const std::string& KeyFields, const Variant& KeyValues) {
+    if (!SameText(Trim(KeyFields), "PARAMS_XML"))
+        return false;
+    memParams->SetText(VarToStr(KeyValues));
+    return true;
+}
+
+Variant TfrmCalcMethodParams::GetFieldValues(const std::string& FieldName) {
+    if (SameText(FieldName, "PARAMS_XML"))
+        return Variant(memParams->Text());
+    if (SameText(FieldName, "PL_CALCMETHOD_ID"))
+        return Variant(GetFormParamValue("PL_CALCMETHOD_ID"));
+    return Variant::MakeNull();
+}

@@ -1,0 +1,146 @@
+// The host's own classes the system opens by name, worked by the user as a
+// session: the template picker, the expense documents made from a parent
+// document and a calculation method's parameter dialog.
+
+#include "platform/host/HostClasses.h"
+
+#include "HostSample.h"
+#include "platform/host/Clientobject.h"
+#include "platform/rtl/DateUtils.h"
+#include "support/ScriptedServer.h"
+#include "support/ScriptedUser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace HostSample;
+using ::testing::ElementsAre;
+
+class HostClassesTest : public ::testing::Test {
+protected:
+    HostClassesTest() {
+        HostClasses::RegisterHostClasses(Kernel);
+        HostClasses::RegisterCalcMethodClass(Kernel, "PLCALCMETHODCOEFREFERENCE");
+        Kernel.RegisterClass("OPENER",
+                             [this] { return ComPtr<IClientObject>(MakeComObject<TOpenerModule>(&Journal)); });
+        Opener = Kernel.CreateTopLevelObject("OPENER", "");
+    }
+    ~HostClassesTest() override {
+        Opener = nullptr;
+        Kernel.Clear();
+        Clientobject::ProcessReleased();
+    }
+
+    TJournal Journal;
+    TKernel Kernel;
+    ComPtr<IClientObject> Opener;
+    ScriptedServer Server;
+    ScriptedUser User;
+};
+
+const char* const Templates =
+    R"(<LIST ref_name="SP_DOC_TEMPLATE" RECORD_COUNT="4">)"
+    R"(<SP_DOC_TEMPLATE ID="7" NAME="Дотации" CATEGORY_ID="401" SUBSYSTYPE="4"/>)"
+    R"(<SP_DOC_TEMPLATE ID="8" NAME="Чужая" CATEGORY_ID="401" SUBSYSTYPE="2"/>)"
+    R"(<SP_DOC_TEMPLATE ID="9" NAME="ИБР" CATEGORY_ID="402"/>)"
+    R"(<SP_DOC_TEMPLATE ID="10" NAME="Субсидии" CATEGORY_ID="408" SUBSYSTYPE="4"/></LIST>)";
+
+TEST_F(HostClassesTest, TheTemplatePickerListsTheCategoriesAskedForAndHandsBackTheChoice) {
+    Server.On().RefName("SP_DOC_TEMPLATE").Action("list").Reply(Templates);
+    ComPtr<IReference> Picker = Kernel.CreateChildObject(
+        "SP_DOC_TEMPLATE", Opener.Get(), "TemplateRef",
+        "SUBSYSTYPE=4, \"VIEW_CATEGORIES=401,402\",MULTISELECT=1");
+    ASSERT_TRUE(Picker);
+    std::vector<std::string> Listed;
+    User.AnswerModal("TfrmSpDocTemplateList", [&](TCustomForm& F) {
+        auto& List = dynamic_cast<TfrmSpDocTemplateList&>(F);
+        for (List.cds->First(); !List.cds->Eof(); List.cds->Next())
+            Listed.push_back(List.cds->FieldByName("NAME")->AsString());
+        EXPECT_TRUE(List.Select("ID", Variant(std::string("7,9"))));
+        List.SelectAction->Execute();
+        return mrNone;
+    });
+    Picker->Show();
+    EXPECT_THAT(Listed, ElementsAre("Дотации", "ИБР"));
+    EXPECT_THAT(Journal.Events, ElementsAre("0 TemplateRef ID=7,9"));
+    EXPECT_EQ(VarToStr(Picker->Get_FieldValues("NAME")), "Дотации,ИБР");
+    Server.ExpectRequests({R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="list"/>)"});
+}
+
+TEST_F(HostClassesTest, ClosingThePickerWithoutAChoiceReleasesIt) {
+    Server.On().RefName("SP_DOC_TEMPLATE").Action("list").Reply(Templates);
+    ComPtr<IReference> Picker =
+        Kernel.CreateChildObject("SP_DOC_TEMPLATE", Opener.Get(), "TemplateRef", "");
+    User.AnswerModal("TfrmSpDocTemplateList", [](TCustomForm&) { return mrCancel; });
+    Picker->Show();
+    EXPECT_TRUE(Journal.Events.empty());
+    EXPECT_FALSE(Picker->Get_Active());
+    EXPECT_FALSE(Opener->Get_Children("TemplateRef"));
+}
+
+TEST_F(HostClassesTest, AnExpenseDocumentIsMadeFromItsParentAndSaved) {
+    Server.On().RefName("ASSREQUEST").Action("perform").Reply(
+        R"(<ASSREQUEST ID="501" VERSION="1"/>)");
+    ComPtr<IClientObject> Owner = Kernel.GetClassOwner("ASSREQUEST");
+    ComPtr<IDocument> Doc = Kernel.CreateObject(
+        "ASSREQUEST", Opener.Get(), "ASSREQUEST_InsertToZCDoc_31",
+        "PL_PARENT_ID=31,PL_PARENT_DOCUMENT_ID=900,PL_PARENT_DOCUMENTCLASS_ID=121,"
+        "PL_PARENT_CALCMETHOD=cmtOther,PL_PARENT_VERTREE_ID=141,PL_PARENT_ESTIMATE_ID=5");
+    ASSERT_TRUE(Doc);
+    std::string Caption;
+    User.AnswerModal("TfrmAssDocument", [&](TCustomForm& F) {
+        auto& Form = dynamic_cast<TfrmAssDocument&>(F);
+        Caption = Form.Caption();
+        Form.edtDocDate->TypeByUser("01.02.2024");
+        Form.edtDocNumber->TypeByUser("15");
+        Form.OKAction->Execute();
+        return mrNone;
+    });
+    Doc->Show();
+    EXPECT_EQ(Caption, "Бюджетная заявка (создание)");
+    EXPECT_THAT(Journal.Events, ElementsAre("0 ASSREQUEST_InsertToZCDoc_31"));
+    Server.ExpectRequests({
+        R"(<REFERENCE ref_name="ASSREQUEST" action="perform"><ASSREQUEST ID="" VERSION="" )"
+        R"(PL_PARENT_ID="31" PL_PARENT_DOCUMENT_ID="900" PL_PARENT_DOCUMENTCLASS_ID="121" )"
+        R"(PL_PARENT_CALCMETHOD="cmtOther" PL_PARENT_VERTREE_ID="141" PL_PARENT_ESTIMATE_ID="5" )"
+        R"(DOC_NUMBER="15" DOC_DATE="2024-02-01" REMARK=""/></REFERENCE>)",
+    });
+    EXPECT_EQ(Doc->Get_ID(), 501);
+}
+
+TEST_F(HostClassesTest, AnExpenseDocumentClosedWithoutSavingTellsItsOpener) {
+    ComPtr<IDocument> Doc =
+        Kernel.CreateObject("ASSREFERENCE", Opener.Get(), "ASSREFERENCE_1", "PL_PARENT_ID=1");
+    std::string Caption;
+    User.AnswerModal("TfrmAssDocument", [&](TCustomForm& F) {
+        Caption = F.Caption();
+        return mrCancel;
+    });
+    Doc->Show();
+    EXPECT_EQ(Caption, "Справка об ассигнованиях (создание)");
+    EXPECT_THAT(Journal.Events, ElementsAre("1 ASSREFERENCE_1"));
+    EXPECT_EQ(Server.RequestCount(), 0u);
+}
+
+TEST_F(HostClassesTest, AMethodDialogTakesTheStoredParametersAndHandsBackTheEdited) {
+    ComPtr<IReference> Dialog = Kernel.CreateChildObject(
+        "PLCALCMETHODCOEFREFERENCE", Opener.Get(), "CALCMETHOD_REF", "PL_CALCMETHOD_ID=242");
+    ASSERT_TRUE(Dialog);
+    EXPECT_TRUE(Dialog->Select("PARAMS_XML", Variant(std::string("<PARAMS K=\"1\"/>"))));
+    EXPECT_FALSE(Dialog->Select("ID", Variant(std::string("1"))));
+    User.AnswerModal("TfrmCalcMethodParams", [](TCustomForm& F) {
+        auto& Form = dynamic_cast<TfrmCalcMethodParams&>(F);
+        EXPECT_EQ(Form.memParams->Text(), "<PARAMS K=\"1\"/>");
+        Form.memParams->SetText("<PARAMS K=\"2\"/>");
+        return mrOk;
+    });
+    Dialog->Show();
+    ASSERT_EQ(Journal.Events.size(), 1u);
+    EXPECT_EQ(Journal.Events[0].substr(0, 17), "0 CALCMETHOD_REF ");
+    EXPECT_EQ(VarToStr(Dialog->Get_FieldValues("PARAMS_XML")), "<PARAMS K=\"2\"/>");
+    EXPECT_EQ(VarToStr(Dialog->Get_FieldValues("PL_CALCMETHOD_ID")), "242");
+}
+
+} // namespace
