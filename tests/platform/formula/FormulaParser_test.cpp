@@ -243,12 +243,17 @@ TEST(FormulaParserTest, ShiftMovesRelativeParts) {
         {"=A1+B1", 0, -1, "=#REF!+A1"},
         {"=$A1:A$5", 10, 0, "=$A$5:A11"},
         {"=Лист1!B2*2", 1, 1, "=Лист1!C3*2"},
+        // Moved onto every row or column: whole columns or rows, as the text reads.
+        {"=SUM($A$1:W65535)", 1, 0, "=SUM($A:W)"},
+        {"=SUM(Лист1!$A1:IU3)", 0, 1, "=SUM(Лист1!1:3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Formula f = ParseFormula(c.text, En);
         ASSERT_TRUE(f.IsValid());
-        EXPECT_EQ(PrintFormula(f.Shifted(c.rows, c.columns), En), c.expected);
+        const Formula Moved = f.Shifted(c.rows, c.columns);
+        EXPECT_EQ(PrintFormula(Moved, En), c.expected);
+        EXPECT_EQ(Moved, ParseFormula(c.expected, En));
     }
 }
 
