@@ -437,11 +437,14 @@ TAppServer::TSaved TAppServer::Save(const std::string& RefName, const XmlElement
         version = stored->Version + 1;
     }
 
-    for (const TSaveRule& rule : FHandlers.SaveRules(RefName))
-        rule(Record, *this);
-
+    // A new record is numbered before its rules run: a rule may store what
+    // belongs to it (its calculation sheets) under its identifier.
     if (idText.empty())
         id = FStore->AllocateID();
+    Record.SetAttributes({{"ID", IntToStr(id)}, {"VERSION", IntToStr(version)}});
+
+    for (const TSaveRule& rule : FHandlers.SaveRules(RefName))
+        rule(Record, *this);
     Record.SetAttributes({{"ID", IntToStr(id)}, {"VERSION", IntToStr(version)}});
     std::string body = Store(RefName, Record, id, version);
     return {Record, std::move(body)};

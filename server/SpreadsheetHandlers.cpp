@@ -163,6 +163,19 @@ std::string CalcValues(const XmlElement& Request, TAppServer& Server) {
     return Reply.Xml();
 }
 
+// A MATCH value lists the values it takes, separated by ";".
+bool MatchesOneOf(const std::string& Value, const std::string& Alternatives) {
+    size_t Begin = 0;
+    for (;;) {
+        const size_t End = Alternatives.find(';', Begin);
+        if (Alternatives.compare(Begin, End == std::string::npos ? std::string::npos : End - Begin, Value) == 0)
+            return true;
+        if (End == std::string::npos)
+            return false;
+        Begin = End + 1;
+    }
+}
+
 // Templates listed for a context: the element the owner describes itself
 // with. A template of that OWNER (or of none) is listed when each of its
 // MATCH conditions (comma text Name=Value) holds on the context's attributes.
@@ -177,7 +190,7 @@ std::string TemplateNames(const XmlElement& Request, TAppServer& Server) {
         Match.SetCommaText(T.GetAttribute("MATCH"));
         bool Holds = true;
         for (int I = 0; I < Match.Count() && Holds; ++I)
-            Holds = Context && Context.GetAttribute(Match.Names(I)) == Match.ValueFromIndex(I);
+            Holds = Context && MatchesOneOf(Context.GetAttribute(Match.Names(I)), Match.ValueFromIndex(I));
         if (!Holds)
             continue;
         const XmlElement Item = Reply.AppendElement("TEMPLATE");
@@ -217,7 +230,135 @@ std::string RecalcFactTable(const XmlElement& Request, TAppServer& Server) {
     return Reply.Xml();
 }
 
+// ---- Calculation sheets by link ----
+
+constexpr const char* SheetRef = "SPREADSHEET";
+constexpr const char* TemplateRef = "SPREADSHEET_TEMPLATE";
+
+std::string RequestLink(const XmlElement& Request) {
+    const std::string Link = Request.GetAttribute("LINK");
+    if (Link.empty())
+        TAppServer::Fail(400, "Не указана ссылка расчетного листа (LINK): " + TAppServer::Describe(Request));
+    return Link;
+}
+
+// The stored sheet of a link with its content; null when there is none.
+XmlElement SheetByLink(TAppServer& Server, const std::string& Link) {
+    const std::vector<XmlElement> Found = Server.ListRecords(SheetRef, {{"LINK", Link}}, true);
+    return Found.empty() ? XmlElement() : Found.front();
+}
+
+XmlElement TemplateByName(TAppServer& Server, const std::string& Name) {
+    if (Name.empty())
+        return XmlElement();
+    const std::vector<XmlElement> Found = Server.ListRecords(TemplateRef, {{"NAME", Name}}, true);
+    return Found.empty() ? XmlElement() : Found.front();
+}
+
+// A template record's sheet as a sheet of its own: the template's ID and
+// NAME, then the attributes and content of the sheet the record holds.
+XmlElement TemplateSheet(const XmlElement& Template, bool WithID) {
+    const XmlElement Sheet = Xmlutils::CreateDocumentWithRoot(SheetRef);
+    if (WithID)
+        Sheet.SetAttribute("ID", Template.GetAttribute("ID"));
+    Sheet.SetAttribute("NAME", Template.GetAttribute("NAME"));
+    const XmlElement Stored = Template.FirstChildElement(SheetRef);
+    Stored.ForEachAttribute([&](std::string_view Name, std::string_view Value) {
+        if (Name != "ID" && Name != "VERSION" && Name != "NAME")
+            Sheet.SetAttribute(Name, Value);
+    });
+    for (const XmlElement& Child : Xmlutils::GetChildElements(Stored))
+        Sheet.AppendChild(Xmlutils::CloneXMLNodeToXMLDoc(Child, Sheet.OwnerDocument()));
+    return Sheet;
+}
+
+std::string EmptySheet() {
+    return Xmlutils::CreateDocumentWithRoot(SheetRef).Xml();
+}
+
+std::string HasCalcBook(const XmlElement& Request, TAppServer& Server) {
+    const std::string Link = RequestLink(Request);
+    const XmlElement Reply = Xmlutils::CreateDocumentWithRoot(SheetRef);
+    Reply.SetAttributes({{"LINK", Link}, {"HAS_CALCBOOK", SheetByLink(Server, Link) ? "1" : "0"}});
+    return Reply.Xml();
+}
+
+std::string ReadByLinkSimple(const XmlElement& Request, TAppServer& Server) {
+    const XmlElement Sheet = SheetByLink(Server, RequestLink(Request));
+    return Sheet ? Sheet.Xml() : EmptySheet();
+}
+
+std::string ReadTemplate(const XmlElement& Request, TAppServer& Server) {
+    const std::string Name = Request.GetAttribute("NAME");
+    if (Name.empty())
+        TAppServer::Fail(400, "Не указано имя шаблона расчетной таблицы (NAME): " + TAppServer::Describe(Request));
+    const XmlElement Template = TemplateByName(Server, Name);
+    if (!Template)
+        TAppServer::Fail(404, "Шаблон расчетной таблицы \"" + Name + "\" не найден: " + TAppServer::Describe(Request));
+    return TemplateSheet(Template, true).Xml();
+}
+
+// The stored sheet; without one, a new sheet of the template NAME names, else
+// an empty sheet for the owner to fill.
+std::string ReadByLink(const XmlElement& Request, TAppServer& Server) {
+    if (const XmlElement Sheet = SheetByLink(Server, RequestLink(Request)))
+        return Sheet.Xml();
+    if (const XmlElement Template = TemplateByName(Server, Request.GetAttribute("NAME")))
+        return TemplateSheet(Template, false).Xml();
+    return EmptySheet();
+}
+
+std::string GetParentTemplate(const XmlElement& Request, TAppServer& Server) {
+    const XmlElement Sheet = SheetByLink(Server, RequestLink(Request));
+    std::string Parent = Sheet.GetAttribute("PARENTTEMPLATE");
+    if (Parent.empty())
+        Parent = Sheet.GetAttribute("NAME");
+    const XmlElement Reply = Xmlutils::CreateDocumentWithRoot(SheetRef);
+    Reply.SetAttribute("PARENTTEMPLATE", Parent);
+    return Reply.Xml();
+}
+
+std::string ReplaceAll(std::string Text, std::string_view What, std::string_view With) {
+    for (size_t At = Text.find(What); At != std::string::npos; At = Text.find(What, At + With.size()))
+        Text.replace(At, What.size(), With);
+    return Text;
+}
+
+// Records whose saves carry their calculation sheets under "CALCTABLES".
+constexpr const char* SheetOwners[] = {"ZC_SUBSIDYFSSR", "ZC_SUBVENTIONFK", "ZC_FFPGRANT"};
+
+// The sheets go to the sheet store; the record keeps none of them.
+void TakeCalcTables(const XmlElement& Record, TAppServer& Server) {
+    for (const XmlElement& Tables : Xmlutils::GetChildElements(Record, "CALCTABLES")) {
+        StoreCalcTables(Server, Tables, Record.GetAttribute("ID"));
+        Record.RemoveChild(Tables);
+    }
+}
+
 } // namespace
+
+void StoreCalcTables(TAppServer& Server, const XmlElement& CalcTables, const std::string& OwnerID) {
+    for (const XmlElement& Sheet : Xmlutils::GetChildElements(CalcTables, SheetRef)) {
+        std::string Link = Sheet.GetAttribute("LINK");
+        if (!OwnerID.empty())
+            Link = ReplaceAll(std::move(Link), "%DOCUMENT_ID%", OwnerID);
+        if (Link.empty())
+            TAppServer::Fail(400, "Расчетный лист без ссылки (LINK) в CALCTABLES");
+        const XmlElement Stored = SheetByLink(Server, Link);
+        if (Ssutils::SSStrToBool(Sheet.GetAttribute("DELETED"))) {
+            int64_t ID = 0;
+            if (Stored && TAppServer::ParseID(Stored.GetAttribute("ID"), ID))
+                Server.DeleteRecord(SheetRef, ID);
+            continue;
+        }
+        // The last save of a link wins: the sheet takes the stored one's place.
+        const XmlElement Record = Xmlutils::CloneXMLNodeToXMLDoc(Sheet);
+        Record.RemoveAttribute("VERSION");
+        Record.SetAttribute("ID", Stored.GetAttribute("ID"));
+        Record.SetAttribute("LINK", Link);
+        Server.SaveRecord(SheetRef, Record);
+    }
+}
 
 void Register(TAppServer& Server) {
     for (const char* Name : {"PLANINLINE", "NORMASSIGN", "SPREADSHEET_TEMPLATE", "SPREADSHEET"})
@@ -225,6 +366,13 @@ void Register(TAppServer& Server) {
     Server.RegisterHandler("FUNCTION", "calc_values", CalcValues);
     Server.RegisterHandler("SPREADSHEET", "read_templates_names", TemplateNames);
     Server.RegisterHandler("SPREADSHEET", "recalc_fact_table", RecalcFactTable);
+    Server.RegisterHandler("SPREADSHEET", "has_calcbook", HasCalcBook);
+    Server.RegisterHandler("SPREADSHEET", "read_by_link_simple", ReadByLinkSimple);
+    Server.RegisterHandler("SPREADSHEET", "read_template", ReadTemplate);
+    Server.RegisterHandler("SPREADSHEET", "read_by_link", ReadByLink);
+    Server.RegisterHandler("SPREADSHEET", "get_parenttemplate", GetParentTemplate);
+    for (const char* Owner : SheetOwners)
+        Server.RegisterSaveRule(Owner, TakeCalcTables);
 }
 
 } // namespace SpreadsheetHandlers

@@ -211,8 +211,9 @@ struct XlsxPackageFile {
     std::vector<XlsxRelationship> PackageRelationships; // _rels/.rels: the workbook, document properties
     std::vector<std::pair<std::string, std::string>> DefaultContentTypes; // extension -> type
     std::map<std::string, XlsxPart> Parts; // by part name
-    // A digest of the formulas as loaded; a save that finds them changed drops
-    // the calculation chain, which would no longer match them.
+    // A digest of the formulas as loaded (of a book with a calculation chain);
+    // a save that finds them changed drops the chain, which would no longer
+    // match them.
     uint64_t LoadedFormulas = 0;
 
     // A part and its relationships.

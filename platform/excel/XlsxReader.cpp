@@ -153,7 +153,10 @@ public:
                 FBook.File.WorkbookRelationships.push_back(std::move(Rel));
         KeepTheRest(Types);
         MarkReferenced();
-        FBook.File.LoadedFormulas = FBook.FormulaDigest();
+        // Only a calculation chain needs to know whether the formulas changed.
+        if (std::any_of(FBook.File.WorkbookRelationships.begin(), FBook.File.WorkbookRelationships.end(),
+                        [](const XlsxRelationship& R) { return R.Type == XlsxOpc::CalcChainRel; }))
+            FBook.File.LoadedFormulas = FBook.FormulaDigest();
         return std::move(FBook);
     }
 

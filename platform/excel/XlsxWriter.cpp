@@ -269,10 +269,10 @@ private:
 
     std::vector<XlsxRelationship> WorkbookRelationships(bool WithStrings) const
     {
-        const bool FormulasChanged = FBook.FormulaDigest() != FBook.File.LoadedFormulas;
         std::vector<XlsxRelationship> Rels;
         for (const XlsxRelationship& Rel : FBook.File.WorkbookRelationships) {
-            if (MadeByWriter(Rel) || (FormulasChanged && Rel.Type == XlsxOpc::CalcChainRel))
+            if (MadeByWriter(Rel) ||
+                (Rel.Type == XlsxOpc::CalcChainRel && FBook.FormulaDigest() != FBook.File.LoadedFormulas))
                 continue;
             Rels.push_back(Rel);
         }

@@ -82,9 +82,17 @@ void DependencyIndex::AddRange(SheetId Sheet, const RangeAddress& Range, NodeRef
         return;
     }
     SheetIndex& sheet = SheetOf(Sheet);
+    const bool small = IsSmall(Range);
     if (Range.ColumnCount() > NarrowColumns) {
-        sheet.WideRanges.push_back({Range, N});
-        ++FEntries;
+        if (small)
+            for (int32_t b = Range.FirstRow / SmallRows; b <= Range.LastRow / SmallRows; ++b) {
+                sheet.WideSmall[b].push_back({Range, N});
+                ++FEntries;
+            }
+        else {
+            sheet.WideRanges.push_back({Range, N});
+            ++FEntries;
+        }
         return;
     }
     const int32_t firstBlock = Range.FirstRow / BlockRows, lastBlock = Range.LastRow / BlockRows;
@@ -93,6 +101,13 @@ void DependencyIndex::AddRange(SheetId Sheet, const RangeAddress& Range, NodeRef
         if (!col)
             col = std::make_unique<Column>();
         const Span span{Range.FirstRow, Range.LastRow, N};
+        if (small) {
+            for (int32_t b = Range.FirstRow / SmallRows; b <= Range.LastRow / SmallRows; ++b) {
+                col->Small[b].push_back(span);
+                ++FEntries;
+            }
+            continue;
+        }
         if (lastBlock - firstBlock >= ShortBlocks) {
             col->Tall.push_back(span);
             ++FEntries;

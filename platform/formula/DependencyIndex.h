@@ -6,9 +6,12 @@
 // uses, tagged with the formula's generation; the workbook bumps a formula's
 // generation when it re-registers it, which makes the older entries stale
 // (the lookups hand them out and the caller skips them; Rebuild clears them).
-// Single cells are hashed; ranges are kept per column in blocks of rows
-// (short ranges) or in a per-column list (tall ones, whole columns), and
-// ranges wider than a few columns in a per-sheet list.
+// Single cells are hashed; ranges are kept per column in buckets of a few
+// rows (short ranges, such as a row's own cells), in blocks of rows (taller
+// ones) or in a per-column list (tall ones, whole columns); ranges wider than
+// a few columns in per-sheet buckets of a few rows when short (a row total
+// across the columns), else in a per-sheet list. A lookup scans only the
+// entries of the cell's own buckets.
 
 #include "platform/formula/Grid.h"
 
@@ -46,6 +49,8 @@ private:
     // Taller ranges go to the column's tall list; wider ones to the sheet's wide list.
     static constexpr int32_t ShortBlocks = 4;
     static constexpr int32_t NarrowColumns = 16;
+    // Ranges within two buckets of this many rows go to the small buckets.
+    static constexpr int32_t SmallRows = 8;
 
     struct Span {
         int32_t FirstRow;
@@ -53,6 +58,7 @@ private:
         NodeRef Node;
     };
     struct Column {
+        std::unordered_map<int32_t, std::vector<Span>> Small; // by row / SmallRows
         std::array<std::vector<Span>, Blocks> Block;
         std::vector<Span> Tall;
     };
@@ -62,8 +68,12 @@ private:
     };
     struct SheetIndex {
         std::array<std::unique_ptr<Column>, MaxColumns> Columns;
+        std::unordered_map<int32_t, std::vector<Wide>> WideSmall; // by row / SmallRows
         std::vector<Wide> WideRanges;
     };
+    static bool IsSmall(const RangeAddress& R) {
+        return R.LastRow / SmallRows - R.FirstRow / SmallRows <= 1;
+    }
 
     static uint64_t Key(SheetId Sheet, CellAddress Cell) {
         return (uint64_t(Sheet) << 32) | (uint64_t(uint32_t(Cell.Row)) << 8) |
@@ -99,6 +109,10 @@ void DependencyIndex::ForEachDependent(SheetId Sheet, CellAddress Cell, Fn&& F) 
     if (!sheet)
         return;
     if (const Column* col = sheet->Columns[size_t(Cell.Column)].get()) {
+        if (auto it = col->Small.find(Cell.Row / SmallRows); it != col->Small.end())
+            for (const Span& s : it->second)
+                if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
+                    F(s.Node);
         for (const Span& s : col->Block[size_t(Cell.Row / BlockRows)])
             if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
                 F(s.Node);
@@ -106,6 +120,10 @@ void DependencyIndex::ForEachDependent(SheetId Sheet, CellAddress Cell, Fn&& F) 
             if (Cell.Row >= s.FirstRow && Cell.Row <= s.LastRow)
                 F(s.Node);
     }
+    if (auto it = sheet->WideSmall.find(Cell.Row / SmallRows); it != sheet->WideSmall.end())
+        for (const Wide& w : it->second)
+            if (w.Range.Contains(Cell))
+                F(w.Node);
     for (const Wide& w : sheet->WideRanges)
         if (w.Range.Contains(Cell))
             F(w.Node);

@@ -128,6 +128,10 @@ bool Sheet::HasFormula(CellAddress Cell) const {
     return c && c->Node != NoNode;
 }
 
+bool Sheet::HasCell(CellAddress Cell) const {
+    return FBook->Data(FId).Cells.Find(Cell) != nullptr;
+}
+
 std::optional<Formula> Sheet::GetFormula(CellAddress Cell) const {
     const calc::Cell* c = FBook->Data(FId).Cells.Find(Cell);
     if (!c || c->Node == NoNode)

@@ -72,6 +72,8 @@ public:
     // for a formula: a formula reading an empty cell gives 0).
     Value GetValue(CellAddress Cell) const;
     bool HasFormula(CellAddress Cell) const;
+    // Whether the cell holds anything: content or attributes of its own.
+    bool HasCell(CellAddress Cell) const;
     std::optional<Formula> GetFormula(CellAddress Cell) const;
     // Excel's Formula / FormulaLocal: the formula in notation N, or for a
     // constant its text (a number as General in N's decimal sign, TRUE or

@@ -29,7 +29,8 @@ enum TIndex {
     ixString,
     ixDate,
     ixDispatch,
-    ixArray
+    ixArray,
+    ixError
 };
 
 [[noreturn]] void CannotConvert(TVarType From, TVarType To) {
@@ -99,8 +100,22 @@ Variant Variant::MakeNull() {
     return V;
 }
 
+Variant Variant::MakeError(int32_t Code) {
+    Variant V;
+    V.FValue.emplace<TError>(TError{Code});
+    return V;
+}
+
+int32_t Variant::ErrorCode() const {
+    if (FValue.index() != ixError)
+        CannotConvert(VarType(), varError);
+    return std::get<ixError>(FValue).Code;
+}
+
 TVarType Variant::VarType() const {
     switch (FValue.index()) {
+    case ixError:
+        return varError;
     case ixEmpty:
         return varEmpty;
     case ixNull:
@@ -367,6 +382,9 @@ TVariantRelationship VarCompareValue(const Variant& A, const Variant& B) {
     case ixDispatch:
         return std::get<ixDispatch>(A.FValue) == std::get<ixDispatch>(B.FValue) ? vrEqual
                                                                                 : vrNotEqual;
+    case ixError:
+        return std::get<ixError>(A.FValue).Code == std::get<ixError>(B.FValue).Code ? vrEqual
+                                                                                    : vrNotEqual;
     default:
         return vrNotEqual;
     }
@@ -481,6 +499,10 @@ bool VarIsNull(const Variant& V) {
     return V.VarType() == varNull;
 }
 
+bool VarIsError(const Variant& V) {
+    return V.VarType() == varError;
+}
+
 bool VarIsClear(const Variant& V) {
     return V.VarType() == varEmpty || (V.VarType() == varDispatch && !V.AsDispatch());
 }
@@ -545,6 +567,10 @@ Variant VarAsType(const Variant& V, TVarType Type) {
         return V.AsString();
     case varVariant:
         return V;
+    case varError:
+        if (VarIsError(V))
+            return V;
+        CannotConvert(V.VarType(), Type);
     default:
         CannotConvert(V.VarType(), Type);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Variant: a value of one of the runtime's variant kinds (empty, null, Boolean,
-// Integer, Int64, Double, Currency, string, date, automation object, array of
-// variants in one or two dimensions). Copies are values: an array is shared
+// Integer, Int64, Double, Currency, string, date, automation object, error
+// code, array of variants in one or two dimensions). Copies are values: an array is shared
 // between copies until one of them changes it. Conversions follow the runtime
 // and read text with the process format settings.
 
@@ -73,9 +73,13 @@ public:
         : FValue(std::in_place_type<std::shared_ptr<IDispatchObject>>, std::move(V)) {}
 
     static Variant MakeNull();
+    // An error value (varError) carrying Code, as an automation server returns
+    // a failed cell (Excel's CVErr: 2007 for #DIV/0!). It converts to nothing.
+    static Variant MakeError(int32_t Code);
 
     // varEmpty, varNull, varBoolean, varInteger, varInt64, varDouble,
-    // varCurrency, varString, varDate, varDispatch, or varArray | element type.
+    // varCurrency, varString, varDate, varDispatch, varError, or varArray |
+    // element type.
     TVarType VarType() const;
 
     // Conversions: EVariantError "Could not convert variant of type (String)
@@ -89,6 +93,8 @@ public:
     TDateTime AsDateTime() const;
     // The object held, null for an empty variant.
     std::shared_ptr<IDispatchObject> AsDispatch() const;
+    // The code of an error value; EVariantError for other kinds.
+    int32_t ErrorCode() const;
 
     // Elements of an array: EVariantError "Variant or safe array index out of
     // bounds" for an index outside the bounds or the wrong count of indices.
@@ -109,6 +115,9 @@ public:
 
 private:
     struct TNull {};
+    struct TError {
+        int32_t Code = 0;
+    };
     template <std::integral T> static int64_t CheckedInt64(T V) {
         if constexpr (std::is_unsigned_v<T> && sizeof(T) >= 8)
             if (V > T(INT64_MAX))
@@ -126,7 +135,7 @@ private:
     friend int VarArrayHighBound(const Variant& V, int Dim);
 
     std::variant<std::monostate, TNull, bool, int32_t, int64_t, double, Currency, std::string,
-                 TDateTime, std::shared_ptr<IDispatchObject>, std::shared_ptr<TArray>>
+                 TDateTime, std::shared_ptr<IDispatchObject>, std::shared_ptr<TArray>, TError>
         FValue;
 };
 
@@ -138,6 +147,8 @@ TVarType VarType(const Variant& V);
 std::string VarTypeAsText(TVarType VarType);
 bool VarIsEmpty(const Variant& V);
 bool VarIsNull(const Variant& V);
+// An error value (Variant::MakeError).
+bool VarIsError(const Variant& V);
 // Empty, or an automation variant that holds no object.
 bool VarIsClear(const Variant& V);
 bool VarIsStr(const Variant& V);

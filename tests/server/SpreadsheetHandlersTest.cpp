@@ -1,11 +1,13 @@
 // The spreadsheet package's requests answered by the embedded server: the
 // column functions over the example's budgets, planned receipts and
-// normatives, the template list and the recalculation of a fact table's sheets.
+// normatives, the template list and the recalculation of a fact table's sheets;
+// the templates and the sheets kept by link, and the sheets a save carries.
 
 #include "ServerTestUtils.h"
 
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/SpreadsheetHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,8 @@ TEST_F(SpreadsheetHandlers, TemplatesAreListedForTheirOwnerAndConditions) {
     server.PutRecord("SPREADSHEET_TEMPLATE", Xmlutils::LoadFromXML(
         R"(<SPREADSHEET_TEMPLATE ID="263" VERSION="1" NAME="Общий" KIND="0"/>)"));
     EXPECT_EQ(server.Execute(R"(<SPREADSHEET action="read_templates_names" NAME=""><ZC_FFPGRANTLIST SHEETNAME="ARM_PART1_SUM"/></SPREADSHEET>)"),
-              R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон частей"/><TEMPLATE KIND="0" NAME="Общий"/></SPREADSHEET>)");
+              R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон зелькор расчет части фонда"/>)"
+              R"(<TEMPLATE KIND="1" NAME="Шаблон частей"/><TEMPLATE KIND="0" NAME="Общий"/></SPREADSHEET>)");
     EXPECT_EQ(server.Execute(R"(<SPREADSHEET action="read_templates_names" NAME=""/>)"),
               R"(<SPREADSHEET><TEMPLATE KIND="0" NAME="Общий"/></SPREADSHEET>)");
 }
@@ -112,6 +115,148 @@ TEST_F(SpreadsheetHandlers, TheSheetsOfAFactTableAreCalculatedAgain) {
     EXPECT_EQ(server.ReadRecord("SPREADSHEET", 271).GetAttribute("VERSION"), "1");
     EXPECT_EQ(Refusal(server, R"(<SPREADSHEET action="recalc_fact_table"/>)").Message(),
               "0400 Не указана таблица фактов (FACT_TABLE): SPREADSHEET action=\"recalc_fact_table\"");
+}
+
+TEST_F(SpreadsheetHandlers, TheSeedOffersTheStandardTemplatesOfTheWorkstationAndTheIndicators) {
+    struct Case {
+        const char* Context;
+        const char* Reply;
+    };
+    const Case Cases[] = {
+        {R"(<ZC_FFPGRANTLIST SHEETNAME="ARM_PART3_SUM"/>)",
+         R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон зелькор расчет части фонда"/></SPREADSHEET>)"},
+        {R"(<ZC_FFPGRANTLIST SHEETNAME="BUDGPROVISION"/>)",
+         R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон зелькор бюджетная обеспеченность"/></SPREADSHEET>)"},
+        {R"(<ZC_FFPGRANTLIST SHEETNAME="ARM_BUDGCORRECT2"/>)", "<SPREADSHEET/>"},
+        {R"(<ZC_PARAMVAL PARAMVALTYPE_ID="2"/>)",
+         R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон зелькор индекс налогового потенциала"/></SPREADSHEET>)"},
+        {R"(<ZC_PARAMVAL PARAMVALTYPE_ID="5"/>)",
+         R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Шаблон зелькор расчетный показатель ФР"/>)"
+         R"(<TEMPLATE KIND="1" NAME="Шаблон зелькор показатель ФР выходные пособия"/>)"
+         R"(<TEMPLATE KIND="1" NAME="Шаблон зелькор показатель ФР сумма рангов"/></SPREADSHEET>)"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Context);
+        EXPECT_EQ(server.Execute(std::string(R"(<SPREADSHEET action="read_templates_names" NAME="">)") + c.Context +
+                                 "</SPREADSHEET>"),
+                  c.Reply);
+    }
+    // Every template a system parameter names is there to be read.
+    for (const XmlElement& Param : server.ListRecords("SYSPARAM")) {
+        const std::string Key = Param.GetAttribute("NAME");
+        if (Key.find(".templates.") == std::string::npos)
+            continue;
+        SCOPED_TRACE(Key);
+        const XmlElement Sheet = Xmlutils::LoadFromXML(server.Execute(
+            R"(<SPREADSHEET NAME=")" + Param.GetAttribute("VALUE") + R"(" action="read_template"/>)"));
+        EXPECT_EQ(Sheet.GetAttribute("NAME"), Param.GetAttribute("VALUE"));
+        EXPECT_FALSE(Sheet.GetAttribute("KEY_FIELDS").empty());
+        EXPECT_TRUE(Sheet.FirstChildElement("CELL_TEMPLATES").FirstChildElement("COORD"));
+    }
+}
+
+TEST_F(SpreadsheetHandlers, ATemplateIsReadAsASheetWithItsIdentifier) {
+    EXPECT_EQ(server.Execute(R"(<SPREADSHEET NAME="Шаблон зелькор расчетный показатель" action="read_template"/>)"),
+              R"(<SPREADSHEET ID="230" NAME="Шаблон зелькор расчетный показатель" KEY_FIELDS="ZC_BUDGET_ID,BUDGET_LEVEL">)"
+              R"(<CELL_TEMPLATES><COORD COLUMN="0" CAPTION="Бюджет" AMOUNTFIELD="ZCBudget_LU" READONLY="1" HIDEFOOTER="1"/>)"
+              R"(<COORD COLUMN="2" CAPTION="Показатель" AMOUNTFIELD="VALAMOUNT"/></CELL_TEMPLATES>)"
+              R"(<PARAMS><![CDATA["CAPTION_RULE=%ED_NAME%: расчетный показатель"]]></PARAMS></SPREADSHEET>)");
+    EXPECT_EQ(Refusal(server, R"(<SPREADSHEET NAME="Нет такого" action="read_template"/>)").Message(),
+              "0404 Шаблон расчетной таблицы \"Нет такого\" не найден: SPREADSHEET action=\"read_template\"");
+    EXPECT_EQ(Refusal(server, R"(<SPREADSHEET NAME="" action="read_template"/>)").Message(),
+              "0400 Не указано имя шаблона расчетной таблицы (NAME): SPREADSHEET action=\"read_template\"");
+}
+
+TEST_F(SpreadsheetHandlers, SheetsAreFoundByTheirLink) {
+    server.PutRecord("SPREADSHEET", Xmlutils::LoadFromXML(
+        R"(<SPREADSHEET ID="272" VERSION="3" LINK="ZCPARAMVAL=2;15;3;1;7" NAME="Шаблон зелькор индекс налогового потенциала" KEY_FIELDS="ZC_BUDGET_ID"/>)"));
+    server.PutRecord("SPREADSHEET", Xmlutils::LoadFromXML(
+        R"(<SPREADSHEET ID="273" VERSION="1" LINK="ZCPARAMVAL=2;15;3;1;;INP" NAME="Свой" PARENTTEMPLATE="Шаблон зелькор индекс налогового потенциала"/>)"));
+    const std::string Stored =
+        R"(<SPREADSHEET ID="272" VERSION="3" LINK="ZCPARAMVAL=2;15;3;1;7" NAME="Шаблон зелькор индекс налогового потенциала" KEY_FIELDS="ZC_BUDGET_ID"/>)";
+    struct Case {
+        const char* Name;
+        std::string Request;
+        std::string Reply;
+    };
+    const Case Cases[] = {
+        {"stored", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" action="has_calcbook"/>)",
+         R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" HAS_CALCBOOK="1"/>)"},
+        {"another column", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;8" action="has_calcbook"/>)",
+         R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;8" HAS_CALCBOOK="0"/>)"},
+        {"simple read", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" action="read_by_link_simple"/>)", Stored},
+        {"simple read of none", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;8" action="read_by_link_simple"/>)",
+         "<SPREADSHEET/>"},
+        {"read", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" NAME="" action="read_by_link"/>)", Stored},
+        {"read of none", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;8" NAME="" action="read_by_link"/>)",
+         "<SPREADSHEET/>"},
+        {"read of none from a template",
+         R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;8" NAME="Шаблон зелькор расчетный показатель" action="read_by_link"/>)",
+         R"(<SPREADSHEET NAME="Шаблон зелькор расчетный показатель" KEY_FIELDS="ZC_BUDGET_ID,BUDGET_LEVEL">)"
+         R"(<CELL_TEMPLATES><COORD COLUMN="0" CAPTION="Бюджет" AMOUNTFIELD="ZCBudget_LU" READONLY="1" HIDEFOOTER="1"/>)"
+         R"(<COORD COLUMN="2" CAPTION="Показатель" AMOUNTFIELD="VALAMOUNT"/></CELL_TEMPLATES>)"
+         R"(<PARAMS><![CDATA["CAPTION_RULE=%ED_NAME%: расчетный показатель"]]></PARAMS></SPREADSHEET>)"},
+        {"parent by name", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" action="get_parenttemplate"/>)",
+         R"(<SPREADSHEET PARENTTEMPLATE="Шаблон зелькор индекс налогового потенциала"/>)"},
+        {"parent kept", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;;INP" action="get_parenttemplate"/>)",
+         R"(<SPREADSHEET PARENTTEMPLATE="Шаблон зелькор индекс налогового потенциала"/>)"},
+        {"parent of none", R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;8" action="get_parenttemplate"/>)",
+         R"(<SPREADSHEET PARENTTEMPLATE=""/>)"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(server.Execute(c.Request), c.Reply);
+    }
+    for (const char* Action : {"has_calcbook", "read_by_link_simple", "read_by_link", "get_parenttemplate"}) {
+        SCOPED_TRACE(Action);
+        EXPECT_EQ(Refusal(server, std::string(R"(<SPREADSHEET action=")") + Action + R"("/>)").Message(),
+                  std::string("0400 Не указана ссылка расчетного листа (LINK): SPREADSHEET action=\"") + Action + "\"");
+    }
+}
+
+TEST_F(SpreadsheetHandlers, ASaveStoresItsCalcTablesByLink) {
+    server.RegisterReference("ZC_SUBSIDYFSSR");
+    server.PutRecord("SPREADSHEET", Xmlutils::LoadFromXML(
+        R"(<SPREADSHEET ID="274" VERSION="2" LINK="ZC_SUBSIDYFSSR=40" NAME="Старый"/>)"));
+    server.PutRecord("SPREADSHEET", Xmlutils::LoadFromXML(
+        R"(<SPREADSHEET ID="275" VERSION="1" LINK="ZC_SUBSIDYFSSR=41" NAME="Удаляемый"/>)"));
+
+    // A new document: its sheet's link takes the identifier the save gives it.
+    const XmlElement Saved = Xmlutils::LoadFromXML(server.Execute(
+        R"(<REFERENCE ref_name="ZC_SUBSIDYFSSR" action="perform"><ZC_SUBSIDYFSSR ID="" CAPTION="Субсидия">)"
+        R"(<CALCTABLES><SPREADSHEET LINK="ZC_SUBSIDYFSSR=%DOCUMENT_ID%" NAME="Новый" KEY_FIELDS="ID"/></CALCTABLES>)"
+        R"(</ZC_SUBSIDYFSSR></REFERENCE>)"));
+    const std::string DocumentID = Saved.GetAttribute("ID");
+    EXPECT_FALSE(Saved.FirstChildElement("CALCTABLES"));
+    const std::vector<XmlElement> New =
+        server.ListRecords("SPREADSHEET", {{"LINK", "ZC_SUBSIDYFSSR=" + DocumentID}}, true);
+    ASSERT_EQ(New.size(), 1u);
+    EXPECT_EQ(New.front().GetAttribute("NAME"), "Новый");
+
+    // An existing sheet is saved over, whatever version it was read with; a deleted one goes.
+    server.Execute(R"(<REFERENCE ref_name="ZC_SUBSIDYFSSR" action="perform"><ZC_SUBSIDYFSSR ID=")" + DocumentID + R"(">)"
+                   R"(<CALCTABLES><SPREADSHEET ID="274" VERSION="1" LINK="ZC_SUBSIDYFSSR=40" NAME="Изменен"/>)"
+                   R"(<SPREADSHEET LINK="ZC_SUBSIDYFSSR=41" DELETED="1"/></CALCTABLES></ZC_SUBSIDYFSSR></REFERENCE>)");
+    EXPECT_EQ(server.ReadRecord("SPREADSHEET", 274).Xml(),
+              R"(<SPREADSHEET ID="274" VERSION="3" LINK="ZC_SUBSIDYFSSR=40" NAME="Изменен"/>)");
+    EXPECT_FALSE(server.ReadRecord("SPREADSHEET", 275));
+    EXPECT_FALSE(server.ReadRecord("ZC_SUBSIDYFSSR", std::stoll(DocumentID)).FirstChildElement("CALCTABLES"));
+
+    // A sheet that names no link is refused with the whole save.
+    const std::string Before = server_test::Snapshot(server);
+    EXPECT_EQ(Refusal(server, R"(<REFERENCE ref_name="ZC_SUBSIDYFSSR" action="perform"><ZC_SUBSIDYFSSR ID="">)"
+                              R"(<CALCTABLES><SPREADSHEET NAME="Без ссылки"/></CALCTABLES></ZC_SUBSIDYFSSR></REFERENCE>)")
+                  .Message(),
+              "0400 Расчетный лист без ссылки (LINK) в CALCTABLES");
+    EXPECT_EQ(server_test::Snapshot(server), Before);
+}
+
+TEST_F(SpreadsheetHandlers, AHandlerStoresTheCalcTablesItsRequestCarries) {
+    const XmlElement Tables = Xmlutils::LoadFromXML(
+        R"(<CALCTABLES><SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" NAME="Столбец 7"/></CALCTABLES>)");
+    ::SpreadsheetHandlers::StoreCalcTables(server, Tables, std::string());
+    EXPECT_EQ(server.Execute(R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" action="has_calcbook"/>)"),
+              R"(<SPREADSHEET LINK="ZCPARAMVAL=2;15;3;1;7" HAS_CALCBOOK="1"/>)");
 }
 
 } // namespace

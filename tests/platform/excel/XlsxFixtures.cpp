@@ -4,6 +4,9 @@
 #include "platform/excel/XlsxPackage.h"
 #include "tests/support/Fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -247,3 +250,55 @@ XlsxPackage FeatureBook()
     return Book;
 }
 
+void ExpectSameCell(const XlsxCell& A, const XlsxCell& B)
+{
+    EXPECT_EQ(A.Type, B.Type);
+    if (std::isnan(A.Number))
+        EXPECT_TRUE(std::isnan(B.Number));
+    else
+        EXPECT_EQ(A.Number, B.Number);
+    EXPECT_EQ(A.Text, B.Text);
+    EXPECT_EQ(A.FormulaKind, B.FormulaKind);
+    EXPECT_EQ(A.Formula, B.Formula);
+    EXPECT_EQ(A.FormulaRange, B.FormulaRange);
+    EXPECT_EQ(A.FormulaAttributes, B.FormulaAttributes);
+    EXPECT_EQ(A.Style, B.Style);
+    EXPECT_EQ(A.CellMetadata, B.CellMetadata);
+    EXPECT_EQ(A.ValueMetadata, B.ValueMetadata);
+    ASSERT_EQ(A.Rich == nullptr, B.Rich == nullptr);
+    if (A.Rich) {
+        EXPECT_EQ(A.Rich->Plain, B.Rich->Plain);
+        EXPECT_EQ(A.Rich->Xml, B.Rich->Xml);
+    }
+}
+
+void ExpectSameBook(const XlsxPackage& A, const XlsxPackage& B)
+{
+    EXPECT_EQ(A.CodeName, B.CodeName);
+    EXPECT_EQ(A.ActiveSheet, B.ActiveSheet);
+    EXPECT_EQ(A.DefinedNames, B.DefinedNames);
+    EXPECT_EQ(A.Styles.Xml(), B.Styles.Xml());
+    ASSERT_EQ(A.Sheets.size(), B.Sheets.size());
+    for (std::size_t I = 0; I < A.Sheets.size(); ++I) {
+        const XlsxSheet& SA = A.Sheets[I];
+        const XlsxSheet& SB = B.Sheets[I];
+        SCOPED_TRACE(SA.Name);
+        EXPECT_EQ(SA.Kind, SB.Kind);
+        EXPECT_EQ(SA.Name, SB.Name);
+        EXPECT_EQ(SA.State, SB.State);
+        EXPECT_EQ(SA.CodeName, SB.CodeName);
+        EXPECT_EQ(SA.Protection, SB.Protection);
+        EXPECT_EQ(SA.Rows, SB.Rows);
+        EXPECT_EQ(SA.Columns, SB.Columns);
+        EXPECT_EQ(SA.MergedCells, SB.MergedCells);
+        EXPECT_EQ(SA.SheetFormat, SB.SheetFormat);
+        EXPECT_EQ(SA.File.SheetPrAttributes, SB.File.SheetPrAttributes);
+        EXPECT_EQ(SA.File.SheetPrContent, SB.File.SheetPrContent);
+        ASSERT_EQ(SA.Cells.size(), SB.Cells.size());
+        for (auto IA = SA.Cells.begin(), IB = SB.Cells.begin(); IA != SA.Cells.end(); ++IA, ++IB) {
+            SCOPED_TRACE(XlsxAddress::CellName(IA->first));
+            ASSERT_EQ(IA->first, IB->first);
+            ExpectSameCell(IA->second, IB->second);
+        }
+    }
+}

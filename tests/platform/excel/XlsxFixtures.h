@@ -31,3 +31,7 @@ TParts FixtureParts(const std::string& Folder);
 // styles, widths, heights, hidden rows and columns, merges, protection of both
 // hashes, sheets of every state, names of both scopes.
 XlsxPackage FeatureBook();
+
+// Every field of the model alike, cell by cell (gtest expectations).
+void ExpectSameCell(const XlsxCell& A, const XlsxCell& B);
+void ExpectSameBook(const XlsxPackage& A, const XlsxPackage& B);

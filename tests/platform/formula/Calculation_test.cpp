@@ -16,6 +16,32 @@ struct Counter {
     }
 };
 
+// Ranges of every shape the dependency index files apart: a row's own cells,
+// short blocks across bucket edges, wide rows, tall and whole columns.
+TEST(CalculationTest, EveryShapeOfRangeHearsItsCellsChange) {
+    struct Case {
+        const char* formula;
+        const char* changed;
+    };
+    const Case cases[] = {
+        {"=SUM(B8:C8)", "C8"},       {"=SUM(B7:C9)", "B7"},      {"=SUM(B7:C9)", "C9"},
+        {"=SUM(B6:X6)", "X6"},       {"=SUM(B5:X20)", "M17"},    {"=SUM(A1:C3000)", "B2999"},
+        {"=SUM(B7:AZ9)", "AZ9"},     {"=SUM(C:C)", "C60000"},    {"=SUM(2:3)", "IV3"},
+        {"=SUM(B1000:B1100)", "B1100"}, {"=SUM(A1:Z5000)", "Z4097"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.formula) + " " + c.changed);
+        Workbook book;
+        Sheet& s = book.AddSheet("Лист1");
+        s.SetFormula(At("IU65535"), c.formula);
+        EXPECT_EQ(s.GetValue(At("IU65535")), Num(0));
+        s.SetValue(At(c.changed), Num(5));
+        EXPECT_EQ(s.GetValue(At("IU65535")), Num(5));
+        s.SetValue(At(c.changed), Num(7));
+        EXPECT_EQ(s.GetValue(At("IU65535")), Num(7));
+    }
+}
+
 TEST(CalculationTest, ChangesRecalculateOnlyWhatDependsOnThem) {
     Workbook book;
     Sheet& s = book.AddSheet("Лист1");

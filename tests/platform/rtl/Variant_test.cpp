@@ -342,3 +342,26 @@ TEST_F(VariantTest, VarAsType) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VariantErrorTest, AnErrorValueIsItsOwnKindAndConvertsToNothing) {
+    const Variant E = Variant::MakeError(2007);
+    EXPECT_EQ(VarType(E), varError);
+    EXPECT_TRUE(VarIsError(E));
+    EXPECT_FALSE(VarIsError(Variant(2007)));
+    EXPECT_EQ(E.ErrorCode(), 2007);
+    EXPECT_THROW(Variant(2007).ErrorCode(), EVariantError);
+    EXPECT_THROW(E.AsDouble(), EVariantError);
+    EXPECT_THROW(VarToStr(E), EVariantError);
+    EXPECT_TRUE(E == Variant::MakeError(2007));
+    EXPECT_FALSE(E == Variant::MakeError(2042));
+    EXPECT_FALSE(E == Variant(2007));
+    EXPECT_EQ(VarTypeAsText(VarType(E)), "Error");
+
+    Variant A = VarArrayCreate({1, 2});
+    A.SetElement(2, E);
+    EXPECT_TRUE(VarIsError(A.GetElement(2)));
+}
+
+} // namespace
