@@ -16,6 +16,7 @@
 #include "Library/SheetView.h"
 #include "Planning/ZelcorClasses.h"
 #include "References/ZelcorReferences.h"
+#include "Transfers/ZelcorTransfers.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/DllEntryPoints.h"
 #include "platform/host/Clientobject.h"
@@ -61,6 +62,7 @@ namespace {
 void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
     ZelcorReferences::RegisterReferencesClasses(Registry);
+    ZelcorTransfers::RegisterTransfersClasses(Registry);
     ZelcorIndicators::RegisterIndicatorsClasses(Registry);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
+#include "server/GrantHandlers.h"
+#include "server/ParamValHandlers.h"
 #include "server/Seed.h"
 #include "server/SpreadsheetHandlers.h"
 #include "server/StandardHandlers.h"
@@ -143,7 +145,9 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     : FStore(std::make_unique<RecordStore::TRecordStore>(
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
+    GrantHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
+    ParamValHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
@@ -304,18 +308,20 @@ std::string TAppServer::AnswerReference(const XmlElement& Request) {
         Fail(400, "В запросе не указан справочник (ref_name): " + Describe(Request));
 
     const bool known = FStore->HasReference(refName);
+    // A reference whose generic action does more than the generic answer (a
+    // list that filters more than by equality, a save of a whole set) has a
+    // handler of its own.
+    if (known)
+        if (const TRequestHandler* handler = FHandlers.Find(refName, action))
+            return (*handler)(Request, *this);
     if (action == "read" || action == "list" || action == "perform" || action == "insert" ||
         action == "delete") {
         if (!known)
             Fail(404, "Неизвестный справочник: " + Describe(Request));
         if (action == "read")
             return ReadAction(Request, refName);
-        if (action == "list") {
-            // A reference whose list filters more than by equality answers it itself.
-            if (const TRequestHandler* handler = FHandlers.Find(refName, action))
-                return (*handler)(Request, *this);
+        if (action == "list")
             return ListAction(Request, refName);
-        }
         if (action == "perform")
             return PerformAction(Request, refName);
         if (action == "insert")

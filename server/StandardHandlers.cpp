@@ -264,10 +264,12 @@ std::string DrillDownInfo(const XmlElement& Request, TAppServer& Server) {
 
 // ---- Save rules ----
 
-// Normatives get the next free LINE_NUMBER of their fund.
+// Normatives get the next free LINE_NUMBER of their fund, two apart: the
+// grant workstation keeps normative L in the line fields NORM L (its rate)
+// and NORM L+1 (its sum).
 void NumberFundNorms(const XmlElement& Record, TAppServer&) {
     const std::vector<XmlElement> rows = LineRows(Record, "ZC_FUND_LINE1");
-    int64_t last = 0;
+    int64_t last = -1;
     for (const XmlElement& row : rows) {
         int64_t number = 0;
         if (TAppServer::ParseID(row.GetAttribute("LINE_NUMBER"), number))
@@ -275,7 +277,7 @@ void NumberFundNorms(const XmlElement& Record, TAppServer&) {
     }
     for (const XmlElement& row : rows)
         if (row.GetAttribute("LINE_NUMBER").empty())
-            row.SetAttribute("LINE_NUMBER", IntToStr(++last));
+            row.SetAttribute("LINE_NUMBER", IntToStr(last += 2));
 }
 
 // An interacting budget shows the name, territory, level and year of its host budget.

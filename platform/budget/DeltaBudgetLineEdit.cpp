@@ -124,9 +124,21 @@ TfrDeltaBudgetLineEdit::Indexes(const TDeltaColumn& Column) const {
             LinesDataStore->GetFieldIndex(Column.Total)};
 }
 
+const std::vector<TfrDeltaBudgetLineEdit::TColumnIndexes>&
+TfrDeltaBudgetLineEdit::ColumnIndexes() const {
+    // Line fields are only ever added: the count tells whether the columns moved.
+    const int FieldCount = LinesDataStore->FieldDefs().Count();
+    if (FIndexedFieldCount != FieldCount || FIndexes.size() != FColumns.size()) {
+        FIndexes.clear();
+        for (const TDeltaColumn& C : FColumns)
+            FIndexes.push_back(Indexes(C));
+        FIndexedFieldCount = FieldCount;
+    }
+    return FIndexes;
+}
+
 void TfrDeltaBudgetLineEdit::PrepareLoadedRow(std::vector<TFieldData>& Values) {
-    for (const TDeltaColumn& C : FColumns) {
-        const TColumnIndexes I = Indexes(C);
+    for (const TColumnIndexes& I : ColumnIndexes()) {
         const TFieldData& Base = Values[static_cast<size_t>(I.Base)];
         Values[static_cast<size_t>(I.Total)] = Base;
         Values[static_cast<size_t>(I.Delta)] =
@@ -136,8 +148,10 @@ void TfrDeltaBudgetLineEdit::PrepareLoadedRow(std::vector<TFieldData>& Values) {
 
 void TfrDeltaBudgetLineEdit::PrepareInsertedRow(std::vector<TFieldData>& Values,
                                                 const XmlElement& Row) {
-    for (const TDeltaColumn& C : FColumns) {
-        const TColumnIndexes I = Indexes(C);
+    const std::vector<TColumnIndexes>& All = ColumnIndexes();
+    for (size_t K = 0; K < FColumns.size(); ++K) {
+        const TDeltaColumn& C = FColumns[K];
+        const TColumnIndexes& I = All[K];
         const std::string& Given = Row.HasAttribute(C.Total) ? C.Total : C.Base;
         if (!Row.HasAttribute(Given) || Row.GetAttribute(Given).empty()) {
             Values[static_cast<size_t>(I.Base)] = TFieldData{};
@@ -153,8 +167,7 @@ void TfrDeltaBudgetLineEdit::PrepareInsertedRow(std::vector<TFieldData>& Values,
 }
 
 void TfrDeltaBudgetLineEdit::PrepareSavedRow(std::vector<TFieldData>& Values) {
-    for (const TDeltaColumn& C : FColumns) {
-        const TColumnIndexes I = Indexes(C);
+    for (const TColumnIndexes& I : ColumnIndexes()) {
         const TFieldData Total = Values[static_cast<size_t>(I.Total)];
         Values[static_cast<size_t>(I.Base)] = Total;
         Values[static_cast<size_t>(I.Delta)] =

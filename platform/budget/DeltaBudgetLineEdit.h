@@ -121,9 +121,14 @@ private:
 
     void FieldChanged(size_t Column, TField* Sender);
     TColumnIndexes Indexes(const TDeltaColumn& Column) const;
+    // The line-store columns of every change column, found once per shape of
+    // the store: a load prepares each of its rows with them.
+    const std::vector<TColumnIndexes>& ColumnIndexes() const;
 
     std::vector<TDeltaColumn> FColumns;
     std::vector<TColumnFields> FFields;
+    mutable std::vector<TColumnIndexes> FIndexes;
+    mutable int FIndexedFieldCount = -1;
     int FChangeLevel = 0;
     bool FReopen = false;
     bool FDeltaEditMode = false;

@@ -5,7 +5,9 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
+#include <system_error>
 
 namespace {
 
@@ -45,13 +47,27 @@ struct TSortValue {
     const std::string* Text = nullptr;
 };
 
+// A stored number in its plain form ("-12", "345.67"), read without the
+// general conversion: keys are compared while views are sorted and mended.
+bool PlainNumber(const std::string& Text, double& Value) {
+    const bool Plain = std::all_of(Text.begin(), Text.end(), [](char C) {
+        return (C >= '0' && C <= '9') || C == '.' || C == '-';
+    });
+    if (!Plain)
+        return false;
+    const char* End = Text.data() + Text.size();
+    const auto [Ptr, Error] = std::from_chars(Text.data(), End, Value);
+    return Error == std::errc() && Ptr == End;
+}
+
 TSortValue SortValueOf(const TFieldData& Data, TSortKind Kind) {
     TSortValue Value;
     Value.Text = &Data.Text;
     if (Data.IsNullOrEmpty())
         return Value;
     Value.Rank = 2;
-    if (Kind == TSortKind::Number && !TryStrToFloat(Data.Text, Value.Number, PointSettings()) &&
+    if (Kind == TSortKind::Number && !PlainNumber(Data.Text, Value.Number) &&
+        !TryStrToFloat(Data.Text, Value.Number, PointSettings()) &&
         !TryStrToFloat(Data.Text, Value.Number))
         Value.Rank = 1;
     return Value;

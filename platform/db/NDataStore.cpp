@@ -615,11 +615,31 @@ bool TNDataStore::IsNull(int Row, int FieldIndex) const {
 }
 
 void TNDataStore::SetAsString(int Row, int FieldIndex, const std::string& Value) {
+    SetValue(Row, FieldIndex, TFieldData{Value, false});
+}
+
+bool TNDataStore::InUniqueIndex(int Column) const {
+    for (int I = 0; I < FIndexDefs.Count(); ++I)
+        if (FIndexDefs.Items(I)->Unique() && FIndexDefs.Items(I)->UsesColumn(Column))
+            return true;
+    return false;
+}
+
+void TNDataStore::SetValue(int Row, int FieldIndex, TFieldData Value) {
     CheckRow(Row);
     CheckField(FieldIndex);
-    std::vector<TFieldData> Values = FRows[static_cast<size_t>(Row)].Values;
-    Values[static_cast<size_t>(FieldIndex)] = TFieldData{Value, false};
-    SetRowData(Row, std::move(Values));
+    if (InUniqueIndex(FieldIndex)) {
+        std::vector<TFieldData> Values = FRows[static_cast<size_t>(Row)].Values;
+        Values[static_cast<size_t>(FieldIndex)] = std::move(Value);
+        SetRowData(Row, std::move(Values));
+        return;
+    }
+    // No unique key can break: the value changes in place, without copying the row.
+    TFieldData& Current = FRows[static_cast<size_t>(Row)].Values[static_cast<size_t>(FieldIndex)];
+    if (!(Current == Value))
+        InvalidateIndexesOn(FieldIndex);
+    Current = std::move(Value);
+    Changed(TNChange::ncRowValues, Row);
 }
 
 TNBinaryRow TNDataStore::GetBinaryRow(int Row) {
@@ -628,11 +648,7 @@ TNBinaryRow TNDataStore::GetBinaryRow(int Row) {
 }
 
 void TNDataStore::SetNull(int Row, int FieldIndex) {
-    CheckRow(Row);
-    CheckField(FieldIndex);
-    std::vector<TFieldData> Values = FRows[static_cast<size_t>(Row)].Values;
-    Values[static_cast<size_t>(FieldIndex)] = TFieldData{};
-    SetRowData(Row, std::move(Values));
+    SetValue(Row, FieldIndex, TFieldData{});
 }
 
 void TNDataStore::CheckUnique(const std::vector<TFieldData>& Values, int ExceptRow) {

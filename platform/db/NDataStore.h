@@ -370,6 +370,10 @@ private:
     void InvalidateIndexesOn(int Column);
     void RowsAppended(int FirstRow);
     void CheckUnique(const std::vector<TFieldData>& Values, int ExceptRow);
+    // Whether a unique index (or one whose columns are not resolved yet) uses the column.
+    bool InUniqueIndex(int Column) const;
+    // One value of a row: SetAsString and SetNull.
+    void SetValue(int Row, int FieldIndex, TFieldData Value);
     int AppendRow(std::vector<TFieldData> Values);
     std::vector<TFieldData> RowFromElement(const XmlElement& Element) const;
     void ReadRows(const XmlElement& Container, std::string_view RowName);

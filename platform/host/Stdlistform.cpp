@@ -561,11 +561,17 @@ void TStdListForm::SelectRows(const std::string& IDs) {
     TBMListEh& Marked = Grid->SelectedRows();
     Marked.Clear();
     const TBookmark Current = cds->GetBookmark();
+    TBookmark First;
     for (int I = 0; I < List.Count(); ++I)
-        if (!Trim(List[I]).empty() && cds->Locate("ID", Variant(Trim(List[I]))))
+        if (!Trim(List[I]).empty() && cds->Locate("ID", Variant(Trim(List[I])))) {
             Marked.SetCurrentRowSelected(true);
-    if (cds->BookmarkValid(Current))
-        cds->GotoBookmark(Current);
+            if (First.IsNull())
+                First = cds->GetBookmark();
+        }
+    // A single choice is the current record: it stays on the row marked.
+    const TBookmark Back = FMultiSelect || First.IsNull() ? Current : First;
+    if (cds->BookmarkValid(Back))
+        cds->GotoBookmark(Back);
 }
 
 std::string TStdListForm::GetSelectedRows() {

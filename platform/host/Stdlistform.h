@@ -135,6 +135,8 @@ public:
     // One chosen record's value, or the comma text of every chosen record's
     // values; null before a choice (or for a field the list lacks).
     Variant GetFieldValues(const std::string& FieldName) override;
+    // Marks the rows of the identifiers; with a single choice the first of
+    // them also becomes the current record (the one Select takes).
     void SelectRows(const std::string& IDs) override;
     std::string GetSelectedRows() override;
 

@@ -100,9 +100,11 @@ constexpr std::array<uint8_t, 256> kAttributeEscapes = MakeEscapeTable(true);
 // Text and attribute values: the markup characters as entities, control
 // characters (tab, line feed and CR in attributes, CR in text) as character
 // references so that the text parses back to the same value.
-void AppendEscaped(std::string& out, const char* s, const std::array<uint8_t, 256>& table) {
+void AppendEscaped(std::string& out, std::string_view text, const std::array<uint8_t, 256>& table) {
+    const char* s = text.data();
+    const char* const end = s + text.size();
     const char* run = s;
-    for (; *s; ++s) {
+    for (; s != end; ++s) {
         const auto c = static_cast<unsigned char>(*s);
         if (table[c] == kPlain)
             continue;
@@ -1247,11 +1249,16 @@ std::string XmlElement::XmlAround(std::span<const std::string_view> Content) con
 }
 
 std::string XmlElement::AttributeXml(std::string_view name, std::string_view value) {
-    std::string out(name);
-    out += "=\"";
-    AppendEscaped(out, std::string(value).c_str(), kAttributeEscapes);
-    out += '"';
+    std::string out;
+    AppendAttributeXml(out, name, value);
     return out;
+}
+
+void XmlElement::AppendAttributeXml(std::string& out, std::string_view name, std::string_view value) {
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value, kAttributeEscapes);
+    out += '"';
 }
 
 XmlElement XmlElement::FirstChildElement(std::string_view name) const {

@@ -212,6 +212,8 @@ public:
     std::string XmlAround(std::span<const std::string_view> Content) const;
     // One attribute as an element's XML text writes it: name="value", escaped.
     static std::string AttributeXml(std::string_view name, std::string_view value);
+    // The same appended to out, for writers of many attributes.
+    static void AppendAttributeXml(std::string& out, std::string_view name, std::string_view value);
 
     // Child elements, optionally of one name (empty name: any).
     XmlElement FirstChildElement(std::string_view name = {}) const;

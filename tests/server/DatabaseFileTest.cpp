@@ -117,11 +117,11 @@ TEST_F(DatabaseFile, AnEmptyFileIsANewDatabase) {
         EXPECT_TRUE(server.DatabaseCreated()) << "the host seeds it";
         EXPECT_FALSE(server.DatabaseReadOnly());
         server.LoadSeed(server_test::ExampleSeedDir());
-        EXPECT_EQ(FundCount(server), "2");
+        EXPECT_EQ(FundCount(server), "3");
     }
     TAppServer again(path);
     EXPECT_FALSE(again.DatabaseCreated()) << "the second time it is the server's own";
-    EXPECT_EQ(FundCount(again), "2");
+    EXPECT_EQ(FundCount(again), "3");
 }
 
 TEST_F(DatabaseFile, AnEarlierServerDatabaseIsTakenAndMarked) {

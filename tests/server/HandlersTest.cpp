@@ -242,7 +242,16 @@ TEST_F(Handlers, FundNormativesGetLineNumbers) {
     for (const XmlElement& row :
          Xmlutils::GetChildElements(saved.FirstChildElement("ZC_FUND_LINE1")))
         numbers.push_back(row.GetAttribute("LINE_NUMBER"));
-    EXPECT_EQ(numbers, (std::vector<std::string>{"4", "5", "6"}));
+    // Two apart: normative L takes the grant lines' NORM L and NORM L+1.
+    EXPECT_EQ(numbers, (std::vector<std::string>{"4", "6", "8"}));
+    const XmlElement first = Reply(
+        R"(<REFERENCE ref_name="ZC_FUND" action="perform"><ZC_FUND ID="" CAPTION="Новый"><ZC_FUND_LINE1>)"
+        R"(<ZC_FUND_LINE1 KD_CODE="1"/><ZC_FUND_LINE1 KD_CODE="2"/></ZC_FUND_LINE1></ZC_FUND></REFERENCE>)");
+    numbers.clear();
+    for (const XmlElement& row :
+         Xmlutils::GetChildElements(first.FirstChildElement("ZC_FUND_LINE1")))
+        numbers.push_back(row.GetAttribute("LINE_NUMBER"));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "3"}));
 }
 
 // A new group "03" of the region holding the member rows, with or without the user's consent.

@@ -116,7 +116,7 @@ TEST(Seed, ExampleHoldsTheRegionItsMunicipalitiesAndSettings) {
 
     const XmlElement funds =
         Reply(server, R"(<REFERENCE ref_name="ZC_FUND" action="list" BUDGET_ID="1"/>)");
-    ASSERT_EQ(funds.GetAttribute("RECORD_COUNT"), "2");
+    ASSERT_EQ(funds.GetAttribute("RECORD_COUNT"), "3");
     const XmlElement ffp = Xmlutils::GetChildElements(funds).front();
     EXPECT_EQ(ffp.GetAttribute("CAPTION"),
               "Фонд финансовой поддержки муниципальных районов (городских округов)");
@@ -130,6 +130,16 @@ TEST(Seed, ExampleHoldsTheRegionItsMunicipalitiesAndSettings) {
         Reply(server, R"(<REFERENCE ref_name="ZC_FUND" action="list" CAPTION="Фонд компенсаций"/>)")
             .GetAttribute("RECORD_COUNT"),
         "1");
+
+    // The grant workstation's fund: parts and stages, and its grant of the first year.
+    const XmlElement grantFund =
+        Reply(server, R"(<REFERENCE ref_name="ZC_FUND" action="read" ID="163"/>)");
+    EXPECT_EQ(grantFund.GetAttribute("IS_PARTS"), "1");
+    EXPECT_EQ(Xmlutils::GetChildElements(grantFund.FirstChildElement("ZC_FUND_LINE1")).size(), 2u);
+    const XmlElement grant =
+        Reply(server, R"(<REFERENCE ref_name="ZC_FFPGRANT" action="read" ID="170"/>)");
+    EXPECT_EQ(grant.GetAttribute("ZC_FUND_ID"), "163");
+    EXPECT_EQ(Xmlutils::GetChildElements(grant.FirstChildElement("ZC_FFPGRANT_LINE")).size(), 12u);
 
     EXPECT_EQ(Reply(server, R"(<REFERENCE ref_name="ZC_VER" action="list" ACTIVE_FLAG="1"/>)")
                   .GetAttribute("RECORD_COUNT"),

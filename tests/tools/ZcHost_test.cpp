@@ -182,7 +182,7 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
         SCOPED_TRACE(c.name);
         RunExpecting(Host, c.Script, c.Code, c.Expected);
     }
-    EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "nothing was saved";
+    EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u) << "nothing was saved";
 }
 
 TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
@@ -262,18 +262,18 @@ TEST_F(ZcHostTest, SaveRunsTheFormsChecksAndQuestions) {
     };
     const Case cases[] = {
         {"an empty name is refused", Fund + "set edt_Caption=\nsave\n", 1,
-         {"s.zcs:4: ошибка: Поле \"Наименование\" должно быть заполнено\n"}, 2, 2},
+         {"s.zcs:4: ошибка: Поле \"Наименование\" должно быть заполнено\n"}, 3, 2},
         {"a valid fund is saved with its context", Fund + "save SAVE_CONTEXT=7\n", 0,
-         {"  сохранено: ZC_FUND ID=303 VERSION=1\n"}, 3, 2},
+         {"  сохранено: ZC_FUND ID=303 VERSION=1\n"}, 4, 2},
         {"the group's question answered no", Group + "answer no\nsave\n", 0,
          {"  [Предупреждение] 3022 Бюджет \"Бюджет Березовского муниципального района\" уже входит в "
           "группу \"Муниципальные районы\". Продолжить? {Да/Нет, предупреждение}\n"
           "  > no\n  запись не сохранена\n"},
-         3, 2},
+         4, 2},
         {"OK answered no says so", Group + "answer no\naction OKAction\n", 0,
-         {"  выполнено OKAction: запись не сохранена\n"}, 3, 2},
+         {"  выполнено OKAction: запись не сохранена\n"}, 4, 2},
         {"the group's question answered yes", Group + "answer yes\nsave\n", 0,
-         {"  > yes\n  сохранено: ZC_BUDGGROUP ID=304 VERSION=1\n"}, 3, 3},
+         {"  > yes\n  сохранено: ZC_BUDGGROUP ID=304 VERSION=1\n"}, 4, 3},
     };
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {
@@ -319,6 +319,26 @@ TEST_F(ZcHostTest, ThePromptAsksAgainUntilItUnderstandsAndStopsAtTheEndOfInput) 
             EXPECT_THAT(Out.str(), Not(HasSubstr("выполнено OKAction")));
         }
     }
+}
+
+TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/grant.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "grant.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("    edtZCFund=Региональный фонд финансовой поддержки муниципальных образований\n"));
+    EXPECT_THAT(Text, HasSubstr("    edtFundAmount=1500000000,00\n"));
+    // The first year's lines carry the seeded indexes and stage grants; the
+    // second year has the fund's twelve budgets without sums.
+    EXPECT_THAT(Text, HasSubstr("\"Бюджет Березовского муниципального района\",01604000,"
+                                "\"Бюджет муниципального района\",\"0,6123\",\"1,1205\""));
+    EXPECT_THAT(Text, HasSubstr("425,9500\",\"0,7141\""));
+    const size_t SecondYear = Text.find("edtPeriod=2-й год планирования");
+    ASSERT_NE(SecondYear, std::string::npos);
+    EXPECT_THAT(Text.substr(SecondYear), HasSubstr("\"Бюджет городского округа город Краснополье\",01710000,"
+                                                  "\"Бюджет городского округа\",\"0,0000\""));
+    EXPECT_THAT(Text.substr(SecondYear), Not(HasSubstr("425,9500")));
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
@@ -407,7 +427,7 @@ TEST_F(ZcHostTest, RefusedRequestsGiveClearErrorsAndLeaveTheDatabase) {
         EXPECT_EQ(Run(Host, "echo начало\nrequest " + c.Request + "\necho конец\n"), 1);
         EXPECT_THAT(Out.str(), HasSubstr(std::string("s.zcs:2: ошибка: ") + c.Code));
         EXPECT_THAT(Out.str(), Not(HasSubstr("конец")));
-        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u);
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u);
         EXPECT_EQ(Host.Server().ReadRecord("ZC_FUND", 162).Xml(), Before);
     }
 }
@@ -450,7 +470,7 @@ TEST_F(ZcHostTest, ARunNamingNoFilesLeavesNothingInTheWorkingFolder) {
     {
         TZcHost Host(TZcHostOptions{}, Out);
         EXPECT_EQ(Host.Server().DatabasePath(), ":memory:");
-        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "seeded";
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u) << "seeded";
         Registry = std::getenv("ZELCOR_REGISTRY");
         EXPECT_TRUE(std::filesystem::exists(Registry)) << "registered while it runs";
         EXPECT_EQ(Run(Host, "document ZCFundDocument\nsetxml demo-fund.xml\naction OKAction\n"), 0)
@@ -467,11 +487,11 @@ TEST_F(ZcHostTest, AnEmptyDatabaseFileIsSeededAndAnotherProgramsIsRefused) {
     std::ofstream(Options.DatabasePath).close();
     {
         TZcHost Host(Options, Out);
-        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "the demo's funds are there";
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u) << "the demo's funds are there";
     }
     {
         TZcHost Host(Options, Out);
-        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 2u) << "seeded once";
+        EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u) << "seeded once";
     }
     Options.DatabasePath = (Dir / "notes.txt").string();
     std::ofstream(Options.DatabasePath) << "SQLite format 3 -- a text file of another program, long "

@@ -1,0 +1,10 @@
+#include "Indicators/ZCParamValHelpers.h"
+
+namespace ZCParamValHelpers {
+
+TParamValHelperFactory& ParamValHelperFactory() {
+    static TParamValHelperFactory Factory;
+    return Factory;
+}
+
+} // namespace ZCParamValHelpers

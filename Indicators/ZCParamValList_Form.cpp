@@ -1,0 +1,580 @@
+// The workstation's objects, its controls, creation, Init and showing, and
+// the picker's operations.
+
+#include "Indicators/ZCParamValList_Form.h"
+
+#include "Planning/ZC_Utils.h"
+#include "platform/com/ComObject.h"
+#include "platform/db/Dbutils.h"
+#include "platform/host/FormBuilder.h"
+#include "platform/rtl/ScopeGuards.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/spreadsheet/Ssutils.h"
+#include "platform/sys/Client_dm.h"
+#include "platform/sys/Expense_dm.h"
+#include "platform/sys/Planning_dm.h"
+#include "platform/sys/Sys_dm.h"
+#include "platform/sys/Utils.h"
+#include "platform/vcl/Forms.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+// A whole number of the form parameters; -1 when absent or not one.
+int64_t ParamID(const TStringList& Params, const char* Name) {
+    int64_t Value = -1;
+    if (!TryStrToInt64(Trim(Params.Values(Name)), Value))
+        return -1;
+    return Value;
+}
+
+// The edit presets a value given by the form parameters.
+void Preset(TReferenceEdit* Edit, int64_t ID) {
+    if (ID != -1)
+        Edit->SetValue(Variant(IntToStr(ID)));
+}
+
+// The interacting-budget, budget and reference stores the lines show through
+// lookups, read from the server when the host has not filled them.
+void LoadEmptyStores() {
+    TPlanningDM& Planning = PlanningDM();
+    for (TNDataStore* Store :
+         {Planning.ndsZCFund, Planning.ndsZCVer, Planning.ndsZCBudget, Planning.ndsPlDeptAffiliation,
+          Planning.ndsZCInvestmentProject, Planning.ndsPlObjType, ExpenseDM().ndsBudget_,
+          ExpenseDM().ndsBudgLevel_, ClientDM().ndsTerritory_})
+        if (Store != nullptr && Store->GetRecordCount() == 0)
+            Store->Refetch();
+}
+
+template <class T> void Register(ZelcorClasses::TClassRegistry& Registry, std::string_view Name) {
+    Registry.RegisterClassFactory(Name, [] { return ComPtr<IUnknown>(MakeComObject<T>()); });
+}
+
+} // namespace
+
+namespace ZCParamValList_Form {
+
+std::string TypeCaption(int64_t ParamValTypeID) {
+    switch (ParamValTypeID) {
+    case 1:
+        return "Справочник индексов бюджетных расходов";
+    case 2:
+        return "Индекс налогового потенциала/Налоговый потенциал";
+    case 3:
+        return "Справочник расчетных коэффициентов";
+    case 4:
+        return "Справочник расчетных показателей";
+    case 5:
+        return "Справочник расчетных показателей ФР";
+    default:
+        return "не определено";
+    }
+}
+
+void RegisterParamValClasses(ZelcorClasses::TClassRegistry& Registry) {
+    Register<TZCParamValModule>(Registry, "TZCParamValModule");
+    Register<TZCParamValReference>(Registry, "TZCParamValReference");
+}
+
+} // namespace ZCParamValList_Form
+
+// ---- Objects ----
+
+void TZCParamValModule::InternalInit() {
+    TClientObject::InternalInit();
+    CreateForm<TfrmZCParamValList>()->Init(this, Params(), false);
+}
+
+void TZCParamValModule::loadFilterParams(const std::string& Params, bool) {
+    if (TfrmZCParamValList* Form = ParamValForm())
+        Form->LoadFilterParams(Params);
+}
+
+TfrmZCParamValList* TZCParamValModule::ParamValForm() const {
+    return dynamic_cast<TfrmZCParamValList*>(Form());
+}
+
+void* TZCParamValModule::GetInterface(const TGUID& Iid) {
+    if (void* P = OfferInterfaces<ILoadFilterParams>(this, Iid))
+        return P;
+    return TClientObject::GetInterface(Iid);
+}
+
+void TZCParamValReference::InternalInit() {
+    TStdReferenceObject::InternalInit();
+    TfrmZCParamValList* Form = CreateForm<TfrmZCParamValList>();
+    const std::string& Text = Params();
+    FGetFundIdFromFilter = Text.find("GET_FUND_ID_FROM_FILTER") != std::string::npos;
+    FGetVerIdFromFilter = Text.find("GET_VER_ID_FROM_FILTER") != std::string::npos;
+    FGetDeptaffiliationIdFromFilter =
+        Text.find("GET_DEPTAFFILIATION_ID_FROM_FILTER") != std::string::npos;
+    FGetExpenseTypeIdFromFilter = Text.find("GET_EXPENSETYPE_ID_FROM_FILTER") != std::string::npos;
+    Form->Init(this, Text, true);
+}
+
+Variant TZCParamValReference::GetFieldValues(const std::string& FieldName) {
+    if (TfrmZCParamValList* Form = ParamValForm()) {
+        if (FGetVerIdFromFilter && FieldName == "ZC_VER_ID")
+            return Form->edtZCVer->Value();
+        if (FGetFundIdFromFilter && FieldName == "ZC_FUND_ID")
+            return Form->edtZCFund->Value();
+        if (FGetDeptaffiliationIdFromFilter && FieldName == "PL_DEPTAFFILIATION_ID")
+            return Form->edtDeptAffiliation->Value();
+        if (FGetExpenseTypeIdFromFilter && FieldName == "EXPENSETYPE_ID")
+            return Form->edtExpenseType->Value();
+    }
+    return TStdReferenceObject::GetFieldValues(FieldName);
+}
+
+TfrmZCParamValList* TZCParamValReference::ParamValForm() const {
+    return dynamic_cast<TfrmZCParamValList*>(Form());
+}
+
+// ---- The form ----
+
+TfrmZCParamValList::TfrmZCParamValList(TComponent* AOwner) : TStdCustomForm(AOwner) {
+    SetName("frmZCParamValList");
+    SetCaption("Справочник показателей зелькора");
+    SetBounds(Left(), Top(), 900, 600);
+    BuildActions();
+    BuildControls();
+    BuildTotals();
+    TzExcelRep = NewComponent<TTzExcelRep>(this);
+    TzExcelRep->SetName("TzExcelRep");
+    TzExcelRep->SetAddIn("LUMO2.xla");
+    TzExcelRep->SetSection("Template");
+}
+
+TfrmZCParamValList::~TfrmZCParamValList() {
+    DoDestroy();
+}
+
+void TfrmZCParamValList::BuildActions() {
+    ActionList = NewComponent<TActionList>(this);
+    ActionList->SetName("ActionList");
+    TFormBuilder B(this, this);
+    const auto Row = [&](const char* Name, const char* Caption, TNotifyEvent Execute,
+                         TNotifyEvent Update = {}) {
+        return B.AddAction(ActionList, {.Name = Name, .Caption = Caption, .Hint = Caption,
+                                        .OnExecute = std::move(Execute), .OnUpdate = std::move(Update)});
+    };
+    const TNotifyEvent DeleteUpdate = [this](TObject* S) { actDeleteSelectedUpdate(S); };
+    actAddBudget = Row("actAddBudget", "Добавить бюджет", [this](TObject* S) { actAddBudgetExecute(S); });
+    actAddBudget->SetShortCut(120);
+    actAddBudgetGroup = Row("actAddBudgetGroup", "Добавить группу бюджетов",
+                            [this](TObject* S) { actAddBudgetGroupExecute(S); });
+    actAddInvProj = Row("actAddInvProj", "Добавить инвестиционный проект",
+                        [this](TObject* S) { actAddInvProjExecute(S); });
+    actDeleteSelected = Row("actDeleteSelected", "Удалить выделенные строки",
+                            [this](TObject* S) { actDeleteSelectedExecute(S); }, DeleteUpdate);
+    actDeleteBudget = Row("actDeleteBudget", "Удалить бюджет",
+                          [this](TObject* S) { actDeleteBudgetExecute(S); }, DeleteUpdate);
+    actDeleteBudgetGroup = Row("actDeleteBudgetGroup", "Удалить группу бюджетов",
+                               [this](TObject* S) { actDeleteBudgetGroupExecute(S); }, DeleteUpdate);
+    actCloneModule = Row("actCloneModule", "Открыть второе окно",
+                         [this](TObject* S) { actCloneModuleExecute(S); });
+    actXLEdit = Row("actXLEdit", "Рассчитать суммы", [this](TObject* S) { actXLEditExecute(S); });
+    // Recalculating the Excel books, the register and the automatic
+    // calculation come with the columns' calculation: without a handler
+    // these actions stay disabled.
+    actXLRecalc = Row("actXLRecalc", "Перерасчитать суммы", {});
+    actXLRecalc->SetVisible(false);
+    actPrintDocs = Row("actPrintDocs", "Печать выделенных документов", {});
+    SelectAction = Row("SelectAction", "Выбрать", [this](TObject* S) { SelectActionExecute(S); },
+                       [this](TObject* S) { SelectActionUpdate(S); });
+    actRecalcIndex = Row("actRecalcIndex", "Автоматический расчет показателей", {});
+
+    AddMenu = B.AddMenu("AddMenu", {{.Name = "miAddBudget", .Action = actAddBudget, .Default = true},
+                                    {.Name = "miAddBudgetGroup", .Action = actAddBudgetGroup}});
+    DelMenu = B.AddMenu("DelMenu",
+                        {{.Name = "miDeleteSelected", .Action = actDeleteSelected, .Default = true},
+                         {.Name = "miDeleteBudget", .Action = actDeleteBudget},
+                         {.Name = "miDeleteBudgetGroup", .Action = actDeleteBudgetGroup}});
+    mnuSelectXLEditColumn = B.AddMenu("mnuSelectXLEditColumn", {});
+}
+
+void TfrmZCParamValList::BuildControls() {
+    TFormBuilder B(this, this);
+    B.Rows({{.Control = ToolBar, .Name = "ToolBar", .Align = alTop},
+            {.Control = FilterPanel, .Name = "FilterPanel", .At = {0, 0, 0, 100}, .Align = alTop},
+            {.Control = ReferencePanel, .Name = "ReferencePanel", .At = {0, 0, 0, 41},
+             .Align = alBottom, .Visible = false}});
+    frEditor = NewControl<TfrZCParamValEditor>(this);
+    frEditor->SetParent(this);
+    frEditor->SetAlign(alClient);
+
+    // The tool bar, left to right; a button without a name is a separator.
+    struct TToolRow {
+        TToolButton** Handle;
+        const char* Name;
+        TBasicAction* Action;
+        TPopupMenu* Menu;
+    };
+    int Separators = 0;
+    for (const TToolRow& R : {
+             TToolRow{&btnRefresh, "btnRefresh", frEditor->RefreshAction, nullptr},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&btnNew, "btnNew", actAddBudget, AddMenu},
+             TToolRow{&btnDelete, "btnDelete", actDeleteSelected, DelMenu},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&btnSave, "btnSave", frEditor->SaveAction, nullptr},
+             TToolRow{&btnCancel, "btnCancel", frEditor->CancelAction, nullptr},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&btnClose, "btnClose", nullptr, nullptr},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&btnClone, "btnClone", actCloneModule, nullptr},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&ToolButton13, "ToolButton13", actXLEdit, mnuSelectXLEditColumn},
+             TToolRow{&btnXLRecalc, "btnXLRecalc", actXLRecalc, nullptr},
+             TToolRow{&btnPrint, "btnPrint", actPrintDocs, nullptr},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&btnCCRecalc, "btnCCRecalc", nullptr, nullptr},
+             TToolRow{nullptr, nullptr, nullptr, nullptr},
+             TToolRow{&btnRecalcIndex, "btnRecalcIndex", actRecalcIndex, nullptr}}) {
+        auto* Button = NewControl<TToolButton>(this);
+        Button->SetParent(ToolBar);
+        if (R.Handle == nullptr) {
+            Button->SetName("ToolSeparator" + IntToStr(++Separators));
+            Button->SetStyle(tbsSeparator);
+            continue;
+        }
+        *R.Handle = Button;
+        Button->SetName(R.Name);
+        if (R.Action != nullptr)
+            Button->SetAction(R.Action);
+        if (R.Menu != nullptr) {
+            Button->SetStyle(tbsDropDown);
+            Button->SetDropdownMenu(R.Menu);
+        }
+    }
+    btnClose->SetCaption("Закрыть");
+    btnClose->SetHint("Закрыть");
+    btnClose->OnClick = [this](TObject*) { Close(); };
+    btnCCRecalc->SetCaption("Запустить пересчет зависимых данных");
+    btnCCRecalc->SetHint("Запустить пересчет зависимых данных");
+    btnCCRecalc->OnClick = [this](TObject* S) { btnCCRecalcClick(S); };
+
+    B.On(FilterPanel).LabelsAbove(250).Rows({
+        {.Control = edtZCFund, .Name = "edtZCFund", .At = {8, 24, 250}, .Label = lblZCFund,
+         .LabelCaption = "Фонд:", .Picker = {"ZC_FUND", "ID", "CAPTION"},
+         .OnClick = [this](TObject* S) { edtZCFundClick(S); }},
+        {.Control = edtZCVer, .Name = "edtZCVer", .At = {266, 24, 250}, .Label = lblZCVer,
+         .LabelCaption = "Версия зелькора:", .Picker = {"ZC_VER", "ID", "CAPTION"},
+         .OnClick = [this](TObject* S) { edtZCVerClick(S); }},
+        {.Control = edtPeriod, .Name = "edtPeriod", .At = {524, 24, 180}, .Label = lblPeriod,
+         .LabelCaption = "Период планирования",
+         .Items = {"1-й год планирования", "2-й год планирования", "3-й год планирования"},
+         .OnChange = [this](TObject* S) { edtPeriodChange(S); }},
+        {.Control = edtDeptAffiliation, .Name = "edtDeptAffiliation", .At = {8, 68, 250},
+         .Label = lblDeptAffiliation, .LabelCaption = "Отрасль",
+         .Picker = {"PL_DEPTAFFILIATION", "ID", "CAPTION"},
+         .OnClick = [this](TObject* S) { edtDeptAffiliationClick(S); }},
+        {.Control = edtExpenseType, .Name = "edtExpenseType", .At = {266, 68, 250},
+         .Label = lblExpenseType, .LabelCaption = "Содержание расходов",
+         .Picker = {"PL_EXPENSETYPE", "ID", "CAPTION"},
+         .OnClick = [this](TObject* S) { edtExpenseTypeClick(S); }},
+    });
+    // No planning year until the parameters or the user choose one.
+    edtPeriod->SetItemIndex(-1);
+
+    B.On(ReferencePanel).Rows({
+        {.Control = btnSelect, .Name = "btnSelect", .At = {8, 8, 100, 25}},
+        {.Control = RefCancelButton, .Name = "RefCancelButton", .Caption = "Отмена",
+         .At = {116, 8, 100, 25}, .OnClick = [this](TObject* S) { RefCancelButtonClick(S); }},
+    });
+    btnSelect->SetAction(SelectAction);
+    btnSelect->SetDefault(true);
+    RefCancelButton->SetCancel(true);
+
+    frEditor->cdsLines->OnCalcFields = [this](TDataSet* D) { frEditorcdsLinesCalcFields(D); };
+}
+
+void TfrmZCParamValList::BuildTotals() {
+    TotalsDataStore = NewComponent<TNDataStore>(this);
+    TotalsDataStore->SetName("TotalsDataStore");
+    TotalsDataStore->SetKeyFields("ID");
+    TotalsDataStore->SetActive(true);
+    cdsTotals = NewComponent<TNDataSet>(this);
+    cdsTotals->SetName("cdsTotals");
+    cdsTotals->SetDataStore(TotalsDataStore);
+    for (const char* Name : {"ID", "ZC_VER_ID", "ZC_FUND_ID", "ZC_PARAMVALTYPE_ID", "ZC_BUDGET_ID",
+                             "PL_DEPTAFFILIATION_ID", "ZC_INVESTMENT_PROJECT_ID", "PERIOD"}) {
+        Dbutils::AddFieldDef(TotalsDataStore, Name, ftLargeint);
+        Dbutils::AddLargeintField(cdsTotals, Name);
+    }
+    for (const char* Name : {"VALAMOUNT", "NPAMOUNT"}) {
+        Dbutils::AddFieldDef(TotalsDataStore, Name, ftFMTBcd, 16);
+        Dbutils::AddField(cdsTotals, Name, ftFMTBcd, 16);
+    }
+    Dbutils::AddFieldDef(TotalsDataStore, "EXPENSETYPE_ID", ftLargeint);
+    Dbutils::AddLargeintField(cdsTotals, "EXPENSETYPE_ID");
+    TotalsDataStore->IndexDefs().Add("KEY", std::string(TfrZCParamValEditor::IndexFields) + ";PERIOD");
+    TotalsDataStore->IndexDefs().Add("ID", "ID");
+    cdsTotals->SetFiltered(true);
+}
+
+void TfrmZCParamValList::FormCreate(TObject* Sender) {
+    TStdCustomForm::FormCreate(Sender);
+    FOldFundValue = Variant::MakeNull();
+    FOldVerValue = Variant::MakeNull();
+    FOldDeptAffiliationValue = Variant::MakeNull();
+    FOldExpenseTypeValue = Variant::MakeNull();
+    FCalcErrorList = std::make_unique<TStringList>();
+    AppendSystemMenuItem(cmPrintSetup, "Настроить печать ...");
+    TzExcelRep->SetTemplateFolder(
+        (std::filesystem::path(Application()->ExeName()).parent_path() / "Reports").string());
+    LoadEmptyStores();
+}
+
+void TfrmZCParamValList::Init(IClientObject* AObj, const std::string& AEditParams,
+                              bool AIsReference) {
+    // 1. Nothing of an earlier opening.
+    FSSHelpersInited = false;
+    FFilterTerritories.clear();
+
+    // 2. The form parameters.
+    TStringList Params;
+    Params.SetDelimiter(',');
+    Params.SetQuoteChar('"');
+    Params.SetStrictDelimiter(false);
+    Params.SetDelimitedText(AEditParams);
+    FParamValTypeID = ParamID(Params, "PARAMVALTYPE");
+    FFundID = ParamID(Params, "FUNDID");
+    FVerID = ParamID(Params, "VERID");
+    FDeptAffiliationID = ParamID(Params, "DEPTAFFILIATIONID");
+    FExpenseTypeID = ParamID(Params, "EXPENSETYPEID");
+    FPeriod = ParamID(Params, "PERIOD");
+    FRefMultiSelect = Params.Values("MULTISELECT") != "0";
+
+    // 3. The host form's own set-up.
+    SetObj(AObj);
+    SetParamText(AEditParams);
+    for (TReferenceEdit* Edit : {edtZCFund, edtZCVer, edtDeptAffiliation, edtExpenseType})
+        Edit->SetObj(AObj);
+
+    // 4. Picker mode.
+    FIsReference = AIsReference;
+    ReferencePanel->SetVisible(FIsReference);
+    frEditor->Grid->SetAlternateSelection(FRefMultiSelect);
+
+    // 5. The seventy change columns and their totals.
+    const int Decimals = GetMaxAccuracy();
+    frEditor->BeginChangeColumns();
+    {
+        TDataSource* Source = frEditor->Grid->DataSource();
+        frEditor->Grid->SetDataSource(nullptr);
+        TScopeExit Attach([&] { frEditor->Grid->SetDataSource(Source); });
+        TScopeExit End([&] { frEditor->EndChangeColumns(); });
+        for (int N = 1; N <= ParamValColumnCount; ++N) {
+            const std::string Base = "PARAMVAL" + IntToStr(N);
+            frEditor->AddDeltaColumn(Base, Base + "_DELTA", Base + "_TOTAL", "", "", "", Decimals);
+            Dbutils::AddFieldDef(TotalsDataStore, Base, ftFMTBcd, Decimals);
+            Dbutils::AddField(cdsTotals, Base, ftFMTBcd, Decimals);
+        }
+        frEditor->AddLineField("ROW_NUM", ftLargeint, 0, std::string(), true)->SetReadOnly(true);
+    }
+
+    // 6, 7. The amount columns of types 1 and 2.
+    const std::string DisplayFormat = ZC_Utils::MakeDisplayFormat(Decimals, true);
+    const std::string EditFormat = ZC_Utils::MakeEditFormat(Decimals);
+    TDataSet* Lines = frEditor->cdsLines;
+    TNDBGrid* Grid = frEditor->Grid;
+    if (FParamValTypeID == 2)
+        ZC_Utils::SetupFundLineColumns("", "", "NPAMOUNT", Lines, Grid, DisplayFormat, EditFormat,
+                                       false, false);
+    else
+        ZC_Utils::SetupFundLineColumns("NPAMOUNT", "", "", Lines, Grid, "", "", false, false);
+    if (FParamValTypeID == 1 || FParamValTypeID == 2) {
+        Lines->FieldByName("VALAMOUNT")->SetDisplayLabel(FParamValTypeID == 1 ? "ИБР" : "ИНП");
+        ZC_Utils::SetupFundLineColumns("", "", "VALAMOUNT", Lines, Grid, DisplayFormat, EditFormat,
+                                       false, false);
+    } else {
+        ZC_Utils::SetupFundLineColumns("VALAMOUNT", "", "", Lines, Grid, "", "", false, false);
+    }
+
+    // 8. The fund. A window of type 5 takes only investment-financing funds:
+    // a preset of another fund is cleared before it is accepted, so the
+    // first load does not read the rejected fund's rows.
+    Preset(edtZCFund, FFundID);
+    if (FParamValTypeID == 5 && !edtZCFund->IsEmpty() &&
+        VarToStr(PlanningDM().ndsZCFund->LookupValues("INVESTMENT_FINANCING", edtZCFund->Value())) != "1") {
+        edtZCFund->Clear();
+        FFundID = -1;
+    }
+    FOldFundValue = edtZCFund->Value();
+
+    // 9. The version: the given one, else the current one.
+    if (FVerID != -1)
+        Preset(edtZCVer, FVerID);
+    else if (const int64_t Actual = PlanningDM().GetActualZCVerID(); Actual != 0)
+        edtZCVer->SetValue(Variant(IntToStr(Actual)));
+    FOldVerValue = edtZCVer->Value();
+
+    // 10. Branch and expense type, for type 5 only.
+    const bool Investment = FParamValTypeID == 5;
+    for (auto [Edit, Label, ID, Old] :
+         {std::tuple{edtDeptAffiliation, lblDeptAffiliation, FDeptAffiliationID, &FOldDeptAffiliationValue},
+          std::tuple{edtExpenseType, lblExpenseType, FExpenseTypeID, &FOldExpenseTypeValue}}) {
+        Edit->SetVisible(Investment);
+        Label->SetVisible(Investment);
+        if (Investment)
+            Preset(Edit, ID);
+        else
+            Edit->Clear();
+        *Old = Edit->Value();
+    }
+
+    // 11. Fixed columns by type.
+    if (FParamValTypeID == 1)
+        FFixedColCount = 5;
+    else if (FParamValTypeID == 2)
+        FFixedColCount = 6;
+    else if (FParamValTypeID >= 3 && FParamValTypeID <= 5)
+        FFixedColCount = 4;
+
+    // 12. The planning year.
+    if (FPeriod != -1)
+        edtPeriod->SetItemIndex(static_cast<int>(FPeriod));
+    FOldPeriodValue = Variant(edtPeriod->ItemIndex());
+
+    // 13, 14. The columns of the fund, then the lines frame.
+    SetupParamValColumns();
+    frEditor->Init(this, GetObj(), AEditParams);
+    frEditor->SetSaveCallback([this] { SaveParamValues(); });
+
+    // 15. Type 5 adds rows by investment project.
+    if (Investment) {
+        btnNew->SetAction(actAddInvProj);
+        btnNew->SetStyle(tbsButton);
+        btnNew->SetDropdownMenu(nullptr);
+        btnDelete->SetAction(actDeleteSelected);
+        btnDelete->SetStyle(tbsButton);
+        btnDelete->SetDropdownMenu(nullptr);
+        edtZCFund->SetReferenceParams("INVESTMENT_FINANCING_FILTER=1");
+    }
+}
+
+void TfrmZCParamValList::FormShow(TObject* Sender) {
+    TStdCustomForm::FormShow(Sender);
+    SetCaption(ZCParamValList_Form::TypeCaption(FParamValTypeID));
+    RefreshParamValList();
+}
+
+void TfrmZCParamValList::FormClose(TObject* Sender, TCloseAction& Action) {
+    TStdCustomForm::FormClose(Sender, Action);
+    FreeExcelHelpers();
+    FreeSpreadSheetHelpers();
+}
+
+int TfrmZCParamValList::GetMaxAccuracy() const {
+    return SysDM().GetSysParamValue("planning.zc.refaccuracy.ext") == "1" ? 15 : 6;
+}
+
+void TfrmZCParamValList::frEditorcdsLinesCalcFields(TDataSet* DataSet) {
+    frEditor->cdsLinesCalcFields(DataSet);
+}
+
+TfrmZCParamValList::TAcceptedFilter TfrmZCParamValList::AcceptedFilter() const {
+    return {FOldFundValue, FOldVerValue, FOldPeriodValue, FOldDeptAffiliationValue,
+            FOldExpenseTypeValue};
+}
+
+void TfrmZCParamValList::btnCCRecalcClick(TObject*) {
+    Ssutils::RecalcFactTable("ZC_PARAMVAL");
+}
+
+// ---- Second window ----
+
+void TfrmZCParamValList::actCloneModuleExecute(TObject*) {
+    IClientObject* Obj = GetObj();
+    if (Obj == nullptr)
+        return;
+    const ComPtr<IClientObject> Clone =
+        Obj->Kernel().CreateTopLevelObject(Obj->ClassName(), ParamText() + ",CLONE=1");
+    if (Clone)
+        Clone->Show();
+}
+
+// ---- Picker ----
+
+void TfrmZCParamValList::SetRefReadOnly(bool Value) {
+    SelectAction->SetEnabled(!Value);
+}
+
+void TfrmZCParamValList::SetRefMultiSelect(bool Value) {
+    FRefMultiSelect = Value;
+}
+
+bool TfrmZCParamValList::Select() {
+    TDataSet* Lines = frEditor->cdsLines;
+    return Lines->Active() && !Lines->IsEmpty();
+}
+
+bool TfrmZCParamValList::Select(const std::string& KeyFields, const Variant& KeyValues) {
+    TNDataSet* Lines = frEditor->cdsLines;
+    TNDBGrid* Grid = frEditor->Grid;
+    const auto Find = [&] {
+        if (!Lines->Active())
+            return false;
+        if (!Grid->AlternateSelection())
+            return Lines->Locate(KeyFields, KeyValues);
+        Grid->SelectedRows().Clear();
+        TStringList Keys;
+        Keys.SetCommaText(VarToStr(KeyValues));
+        bool Found = false;
+        for (int I = 0; I < Keys.Count(); ++I)
+            if (Lines->Locate(KeyFields, Variant(Keys[I]))) {
+                Grid->SelectedRows().SetCurrentRowSelected(true);
+                Found = true;
+            }
+        return Found;
+    };
+    if (Find())
+        return true;
+    return Lines->DataStore()->Refresh() && Find();
+}
+
+std::string TfrmZCParamValList::GetFieldNames() {
+    return Utils::GetFieldNames(frEditor->cdsLines);
+}
+
+Variant TfrmZCParamValList::GetFieldValues(const std::string& FieldNames) {
+    TNDataSet* Lines = frEditor->cdsLines;
+    TBMListEh& Selected = frEditor->Grid->SelectedRows();
+    if (!Lines->Active())
+        return Variant::MakeNull();
+    TField* Field = Lines->FieldByName(FieldNames);
+    if (!frEditor->Grid->AlternateSelection() || Selected.Count() == 0)
+        return Field->Value();
+    TControlsDisabled Disabled(*Lines);
+    TCursorKeeper Keeper(*Lines);
+    TStringList Values;
+    for (int I = 0; I < Selected.Count(); ++I) {
+        Lines->GotoBookmark(Selected[I]);
+        Values.Add(Field->AsString());
+    }
+    const std::string Text = Values.CommaText();
+    return Text.empty() ? Variant::MakeNull() : Variant(Text);
+}
+
+void TfrmZCParamValList::SelectActionExecute(TObject*) {
+    if (IsModal()) {
+        if (CloseQuery())
+            SetModalResult(mrOk);
+        return;
+    }
+    DispatchEvent(hecResult);
+    Close();
+}
+
+void TfrmZCParamValList::SelectActionUpdate(TObject*) {
+    TDataSet* Lines = frEditor->cdsLines;
+    SelectAction->SetEnabled(Lines->Active() && !Lines->IsEmpty());
+}
+
+void TfrmZCParamValList::RefCancelButtonClick(TObject*) {
+    Close();
+}

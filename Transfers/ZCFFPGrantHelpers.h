@@ -1,0 +1,76 @@
+#pragma once
+// What the grant workstation asks of the helpers that calculate its pieces:
+// an Excel calculation-book helper and a calculation-sheet helper per piece
+// (the five parts, the additional normative, the fund amount, the negative
+// transfer, the budget provision, the two budget corrections). The helpers
+// belong to the spreadsheet layer; the workstation holds them through these
+// interfaces and has them made by the process's helper maker, which the
+// spreadsheet layer (or a test) fills. An empty maker makes none: the
+// workstation then runs without calculation books and sheets.
+
+#include "platform/db/DB.h"
+#include "platform/host/Clientobj.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TfrmZCFFPGrantList;
+
+// The pieces of the grant, in the order of the workstation's sheet table.
+enum class TFFPGrantPiece {
+    Part1,
+    Part2,
+    Part3,
+    Part4,
+    Part5,
+    AddNorm,
+    FundAmount,
+    NegTrans,
+    BudgProvision,
+    BudgCorrect2,
+    BudgCorrect3,
+};
+
+// The Excel calculation book of one piece. Owned by the workstation form.
+class IFFPGrantExcelBook {
+public:
+    virtual ~IFFPGrantExcelBook() = default;
+    // The helper holds a stored calculation book (asks the server nothing).
+    virtual bool HasCalcBook() const = 0;
+};
+
+// The calculation sheet of one piece. Owned by the workstation form; holds
+// the form's host object and the lines data set by plain reference.
+class IFFPGrantCalcSheet {
+public:
+    virtual ~IFFPGrantCalcSheet() = default;
+    // The server link every request of the helper carries.
+    virtual const std::string& Link() const = 0;
+    virtual void SetLink(const std::string& Value) = 0;
+    // A calculation sheet exists for the link (held locally or on the server).
+    virtual bool HasCalcBook() = 0;
+    // The comma text of kind=caption entries of the sheet templates the
+    // server offers for XMLData, the current sheet ("2=...") first.
+    virtual std::string GetMenuTemplates(const std::string& XMLData) = 0;
+};
+
+struct TFFPGrantHelperMaker {
+    // The Excel helper of a piece, made after every load; null: none.
+    std::function<std::unique_ptr<IFFPGrantExcelBook>(TfrmZCFFPGrantList& Form,
+                                                      TFFPGrantPiece Piece)>
+        ExcelBook;
+    // A sheet helper over the lines, opened as the child ObjectName of Owner.
+    std::function<std::unique_ptr<IFFPGrantCalcSheet>(IClientObject* Owner, TDataSet* Rows,
+                                                      const std::string& ObjectName)>
+        CalcSheet;
+    // The host's switch for calculation sheets; Ssutils::IsCustomCalcEnabled when not given.
+    std::function<bool()> CustomCalcEnabled;
+};
+
+namespace ZCFFPGrantHelpers {
+
+// The process's maker; lives as long as the process. Empty until filled.
+TFFPGrantHelperMaker& HelperMaker();
+
+} // namespace ZCFFPGrantHelpers

@@ -1,0 +1,384 @@
+#pragma once
+// TfrmZCFFPGrantList: the equalisation-grant workstation ("Расчет дотаций из
+// ФФП"). For one fund of financial support, one version of the relations
+// between budgets and one planning year it holds the grant record (fund
+// amount, part amounts, levelling criteria) and one line per recipient
+// budget, laid out by the fund's parts, stages and additional normatives.
+//
+// One form, its operations grouped by file:
+//   ZCFFPGrant_Form.cpp          controls, Init and the pool of line columns
+//   ZCFFPGrant_Form_Load.cpp     RefreshData: the grant record, fund and lines
+//   ZCFFPGrant_Form_Columns.cpp  part, stage and normative columns, part tabs
+//   ZCFFPGrant_Form_CalcMenu.cpp the calculation menu's templates
+//   ZCFFPGrant_Form_Grid.cpp     sum columns, column precision, active column
+//   ZCFFPGrant_Form_Helpers.cpp  the Excel and sheet helpers, links, switches
+//   ZCFFPGrant_Form_Ranks.cpp    budget provision, index and ranks
+//   ZCFFPGrant_Form_Filter.cpp   fund, version, year and budget filters, rollback
+//   ZCFFPGrant_Form_Select.cpp   the picker's reference handler
+//   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
+// A group that is added brings its own file and declares its operations
+// below under its heading.
+//
+// Owned by its host object (the module or the picker), which creates it
+// without owner; holds that object by plain reference. Owns its controls
+// (through the component tree), the lines frame, the helper objects and
+// the lists below. FPartsXML and FNormsXML hold documents of their own,
+// replaced by every load.
+
+#include "Planning/PlanningUtils_CalcForm.h"
+#include "PlanningTools/DataSetLazyCache_Object.h"
+#include "Transfers/ZCFFPGrantEditor_Frame.h"
+#include "Transfers/ZCFFPGrantHelpers.h"
+#include "platform/db/DBGridEh.h"
+#include "platform/db/NDataSet.h"
+#include "platform/db/NDataStore.h"
+#include "platform/host/Clientobj.h"
+#include "platform/host/Referenceedit.h"
+#include "platform/host/Stdcustomform.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/HashedStringList.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TzControls.h"
+#include "platform/xml/XmlDom.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A field and its sum over the lines (the argument of GetFieldsSum).
+struct TFieldRec {
+    TField* Field = nullptr;
+    Currency Sum;
+};
+using TFieldArr = std::vector<TFieldRec>;
+
+namespace ZCFFPGrant_Form {
+
+// The stage column of part P, stage S and pair Q + 1 (Q 0: the grant, 1: the
+// level of budget provision): "PART" + (10(P-1) + 2(S-1) + Q + 1) + "_TOTAL".
+std::string GetStageFieldName(int PartNo, int StageNo, int Pair);
+// The decimals a numeric line field carries: those of its edit format (set
+// per column), else its size; 0 for other fields.
+int FieldScale(const TField* Field);
+// The system parameter that holds the decimals of a line column of a fund.
+std::string PrecisionKey(const std::string& FundID, const std::string& FieldName);
+
+} // namespace ZCFFPGrant_Form
+
+class TfrmZCFFPGrantList : public TStdCustomForm, public IReferenceHandler {
+public:
+    static constexpr int PartCount = 5;
+    static constexpr int StageCount = 5;
+
+    explicit TfrmZCFFPGrantList(TComponent* AOwner);
+    ~TfrmZCFFPGrantList() override;
+    std::string ClassName() const override { return "TfrmZCFFPGrantList"; }
+
+    // ---- Set-up (ZCFFPGrant_Form.cpp) ----
+    // AObj the object's host interface, AEditParams its parameter text,
+    // AIsReference true for the picker. Builds the column pool once, loads
+    // the accepted filter and applies the budget filter.
+    void Init(IClientObject* AObj, const std::string& AEditParams, bool AIsReference);
+
+    // ---- Loading (ZCFFPGrant_Form_Load.cpp) ----
+    // Reads the grant record, the fund's structure and normatives and the
+    // lines for the accepted filter (FOld...), and lays the fund out.
+    void RefreshData();
+
+    // ---- Part, stage and normative columns (ZCFFPGrant_Form_Columns.cpp) ----
+    static std::string GetPartSumFieldName(int PartNo);
+    static std::string GetLevellingFieldName(int PartNo);
+    static std::string GetNormSumFieldName();
+    static std::string GetStageSubColumnFieldName(int PartNo, int StageNo, int Pair);
+    // The visible fields of part P's stage columns (or of NORM1..NORM20) whose tag is in Tags.
+    std::string GetPartFieldNames(int PartNo, const std::vector<int>& Tags) const;
+    std::string GetNormFieldNames(const std::vector<int>& Tags) const;
+    std::string GetPartName(int PartNo) const;
+    std::string GetStageName(int PartNo, int StageNo) const;
+    bool ShowStages(int PartNo) const;
+    bool PartVisible(int PartNo) const;
+    int GetLastVisibleStage(int PartNo) const;
+    int GetPreviousPartNo(int PartNo) const;
+    // XMLSource: the grant record of the load (may be null).
+    void VisualizeFundParts(const XmlElement& XMLSource);
+    void VisualizeFundNorms();
+    // Every pool column of Prefix ("PART", "LEVELLING", "NORM") that Shown
+    // (";"-list) does not name, ";"-separated.
+    static std::string GetHiddenFieldNames(const std::string& Shown, const std::string& Prefix,
+                                           int Count);
+    void HideFooters();
+    void SetNoFracFormat();
+    void StageAmountSetText(TField* Sender, const std::string& Text);
+    void cdsFundBeforeInsert(TDataSet* DataSet);
+    void NormRateGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void NormRateSetText(TField* Sender, const std::string& Text);
+    // Share-based stage amounts of part P follow its amount edit.
+    void edtFundChange(TObject* Sender);
+
+    // ---- Calculation menu (ZCFFPGrant_Form_CalcMenu.cpp) ----
+    void XLMenuPopup(TObject* Sender);
+    void FillCalcMenuItem(TMenuItem* Item);
+
+    // ---- Lines grid (ZCFFPGrant_Form_Grid.cpp) ----
+    TFMTBCDField* AddCalcColumn(const std::string& FieldName, const std::string& Caption);
+    void ApplyColumnPrecisions();
+    void ShowActiveColumn();
+
+    // ---- Helpers of the pieces (ZCFFPGrant_Form_Helpers.cpp) ----
+    void FreeXLHelpers();
+    void RecreateXLHelpers();
+    void CreateSheetHelpers();
+    void FreeSheetHelpers();
+    void SetHelpersLink();
+    IFFPGrantCalcSheet* GetSheetHelper(const std::string& SheetName) const;
+    std::string GetSheetTemplateName(const std::string& SheetName) const;
+    bool IsCustomCalcEnabled() const;
+    bool IsCustomCalcCurrentSheetEnabled(const std::string& SheetName) const;
+    bool IsWrelArmChecksEnabled() const;
+    // The helpers of a piece; null when none was made.
+    IFFPGrantExcelBook* XLHelper(TFFPGrantPiece Piece) const;
+    IFFPGrantCalcSheet* SSHelper(TFFPGrantPiece Piece) const;
+    void loadFilterParams(const std::string& Params, bool EditMode);
+
+    // ---- Budget provision, index and ranks (ZCFFPGrant_Form_Ranks.cpp) ----
+    void SetBudgProvisionVisible(bool Visible);
+    void SetColumnVisible(const std::string& FieldName, bool Visible);
+    void actRecalcIndexUpdate(TObject* Sender);
+    void actRecalcIndexExecute(TObject* Sender);
+    void actRecalcRankUpdate(TObject* Sender);
+    void actRecalcRankExecute(TObject* Sender);
+
+    // ---- Filters and rollback (ZCFFPGrant_Form_Filter.cpp) ----
+    bool HasUnsavedChanges() const;
+    void edtZCFundClick(TObject* Sender);
+    void edtZCVerClick(TObject* Sender);
+    void edtPeriodClick(TObject* Sender);
+    void frEditorRefreshActionExecute(TObject* Sender);
+    void SaveRollbackValues();
+    void RollbackFilter();
+    static void SetRefEditSilently(TCustomReferenceEdit* Edit, const Variant& Value);
+    static void SetComboSilently(TCustomComboBox* Combo, int Value);
+    void ApplyBudgetFilter();
+    void edtZCBudgetClick(TObject* Sender);
+    void actRestoreFilterExecute(TObject* Sender);
+    void frEditorcdsLinesFilterRecord(TDataSet* DataSet, bool& Accept);
+    // The budget filter lets the lines of this interacting budget show.
+    bool BudgetPassesFilter(const std::string& InteractingBudget) const;
+    void actFilterExecute(TObject* Sender);
+
+    // ---- Selection mode (ZCFFPGrant_Form_Select.cpp) ----
+    void SetRefReadOnly(bool Value) override;
+    void SetRefMultiSelect(bool Value) override;
+    bool Select() override;
+    bool Select(const std::string& KeyFields, const Variant& KeyValues) override;
+    std::string GetFieldNames() override;
+    Variant GetFieldValues(const std::string& FieldNames) override;
+    void SelectActionUpdate(TObject* Sender);
+    void SelectActionExecute(TObject* Sender);
+    void RefCancelButtonClick(TObject* Sender);
+
+    // ---- Groups still to come (ZCFFPGrant_Form_Pending.cpp) ----
+    // The calculation menu's commands.
+    void mnuPart1Click(TObject* Sender);
+    void N7Click(TObject* Sender);
+    void N8Click(TObject* Sender);
+    void mnuAddNormClick(TObject* Sender);
+    void mnuFundAmountClick(TObject* Sender);
+    void mnuNegTransClick(TObject* Sender);
+    void mnuBudgProvisionClick(TObject* Sender);
+    // Saving (the lines frame's save callback).
+    void SaveData();
+    // Calculation forms on the amount edits.
+    void UpdateCalcFormButtons();
+    void UpdateCalcFormDeleteButtons();
+    // Footers of totals by fund.
+    void RecalcFooterSums();
+    // Custom values and the conversion-result interface.
+    std::string GetCustomParams(const std::string& Params);
+    std::string getCustomValues(int32_t RowID, const std::string& FieldName);
+    void setCustomValues(const std::string& FieldName, const std::string& Value);
+    std::string getCalcBook(const std::string& Template, const std::string& Params);
+    void setCalcBook(const std::string& CalcBook, const std::string& Params);
+    std::string getTemplate(const std::string& Params);
+    std::string getDocumentHead();
+    // The rows handed to an Excel calculation book.
+    void GetHeadXML(const XmlElement& XML);
+    void GetDataXML(const XmlElement& XML);
+    void SetDataXML(const XmlElement& XML);
+
+    // ---- Controls ----
+    TToolBar* ToolBar;
+    TToolButton* tbRefresh;
+    TToolButton* tbCreateDocs;
+    TToolButton* tbRestoreFilter;
+    TToolButton* tbFilter;
+    TToolButton* tbSave;
+    TToolButton* tbCancel;
+    TToolButton* tbClose;
+    TToolButton* tbLockEdit;
+    TToolButton* tbXLEdit;
+    TToolButton* tbRecalcForms;
+    TToolButton* tbPrint;
+    TToolButton* btnCCRecalc;
+    TToolButton* btnRecalcIndex;
+    TToolButton* btnRecalcRank;
+    TPanel* pnlTop;
+    TLabel* lblZCBudget;
+    TReferenceEdit* edtZCBudget;
+    TLabel* lblZCBudgGroup;
+    TReferenceEdit* edtZCBudgGroup;
+    TfrZCFFPGrantEditor* frEditor;
+    TPanel* pnlBottom;
+    TLabel* lblZCFund;
+    TReferenceEdit* edtZCFund;
+    TLabel* lblZCVer;
+    TReferenceEdit* edtZCVer;
+    TLabel* lblFundAmount;
+    TTzNumEdit* edtFundAmount;
+    TLabel* lblPeriod;
+    TComboBox* edtPeriod;
+    TPanel* pnlFunds;
+    TPageControl* pcFund;
+    // Part p (index p - 1): its tab, amount, levelling criterion, stage grid.
+    std::array<TTabSheet*, PartCount> tsFund{};
+    std::array<TLabel*, PartCount> lblFund{};
+    std::array<TTzNumEdit*, PartCount> edtFund{};
+    std::array<TLabel*, PartCount> lblLevelling{};
+    std::array<TTzNumEdit*, PartCount> edtLevelling{};
+    std::array<TGroupBox*, PartCount> gbxFund{};
+    std::array<TDBGridEh*, PartCount> grdFund{};
+    std::array<TNDataStore*, PartCount> strFund{};
+    std::array<TNDataSet*, PartCount> cdsFund{};
+    std::array<TDataSource*, PartCount> dsFund{};
+    TPanel* pnlAddFields;
+    TLabel* lblRest;
+    TTzNumEdit* edtRest;
+    TLabel* lbl10Percent;
+    TTzNumEdit* edt10Percent;
+    TPanel* ReferencePanel;
+    TButton* SelectButton;
+    TButton* RefCancelButton;
+
+    TActionList* ActionList;
+    TAction* actRestoreFilter;
+    TAction* actLockEdit;
+    TAction* actXLEdit;
+    TAction* actCreateDocs;
+    TAction* actSetActiveColumn;
+    TAction* actFilter;
+    TAction* actRecalcForms;
+    TAction* SelectAction;
+    TAction* actCreateNormAssign;
+    TAction* actPrint;
+    TAction* actRecalcIndex;
+    TAction* actRecalcRank;
+    TAction* actSetPrecisionLeveling;
+    TAction* actClose;
+    TPopupMenu* CreateMenu;
+    TPopupMenu* ppmPrecisionLevel;
+    TPopupMenu* XLMenu;
+    TMenuItem* mnuPart1;
+    TMenuItem* N7;
+    TMenuItem* N8;
+    TMenuItem* mnuPart2;
+    TMenuItem* mnuAddNorm;
+    TMenuItem* mnuNegTrans;
+    TMenuItem* mnuPart3;
+    TMenuItem* mnuPart4;
+    TMenuItem* mnuPart5;
+    TMenuItem* mnuBudgProvision;
+    TMenuItem* mnuFundAmount;
+    // mnuPart1..mnuPart5 by part number - 1.
+    std::array<TMenuItem*, PartCount> mnuPart{};
+
+    // ---- Own fields ----
+    bool FCalcTotalByFund = false;
+    Variant FID = Variant::MakeNull();
+    Variant FOldFundValue = Variant::MakeNull();
+    Variant FOldVerValue = Variant::MakeNull();
+    Variant FOldPeriodValue = Variant::MakeNull();
+    Variant FRollbackFundValue = Variant::MakeNull();
+    Variant FRollbackVerValue = Variant::MakeNull();
+    Variant FRollbackPeriodValue = Variant::MakeNull();
+    Currency FOldFundAmount;
+    Currency FOldLevellingAmount;
+    Currency FNegTransfertAmountSum;
+    TStringList FBudgFiltList;
+    XmlElement FPartsXML;
+    XmlElement FNormsXML;
+    std::string FActiveField;
+    bool FBudgProvisionVisible = false;
+    bool FShowAddNormExtended = false;
+    TField* FActiveStageField = nullptr;
+    TField* FActiveStageFieldForRank = nullptr;
+    // edtFund1..edtFund5, edtFundAmount.
+    std::array<TTzNumEdit*, PartCount + 1> FFundEditArray{};
+    bool FIsReference = false;
+    bool FIsRefMultiSelect = false;
+    bool FRestoreAll = false;
+    bool FDistributionOnStage = false;
+    int FGlobalPartNo = 0;
+    THashedStringList FRelBudgProvisionList;
+    THashedStringList FBudgProvisionList;
+    bool FHasBudgProvisionCalcBook = false;
+    std::unique_ptr<TDataSetLazyCache> FDataSetLazyCache;
+    THashedStringList FSavedFields;
+    std::unique_ptr<IFFPGrantExcelBook> Part1XLHelper, Part2XLHelper, Part3XLHelper, Part4XLHelper,
+        Part5XLHelper, AddNormXLHelper, NegTransXLHelper, BudgProvisionXLHelper,
+        BudgCorrect2XLHelper, BudgCorrect3XLHelper;
+    TCalcFormHelperList CalcFormHelperList;
+    std::unique_ptr<IFFPGrantCalcSheet> Part1SSHelper, Part2SSHelper, Part3SSHelper, Part4SSHelper,
+        Part5SSHelper, AddNormSSHelper, FundAmountSSHelper, NegTransSSHelper, BudgProvisionSSHelper,
+        BudgCorrect2SSHelper, BudgCorrect3SSHelper;
+
+private:
+    // A stage amount of a part tab whose share of the part amount fixes it.
+    struct TShareStage {
+        std::string FieldName;
+        Currency Share; // per cent
+    };
+
+    void BuildControls();
+    void BuildPartTab(int PartNo);
+    void BuildActions();
+    void BuildColumnPool();
+    void LoadReferenceStores();
+    void FilterEditChosen(TCustomReferenceEdit* Edit, Variant& Accepted);
+
+    // RefreshData's steps.
+    XmlElement ReadGrantRecord();
+    void TakeGrantRecord(const XmlElement& Grant);
+    std::string FundFlag(const std::string& Flag, bool ByAcceptedFund) const;
+    XmlElement ReadFundNorms() const;
+    void LoadLines();
+    void PlaceRankColumns();
+
+    // VisualizeFundParts' steps.
+    void SetFieldLook(int Number, const std::string& Caption, const std::string& Prefix,
+                      const std::string& Suffix, bool Visible);
+    void ShowPartTab(int PartNo, const std::string& Name, bool StagesShown);
+    void ClearStageAmounts(int PartNo);
+    void AddStageAmountColumn(int PartNo, int StageNo, const std::string& Stage,
+                              const std::string& Share, const XmlElement& XMLSource,
+                              std::vector<std::string>& Amounts);
+    void AddStageAmountRow(int PartNo, const std::vector<std::string>& Amounts);
+    static Currency ShareAmount(Currency Share, Currency PartAmount);
+    // The row and column value of part P's tab in the fund's structure.
+    std::string PartsValue(int Tab, int Row, const std::string& ClassName) const;
+    void SetupColumns(const std::string& Hidden, const std::string& Shown, bool KeepTogether);
+
+    int PartOfFundEdit(const TObject* Edit) const;
+    // The helper fields by piece.
+    std::unique_ptr<IFFPGrantExcelBook>& XLHelperField(TFFPGrantPiece Piece);
+    std::unique_ptr<IFFPGrantCalcSheet>& SSHelperField(TFFPGrantPiece Piece);
+
+    // Share-based stage amounts of each part tab, for edtFundChange.
+    std::array<std::vector<TShareStage>, PartCount> FShareStages;
+    TFFPGrantHelperMaker FHelperMaker;
+};

@@ -1,0 +1,148 @@
+#include "server/GrantHandlers.h"
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/xml/Xmlutils.h"
+#include "server/AppServer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace GrantHandlers {
+
+namespace {
+
+const char* const GrantRef = "ZC_FFPGRANT";
+const char* const LineRef = "ZC_FFPGRANT_LINE";
+
+[[noreturn]] void Malformed(const XmlElement& Request, const std::string& Name) {
+    TAppServer::Fail(400, "Неверное значение " + Name + "=\"" + Request.GetAttribute(Name) +
+                              "\": " + TAppServer::Describe(Request));
+}
+
+// A record identifier, or empty text where nothing is chosen.
+std::string OptionalID(const XmlElement& Request, const std::string& Name) {
+    const std::string text = Request.GetAttribute(Name);
+    int64_t id = 0;
+    if (!text.empty() && !TAppServer::ParseID(text, id))
+        Malformed(Request, Name);
+    return text;
+}
+
+// The planning year: 0, 1 or 2, -1 for none chosen.
+std::string PeriodOf(const XmlElement& Request) {
+    const std::string text = Request.GetAttribute("PERIOD");
+    int32_t period = 0;
+    if (!TryStrToInt(text, period) || period < -1 || period > 2 || IntToStr(period) != text)
+        Malformed(Request, "PERIOD");
+    return text;
+}
+
+// The grant record of a fund, version and planning year; null when none was saved yet.
+XmlElement FindGrant(TAppServer& Server, const std::string& Fund, const std::string& Ver,
+                     const std::string& Period, bool WithLines) {
+    if (Fund.empty() || Ver.empty())
+        return {};
+    const std::vector<XmlElement> grants = Server.ListRecords(
+        GrantRef, {{"ZC_FUND_ID", Fund}, {"ZC_VER_ID", Ver}, {"PERIOD", Period}}, WithLines);
+    return grants.empty() ? XmlElement() : grants.front();
+}
+
+// The grant record without its lines; a grant not saved yet is a new record of the filter.
+std::string GrantRecord(const XmlElement& Request, TAppServer& Server) {
+    const std::string fund = OptionalID(Request, "ZC_FUND_ID");
+    const std::string ver = OptionalID(Request, "ZC_VER_ID");
+    const std::string period = PeriodOf(Request);
+    if (const XmlElement grant = FindGrant(Server, fund, ver, period, false))
+        return grant.Xml();
+    const XmlElement reply = Xmlutils::CreateDocumentWithRoot(GrantRef);
+    reply.SetAttributes({{"ID", ""}, {"ZC_FUND_ID", fund}, {"ZC_VER_ID", ver}, {"PERIOD", period}});
+    return reply.Xml();
+}
+
+XmlElement RequiredFund(const XmlElement& Request, TAppServer& Server) {
+    int64_t id = 0;
+    if (!TAppServer::ParseID(Request.GetAttribute("ZC_FUND"), id))
+        Malformed(Request, "ZC_FUND");
+    const XmlElement fund = Server.ReadRecord("ZC_FUND", id);
+    if (!fund)
+        TAppServer::Fail(404, "Запись не найдена: " + TAppServer::Describe(Request) +
+                                  " (ZC_FUND ID=\"" + IntToStr(id) + "\")");
+    return fund;
+}
+
+// The fund's normatives as the fund keeps them.
+std::string FundNorms(const XmlElement& Request, TAppServer& Server) {
+    const XmlElement fund = RequiredFund(Request, Server);
+    const XmlElement reply = Xmlutils::CreateDocumentWithRoot(GrantRef);
+    if (const XmlElement norms = fund.FirstChildElement("ZC_FUND_LINE1"))
+        reply.AppendChild(norms);
+    else
+        reply.AppendElement("ZC_FUND_LINE1");
+    return reply.Xml();
+}
+
+// The budgets a fund distributes to: the interacting budgets whose host
+// budget is subordinate to the fund's budget, by ID.
+std::vector<XmlElement> Recipients(TAppServer& Server, const std::string& FundID) {
+    int64_t id = 0;
+    if (!TAppServer::ParseID(FundID, id))
+        return {};
+    const XmlElement fund = Server.ReadRecord("ZC_FUND", id);
+    if (!fund)
+        return {};
+    const std::string owner = fund.GetAttribute("BUDGET_ID");
+    std::vector<XmlElement> budgets;
+    for (const XmlElement& budget : Server.ListRecords("ZC_BUDGET")) {
+        int64_t host = 0;
+        if (!TAppServer::ParseID(budget.GetAttribute("BUDGET_ID"), host))
+            continue;
+        const XmlElement hostBudget = Server.ReadRecord("BUDGET", host);
+        if (hostBudget && hostBudget.GetAttribute("PARENT_ID") == owner)
+            budgets.push_back(budget);
+    }
+    return budgets;
+}
+
+// The lines of the grant of a fund, version and planning year; the lines
+// frame sends every parameter of its store (ESTIMATE_ID, PARENT_ESTIMATE_ID
+// among them, empty here). A grant not saved yet has one new line per
+// budget the fund distributes to.
+std::string GrantLines(const XmlElement& Request, TAppServer& Server) {
+    const std::string fund = OptionalID(Request, "ZC_FUND_ID");
+    const std::string ver = OptionalID(Request, "ZC_VER_ID");
+    const std::string period = PeriodOf(Request);
+    const XmlElement list = Xmlutils::CreateDocumentWithRoot("LIST");
+    list.SetAttribute("ref_name", LineRef);
+    int64_t count = 0;
+    if (const XmlElement grant = FindGrant(Server, fund, ver, period, true)) {
+        const std::string grantID = grant.GetAttribute("ID");
+        if (const XmlElement lines = grant.FirstChildElement(LineRef))
+            for (const XmlElement& line : Xmlutils::GetChildElements(lines, LineRef)) {
+                const XmlElement row = list.AppendChild(line).AsElement();
+                row.SetAttribute("ZC_FFPGRANT_ID", grantID);
+                ++count;
+            }
+    } else {
+        for (const XmlElement& budget : Recipients(Server, fund)) {
+            const XmlElement row = list.AppendElement(LineRef);
+            row.SetAttributes({{"ZC_FFPGRANT_ID", ""},
+                               {"ZC_BUDGET_ID", budget.GetAttribute("ID")},
+                               {"BUDGET_ID", budget.GetAttribute("BUDGET_ID")}});
+            ++count;
+        }
+    }
+    list.SetAttribute("RECORD_COUNT", IntToStr(count));
+    return list.Xml();
+}
+
+} // namespace
+
+void Register(TAppServer& Server) {
+    Server.RegisterReference(LineRef);
+    Server.RegisterHandler(GrantRef, "get_id", GrantRecord);
+    Server.RegisterHandler(GrantRef, "get_fund_norms_xml", FundNorms);
+    Server.RegisterHandler(LineRef, "list", GrantLines);
+}
+
+} // namespace GrantHandlers
