@@ -36,7 +36,8 @@ constexpr int MaxRequests = 40;
 class SaveFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string Template = (std::filesystem::temp_directory_path() / "zc_faults_XXXXXX").string();
+        std::string Template =
+            (std::filesystem::temp_directory_path() / "zc_faults_XXXXXX").string();
         ASSERT_NE(::mkdtemp(Template.data()), nullptr);
         Dir = Template;
         Options.DatabasePath = ":memory:";
@@ -94,8 +95,8 @@ protected:
             if (!Answer || WithAnswers)
                 Save += Line + "\n";
         }
-        return C.Session + "echo == before\n" + Document + "echo == failing\nfail " + std::to_string(K) + "\n" +
-               Save + "echo == after\n" + Document;
+        return C.Session + "echo == before\n" + Document + "echo == failing\nfail " +
+               std::to_string(K) + "\n" + Save + "echo == after\n" + Document;
     }
 
     // Runs the case with request 1, 2, ... of its save failing until the save
@@ -119,7 +120,9 @@ protected:
             const size_t At = Transcript.find("сбой запроса");
             const std::string Failure = Transcript.substr(At, Transcript.find('\n', At) - At);
             const std::string Saving = Part(Transcript, "== failing");
-            EXPECT_THAT(Saving, HasSubstr("ошибка (ожидаемая)")) << "the failure did not reach the user:\n" << Saving;
+            EXPECT_THAT(Saving, HasSubstr("ошибка (ожидаемая)"))
+                << "the failure did not reach the user:\n"
+                << Saving;
             EXPECT_THAT(Saving, Not(HasSubstr("сохранено:"))) << Saving;
             EXPECT_THAT(Saving, Not(HasSubstr("!!"))) << Saving;
             EXPECT_EQ(Difference(Before, Records), "") << "the records after " << Failure;
@@ -128,7 +131,8 @@ protected:
 
             Run(Failing + "echo == again\n" + C.Save, Transcript, Records);
             EXPECT_THAT(Part(Transcript, "== again"), HasSubstr("сохранено:")) << Transcript;
-            EXPECT_EQ(Difference(Stored, Records), "") << "the records saved again after " << Failure;
+            EXPECT_EQ(Difference(Stored, Records), "")
+                << "the records saved again after " << Failure;
         }
         ADD_FAILURE() << "the save sends more than " << MaxRequests << " requests";
         return MaxRequests;
@@ -145,10 +149,12 @@ TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
          "document ZCFundDocument\nload 161\nset edtDescription=Дотации муниципальным районам\n",
          "action OKAction\n", 14},
         {"a new budget group whose budgets are in another group, moved on the user's consent",
-         "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\npicker ZC_BUDGET zc_budget_ref MULTISELECT=1\n"
+         "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\npicker ZC_BUDGET zc_budget_ref "
+         "MULTISELECT=1\n"
          "choose 101,102\nselect\nnotify\n",
          "answer yes\naction OKAction\n", 2},
-        {"a budget group edited", "document ZCBudgGroupDocument\nload 121\nset edt_Caption=Районы области\n",
+        {"a budget group edited",
+         "document ZCBudgGroupDocument\nload 121\nset edt_Caption=Районы области\n",
          "action OKAction\n", 1},
         {"a version edited",
          "document ZC_VER\nload 151\nset edtDescription=Бюджет на 2025 год и плановый период\n",
@@ -157,7 +163,8 @@ TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
          "document ZC_PARAMVALTYPE\nload 3\nset edtDescription=Поправочные коэффициенты\n",
          "action OKAction\n", 1},
         {"a new indicator group",
-         "document ZCSrcRefKindDocument\nsetxml indicators-group.xml\nset edtCaption=Здравоохранение\n",
+         "document ZCSrcRefKindDocument\nsetxml indicators-group.xml\nset "
+         "edtCaption=Здравоохранение\n",
          "action OKAction\n", 1},
     };
     for (const TSaveCase& C : Cases) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/reports/Tzexcelrep.h"
+#include "platform/server/ServerFaults.h"
 #include "platform/spreadsheet/SpreadsheetHost.h"
 #include "platform/spreadsheet/Spreadsheetdoc.h"
 #include "platform/vcl/Dialogs.h"
@@ -232,41 +233,6 @@ std::string FormKey(IClientObject& Obj) {
 }
 
 } // namespace
-
-// The library's channel to the embedded server: every request passes on,
-// but the one a script's "fail" armed is refused before the server sees it,
-// as a server that fails mid-way would refuse it; the transcript names it.
-class TFaultChannel : public IServerChannel {
-public:
-    TFaultChannel(std::shared_ptr<IServerChannel> Server, std::ostream& Out)
-        : FServer(std::move(Server)), FOut(Out) {}
-
-    // The Nth request from now (1: the next) fails with Text.
-    void Arm(int Nth, std::string Text) {
-        FCountdown = Nth;
-        FText = std::move(Text);
-    }
-    std::string Execute(const std::string& RequestXml) override {
-        if (FCountdown > 0 && --FCountdown == 0) {
-            pugi::xml_document Request;
-            Request.load_string(RequestXml.c_str());
-            const pugi::xml_node Root = Request.document_element();
-            FOut << "  сбой запроса: " << Root.name();
-            for (const char* Name : {"ref_name", "action"})
-                if (const pugi::xml_attribute A = Root.attribute(Name))
-                    FOut << " " << Name << "=\"" << A.value() << "\"";
-            FOut << "\n";
-            throw ENError(FText);
-        }
-        return FServer->Execute(RequestXml);
-    }
-
-private:
-    std::shared_ptr<IServerChannel> FServer;
-    std::ostream& FOut;
-    int FCountdown = 0;
-    std::string FText;
-};
 
 // ---- TConsoleUser ----
 
@@ -499,7 +465,18 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         FServer->LoadSeed(FOptions.SeedPath);
     FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
                                            FOptions.Input != nullptr ? *FOptions.Input : std::cin);
-    FChannel = std::make_shared<TFaultChannel>(FServer, FOut);
+    FChannel = std::make_shared<TFaultingChannel>(FServer);
+    // The transcript names the request a script's "fail" refuses.
+    FChannel->SetOnFailure([this](const std::string& RequestXml) {
+        pugi::xml_document Request;
+        Request.load_string(RequestXml.c_str());
+        const pugi::xml_node Root = Request.document_element();
+        FOut << "  сбой запроса: " << Root.name();
+        for (const char* Name : {"ref_name", "action"})
+            if (const pugi::xml_attribute A = Root.attribute(Name))
+                FOut << " " << Name << "=\"" << A.value() << "\"";
+        FOut << "\n";
+    });
     if (Failed(FServices->SetServerChannel(FChannel)) ||
         Failed(FServices->SetUserInterface(FUser)) ||
         Failed(FServices->SetSettingsFile(FOptions.SettingsPath)))
@@ -1000,7 +977,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         const int Nth = std::atoi(Count.c_str());
         if (Nth <= 0)
             throw EScriptError(Where + ": ожидалось fail N [ТЕКСТ]");
-        FChannel->Arm(Nth, Text.empty() ? std::string(DefaultFailure) : Text);
+        FChannel->FailRequest(Nth, Text.empty() ? std::string(DefaultFailure) : Text);
     } else if (V == "records") {
         PrintRecords(Line);
     } else if (V == "request") {

@@ -94,7 +94,7 @@ private:
     std::string FFault;
 };
 
-class TFaultChannel;
+class TFaultingChannel;
 
 class TZcHost {
 public:
@@ -184,7 +184,7 @@ private:
     std::shared_ptr<TAppServer> FServer;
     // What the library and the host's objects send through: FServer, with
     // the failures a script injects.
-    std::shared_ptr<TFaultChannel> FChannel;
+    std::shared_ptr<TFaultingChannel> FChannel;
     std::shared_ptr<TConsoleUser> FUser;
     TKernel FKernel;
     ComPtr<IClientObject> FObject;
