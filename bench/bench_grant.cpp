@@ -3,9 +3,11 @@
 // shown) with 1,000 recipient budgets, against the bare parse of the same
 // lines' record XML: (a) parse the lines list; (b) RefreshData, which reads
 // the grant record, the structure, the normatives and the lines and lays the
-// fund out. The load should stay within 4x of the parse.
+// fund out. The load should stay within 4x of the parse. And the memory the
+// opened workstation holds against the size of the lines' text.
 
 #include "Transfers/ZCFFPGrant_Form.h"
+#include "bench/BenchMemory.h"
 #include "platform/server/ServerChannel.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -150,11 +153,8 @@ void BM_ParseGrantLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGrantLines)->Unit(benchmark::kMillisecond);
 
-// (b) The workstation's load of the same lines, every column shown.
-void BM_LoadGrantWorkstation(benchmark::State& state) {
-    FillStores();
-    TGrantChannel Channel;
-    ScopedServerChannel Installed(Channel);
+// The workstation opened on the fund's lines, every column shown.
+std::unique_ptr<TfrmZCFFPGrantList> OpenWorkstation(benchmark::State& state) {
     std::unique_ptr<TfrmZCFFPGrantList> Form = MakeForm<TfrmZCFFPGrantList>();
     Form->Init(nullptr, "", false);
     TStringList Filter;
@@ -164,6 +164,15 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
     Form->loadFilterParams(Filter.CommaText(), false);
     if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
         state.SkipWithError("the lines were not loaded");
+    return Form;
+}
+
+// (b) The workstation's load of the same lines.
+void BM_LoadGrantWorkstation(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
     for (auto _ : state)
         Form->RefreshData();
     state.counters["shown_columns"] =
@@ -171,6 +180,27 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Lines().size()));
 }
 BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);
+
+// The workstation opened and loaded, then closed; the host's stores are the
+// host's, filled before.
+void BM_PeakMemory_GrantWorkstation(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    const size_t TextBytes = Lines().size(); // made before the measure
+    bench_memory::TPeakMemory Memory;
+    uint64_t Peak = 0, Held = 0;
+    for (auto _ : state) {
+        Memory.Start();
+        {
+            const std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
+            Held = std::max(Held, Memory.Held());
+        }
+        Peak = std::max(Peak, Memory.Increase());
+    }
+    bench_memory::ReportAgainstText(state, TextBytes, Peak, Held);
+}
+BENCHMARK(BM_PeakMemory_GrantWorkstation)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
