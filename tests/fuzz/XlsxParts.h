@@ -39,7 +39,8 @@ inline std::string PackageBytes(std::string_view Input) {
     const std::vector<XlsxZipEntry> B = XlsxZip::Read(Again);
     for (size_t I = 0; I < A.size() && I < B.size(); ++I)
         if (A[I].Name != B[I].Name || A[I].Data != B[I].Data)
-            Fail(std::string(What) + " differs in " + A[I].Name, A[I].Data, B[I].Name + ":\n" + B[I].Data);
+            Fail(std::string(What) + " differs in " + A[I].Name, A[I].Data,
+                 B[I].Name + ":\n" + B[I].Data);
     Fail(std::string(What) + " has other parts");
 }
 

@@ -34,10 +34,18 @@ void Change(const Excel::Workbook& Book, unsigned Choice) {
     const Excel::Worksheet Sheet = Book.Worksheets().Item(1);
     const Excel::Range Cell = Sheet.Cells(At, At);
     switch (Kind) {
-    case 1: Cell.EntireRow().Insert(); break;
-    case 2: Cell.EntireRow().Delete(); break;
-    case 3: Cell.EntireColumn().Insert(); break;
-    default: Cell.EntireColumn().Delete(); break;
+    case 1:
+        Cell.EntireRow().Insert();
+        break;
+    case 2:
+        Cell.EntireRow().Delete();
+        break;
+    case 3:
+        Cell.EntireColumn().Insert();
+        break;
+    default:
+        Cell.EntireColumn().Delete();
+        break;
     }
 }
 
@@ -59,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     try {
         Container.LoadFromVariant(AsBytes(Bytes));
     } catch (const Exception&) {
-        fuzz::CheckEqual(Empty, AsString(Container.SaveToVariant()), "the container after a refused book");
+        fuzz::CheckEqual(Empty, AsString(Container.SaveToVariant()),
+                         "the container after a refused book");
         return 0;
     }
     std::string Saved;
@@ -74,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const Exception&) {
         // Refused (protection, cells pushed off the grid): the book stays as it was.
         Changed = false;
-        fuzz::CheckEqual(Saved, AsString(Container.SaveToVariant()), "the book after a refused change");
+        fuzz::CheckEqual(Saved, AsString(Container.SaveToVariant()),
+                         "the book after a refused change");
     }
     try {
         if (Changed)
