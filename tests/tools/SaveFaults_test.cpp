@@ -30,7 +30,7 @@ struct TSaveCase {
     int Requests; // the save sends
 };
 
-// More requests than any of these saves sends: a save still failing here loops.
+// More requests than any of these saves sends: the test gives up past it.
 constexpr int MaxRequests = 40;
 
 class SaveFaultsTest : public ::testing::Test {
@@ -149,9 +149,8 @@ TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
          "document ZCFundDocument\nload 161\nset edtDescription=Дотации муниципальным районам\n",
          "action OKAction\n", 14},
         {"a new budget group whose budgets are in another group, moved on the user's consent",
-         "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\npicker ZC_BUDGET zc_budget_ref "
-         "MULTISELECT=1\n"
-         "choose 101,102\nselect\nnotify\n",
+         "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+         "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\nnotify\n",
          "answer yes\naction OKAction\n", 2},
         {"a budget group edited",
          "document ZCBudgGroupDocument\nload 121\nset edt_Caption=Районы области\n",
@@ -163,8 +162,8 @@ TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
          "document ZC_PARAMVALTYPE\nload 3\nset edtDescription=Поправочные коэффициенты\n",
          "action OKAction\n", 1},
         {"a new indicator group",
-         "document ZCSrcRefKindDocument\nsetxml indicators-group.xml\nset "
-         "edtCaption=Здравоохранение\n",
+         "document ZCSrcRefKindDocument\nsetxml indicators-group.xml\n"
+         "set edtCaption=Здравоохранение\n",
          "action OKAction\n", 1},
     };
     for (const TSaveCase& C : Cases) {
