@@ -8,6 +8,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <string>
@@ -145,6 +146,41 @@ void RunAction(TCustomForm& Form, const std::string& Name) {
         throw Exception(FormTitle(Form) + ": действие " + Name + " недоступно");
 }
 
+// The item named Name below Item, depth first; null when there is none.
+TMenuItem* FindMenuItem(const TMenuItem* Item, const std::string& Name) {
+    for (int I = 0; I < Item->Count(); ++I) {
+        TMenuItem* Sub = Item->Items(I);
+        if (SameText(Sub->Name(), Name))
+            return Sub;
+        if (TMenuItem* Found = FindMenuItem(Sub, Name))
+            return Found;
+    }
+    return nullptr;
+}
+
+// The user's right click and choice: the form's popup menus are announced in
+// turn (their OnPopup builds what they offer) until one offers the item,
+// which is clicked if the user could reach it.
+void ClickMenuItem(TCustomForm& Form, const std::string& Name) {
+    std::vector<TPopupMenu*> Menus;
+    ForEachOwned(&Form, [&](TComponent* C) {
+        if (auto* Menu = dynamic_cast<TPopupMenu*>(C))
+            Menus.push_back(Menu);
+    });
+    for (TPopupMenu* Menu : Menus) {
+        Menu->Popup(0, 0);
+        TMenuItem* Item = FindMenuItem(Menu->Items(), Name);
+        if (Item == nullptr)
+            continue;
+        for (const TMenuItem* I = Item; I != Menu->Items(); I = I->Parent())
+            if (!I->Visible() || !I->Enabled())
+                throw Exception(FormTitle(Form) + ": пункт меню " + Name + " недоступен");
+        Item->Click();
+        return;
+    }
+    throw Exception(FormTitle(Form) + ": нет пункта меню " + Name);
+}
+
 // Every row of the grid's data set, the cursor put back where it was (a data
 // set reloaded since may have no current row to go back to).
 void GridRows(TDBGridEh& Grid, TStrings& Lines) {
@@ -194,6 +230,8 @@ std::string Run(const std::string& Key, const std::string& Command, const std::s
         CheckControl(*Form, Argument);
     else if (Command == "action")
         RunAction(*Form, Argument);
+    else if (Command == "menu")
+        ClickMenuItem(*Form, Argument);
     else if (Command == "state")
         return FormState(*Form);
     else

@@ -1,15 +1,16 @@
 #pragma once
 // The form commands a host sends through the host services: it names one of
-// the library's forms and sets a control, runs an action or reads the form's
-// state, as the form's user would (see IZelcorHostServices::FormCommand).
+// the library's forms and sets a control, runs an action, chooses an item of
+// its popup menus or reads the form's state, as the form's user would (see
+// IZelcorHostServices::FormCommand).
 
 #include <string>
 
 namespace FormCommands {
 
-// Runs Command ("set", "action", "state") with Argument on the newest form
-// named Key (its caption, its component name, or its object's name or class
-// name). The result text of "state"; empty for the others. Raises Exception
+// Runs Command ("set", "check", "action", "menu", "state") with Argument on
+// the newest form named Key (its caption, its component name, or its object's
+// name or class name). The result text of "state"; empty for the others. Raises Exception
 // naming the form or control that failed.
 std::string Run(const std::string& Key, const std::string& Command, const std::string& Argument);
 

@@ -1,6 +1,7 @@
 #pragma once
-// The classes of the transfer-calculation folder, handed to the class
-// registry while the library loads.
+// The classes of the transfers folder (the grant workstation, the subsidy
+// and subvention financing documents), handed to the class registry while
+// the library loads.
 
 #include "Planning/ZelcorClasses.h"
 

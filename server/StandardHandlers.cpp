@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/FinancingHandlers.h"
 #include "server/SourceDataHandlers.h"
 
 #include <algorithm>
@@ -435,6 +436,7 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_BUDGGROUP", CheckBudgetGroupMembers);
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
 
+    FinancingHandlers::Register(Server);
     SourceDataHandlers::Register(Server);
 }
 

@@ -71,6 +71,9 @@ struct IZelcorHostServices : virtual IUnknown {
     //   "check"  Argument "ControlName=1|0": as "set", refused for a control
     //            that is not a check box;
     //   "action" runs the action named Argument (refused when it is disabled);
+    //   "menu"   the form's popup menus are popped up in turn until one offers
+    //            the item named Argument, which is clicked (refused when it or
+    //            an item above it is hidden or disabled);
     //   "state"  Result: the caption, one line "Name=Value" per visible
     //            control with a value, then the rows of the form's first grid,
     //            each the comma text of its visible columns.

@@ -201,7 +201,10 @@ void Tfr_List::NewRecord() {
     }
     if (Lines != nullptr && Lines->Active())
         Lines->CheckBrowseMode();
-    OpenLineDocument(FEditorName + "_line_new", "Insert", Xmlutils::CreateDocumentWithRoot(FEditorName), -1);
+    XmlElement Row = Xmlutils::CreateDocumentWithRoot(FEditorName);
+    if (OnGetXML)
+        OnGetXML(this, Row);
+    OpenLineDocument(FEditorName + "_line_new", "Insert", Row, -1);
 }
 
 void Tfr_List::NewCopyRecord() {
@@ -212,6 +215,8 @@ void Tfr_List::NewCopyRecord() {
         Row.RemoveAttribute(FKeyFieldName);
     if (!FVersionFieldName.empty())
         Row.RemoveAttribute(FVersionFieldName);
+    if (OnGetXML)
+        OnGetXML(this, Row);
     OpenLineDocument(FEditorName + "_line_new", "Insert", Row, -1);
 }
 

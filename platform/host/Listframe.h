@@ -31,7 +31,8 @@ enum TListSpawnKind {
 // keeps the lines as they are.
 using TListRowEvent =
     std::function<void(TObject* Sender, const XmlElement& Row, int64_t RowID, bool& Allow)>;
-// The current line's element on its way to the line document; the handler may add to it.
+// The line's element on its way to the line document (an edited line's, or a
+// new one's, which starts empty or as the copied line); the handler may add to it.
 using TOnGetXMLEvent = std::function<void(TObject* Sender, const XmlElement& Row)>;
 
 // Owned by its form. The lines are the rows of the data set the grid shows:

@@ -169,8 +169,9 @@ void TStdListForm::Init(const std::string& AEditorName, IClientObject* AObj,
         Ref != nullptr && Ref->DataStore() != nullptr && DataStore() == OwnDataStore)
         SetDataStore(Ref->DataStore());
     ApplyMode();
-    RestoreParams();
+    // The initial filter first: the user's saved filter values go over it.
     InitFilterParams();
+    RestoreParams();
 }
 
 void TStdListForm::SetDataStore(TNDataStore* Store) {
@@ -596,6 +597,14 @@ TStdDocListForm::TStdDocListForm(TComponent* AOwner) : TStdListForm(AOwner) {
 
     cdsDocStatus_Name = Dbutils::AddStringField(cds, "DocStatus_Name", 100, "Состояние");
     cdsDocStatus_Name->SetFieldKind(fkCalculated);
+    cdsLineState = Dbutils::AddLargeintField(cds, "LINE_STATE");
+    cdsLineState->SetFieldKind(fkCalculated);
+    cdsLineState->SetVisible(false);
+    act_HeadersMode =
+        HostDetail::NewListedAction(this, ActionList, "act_HeadersMode", "Только заголовки документов");
+    act_HeadersMode->SetVisible(false);
+    act_HeadersMode->SetEnabled(false);
+    act_HeadersMode->OnExecute = [this](TObject*) { SetHeadersMode(!FHeadersMode); };
     cds->OnCalcFields = [this](TDataSet* DataSet) { cdsCalcFields(DataSet); };
     Dbutils::AddColumn(Grid, "DocStatus_Name");
 
@@ -624,6 +633,19 @@ void TStdDocListForm::cdsCalcFields(TDataSet* DataSet) {
         Status == nullptr || Status->IsNull() || !Statuses->Active()
             ? std::string()
             : VarToStr(PlanningDM().cdsDispStatus->Lookup("ID", Status->Value(), "CAPTION")));
+}
+
+void TStdDocListForm::SetHeadersMode(bool Value) {
+    FHeadersMode = Value;
+    act_HeadersMode->SetChecked(Value);
+    if (!Value) {
+        cds->SetRowFilter(nullptr);
+        return;
+    }
+    cds->SetRowFilter([](const TNDataStore& Store, int Row) {
+        const int Line = Store.GetFieldIndex("LINE_NUMBER");
+        return Line < 0 || StrToInt64Def(Store.GetAsString(Row, Line), 0) <= 1;
+    });
 }
 
 void TStdDocListForm::PutDataStoreParam(const std::string& Name, const std::string& Value) {

@@ -68,7 +68,8 @@ public:
     // ---- Loading ----
     // Writes the list request's parameters into the store; run before every load.
     virtual void SetParamsDataStore();
-    // Back to the initial filter (Init and the restore-filter action run it).
+    // Back to the initial filter (Init runs it before the saved parameters are
+    // read back, and the restore-filter action runs it).
     virtual void InitFilterParams();
     // Whether a change of a filter control reloads the list.
     virtual bool GetFilterAutoRefresh();
@@ -212,6 +213,13 @@ private:
 // name DocStatus_Name (calculated: the CAPTION of the row's DISPSTATUS_ID in
 // the planning data module's statuses) is the first field and the first grid
 // column.
+//
+// A list whose rows are document lines (LINE_NUMBER) may show the heads only:
+// act_HeadersMode (hidden and disabled unless the list offers it) switches
+// HeadersMode, in which rows of LINE_NUMBER above 1 are out of view. The
+// line-state field LINE_STATE (calculated, integer; null here, set by such a
+// list) tells a row's glyph: -1 a document of one line, 0 its lines folded
+// (HeadersMode), 1 unfolded.
 class TStdDocListForm : public TStdListForm {
 public:
     explicit TStdDocListForm(TComponent* AOwner);
@@ -243,10 +251,15 @@ public:
     // FilterControlClick.
     void CheckDateEdits(TZCDateEdit* Edit, TZCDateEdit* Other, bool EditIsFrom);
 
+    bool HeadersMode() const { return FHeadersMode; }
+    void SetHeadersMode(bool Value);
+
     TZCDateEdit* edtDocDateFrom;
     TZCDateEdit* edtDocDateTo;
     TReferenceEdit* edtDocStatus;
     TField* cdsDocStatus_Name;
+    TField* cdsLineState;
+    TAction* act_HeadersMode;
 
 protected:
     // Puts a request parameter at the end of the store's list (the request's
@@ -258,6 +271,7 @@ protected:
 private:
     std::vector<int64_t> FUsedClasses;
     int64_t FDocumentClass = -1;
+    bool FHeadersMode = false;
 };
 
 namespace Stdlistform {

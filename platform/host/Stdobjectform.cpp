@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/server/RequestXML.h"
 #include "platform/server/Servintf.h"
+#include "platform/sys/Planning_dm.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/xml/Xmlutils.h"
 
@@ -217,6 +218,13 @@ void TStdObjectForm::DisableInput() {
     ApplyReadOnly(true);
 }
 
+void TStdObjectForm::AddIgnoreEditor(TControl* Control) {
+    if (std::find(FIgnoredEditors.begin(), FIgnoredEditors.end(), Control) != FIgnoredEditors.end())
+        return;
+    FIgnoredEditors.push_back(Control);
+    Control->FreeNotification(this);
+}
+
 void TStdObjectForm::ApplyReadOnly(bool ReadOnly) {
     OKAction->SetEnabled(!ReadOnly);
     if (!ReadOnly && !FReadOnlyApplied)
@@ -238,7 +246,8 @@ void TStdObjectForm::ApplyReadOnly(bool ReadOnly) {
     CollectInputs(this, pnlButtons, Inputs);
     // Controls made since the last time join; those made read-only here stay listed once.
     for (TControl* Control : Inputs) {
-        if (std::find(FMadeReadOnly.begin(), FMadeReadOnly.end(), Control) != FMadeReadOnly.end())
+        if (std::find(FMadeReadOnly.begin(), FMadeReadOnly.end(), Control) != FMadeReadOnly.end() ||
+            std::find(FIgnoredEditors.begin(), FIgnoredEditors.end(), Control) != FIgnoredEditors.end())
             continue;
         if (auto* Edit = dynamic_cast<TCustomEdit*>(Control)) {
             if (OwnReadOnly(Edit))
@@ -256,8 +265,10 @@ void TStdObjectForm::ApplyReadOnly(bool ReadOnly) {
 
 void TStdObjectForm::Notification(TComponent* AComponent, TOperation Operation) {
     TStdCustomForm::Notification(AComponent, Operation);
-    if (Operation == TOperation::opRemove)
+    if (Operation == TOperation::opRemove) {
         std::erase(FMadeReadOnly, AComponent);
+        std::erase(FIgnoredEditors, AComponent);
+    }
 }
 
 void TStdObjectForm::CloseWith(TModalResult Result) {
@@ -404,9 +415,38 @@ void TStdSimpleDocDBForm::Save() {
 
 // ---- TStdDocDBForm ----
 
-TStdDocDBForm::TStdDocDBForm(TComponent* AOwner) : TStdSimpleDocDBForm(AOwner) {}
+TStdDocDBForm::TStdDocDBForm(TComponent* AOwner) : TStdSimpleDocDBForm(AOwner) {
+    StatusAction = NewComponent<TAction>(this);
+    StatusAction->SetName("StatusAction");
+    StatusAction->SetCaption("Состояние");
+    StatusAction->SetActionList(ActionList);
+    StatusAction->OnExecute = [](TObject*) {};
+}
 
 void TStdDocDBForm::Init(const std::string& AProcessorName, IClientObject* AObj, int ClassNum) {
     TStdSimpleDocDBForm::Init(AProcessorName, AObj);
     FDocumentClass = ClassNum;
+}
+
+int64_t TStdDocDBForm::DispStatus() const {
+    const TField* Status = cds_Doc->Active() ? cds_Doc->FindField("DISPSTATUS_ID") : nullptr;
+    return Status == nullptr || Status->IsNull() ? 0 : Status->AsLargeInt();
+}
+
+bool TStdDocDBForm::CopyFlag() const {
+    return DocAction() == "InsertCopy" || RecordElement().GetAttribute("DocAction") == "InsertCopy";
+}
+
+void TStdDocDBForm::XMLToForm(const XmlElement& Element) {
+    TStdSimpleDocDBForm::XMLToForm(Element);
+    std::string Caption;
+    if (cds_Doc->FindField("DISPSTATUS_ID") != nullptr && PlanningDM().cdsDispStatus->Active())
+        Caption = VarToStr(PlanningDM().cdsDispStatus->Lookup("ID", Variant(DispStatus()), "CAPTION"));
+    StatusAction->SetCaption(Caption.empty() ? "Состояние" : Caption);
+    StatusAction->SetHint("");
+}
+
+void TStdDocDBForm::SetCurMode(int Mode) {
+    TStdSimpleDocDBForm::SetCurMode(Mode);
+    AfterEnabledChange();
 }

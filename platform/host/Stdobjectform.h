@@ -94,6 +94,8 @@ public:
     void UpdateFormCaption();
     // Every input control read-only, OK disabled; the mode stays.
     void DisableInput();
+    // A control the modes leave as it is (an edit the form keeps read-only, say).
+    void AddIgnoreEditor(TControl* Control);
     bool InputDisabled() const { return FInputDisabled; }
     bool GetIsModified() const { return FModified; }
     void SetIsModified(bool Value) { FModified = Value; }
@@ -132,6 +134,7 @@ private:
     bool FReadOnlyApplied = false;
     // The controls the read-only state changed, to give back when it ends.
     std::vector<TControl*> FMadeReadOnly;
+    std::vector<TControl*> FIgnoredEditors;
     int FCurMode = cmEdit;
     std::string FNewCaption;
     std::string FEditCaption;
@@ -193,7 +196,13 @@ protected:
 };
 
 // A numbered document of a document class (the number of the class the
-// document list creates).
+// document list creates) with its processing status: the record's
+// DISPSTATUS_ID, shown as the caption of StatusAction (the status's CAPTION
+// in the planning data module's statuses, set when a record is read).
+//
+// A copy (the opening's or the record's "DocAction" is "InsertCopy") is a new
+// document that starts from the copied one's values. AfterEnabledChange runs
+// after every change of mode, once the input is enabled or read-only.
 class TStdDocDBForm : public TStdSimpleDocDBForm {
 public:
     explicit TStdDocDBForm(TComponent* AOwner);
@@ -204,7 +213,21 @@ public:
     virtual void Init(const std::string& AProcessorName, IClientObject* AObj, int ClassNum);
 
     int DocumentClass() const { return FDocumentClass; }
+    // The record's DISPSTATUS_ID; 0 without one.
+    int64_t DispStatus() const;
+    bool CopyFlag() const;
+
+    void XMLToForm(const XmlElement& Element) override;
+    void SetCurMode(int Mode) override;
+    virtual void AfterEnabledChange() {}
+
+    // The control that shows the document's description (DESCRIPTION); none by default.
+    TWinControl* DescriptionControl() const { return FDescriptionControl; }
+    void SetDescriptionControl(TWinControl* Value) { FDescriptionControl = Value; }
+
+    TAction* StatusAction;
 
 private:
     int FDocumentClass = 0;
+    TWinControl* FDescriptionControl = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "tools/zchost/ZcHost.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/xml/Xmlutils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -66,10 +68,85 @@ TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
     // The lists show the seed: the group tree and the source-data records, filtered on the server.
     EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Группы показателей\n"));
     EXPECT_THAT(Out.str(), HasSubstr("    \"Экономические показатели\"\n    \"Налоговая база\"\n"));
-    EXPECT_THAT(Out.str(), HasSubstr("    \"Численность детей в возрасте 5–18 лет\",Росстат,НЕТ,\"3 квартал 2024 г.\",чел.\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    \"Численность детей в возрасте 5–18 лет\",Росстат,НЕТ,\"3 квартал 2024 г.\",чел.,,,НЕТ,\n"));
     const std::string AfterCheck = Out.str().substr(Out.str().find("> check chkForAllBudgets 1"));
     EXPECT_THAT(AfterCheck, HasSubstr("\"Протяженность автомобильных дорог местного значения\""));
     EXPECT_THAT(AfterCheck, Not(HasSubstr("Росстат")));
+    // The record document: budgets picked one by one and by group become lines once each.
+    std::vector<std::string> Budgets;
+    for (const XmlElement& Line : Xmlutils::GetChildElements(
+             Server.ReadRecord("ZC_SRCPARAMVAL", 291).FirstChildElement("ZC_SRCPARAMVAL_LINE")))
+        Budgets.push_back(Line.GetAttribute("ZC_BUDGET_ID") + "=" + Line.GetAttribute("PARAM_VALUE"));
+    EXPECT_THAT(Budgets, ::testing::ElementsAre("101=18250", "102=9432", "103=27814", "109=104560", "110=61230",
+                                                "104=0", "111=0", "112=0"));
+    const XmlElement Monitoring = Server.ReadRecord("ZC_SRCPARAMVAL", 295);
+    EXPECT_EQ(Monitoring.GetAttribute("INPUT_DATE"), "2024-05-21");
+    EXPECT_EQ(Monitoring.GetAttribute("IS_MONITORING"), "1");
+    EXPECT_EQ(Monitoring.GetAttribute("VERSION"), "2");
+    EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Дата ввода\"\n"));
+    EXPECT_THAT(Out.str(), HasSubstr(R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="101,102" PARAM_VALUE="12.5" ORG_ID="0")"));
+    EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Не выбрана территория\n"));
+}
+
+TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndChecksALine) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/financing.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "financing.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+
+    // A register row per document line, filtered on the server; amounts group
+    // their thousands with no-break spaces.
+    const std::string Nbsp = "\u00a0";
+    const std::string Deferred = "    ,2,10.02.2025,\"800" + Nbsp + "000,00\",";
+    EXPECT_THAT(Out.str(), HasSubstr("    ,1,20.01.2025,\"1" + Nbsp + "500" + Nbsp + "000,00\",\"Субвенции"));
+    EXPECT_THAT(Out.str(), HasSubstr("    ,1,20.01.2025,\"2" + Nbsp + "000" + Nbsp + "000,00\",\"Субвенции"));
+    const std::string Filtered = Out.str().substr(Out.str().find("> set edtDocDateFrom=01.02.2025"));
+    EXPECT_THAT(Filtered.substr(0, Filtered.find("> set edtDocDateFrom=\n")),
+                AllOf(HasSubstr(Deferred), Not(HasSubstr("20.01.2025"))));
+    EXPECT_THAT(Out.str(), HasSubstr("    ,5,03.03.2025,\"500" + Nbsp + "000,00\","));
+    EXPECT_THAT(Out.str(), HasSubstr("    ,6,17.03.2025,"));
+    EXPECT_THAT(Out.str(), HasSubstr("  выполнено actCCRecalc\n"));
+
+    // The popup's creation: the status question, then what the server made.
+    EXPECT_THAT(Out.str(), HasSubstr("  [Создание расходных документов] На каком статусе создать документы?\n"
+                                     "  > Обработка завершена\n"));
+    TAppServer& Server = Host.Server();
+    const auto Requests = Server.ListRecords("ASSREQUEST", {{"PL_PARENT_ID", "251"}}, true);
+    ASSERT_EQ(Requests.size(), 1u) << Out.str();
+    EXPECT_EQ(Requests.front().GetAttribute("DISPSTATUS_ID"), "10");
+    EXPECT_EQ(Requests.front().GetAttribute("DOC_NUMBER"), "1-1");
+    EXPECT_EQ(Requests.front().GetAttribute("AMOUNT"), "3500000");
+    // From the source document's blanks a new document opens instead, unsaved.
+    EXPECT_THAT(Out.str(), HasSubstr("  [окно] Справка об ассигнованиях (создание)\n  > отмена\n"));
+    EXPECT_TRUE(Server.ListRecords("ASSREFERENCE", {}, true).empty());
+
+    // The line editor takes the line as the document hands it over.
+    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Новая строка документа\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    edtAmount=1200000,50\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Объект финансирования\"\n"));
+}
+
+TEST_F(ZcHostTest, MenuChoosesAPopupItemTheUserCanReach) {
+    struct Case {
+        const char* name;
+        std::string Script;
+        int Code;
+        std::vector<std::string> Expected; // parts of the transcript
+    };
+    const std::string List = "open ZCSubventionFKModule\nshow\n";
+    const Case cases[] = {
+        {"an item of the current row", List + "cancel-form\nmenu OTHER_8_ESTIMATE\n", 0,
+         {"  [окно] Бюджетная заявка (создание)\n", "  выбран пункт OTHER_8_ESTIMATE\n"}},
+        {"no such item", List + "menu OTHER_7\n", 1,
+         {"s.zcs:3: ошибка: окно \"Субвенции ФК\": нет пункта меню OTHER_7"}},
+        {"a row the items are not for", List + "set edtDocDateFrom=01.02.2025\nmenu OTHER_8_RECIPIENT\n", 1,
+         {"s.zcs:4: ошибка: окно \"Субвенции ФК\": нет пункта меню OTHER_8_RECIPIENT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZcHost Host(Options, Out);
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
+    }
 }
 
 TEST_F(ZcHostTest, DemoSessionSavesTheFundAndTheGroup) {

@@ -182,6 +182,9 @@ const struct {
     {"ZC_PARAMVALTYPE", "ZCParamValTypeModule", "ZCParamValTypeReference", "ZCParamValTypeDocument"},
     {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
     {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
+    {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
+    // The value-line document the record document's lines frame opens.
+    {"ZC_SRCPARAMVAL_Line", nullptr, nullptr, "ZCSrcParamValDocumentLine"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -617,16 +620,16 @@ void TZcHost::RegisterLibraryClasses() {
                                             std::pair{Host.Document, kkDocument}}) {
             if (CoClass == nullptr || !IsServed(CoClass))
                 continue;
-            if (const TZelcorClassEntry* C = FindClass(std::string("T") + CoClass)) {
+            if (const TZelcorClassEntry* C = FindClass(CoClass)) {
                 const TGUID ID = C->ClassID;
                 FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); }, Kind);
             }
         }
 }
 
-const TZelcorClassEntry* TZcHost::FindClass(const std::string& ClassName) const {
+const TZelcorClassEntry* TZcHost::FindClass(const std::string& CoClassName) const {
     for (const TZelcorClassEntry& Class : FClasses)
-        if (Class.ClassName == ClassName)
+        if (Class.CoClassName == CoClassName)
             return &Class;
     return nullptr;
 }
@@ -730,6 +733,8 @@ session script: one action per line; blank lines and lines starting with # are s
   check NAME 1|0               checks or clears the check box NAME of the current object's form
   action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
                                and prints the records it saved
+  menu ITEM                    right-clicks the current object's form and chooses the popup item
+                               named ITEM (for the grid's current row)
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -1000,6 +1005,9 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
              << (SaveAction && Saved.empty() ? ": запись не сохранена" : "") << "\n";
         for (const std::string& Record : Saved)
             FOut << "  сохранено: " << Record << "\n";
+    } else if (V == "menu") {
+        FormCommand(Line, "menu", Line.Rest);
+        FOut << "  выбран пункт " << Line.Rest << "\n";
     } else if (V == "state") {
         PrintState();
     } else if (V == "idle") {

@@ -157,6 +157,14 @@ TEST_F(ListFrameTest, NewLineIsTypedInItsDocumentAndAdded) {
     EXPECT_FALSE(Fund->Get_Children("ZC_FUND_LINE1_line_new"));
 }
 
+TEST_F(ListFrameTest, NewLineDocumentGetsTheContextTheFormAdds) {
+    Frame->OnGetXML = [&](TObject*, const XmlElement& Row) { Row.SetAttribute("ZC_FUND_ID", "7"); };
+    ASSERT_TRUE(ScriptedUser::Press(*Frame->NewButton));
+    TNormLineForm* Line = LineForm("ZC_FUND_LINE1_line_new");
+    ASSERT_NE(Line, nullptr);
+    EXPECT_EQ(Line->RecordElement().Xml(), R"(<ZC_FUND_LINE1 ZC_FUND_ID="7" DocAction="Insert"/>)");
+}
+
 TEST_F(ListFrameTest, DuplicateLineIsRefusedByTheStoreAndTheDocumentStaysOpen) {
     ASSERT_TRUE(ScriptedUser::Press(*Frame->NewButton));
     TNormLineForm* Line = LineForm("ZC_FUND_LINE1_line_new");

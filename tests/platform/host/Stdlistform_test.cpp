@@ -382,6 +382,49 @@ TEST(DocListForm, ItsCreationDateAndStatusFiltersGoIntoTheRequest) {
     SysDM().Reset();
 }
 
+
+// A register of document lines that offers the heads-only view.
+class TLinesDocListForm : public TSampleDocListForm {
+public:
+    explicit TLinesDocListForm(TComponent* AOwner) : TSampleDocListForm(AOwner) {
+        for (const char* Name : {"ID", "LINE_NUMBER"})
+            OwnDataStore->AddFieldDef(Name, ftLargeint);
+        OwnDataStore->AddFieldDef("DOC_NUMBER", ftString);
+        Dbutils::AddLargeintField(cds, "LINE_NUMBER");
+        act_HeadersMode->SetVisible(true);
+        act_HeadersMode->SetEnabled(true);
+    }
+};
+
+class TLinesDocListModule : public TClientObject {
+protected:
+    void InternalInit() override {
+        TClientObject::InternalInit();
+        CreateForm<TLinesDocListForm>()->Init("ZC_SUBFINDOC", this, Params(), std::vector<int64_t>{121});
+    }
+};
+
+TEST(DocListForm, HeadersModeShowsTheFirstLineOfEachDocument) {
+    ScriptedServer Server;
+    ScriptedUser User;
+    TKernel Kernel;
+    Server.On().Name("REFERENCE").Action("list").Reply(
+        R"(<LIST><ZC_SUBFINDOC ID="1" LINE_NUMBER="1"/><ZC_SUBFINDOC ID="1" LINE_NUMBER="2"/>)"
+        R"(<ZC_SUBFINDOC ID="2" LINE_NUMBER="0"/></LIST>)");
+    ComPtr<IClientObject> Module(MakeComObject<TLinesDocListModule>());
+    Module->Initialize(&Kernel, nullptr, "ZCSubventionFKModule", "", "");
+    Module->Show();
+    auto& F = *FormOf<TLinesDocListForm>(Module.Get());
+    EXPECT_EQ(F.cds->RecordCount(), 3);
+    EXPECT_TRUE(F.cdsLineState->IsNull());
+    F.act_HeadersMode->Execute();
+    EXPECT_TRUE(F.HeadersMode());
+    EXPECT_TRUE(F.act_HeadersMode->Checked());
+    EXPECT_EQ(F.cds->RecordCount(), 2);
+    F.act_HeadersMode->Execute();
+    EXPECT_EQ(F.cds->RecordCount(), 3);
+}
+
 } // namespace
 
 namespace {

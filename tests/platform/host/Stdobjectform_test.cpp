@@ -1,6 +1,7 @@
 #include "platform/host/Stdobjectform.h"
 
 #include "HostSample.h"
+#include "platform/sys/Planning_dm.h"
 #include "platform/xml/Xmlutils.h"
 #include "support/ScriptedServer.h"
 #include "support/ScriptedUser.h"
@@ -248,6 +249,54 @@ TEST_F(DocumentFormTest, OverridesRunAfterTheInheritedStep) {
     EXPECT_EQ(F->GetXMLData(),
               R"(<ZC_FUND ID="5" VERSION="" CAPTION="Ф" DESCRIPTION="" NO_BUDGPROVISION="" BUDGET_ID="12"><ZC_FUND_LINE1/></ZC_FUND>)");
     EXPECT_EQ(F->GetFormParamValue("Z"), "1");
+}
+
+
+// A numbered document with its status, counting the mode changes it heard of.
+class TStatusDocumentForm : public TStdDocDBForm {
+public:
+    explicit TStatusDocumentForm(TComponent* AOwner) : TStdDocDBForm(AOwner) {
+        AddDocField(ftLargeint, "ID");
+        AddDocField(ftLargeint, "DISPSTATUS_ID");
+        AddDocField(ftString, "DOC_NUMBER", 20);
+        edtNumber = NewControl<TEdit>(this);
+        edtNumber->SetName("edtNumber");
+        edtNumber->SetParent(this);
+        edtKept = NewControl<TEdit>(this);
+        edtKept->SetName("edtKept");
+        edtKept->SetParent(this);
+        AddIgnoreEditor(edtKept);
+    }
+    void AfterEnabledChange() override { Modes.push_back(GetCurMode()); }
+
+    TEdit* edtNumber;
+    TEdit* edtKept;
+    std::vector<int> Modes;
+};
+
+TEST_F(DocumentFormTest, NumberedDocumentShowsItsStatusAndKnowsACopy) {
+    PlanningDM().ndsDispStatus->PutXMLData(Xmlutils::LoadFromXML(
+        R"(<DISPSTATUS><R ID="10" CAPTION="Обработка завершена"/></DISPSTATUS>)"));
+    PlanningDM().ndsDispStatus->SetActive(true);
+    auto F = MakeForm<TStatusDocumentForm>();
+    F->Init("ZC_SUBFINDOC", Opener.Get(), 121);
+    EXPECT_EQ(F->DocumentClass(), 121);
+    F->SetXMLData(R"(<ZC_SUBFINDOC ID="5" DISPSTATUS_ID="10" DOC_NUMBER="1"/>)");
+    EXPECT_EQ(F->DispStatus(), 10);
+    EXPECT_EQ(F->StatusAction->Caption(), "Обработка завершена");
+    EXPECT_FALSE(F->CopyFlag());
+
+    F->SetCurMode(cmView);
+    EXPECT_TRUE(F->edtNumber->ReadOnly());
+    EXPECT_FALSE(F->edtKept->ReadOnly()) << "an ignored editor stays as it is";
+    EXPECT_THAT(F->Modes, ElementsAre(cmInsert, cmEdit, cmView));
+
+    F->SetXMLData(R"(<ZC_SUBFINDOC ID="5" DocAction="InsertCopy" DOC_NUMBER="1"/>)");
+    EXPECT_TRUE(F->CopyFlag());
+    EXPECT_EQ(F->DispStatus(), 0);
+    EXPECT_EQ(F->StatusAction->Caption(), "Состояние");
+    EXPECT_EQ(F->GetXMLData(), R"(<ZC_SUBFINDOC ID="" DISPSTATUS_ID="" DOC_NUMBER="1"/>)");
+    PlanningDM().ndsDispStatus->Clear();
 }
 
 } // namespace
