@@ -165,6 +165,13 @@ TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
          "document ZCSrcRefKindDocument\nsetxml indicators-group.xml\n"
          "set edtCaption=Здравоохранение\n",
          "action OKAction\n", 1},
+        {"a source-data record with budgets and a budget group added",
+         "document ZC_SRCPARAMVAL\nload 291\n"
+         "picker ZC_BUDGET ZC_BUDGET_REF MULTISELECT=1\nchoose 101,104\nselect\nnotify\n"
+         "picker ZC_BUDGGROUP ZC_BUDGGROUP_REF MULTISELECT=1\nchoose 122\nselect\nnotify\n",
+         "action OKAction\n", 1},
+        {"a monitoring record with its input date", "document ZC_SRCPARAMVAL\nload 295\nset edtInputDate=21.05.2024\n",
+         "action OKAction\n", 1},
     };
     for (const TSaveCase& C : Cases) {
         SCOPED_TRACE(C.Name);
