@@ -3,13 +3,15 @@
 // shown) with 1,000 recipient budgets, against the bare parse of the same
 // lines' record XML: (a) parse the lines list; (b) RefreshData, which reads
 // the grant record, the structure, the normatives and the lines and lays the
-// fund out. The load should stay within 4x of the parse.
+// fund out. The load should stay within 4x of the parse. And the memory the
+// opened workstation holds against the size of the lines' text.
 // Saving the same workstation: (c) serialise the perform request's record
 // XML bare; (d) SaveData, which builds that request from the grant record
 // and every line (rounded amounts, calculated values) and sends it. The
 // save should stay within 3x of the bare serialisation.
 
 #include "Transfers/ZCFFPGrant_Form.h"
+#include "bench/BenchMemory.h"
 #include "platform/server/ServerChannel.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -163,9 +166,8 @@ void BM_ParseGrantLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGrantLines)->Unit(benchmark::kMillisecond);
 
-// The workstation loaded on the thousand lines, where the load and save benchmarks start.
-std::unique_ptr<TfrmZCFFPGrantList> LoadedForm() {
-    FillStores();
+// The workstation opened on the fund's lines, every column shown.
+std::unique_ptr<TfrmZCFFPGrantList> OpenWorkstation(benchmark::State& state) {
     std::unique_ptr<TfrmZCFFPGrantList> Form = MakeForm<TfrmZCFFPGrantList>();
     Form->Init(nullptr, "", false);
     TStringList Filter;
@@ -173,16 +175,17 @@ std::unique_ptr<TfrmZCFFPGrantList> LoadedForm() {
     Filter.Add("CCFilter.Версия зелькора Параметр=3");
     Filter.Add("CCFilter.Выпадающий список Период Параметр=0");
     Form->loadFilterParams(Filter.CommaText(), false);
+    if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
+        state.SkipWithError("the lines were not loaded");
     return Form;
 }
 
-// (b) The workstation's load of the same lines, every column shown.
+// (b) The workstation's load of the same lines.
 void BM_LoadGrantWorkstation(benchmark::State& state) {
+    FillStores();
     TGrantChannel Channel;
     ScopedServerChannel Installed(Channel);
-    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
-    if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
-        state.SkipWithError("the lines were not loaded");
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
     for (auto _ : state)
         Form->RefreshData();
     state.counters["shown_columns"] =
@@ -193,9 +196,10 @@ BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);
 
 // (c) The perform request of the save, serialised from its DOM.
 void BM_SerialiseGrantSave(benchmark::State& state) {
+    FillStores();
     TGrantChannel Channel;
     ScopedServerChannel Installed(Channel);
-    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
     Channel.KeepSave = true;
     Form->SaveData();
     const XmlDocument Doc = XmlDocument::Create();
@@ -211,9 +215,10 @@ BENCHMARK(BM_SerialiseGrantSave)->Unit(benchmark::kMillisecond);
 
 // (d) SaveData of the thousand lines with every column shown.
 void BM_SaveGrantWorkstation(benchmark::State& state) {
+    FillStores();
     TGrantChannel Channel;
     ScopedServerChannel Installed(Channel);
-    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
     Channel.KeepSave = true;
     Form->SaveData();
     const size_t Size = Channel.LastSave.size();
@@ -225,6 +230,27 @@ void BM_SaveGrantWorkstation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size));
 }
 BENCHMARK(BM_SaveGrantWorkstation)->Unit(benchmark::kMillisecond);
+
+// The workstation opened and loaded, then closed; the host's stores are the
+// host's, filled before.
+void BM_PeakMemory_GrantWorkstation(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    const size_t TextBytes = Lines().size(); // made before the measure
+    bench_memory::TPeakMemory Memory;
+    uint64_t Peak = 0, Held = 0;
+    for (auto _ : state) {
+        Memory.Start();
+        {
+            const std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
+            Held = std::max(Held, Memory.Held());
+        }
+        Peak = std::max(Peak, Memory.Increase());
+    }
+    bench_memory::ReportAgainstText(state, TextBytes, Peak, Held);
+}
+BENCHMARK(BM_PeakMemory_GrantWorkstation)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

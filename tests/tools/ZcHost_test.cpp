@@ -289,6 +289,33 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
     EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u) << "nothing was saved";
 }
 
+TEST_F(ZcHostTest, FailRefusesTheLibrarysNthRequestFromThenOn) {
+    const std::string Fund = "document ZC_PARAMVALTYPE\nload 3\n";
+    struct Case {
+        const char* name;
+        std::string Script;
+        int Code;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"the next request, with the default text",
+         Fund + "fail 1\nexpect-error Сбой сервера\naction OKAction\n", 0,
+         {"  сбой запроса: REFERENCE ref_name=\"ZC_PARAMVALTYPE\" action=\"perform\"\n",
+          "ошибка (ожидаемая): 0500 Сбой сервера приложений\n"}},
+        {"a text of its own", Fund + "fail 1 3001 Нет связи с базой\nexpect-error Нет связи\naction OKAction\n",
+         0, {"ошибка (ожидаемая): 3001 Нет связи с базой\n"}},
+        {"the host's own requests do not count",
+         Fund + "fail 2\nrecords ZC_FUND\naction OKAction\nrecords ZC_FUND\n", 0,
+         {"  выполнено OKAction\n  сохранено: ZC_PARAMVALTYPE ID=3 VERSION=2\n"}},
+        {"a count that is no number", "fail x\n", 1, {"s.zcs:1: строка 1: ожидалось fail N [ТЕКСТ]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZcHost Host(Options, Out);
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
+    }
+}
+
 TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
     TZcHost Host(Options, Out);
     ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
