@@ -5,6 +5,8 @@
 #include "Spreadsheet/ZCExcelDocument_Form.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -129,7 +131,17 @@ void TfrmZCExcelDocument::FillHeaderRanges(const Excel::Worksheet& Sheet, const 
             ShowMessage("Отсутствует регион с именем \"" + Name + "\". Возможна некорректная работа.");
             continue;
         }
-        Range.SetValue(Name.starts_with(ExcelUtils::AmountRangeName) ? Value : "'" + Value);
+        if (!Name.starts_with(ExcelUtils::AmountRangeName)) {
+            Range.SetValue("'" + Value);
+            continue;
+        }
+        // An amount is read as the spreadsheet reads typed input: a number
+        // when it looks like one.
+        double Number = 0;
+        if (TryStrToFloat(Value, Number, FormatSettingsWithPoint()))
+            Range.SetValue(Number);
+        else
+            Range.SetValue(Value);
     }
 }
 
