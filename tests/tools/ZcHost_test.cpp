@@ -674,4 +674,14 @@ TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
 }
 
+TEST_F(ZcHostTest, ACalculationBookIsEditedThroughAnXlsxFile) {
+    TZcHost Host(Options, Out);
+    RunExpecting(Host,
+                 "document ZCExcelDocument\n"
+                 "action actAddClearSheet\n"
+                 "action actXLEdit\n"
+                 "xml\n",
+                 0, {"workbook: ", "calcbook-1.xlsx", "<CALC_BOOK>", "<PARAMS"});
+}
+
 } // namespace
