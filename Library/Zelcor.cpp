@@ -185,6 +185,9 @@ public:
     HRESULT SetSettingsFile(const std::string& Path) override {
         return Guarded([&] { UserSettings().SetSettingsFile(Path); });
     }
+    HRESULT SetHostProgram(const std::string& Path) override {
+        return Guarded([&] { Application()->SetExeName(Path); });
+    }
     HRESULT ProcessMessages() override {
         return Guarded([] {
             Clientobject::ProcessReleased();

@@ -6,8 +6,7 @@
 
 namespace ZelcorSpreadsheet {
 
-// The calculation-book document. Throws what the registry throws for a class
-// registered twice.
+// Throws what the registry throws for a class registered twice.
 void RegisterSpreadsheetClasses(
     ZelcorClasses::TClassRegistry& Registry = ZelcorClasses::ClassRegistry());
 

@@ -5,6 +5,7 @@
 #include "server/AppServer.h"
 #include "server/FinancingHandlers.h"
 #include "server/SourceDataHandlers.h"
+#include "server/SourceDataImport.h"
 
 #include <algorithm>
 #include <map>
@@ -437,6 +438,8 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
 
     FinancingHandlers::Register(Server);
+    // The import's names become identifiers before the captions are filled.
+    SourceDataImport::Register(Server);
     SourceDataHandlers::Register(Server);
 }
 
