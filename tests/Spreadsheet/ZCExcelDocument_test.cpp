@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 
@@ -293,6 +295,31 @@ TEST_F(ExcelDocument, ProtectionFollowsTheMode) {
     F.SetStayProtected(false);
     EXPECT_FALSE(F.actXLProtect->Checked());
     EXPECT_FALSE(F.GetCalcSheet().Range("C5").Locked().AsBoolean());
+}
+
+TEST_F(ExcelDocument, ExternalLinksAreBrokenAfterOneQuestion) {
+    std::ifstream In(std::string(ZELCOR_FIXTURES) + "/linked_calcbook.xlsx", std::ios::binary);
+    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(Bytes.empty());
+    const std::string Xml = "<CALC_BOOK PARAM_ID=\"1\"><CALC_BOOK><![CDATA[" + EncodeBase64(Bytes) +
+                            "]]></CALC_BOOK></CALC_BOOK>";
+    TfrmZCExcelDocument& F = Session.Open("", Xml);
+    const Excel::Worksheet Sheet = F.XLContainer->OleObject().Worksheets().Item(1);
+    Sheet.Names().Add("РасчетныйЛист", "='" + Sheet.Name() + "'!$A$1");
+    const Excel::Workbook Book = F.XLContainer->OleObject();
+
+    // Cancel stops the validation silently and breaks nothing.
+    User.AnswerMessage(IDCANCEL, "Расчетная книга имеет ссылки на внешние данные.");
+    EXPECT_THROW(F.Validate(), EAbort);
+    EXPECT_TRUE(VarIsArray(Book.LinkSources(Excel::xlExcelLinks)));
+
+    // One question for both kinds of links.
+    User.AnswerMessage(IDOK, "Отвязать от внешних источников");
+    F.Validate();
+    EXPECT_TRUE(VarIsEmpty(Book.LinkSources(Excel::xlExcelLinks)));
+    EXPECT_TRUE(VarIsEmpty(Book.LinkSources(Excel::xlOLELinks)));
+    EXPECT_EQ(User.Shown().size(), 2u);
+    EXPECT_EQ(User.Shown()[1].Flags, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
 }
 
 TEST_F(ExcelDocument, ValidationNeedsACalcSheet) {
