@@ -4,6 +4,10 @@
 // lines' record XML: (a) parse the lines list; (b) RefreshData, which reads
 // the grant record, the structure, the normatives and the lines and lays the
 // fund out. The load should stay within 4x of the parse.
+// Saving the same workstation: (c) serialise the perform request's record
+// XML bare; (d) SaveData, which builds that request from the grant record
+// and every line (rounded amounts, calculated values) and sends it. The
+// save should stay within 3x of the bare serialisation.
 
 #include "Transfers/ZCFFPGrant_Form.h"
 #include "platform/server/ServerChannel.h"
@@ -97,6 +101,11 @@ const std::string& Lines() {
 class TGrantChannel : public IServerChannel {
 public:
     std::string Execute(const std::string& Request) override {
+        if (Request.rfind("<TASK>", 0) == 0) {
+            if (KeepSave)
+                LastSave = Request;
+            return "<TASK/>";
+        }
         if (Request.find("ZC_FFPGRANT_LINE") != std::string::npos)
             return Lines();
         if (Request.find("get_fund_parts_xml") != std::string::npos)
@@ -108,6 +117,10 @@ public:
                    R"( PART3_AMT="200000" PART4_AMT="200000" PART5_AMT="200000"/>)";
         return "<EMPTY/>";
     }
+
+    // The last perform request, while KeepSave.
+    bool KeepSave = false;
+    std::string LastSave;
 
 private:
     std::string FParts = PartsXml();
@@ -150,11 +163,9 @@ void BM_ParseGrantLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGrantLines)->Unit(benchmark::kMillisecond);
 
-// (b) The workstation's load of the same lines, every column shown.
-void BM_LoadGrantWorkstation(benchmark::State& state) {
+// The workstation loaded on the thousand lines, where the load and save benchmarks start.
+std::unique_ptr<TfrmZCFFPGrantList> LoadedForm() {
     FillStores();
-    TGrantChannel Channel;
-    ScopedServerChannel Installed(Channel);
     std::unique_ptr<TfrmZCFFPGrantList> Form = MakeForm<TfrmZCFFPGrantList>();
     Form->Init(nullptr, "", false);
     TStringList Filter;
@@ -162,6 +173,14 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
     Filter.Add("CCFilter.Версия зелькора Параметр=3");
     Filter.Add("CCFilter.Выпадающий список Период Параметр=0");
     Form->loadFilterParams(Filter.CommaText(), false);
+    return Form;
+}
+
+// (b) The workstation's load of the same lines, every column shown.
+void BM_LoadGrantWorkstation(benchmark::State& state) {
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
     if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
         state.SkipWithError("the lines were not loaded");
     for (auto _ : state)
@@ -171,6 +190,41 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Lines().size()));
 }
 BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);
+
+// (c) The perform request of the save, serialised from its DOM.
+void BM_SerialiseGrantSave(benchmark::State& state) {
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
+    Channel.KeepSave = true;
+    Form->SaveData();
+    const XmlDocument Doc = XmlDocument::Create();
+    if (Channel.LastSave.empty() || !Doc.LoadXML(Channel.LastSave))
+        state.SkipWithError("no perform request");
+    for (auto _ : state) {
+        std::string Text = Doc.DocumentElement().Xml();
+        benchmark::DoNotOptimize(Text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Channel.LastSave.size()));
+}
+BENCHMARK(BM_SerialiseGrantSave)->Unit(benchmark::kMillisecond);
+
+// (d) SaveData of the thousand lines with every column shown.
+void BM_SaveGrantWorkstation(benchmark::State& state) {
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = LoadedForm();
+    Channel.KeepSave = true;
+    Form->SaveData();
+    const size_t Size = Channel.LastSave.size();
+    Channel.KeepSave = false;
+    if (Channel.LastSave.find("LINEFUNDAMOUNT") == std::string::npos)
+        state.SkipWithError("the lines were not saved");
+    for (auto _ : state)
+        Form->SaveData();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size));
+}
+BENCHMARK(BM_SaveGrantWorkstation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

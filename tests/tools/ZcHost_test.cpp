@@ -443,6 +443,12 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_THAT(Text.substr(SecondYear), HasSubstr("\"Бюджет городского округа город Краснополье\",01710000,"
                                                   "\"Бюджет городского округа\",\"0,0000\""));
     EXPECT_THAT(Text.substr(SecondYear), Not(HasSubstr("425,9500")));
+    // The changed fund amount is saved over the seeded grant, not beside it.
+    const std::vector<XmlElement> Grants = Host.Server().ListRecords("ZC_FFPGRANT");
+    ASSERT_EQ(Grants.size(), 1u);
+    EXPECT_EQ(Grants.front().GetAttribute("ID"), "170");
+    EXPECT_EQ(Grants.front().GetAttribute("FUNDAMOUNT"), "1600000000");
+    EXPECT_EQ(Grants.front().GetAttribute("VERSION"), "2") << "saved once: the first save was declined";
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
