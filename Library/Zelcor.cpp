@@ -21,6 +21,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/com/DllEntryPoints.h"
 #include "platform/host/Clientobject.h"
+#include "platform/excel/Nolectnr.h"
 #include "platform/host/HostServices.h"
 #include "platform/host/Stdlistform.h"
 #include "platform/rtl/Classes.h"
@@ -148,6 +149,18 @@ void InstallSystemContext(int64_t BudgetID, int32_t WorkYear, double WorkDate,
             Sys.GrantRight(Granted[I]);
 }
 
+// The host's editing of an embedded workbook, through its bytes.
+class THostWorkbookEditor final : public IWorkbookEditor {
+public:
+    explicit THostWorkbookEditor(TWorkbookEditFunction Edit) : FEdit(std::move(Edit)) {}
+    void EditWorkbook(TNOleContainer& Container) override {
+        Container.LoadFromVariant(FEdit(Container.SaveToVariant()));
+    }
+
+private:
+    TWorkbookEditFunction FEdit;
+};
+
 // The host-services class object: lives as long as the library, so references
 // are not counted and it does not keep the library loaded.
 class THostServices final : public IZelcorHostServices {
@@ -163,6 +176,11 @@ public:
     }
     HRESULT SetUserInterface(std::shared_ptr<IUserInterface> UI) override {
         return Guarded([&] { ::SetUserInterface(std::move(UI)); });
+    }
+    HRESULT SetWorkbookEditor(TWorkbookEditFunction Edit) override {
+        return Guarded([&] {
+            ::SetWorkbookEditor(Edit ? std::make_shared<THostWorkbookEditor>(std::move(Edit)) : nullptr);
+        });
     }
     HRESULT SetSettingsFile(const std::string& Path) override {
         return Guarded([&] { UserSettings().SetSettingsFile(Path); });

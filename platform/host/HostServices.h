@@ -19,6 +19,7 @@
 #include "platform/vcl/UserInterface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct TZelcorClassEntry {
     std::string KindName;      // "module", "list reference", ...; empty without a class
     int Subsystem = 0;
 };
+
+// The user's editing of a workbook in the spreadsheet's own window: takes the
+// workbook as the bytes of an .xlsx file and returns the bytes as the user
+// left it.
+using TWorkbookEditFunction = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& Book)>;
 
 // One per library, alive while it is loaded; references do not count. No
 // call lets an exception out: failures come back as HRESULT.
@@ -100,6 +106,9 @@ struct IZelcorHostServices : virtual IUnknown {
     // it (settings files such as the import's Lumo2Imp.ini lie beside it);
     // empty: the program running the process. Set before any object is made.
     virtual HRESULT SetHostProgram(const std::string& Path) = 0;
+    // Where the library's embedded workbooks go when the user edits them in
+    // the spreadsheet (null: nowhere; editing then fails).
+    virtual HRESULT SetWorkbookEditor(TWorkbookEditFunction Edit) = 0;
 
 protected:
     ~IZelcorHostServices() = default;

@@ -252,11 +252,11 @@ TEST(SpreadsheetClasses, EveryColumnClassIsRegistered) {
           "TPlanInRefExcelReference", "TPlanInDocRefExcelReference", "TPlanInProgDocRefExcelReference",
           "TZCSubventionExcelAddRefReference", "TZCSubsidyExcelAddRefReference",
           "TAssReqExcelAddRefReference", "TAssRefExcelAddRefReference", "TZCInvProjRefExcelReference",
-          "TZCExcelTemplateDocument", "TZCExcelRefReference"}) {
+          "TZCExcelTemplateDocument", "TZCExcelRefReference", "TZCExcelDocument"}) {
         SCOPED_TRACE(Name);
         EXPECT_TRUE(Registry.IsRegistered(Name));
     }
-    EXPECT_EQ(Registry.Count(), 13u);
+    EXPECT_EQ(Registry.Count(), 14u);
 }
 
 } // namespace

@@ -792,4 +792,14 @@ TEST_F(ZcHostTest, TheGrantsFundAmountIsComputedByItsCalculationForm) {
     EXPECT_THAT(Text, HasSubstr("edtFundAmount=0,00"));
 }
 
+TEST_F(ZcHostTest, ACalculationBookIsEditedThroughAnXlsxFile) {
+    TZcHost Host(Options, Out);
+    RunExpecting(Host,
+                 "document ZCExcelDocument\n"
+                 "action actAddClearSheet\n"
+                 "action actXLEdit\n"
+                 "xml\n",
+                 0, {"workbook: ", "calcbook-1.xlsx", "<CALC_BOOK>", "<PARAMS"});
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -256,6 +257,27 @@ std::string FormKey(IClientObject& Obj) {
 
 TConsoleUser::TConsoleUser(std::ostream& Out, bool Interactive, std::istream& In)
     : FOut(Out), FInteractive(Interactive), FIn(In) {}
+
+std::vector<uint8_t> TConsoleUser::EditWorkbook(const std::vector<uint8_t>& Book,
+                                               const std::filesystem::path& Folder) {
+    const std::filesystem::path File = Folder / ("calcbook-" + std::to_string(++FWorkbooks) + ".xlsx");
+    {
+        std::ofstream Out(File, std::ios::binary | std::ios::trunc);
+        Out.write(reinterpret_cast<const char*>(Book.data()), std::streamsize(Book.size()));
+        if (!Out)
+            throw Exception("Книга не записана: " + File.string());
+    }
+    FOut << "workbook: " << File.string() << "\n";
+    if (FInteractive) {
+        FOut << "Отредактируйте книгу, сохраните её и нажмите Enter> " << std::flush;
+        std::string Ignored;
+        std::getline(FIn, Ignored);
+    }
+    std::ifstream In(File, std::ios::binary);
+    if (!In)
+        throw Exception("Книга не прочитана: " + File.string());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
 
 std::string TConsoleUser::FlagsText(int Flags) {
     std::string Text;
@@ -512,7 +534,12 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         Failed(FServices->SetHostProgram(
             FOptions.HostFolder.empty()
                 ? std::string()
-                : (std::filesystem::absolute(FOptions.HostFolder) / "zchost").string())))
+                : (std::filesystem::absolute(FOptions.HostFolder) / "zchost").string())) ||
+        Failed(FServices->SetWorkbookEditor([this](const std::vector<uint8_t>& Book) {
+            if (FTempFolder.Path.empty())
+                FTempFolder.Make();
+            return FUser->EditWorkbook(Book, FTempFolder.Path);
+        })))
         throw Exception("Службы хоста не установлены");
     InstallSystemContext();
     // The host's own objects (none of the library's) talk to the same server and user.
@@ -545,6 +572,7 @@ TZcHost::~TZcHost() {
         FServices->SetServerChannel(nullptr);
         FServices->SetUserInterface(nullptr);
         FServices->SetSettingsFile("");
+        FServices->SetWorkbookEditor(nullptr);
     }
     SetServerChannel(nullptr);
     SetUserInterface(nullptr);
@@ -717,7 +745,11 @@ options:
   --registry PATH   the registry file DllRegisterServer writes (default: a temporary
                     file, removed when zchost ends)
   --settings PATH   the per-user settings file (default: kept in memory)
-  --interactive     questions the script does not answer are asked at the prompt
+  --interactive     questions the script does not answer are asked at the prompt; a
+                    calculation book edited in the spreadsheet ("Редактировать") is written
+                    to an .xlsx file whose path is printed, and read back once the user,
+                    having edited and saved it, presses Enter (without --interactive it is
+                    read back at once)
   --reports PATH    the folder of the report templates (default: Reports beside the library)
   --report-output PATH  where reports are written (default: a folder in the temporary one);
                     the path of each report written is printed

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ public:
 
     static std::string FlagsText(int Flags);
 
+    // The user's turn at an embedded workbook: it is written to an .xlsx file
+    // in Folder, whose path is printed; when interactive the user edits the
+    // file and presses Enter. The file as left is read back.
+    std::vector<uint8_t> EditWorkbook(const std::vector<uint8_t>& Book,
+                                      const std::filesystem::path& Folder);
+
 private:
     int Unanswered(const std::string& What);
     int AskAtPrompt(int Flags);
@@ -95,6 +102,7 @@ private:
     std::istream& FIn;
     std::deque<TUserAnswer> FAnswers;
     int FUnexpected = 0;
+    int FWorkbooks = 0;
     std::string FFault;
 };
 

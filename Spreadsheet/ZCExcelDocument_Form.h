@@ -1,0 +1,255 @@
+#pragma once
+// TfrmZCExcelDocument: the calculation-book document's form. It embeds the
+// workbook in an OLE container, reads its settings from the opener's
+// parameter text, stores the workbook as base64 text with its PARAMS text in
+// the document XML, keeps the worksheets protected between programmatic
+// changes, runs each calculation sheet's Init macro once, validates the book,
+// offers the editing actions and exchanges rows, ranges and values with the
+// module that opened it.
+//
+// The class grows by groups, each in its own .cpp: ZCExcelDocument_Form.cpp
+// (form, parameters, storage, protection, initialisation, validation, actions),
+// ZCExcelDocument_Exchange.cpp (rows, ranges and values for the opener).
+//
+// Protection: every programmatic change of the book and every read for the
+// opener runs between UnprotectCalcBook(true) and a scope guard that
+// re-protects the book on every road, so a failure in between never leaves
+// it open.
+
+#include "Spreadsheet/ExcelUtils.h"
+#include "platform/excel/Excel.h"
+#include "platform/excel/Nolectnr.h"
+#include "platform/host/Stdobjectform.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/xml/XmlDom.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZCExcelDocument_Form {
+
+// The settings the opener passes in its parameter text.
+struct TExcelDocParams {
+    std::string Caption;  // "Расчет ..." (never empty)
+    bool View = false;    // DocAction "View" (exactly)
+    int32_t Subsystem = 0;
+    std::string TemplateName;
+    std::string Headers;       // comma texts, as given
+    std::string ColumnHeaders;
+    std::string IgnoreRanges;
+    std::string AmtColumns;
+    std::string KeyFields;
+    bool HideBudgProvision = false;
+    std::string RangesToHide;  // ";"-separated
+    std::string DocumentClassID;
+    bool ExpenseType = false;
+    bool IsFederalOrOutBudget = false;
+    bool AddInvestmentProject = false;
+    bool GetKDCode = false;
+};
+
+// Reads the outer text and its inner Params text; only "1" sets a flag.
+TExcelDocParams ParseParams(const std::string& Text);
+// "Расчет" with the first word of DocCaption replaced by it; empty when
+// DocCaption has nothing after its first blank and no blank either.
+std::string CalcCaption(const std::string& DocCaption);
+// The value of Params: a text beginning with a double quote is unquoted.
+std::string UnwrapInnerParams(const std::string& Value);
+// The text of a cell value as the rows and values carry it: numbers with a
+// decimal point and no grouping, whatever the user's settings.
+std::string CellText(const Variant& Value);
+// True for an Excel error value (#N/A, #DIV/0! ...).
+bool IsErrorValue(const Variant& Value);
+
+// A question in the host's message box; the answer is the button's ID.
+int Ask(const std::string& Text, int Flags);
+
+inline constexpr std::string_view NewSheetName = "Новый лист";
+inline constexpr std::string_view NoCalcSheetMessage = "Книга не содержит ни одного расчетного листа.";
+inline constexpr std::string_view DefaultTemplateDataName = "planning.xl.default_data_template";
+
+} // namespace ZCExcelDocument_Form
+
+// A menu item of the add-reference menu: the child class it opens and its
+// parameter text.
+class TAddRefMenuItem : public TMenuItem {
+public:
+    explicit TAddRefMenuItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+    std::string ClassName() const override { return "TAddRefMenuItem"; }
+    std::string ClientObjectName;
+    std::string Params;
+};
+
+// Owned by its document object (TZCExcelDocument), which creates it without
+// owner in InternalInit. Owns its controls and lists; the workbook is its
+// container's.
+class TfrmZCExcelDocument : public TStdDocumentForm {
+public:
+    explicit TfrmZCExcelDocument(TComponent* AOwner);
+    ~TfrmZCExcelDocument() override;
+    std::string ClassName() const override { return "TfrmZCExcelDocument"; }
+
+    // ---- Host operations ----
+    void SetFormParams(const TStrings& Params) override;
+    void FormToXML(const XmlElement& Element) override;
+    void XMLToForm(const XmlElement& Element) override;
+    void SetCurMode(int Mode) override;
+    // Only validates: the opener stores the document XML itself.
+    void Save() override;
+    void Validate() override;
+    void Init(const std::string& AProcessorName, IClientObject* AObj,
+              const std::string& aObjParams = std::string()) override;
+
+    // ---- New operations ----
+    virtual std::string GetProtectPassword();
+    // After a sheet's Init macro ran and at the end of Validate.
+    virtual void AfterSheetInit() {}
+    virtual void InitSheet(const Excel::Sheet& Sheet, bool SkipMacro);
+    virtual void ClearCalcBook();
+    virtual std::string GetRowsIDFromKeys(const XmlElement& Element);
+    virtual XmlElement CreateRowFromRowsID(const std::string& RowsID);
+    virtual void FillHeaderRanges(const Excel::Worksheet& Sheet, const XmlElement& Head);
+    virtual void ReadRowAmounts(const Excel::Range& Row, const XmlElement& RowElement);
+    virtual std::string GetTemplateCalcName() { return FTemplateSysParamName; }
+    virtual std::string GetTemplateDataName() {
+        return std::string(ZCExcelDocument_Form::DefaultTemplateDataName);
+    }
+
+    // The calculation sheet; raises "Книга не содержит ни одного расчетного листа.".
+    Excel::Worksheet GetCalcSheet() const;
+    bool HasCalcSheet() const;
+    void UnprotectCalcBook(bool Full);
+    void ProtectCalcBook();
+    bool StayProtected() const { return FStayProtected; }
+    void SetStayProtected(bool Value);
+    void InitSheets(bool ShowErrors);
+    void ShowCalcSheet();
+    void RunEditAction();
+    bool IsContainerEmpty() const;
+
+    // ---- Data exchange with the opener ----
+    XmlElement GetCalcSheetRows();
+    XmlElement GetCalcSheetRanges(const TStrings& Ranges);
+    Variant GetValue(const std::string& RangeName);
+    bool CanCalc() const;
+    int64_t SpDocTemplateId() const { return FSpDocTemplateId; }
+    void SetSpDocTemplateId(int64_t Value) { FSpDocTemplateId = Value; }
+    // The first column of the named range of the calculation sheet; raises
+    // "На расчетном листе не найден диапазон "<name>"." when there is none.
+    int32_t GetRangeColumn(const std::string& RangeName);
+    // Keeps the rows handed in (RowsLastXml) and takes their PARAM_ID; the
+    // sheet is filled from them where the reference-data columns are written.
+    void SetRowsInCalcSheet(const XmlElement& Rows);
+    // Forgets the column numbers: columns of the calc sheet were inserted or
+    // removed (or may have been).
+    void InvalidateRangeColumns() { FRangeColsIdx.Clear(); }
+    const XmlElement& RowsLastXml() const { return FRowsLastXml; }
+
+    // ---- Settings read by Init ----
+    int32_t Subsystem() const { return FSubsystem; }
+    const std::string& TemplateSysParamName() const { return FTemplateSysParamName; }
+    void SetTemplateSysParamName(const std::string& Value) { FTemplateSysParamName = Value; }
+    const std::string& ParamID() const { return FParamID; }
+    const std::string& DocumentClassID() const { return FDocumentClassID; }
+    const std::string& KD_CODE() const { return FKD_CODE; }
+    const std::string& DocTypeID() const { return FDocTypeID; }
+    bool ExpenseType() const { return FExpenseType; }
+    bool AddInvestmentProject() const { return FAddInvestmentProject; }
+    bool IsFederalOrOutBudget() const { return FIsFederalOrOutBudget; }
+    bool HideBudgProvision() const { return FHideBudgProvision; }
+    bool AllOk() const { return FAllOk; }
+    bool HasUndoSnapshot() const { return FLastDoc.has_value(); }
+    const TStringList& InitedSheets() const { return FInitedSheets; }
+
+    // ---- Handlers ----
+    void FormCreate(TObject* Sender) override;
+    void FormShow(TObject* Sender) override;
+    void FormActivate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormDestroy(TObject* Sender) override;
+
+    void actXLEditExecute(TObject* Sender);
+    void actUndoExecute(TObject* Sender);
+    void actXLClearExecute(TObject* Sender);
+    void actAddClearSheetExecute(TObject* Sender);
+    void actSaveAsDefaultExecute(TObject* Sender);
+    void actXLProtectExecute(TObject* Sender);
+    void UpdateActions();
+    void UpdateInsertSheetMenu();
+
+    // ---- Components ----
+    TPanel* Panel1;
+    TToolBar* ToolBar;
+    TScrollBox* ScrollBox1;
+    TNOleContainer* XLContainer;
+    TNOleContainer* TempCntnr;
+    TAction* actXLEdit;
+    TAction* actUndo;
+    TAction* actXLClear;
+    TAction* actInsertNewSheet;
+    TAction* actAddRefSheet;
+    TAction* actAddRefCol;
+    TAction* actDelRefCol;
+    TAction* actXLProtect;
+    TAction* actSaveAsDefault;
+    TAction* actCreateTemplate;
+    TAction* actCustomCalcConversion;
+    TAction* actAddClearSheet;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* miDiffNoDiff;
+    TMenuItem* miDiffDiff;
+    TMenuItem* miDiffNoDiffOutbudg;
+    TMenuItem* miDiffDiffOutbudg;
+    TMenuItem* N1;
+    TMenuItem* N2;
+    TPopupMenu* mnuAddRef;
+    TPopupMenu* mnuCustomCalcConversion;
+
+    TStringList AmtColumnsList;
+    TStringList HeaderColumnsList;
+    TStringList IgnoreRanges;
+    TStringList HeadersList;
+    TStringList KeyFieldsList;
+
+protected:
+    // The lines of HeaderColumnsList then HeadersList: the ranges that stay locked.
+    std::string LockedRanges() const;
+    void InitSheetsLoop(bool ShowErrors);
+    void CheckExternalLinks();
+    void HideRanges(const Excel::Sheet& Sheet);
+
+private:
+    void MakeControls();
+    void ReadOwnerDocument(IClientObject* AObj, bool GetKDCode);
+
+    bool FExpenseType = false;
+    bool FAddInvestmentProject = false;
+    bool FIsFederalOrOutBudget = false;
+    TStringList FMemoryStreams;
+    int32_t FSubsystem = 0;
+    std::string FTemplateSysParamName;
+    std::string FParamID;
+    bool FHideBudgProvision = false;
+    TStringList FRangesToHide;
+    std::string FDocumentClassID;
+    std::string FKD_CODE;
+    std::string FDocTypeID;
+    int FWidth = 0;
+    bool FStayProtected = false;
+    bool FAllOk = true;
+    TStringList FInitedSheets;
+    XmlElement FRowsLastXml;
+    // Range name to column, emptied whenever columns may have moved.
+    TStringList FRangeColsIdx;
+    std::optional<std::vector<uint8_t>> FLastDoc;
+    // The cell ID texts the snapshot's book had (its bytes do not keep them).
+    std::string FLastDocIDs;
+    int64_t FSpDocTemplateId = 0;
+    bool FFullRights = false;
+};
