@@ -152,9 +152,14 @@ void TfrmZCSubFinDocDocument::BuildControls() {
     });
     // clang-format on
 
-    // The calculation sheet's action: the subsidy and subvention editors run it.
-    actXLEdit = B.AddAction(ActionList, {.Name = "actXLEdit", .Caption = "Рассчитать суммы"});
+    // The calculation sheet's action and its menu of templates.
+    actXLEdit = B.AddAction(ActionList,
+                            {.Name = "actXLEdit",
+                             .Caption = "Рассчитать суммы",
+                             .OnExecute = [this](TObject* Sender) { actXLEditExecute(Sender); }});
     actXLEdit->SetImageIndex(54);
+    mnuXLEdit = B.AddMenu("mnuXLEdit", {});
+    mnuXLEdit->OnPopup = [this](TObject* Sender) { mnuXLEditPopup(Sender); };
     frLines->btn_User1->SetAction(actXLEdit);
 
     frLines->NewAction->OnExecute = [this](TObject* Sender) { frLinesNewActionExecute(Sender); };
@@ -301,6 +306,7 @@ void TfrmZCSubFinDocDocument::FormShow(TObject* Sender) {
     TStdDocDBForm::FormShow(Sender);
     UpdateCalcStrColumn(
         cds_Doc_PL_CALCMETHOD_ID->IsNull() ? -1 : cds_Doc_PL_CALCMETHOD_ID->AsLargeInt());
+    UpdateXLEditButton();
     if (GetIsNew() && GetLinesRecipient().empty() && !cds_Doc_ESTIMATE_ID->IsNull())
         FEstimateBlankProcessor->Refresh(true);
 }

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/CalcMethodHandlers.h"
 #include "server/FinancingHandlers.h"
 #include "server/SourceDataHandlers.h"
 
@@ -437,6 +438,7 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
 
     FinancingHandlers::Register(Server);
+    CalcMethodHandlers::Register(Server);
     SourceDataHandlers::Register(Server);
 }
 

@@ -182,6 +182,8 @@ const struct {
     {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
     {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
     {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
+    {"ZC_SUBVENTIONFK", nullptr, nullptr, "ZCSubventionFKDocument"},
+    {"ZC_SUBSIDYFSSR", nullptr, nullptr, "ZCSubsidyFSSRDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
