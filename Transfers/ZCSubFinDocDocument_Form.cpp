@@ -223,7 +223,8 @@ void TfrmZCSubFinDocDocument::SetDefaultValues() {
     cds_Doc->FieldByName("BUDGET_ID")->SetAsLargeInt(SysDM().BudgetID());
     cds_Doc->FieldByName("DOCUMENTCLASS_ID")->SetAsLargeInt(DocumentClass());
     cds_Doc_DISPSTATUS_ID->SetAsLargeInt(StatusDeferred);
-    cds_Doc->Post();
+    // Left in edit: its number and date are still to be typed, and posting
+    // would check them now.
     frLines->PutXMLData(XmlElement());
     FOldCalcMethodID = Null();
     FOldFundID = Null();

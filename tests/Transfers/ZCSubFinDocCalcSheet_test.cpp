@@ -279,8 +279,8 @@ TEST_F(CalcSheetTest, StandardTemplatesOnlyAreTheConversionsTemplates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Server.Clear();
-        Server.On().Action("has_calcbook").Reply(R"(<SPREADSHEET HAS_CALCBOOK="0"/>)");
-        Server.On().Action("read_templates_names").Reply(c.reply);
+        Server.On().Action("has_calcbook").Reply(R"(<SPREADSHEET HAS_CALCBOOK="0"/>)").Once();
+        Server.On().Action("read_templates_names").Reply(c.reply).Once();
         EXPECT_EQ(Conversion->getTemplate("x"), c.templates);
     }
 }

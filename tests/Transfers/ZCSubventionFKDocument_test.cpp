@@ -17,7 +17,6 @@ namespace {
 
 using namespace SubFinDocTestKit;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 const std::string Fixture = "Transfers/subvention_document.xml";
 const std::string StoredParams = R"(<PARAMS SHARE="0.428;0.572"/>)";
@@ -45,8 +44,10 @@ protected:
 
     TfrmZCSubventionFKDocument& OpenSubvention(const std::string& Xml,
                                                const std::string& Params = "") {
-        return dynamic_cast<TfrmZCSubventionFKDocument&>(
+        auto& F = dynamic_cast<TfrmZCSubventionFKDocument&>(
             OpenDocument("ZCSubventionFKDocument", Xml, Params));
+        Server.Clear();
+        return F;
     }
 
     // The user confirms the method's dialog, having seen Expected in it,
@@ -138,7 +139,8 @@ TEST_F(SubventionTest, DialogShowsTheStoredParametersAndAConfirmKeepsThem) {
     EXPECT_THAT(Seen, ElementsAre(StoredParams, StoredParams));
     EXPECT_EQ(F.CalcParams(), StoredParams);
     Server.ExpectRequests({CalcRequest(Before, StoredParams), CalcRequest(Before, StoredParams)});
-    EXPECT_THAT(User.ShownTexts(), IsEmpty());
+    EXPECT_THAT(User.ShownTexts(),
+                ElementsAre("Параметры метода расчета", "Параметры метода расчета"));
 }
 
 TEST_F(SubventionTest, ParametersTypedInTheDialogAreKeptAndSent) {
@@ -231,8 +233,7 @@ TEST_F(SubventionTest, CalculationAnswersReachTheDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmZCSubventionFKDocument& F = OpenSubvention(FixtureWith({{"PL_CALCMETHOD_ID", "241"}}));
-        Server.Clear();
-        Server.On().Name("PLCALCMETHODACTORPROCESSOR").Action("calc").Reply(c.reply);
+        Server.On().Name("PLCALCMETHODACTORPROCESSOR").Action("calc").Reply(c.reply).Once();
         User.ClearShown();
         const std::string Before = Doc->XMLData();
         F.CalcByMethod(StoredParams, "zelcor.test.PopulationShare");
