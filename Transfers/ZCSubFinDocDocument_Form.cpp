@@ -195,6 +195,13 @@ void TfrmZCSubFinDocDocument::FormCreate(TObject* Sender) {
 
 void TfrmZCSubFinDocDocument::Init(const std::string& AProsessorName, IClientObject* AObj,
                                    int ClassNum) {
+    // The reference stores the document looks up (funds, versions, methods,
+    // budgets), read from the server when the host has not filled them.
+    for (TNDataStore* Store : {PlanningDM().ndsZCFund, PlanningDM().ndsZCVer,
+                               PlanningDM().ndsPlCalcMethod, PlanningDM().ndsZCBudget,
+                               ExpenseDM().ndsBudget_, ExpenseDM().ndsBudgLevel_})
+        if (Store != nullptr && Store->GetRecordCount() == 0)
+            Store->Refetch();
     TStdDocDBForm::Init(AProsessorName, AObj, ClassNum);
     FDocumentClassID = IntToStr(ClassNum);
     Referenceedit::SetObjOfEdits(this, GetObj());

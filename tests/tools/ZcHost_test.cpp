@@ -109,6 +109,15 @@ TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndCh
     EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Новая строка документа\n"));
     EXPECT_THAT(Out.str(), HasSubstr("    edtAmount=1200000,50\n"));
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Объект финансирования\"\n"));
+
+    // A new subvention calculated by its method on the server, then saved.
+    EXPECT_THAT(Out.str(), HasSubstr("  [окно] Параметры метода расчета\n  > ok\n  выполнено actCalc\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("\"431" + Nbsp + "393" + Nbsp + "648,00\",\"0,00\",\"0,00\",,\"104560 × 4125.8\",\n"));
+    const auto Subventions = Server.ListRecords("ZC_SUBVENTIONFK", {{"DOC_NUMBER", "3"}}, true);
+    ASSERT_EQ(Subventions.size(), 1u) << Out.str();
+    EXPECT_EQ(Subventions.front().GetAttribute("AMOUNT"), "545604043.6");
+    EXPECT_EQ(Subventions.front().GetAttribute("REMARK"),
+              "Рассчитано методом \"Распределение пропорционально численности населения\"");
 }
 
 TEST_F(ZcHostTest, MenuChoosesAPopupItemTheUserCanReach) {
