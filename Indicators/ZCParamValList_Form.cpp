@@ -41,12 +41,10 @@ void Preset(TReferenceEdit* Edit, int64_t ID) {
 // lookups, read from the server when the host has not filled them.
 void LoadEmptyStores() {
     TPlanningDM& Planning = PlanningDM();
-    for (TNDataStore* Store :
-         {Planning.ndsZCFund, Planning.ndsZCVer, Planning.ndsZCBudget, Planning.ndsPlDeptAffiliation,
-          Planning.ndsZCInvestmentProject, Planning.ndsPlObjType, ExpenseDM().ndsBudget_,
-          ExpenseDM().ndsBudgLevel_, ClientDM().ndsTerritory_})
-        if (Store != nullptr && Store->GetRecordCount() == 0)
-            Store->Refetch();
+    TRefDataModule::RefetchEmptyStores({Planning.ndsZCFund, Planning.ndsZCVer, Planning.ndsZCBudget,
+                                        Planning.ndsPlDeptAffiliation, Planning.ndsZCInvestmentProject,
+                                        Planning.ndsPlObjType, ExpenseDM().ndsBudget_, ExpenseDM().ndsBudgLevel_,
+                                        ClientDM().ndsTerritory_});
 }
 
 template <class T> void Register(ZelcorClasses::TClassRegistry& Registry, std::string_view Name) {

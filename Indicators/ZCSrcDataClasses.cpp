@@ -2,6 +2,8 @@
 
 #include "Indicators/ZCParamValTypeDocument_Form.h"
 #include "Indicators/ZCParamValTypeList_Form.h"
+#include "Indicators/ZCSrcParamValDocumentLine_Form.h"
+#include "Indicators/ZCSrcParamValDocument_Form.h"
 #include "Indicators/ZCSrcParamValList_Form.h"
 #include "Indicators/ZCSrcRefKindDocument_Form.h"
 #include "Indicators/ZCSrcRefKindTree_Form.h"
@@ -23,6 +25,8 @@ void RegisterSrcDataClasses(ZelcorClasses::TClassRegistry& Registry) {
     Register<TZCSrcRefKindDocument>(Registry, "TZCSrcRefKindDocument");
     Register<TZCSrcParamValModule>(Registry, "TZCSrcParamValModule");
     Register<TZCSrcParamValReference>(Registry, "TZCSrcParamValReference");
+    Register<TZCSrcParamValDocument>(Registry, "TZCSrcParamValDocument");
+    Register<TZCSrcParamValLineDocument>(Registry, "TZCSrcParamValLineDocument");
     Register<TZCParamValTypeModule>(Registry, "TZCParamValTypeModule");
     Register<TZCParamValTypeReference>(Registry, "TZCParamValTypeReference");
     Register<TZCParamValTypeDocument>(Registry, "TZCParamValTypeDocument");

@@ -225,5 +225,15 @@ std::string DateKindParam(int ItemIndex);
 // The territory code of an interacting budget's line: the code of the
 // territory of its host budget; empty when a step finds nothing.
 std::string GetTerritoryCode(const Variant& ZCBudgetID);
+// The recipient of a value line: the CAPTION of the organisation ORG_ID
+// when it is above 0; empty otherwise.
+std::string GetOrgCaption(const TField* OrgID);
+// The calculated fields of the value line DataSet is on: the recipient's
+// caption into OrgLU, the territory code of its budget into TerritoryCode.
+void CalcLineFields(TDataSet* DataSet, TField* OrgLU, TField* TerritoryCode);
+// A line's value as the lines show and edit it: the field's display format,
+// then, where the point separates the decimals, without trailing zeros.
+// Empty for a null value.
+std::string GetParamValueText(const TField* Value);
 
 } // namespace ZCSrcParamValList_Form

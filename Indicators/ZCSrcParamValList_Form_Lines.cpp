@@ -32,6 +32,27 @@ std::string GetTerritoryCode(const Variant& ZCBudgetID) {
     return VarToStr(ClientDM().cds_Territory_->Lookup("ID", Territory, "CODE"));
 }
 
+std::string GetOrgCaption(const TField* OrgID) {
+    if (OrgID->IsNull() || OrgID->AsLargeInt() <= 0)
+        return std::string();
+    return VarToStr(StdDM().cds_Org_->Lookup("ID", OrgID->Value(), "CAPTION"));
+}
+
+void CalcLineFields(TDataSet* DataSet, TField* OrgLU, TField* TerritoryCode) {
+    OrgLU->SetAsString(GetOrgCaption(DataSet->FieldByName("ORG_ID")));
+    TerritoryCode->SetAsString(GetTerritoryCode(DataSet->FieldByName("ZC_BUDGET_ID")->Value()));
+}
+
+std::string GetParamValueText(const TField* Value) {
+    if (Value->IsNull())
+        return std::string();
+    const auto* Number = dynamic_cast<const TNumericField*>(Value);
+    const std::string Text =
+        FormatBcd(Number != nullptr ? Number->DisplayFormat() : std::string(), Value->AsBCD());
+    // Trimmed only where the point is the decimal separator.
+    return Text.find('.') != std::string::npos ? PlanningUtils::TrimTrailingZeros(Text) : Text;
+}
+
 } // namespace ZCSrcParamValList_Form
 
 namespace {
@@ -262,25 +283,11 @@ std::string TfrmZCSrcParamValList::GetBudgetIdList() {
 }
 
 void TfrmZCSrcParamValList::cdsLinesCalcFields(TDataSet* DataSet) {
-    const TField* Org = DataSet->FieldByName("ORG_ID");
-    cdsLinesOrg_LU->SetAsString(
-        !Org->IsNull() && Org->AsLargeInt() > 0
-            ? VarToStr(StdDM().cds_Org_->Lookup("ID", Org->Value(), "CAPTION"))
-            : std::string());
-    cdsLinesTerritoryCode->SetAsString(
-        ZCSrcParamValList_Form::GetTerritoryCode(DataSet->FieldByName("ZC_BUDGET_ID")->Value()));
+    ZCSrcParamValList_Form::CalcLineFields(DataSet, cdsLinesOrg_LU, cdsLinesTerritoryCode);
 }
 
 void TfrmZCSrcParamValList::cdsLinesPARAM_VALUEGetText(TField* Sender, std::string& Text, bool) {
-    if (Sender->IsNull()) {
-        Text.clear();
-        return;
-    }
-    const auto* Number = dynamic_cast<const TNumericField*>(Sender);
-    Text = FormatBcd(Number != nullptr ? Number->DisplayFormat() : std::string(), Sender->AsBCD());
-    // Trimmed only where the point is the decimal separator.
-    if (Text.find('.') != std::string::npos)
-        Text = PlanningUtils::TrimTrailingZeros(Text);
+    Text = ZCSrcParamValList_Form::GetParamValueText(Sender);
 }
 
 // ---- Reference filter ----

@@ -134,6 +134,9 @@ void InstallSystemContext(int64_t BudgetID, int32_t WorkYear, double WorkDate,
     Sys.SetWorkYear(WorkYear);
     Sys.SetWorkDate(TDateTime(WorkDate));
     Sys.ClearSysParams();
+    // A refresh read asks the server: a parameter saved meanwhile (a
+    // calculation book's template workbook) is read as stored.
+    Sys.OnRefreshSysParam = TSysDM::ReadSysParamFromServer;
     for (int I = 0; I < Params.Count(); ++I)
         if (!Params.Names(I).empty())
             Sys.SetSysParam(Params.Names(I), Params.ValueFromIndex(I));

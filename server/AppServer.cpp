@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
+#include "server/CalcBookHandlers.h"
 #include "server/GrantHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
@@ -148,6 +149,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     GrantHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
+    CalcBookHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;

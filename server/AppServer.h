@@ -61,7 +61,8 @@ public:
     // Answers processor requests <ElementName action="Action" .../> and the
     // specific actions of the reference ElementName
     // (<REFERENCE ref_name="ElementName" action="Action" .../>). Registered
-    // under "list", it lists the known reference in place of the equality filter.
+    // under "list", it lists the known reference in place of the equality filter;
+    // under "perform", it saves the reference's records in place of the generic save.
     void RegisterHandler(const std::string& ElementName, const std::string& Action,
                          TRequestHandler Handler);
     void RegisterSaveRule(const std::string& RefName, TSaveRule Rule);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace SourceDataHandlers {
@@ -39,6 +40,20 @@ struct TListFilter {
     }
 };
 
+// The items of a comma list, blanks around them dropped, empty ones left out.
+std::vector<std::string> CommaItems(std::string_view Text) {
+    std::vector<std::string> Items;
+    for (std::size_t Start = 0; Start <= Text.size();) {
+        std::size_t End = Text.find(',', Start);
+        if (End == std::string_view::npos)
+            End = Text.size();
+        if (std::string Item = Trim(Text.substr(Start, End - Start)); !Item.empty())
+            Items.push_back(std::move(Item));
+        Start = End + 1;
+    }
+    return Items;
+}
+
 TListFilter ReadListFilter(const XmlElement& Request, const std::string& Name, bool Identifiers) {
     TListFilter Filter;
     std::string Text = Trim(Request.GetAttribute(Name));
@@ -46,14 +61,7 @@ TListFilter ReadListFilter(const XmlElement& Request, const std::string& Name, b
         Filter.Negated = true;
         Text.erase(0, 1);
     }
-    for (std::size_t Start = 0; Start <= Text.size();) {
-        std::size_t End = Text.find(',', Start);
-        if (End == std::string::npos)
-            End = Text.size();
-        const std::string Item = Trim(std::string_view(Text).substr(Start, End - Start));
-        Start = End + 1;
-        if (Item.empty())
-            continue;
+    for (const std::string& Item : CommaItems(Text)) {
         if (Item == "-1")
             return {};
         int64_t ID = 0;
@@ -188,6 +196,36 @@ std::string ListSourceData(const XmlElement& Request, TAppServer& Server) {
     return Reply.Xml();
 }
 
+// ---- Budget groups ----
+
+// The interacting budgets of the budget groups BUDGGROUP_ID_LIST names, in
+// the groups' order, each once (server/README.md).
+std::string BudgetListFromGroups(const XmlElement& Request, TAppServer& Server) {
+    const std::string Text = Request.GetAttribute("BUDGGROUP_ID_LIST");
+    std::vector<std::string> Budgets;
+    std::set<std::string> Seen;
+    for (const std::string& Item : CommaItems(Text)) {
+        int64_t ID = 0;
+        if (!TAppServer::ParseID(Item, ID))
+            TAppServer::Fail(400, "Неверный список групп бюджетов BUDGGROUP_ID_LIST=\"" + Text + "\": " +
+                                      TAppServer::Describe(Request));
+        const XmlElement Group = Server.ReadRecord("ZC_BUDGGROUP", ID);
+        if (!Group)
+            TAppServer::Fail(404, "Группа бюджетов не найдена: ZC_BUDGGROUP ID=\"" + Item + "\": " +
+                                      TAppServer::Describe(Request));
+        if (const XmlElement Members = Group.FirstElementByTagName("ZC_BUDGET"))
+            for (const XmlElement& Member : Xmlutils::GetChildElements(Members, "ZC_BUDGET"))
+                if (const std::string Budget = Member.GetAttribute("ID"); !Budget.empty() && Seen.insert(Budget).second)
+                    Budgets.push_back(Budget);
+    }
+    std::string List;
+    for (const std::string& Budget : Budgets)
+        List += (List.empty() ? "" : ",") + Budget;
+    const XmlElement Reply = Xmlutils::CreateDocumentWithRoot("ZC_BUDGGROUP");
+    Reply.SetAttribute("BUDG_ID_LIST", List);
+    return Reply.Xml();
+}
+
 // ---- Save rules ----
 
 // The caption of the record RefName/ID names, from its Field; empty when there is none.
@@ -246,6 +284,7 @@ void CheckGroupParent(const XmlElement& Record, TAppServer& Server) {
 
 void Register(TAppServer& Server) {
     Server.RegisterHandler("ZC_SRCPARAMVAL", "list", ListSourceData);
+    Server.RegisterHandler("ZC_BUDGGROUP", "get_budgetlist_from_budgetgrouplist", BudgetListFromGroups);
     Server.RegisterSaveRule("ZC_SRCPARAMVAL", FillSourceDataCaptions);
     Server.RegisterSaveRule("ZC_SRCREFKIND", CheckGroupParent);
 }

@@ -194,7 +194,10 @@ TPlanningDM::TPlanningDM(TComponent* AOwner) : TRefDataModule(AOwner) {
                                    {"VALUE_TYPE", ftLargeint}});
     cdsMonitoringParam = AddDataSet("cdsMonitoringParam", ndsMonitoringParam);
     ndsPlanInRefKind = AddStore("ndsPlanInRefKind", "PLANINREFKIND",
-                                {{"ID", ftLargeint}, {"CAPTION", ftString, 1000}});
+                                {{"ID", ftLargeint},
+                                 {"CAPTION", ftString, 1000},
+                                 {"MONITORING_ACTIVE", ftLargeint},
+                                 {"UNIT_ID", ftLargeint}});
     cdsPlanInRefKind = AddDataSet("cdsPlanInRefKind", ndsPlanInRefKind);
     ndsPlLawAct = AddStore("ndsPlLawAct", "PL_LAWACT",
                            {{"ID", ftLargeint},

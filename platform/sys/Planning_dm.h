@@ -67,8 +67,10 @@ public:
     TNDataStore* ndsPlVaultBudgLevel = nullptr;
     TNDataSet* cdsPlVaultBudgLevel = nullptr;
     // Monitoring: collection levels (ID, CAPTION, SETTINGS, IS_DEFAULT), value
-    // types (ID, CAPTION, IS_NEED_ERROR, IS_DEFAULT), collection parameters,
-    // planning reference kinds.
+    // types (ID, CAPTION, IS_NEED_ERROR, IS_DEFAULT), collection parameters
+    // (ID, CAPTION, PLANINREFKIND_ID, MN_GROUPLEVEL_ID, COLLECTION_INTERVAL,
+    // YEAR_AGGREGATION, VALUE_TYPE), reference-data types (ID, CAPTION,
+    // MONITORING_ACTIVE, UNIT_ID).
     TNDataStore* ndsMnGroupLevel = nullptr;
     TNDataSet* cdsMnGroupLevel = nullptr;
     TNDataStore* ndsMnValueType = nullptr;

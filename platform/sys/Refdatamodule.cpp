@@ -74,6 +74,12 @@ void TRefDataModule::RegisterDimension(const std::string& DimensionID, TNDataSet
     FDimensions[DimensionID] = DataSet;
 }
 
+void TRefDataModule::RefetchEmptyStores(std::initializer_list<TNDataStore*> Stores) {
+    for (TNDataStore* Store : Stores)
+        if (Store != nullptr && Store->GetRecordCount() == 0)
+            Store->Refetch();
+}
+
 int64_t TRefDataModule::DefaultRecordID(TDataSet* DataSet) {
     if (DataSet == nullptr || DataSet->FindField("ID") == nullptr ||
         DataSet->FindField("IS_DEFAULT") == nullptr)

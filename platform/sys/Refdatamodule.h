@@ -55,6 +55,9 @@ public:
     // The ID of the data set's record whose IS_DEFAULT is "1"; 0 when none
     // is (or the data set lacks either field, or is null).
     static int64_t DefaultRecordID(TDataSet* DataSet);
+    // Each store of Stores the host has not filled (no rows) is read through
+    // its refetch hook, so a form's lookups see the records; nulls are skipped.
+    static void RefetchEmptyStores(std::initializer_list<TNDataStore*> Stores);
 
 protected:
     // A store named Name, requested from the server as ProviderName.

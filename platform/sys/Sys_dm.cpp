@@ -1,6 +1,8 @@
 #include "platform/sys/Sys_dm.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "platform/server/RequestXML.h"
+#include "platform/server/Servintf.h"
 
 #include <memory>
 
@@ -43,7 +45,11 @@ std::string TSysDM::GetSysParamValue(const std::string& Name, bool Refresh,
                                      const std::string& Default) {
     const std::string Key = ParamKey(Name);
     auto It = FParams.find(Key);
-    if ((It == FParams.end() || Refresh) && OnLoadSysParam) {
+    if (Refresh && OnRefreshSysParam) {
+        std::string Value;
+        if (OnRefreshSysParam(Name, Value))
+            It = FParams.insert_or_assign(Key, Value).first;
+    } else if ((It == FParams.end() || Refresh) && OnLoadSysParam) {
         std::string Value;
         if (OnLoadSysParam(Name, Value))
             It = FParams.insert_or_assign(Key, Value).first;
@@ -51,6 +57,16 @@ std::string TSysDM::GetSysParamValue(const std::string& Name, bool Refresh,
     if (It == FParams.end() || It->second.empty())
         return Default;
     return It->second;
+}
+
+bool TSysDM::ReadSysParamFromServer(const std::string& Name, std::string& Value) {
+    const XmlDocument Reply = Servintf::ParseResult(
+        Servintf::ExecXML(RequestXML::Reference("SYSPARAM", "list", {{"NAME", Name}})));
+    const XmlElement Found = Reply.DocumentElement().FirstChildElement("SYSPARAM");
+    if (!Found)
+        return false;
+    Value = Found.GetAttribute("VALUE");
+    return true;
 }
 
 void TSysDM::SaveSysParam(const std::string& Name, const std::string& Value, int64_t Owner) {
@@ -92,6 +108,7 @@ void TSysDM::Reset() {
     FRights.clear();
     FFullRights = false;
     OnLoadSysParam = nullptr;
+    OnRefreshSysParam = nullptr;
     OnSaveSysParam = nullptr;
     FWorkDate = Date();
     FWorkYear = YearOf(FWorkDate);

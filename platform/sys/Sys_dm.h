@@ -35,6 +35,13 @@ public:
     void ClearSysParams();
     // Reads a parameter the module does not hold; false when the server has none.
     std::function<bool(const std::string& Name, std::string& Value)> OnLoadSysParam;
+    // Reads a parameter afresh for a Refresh read (the host asks the server);
+    // OnLoadSysParam serves when it is not set. False keeps what is held.
+    std::function<bool(const std::string& Name, std::string& Value)> OnRefreshSysParam;
+    // The host's lookup of one parameter on the server, as a hook takes it:
+    // <REFERENCE ref_name="SYSPARAM" action="list" NAME="..."/>, the VALUE of
+    // the first record; false when there is none. A failed request raises.
+    static bool ReadSysParamFromServer(const std::string& Name, std::string& Value);
     std::function<void(const std::string& Name, const std::string& Value, int64_t Owner)>
         OnSaveSysParam;
 

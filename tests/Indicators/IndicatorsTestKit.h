@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ protected:
             [this](const XmlElement& Request) {
                 if (Request.GetAttribute("ID") == FailingRead)
                     throw ENError(500, "0500 Сервер недоступен");
+                if (auto Own = Reads.find(Request.GetAttribute("ID")); Own != Reads.end())
+                    return Own->second;
                 return RecordXML(Request.GetAttribute("ID"));
             });
     }
@@ -205,6 +208,8 @@ protected:
     std::string ListReply = FixtureXML("LIST").Xml();
     // The record whose read the server refuses.
     std::string FailingRead;
+    // A test's own read answers, by record ID, before the fixture's.
+    std::map<std::string, std::string> Reads;
     ScriptedServer Server;
     ScriptedUser User;
     ZelcorClasses::TClassRegistry Registry;

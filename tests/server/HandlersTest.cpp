@@ -79,7 +79,7 @@ TEST_F(Handlers, StandardRequestsAnswerFromTheSeed) {
          R"(<MONITORING_DATA_PROCESSOR/>)"},
         {"monitoring values",
          R"(<MONITORING_DATA_PROCESSOR action="get_monitoring_param_text_value_list" monitoring_param_id="281"/>)",
-         R"(<MONITORING_DATA_PROCESSOR TEXT_VALUE_LIST="Исполнено,Исполнено частично,Не исполнено"/>)"},
+         R"(<MONITORING_DATA_PROCESSOR TEXT_VALUE_LIST="Исполнено,&quot;Исполнено частично&quot;,&quot;Не исполнено&quot;"/>)"},
         {"organisations of an affiliation",
          R"(<REFERENCE ref_name="PL_DEPTAFFILIATION" action="get_listorgid" PL_DEPTAFFILIATION_ID="302"/>)",
          R"(<PL_DEPTAFFILIATION LIST_VIEW_ORG_ID="1002,1003"/>)"},

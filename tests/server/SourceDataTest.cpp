@@ -130,6 +130,37 @@ TEST_F(SourceData, MalformedFilterValuesAreRefused) {
     }
 }
 
+TEST_F(SourceData, BudgetGroupsGiveTheirBudgetsEachOnce) {
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* budgets;
+    };
+    const std::vector<Case> cases = {
+        {"one group", "122", "109,110,111,112"},
+        {"two groups in the list's order", "122,121", "109,110,111,112,101,102,103,104,105,106,107,108"},
+        {"a group named twice", "122, 122", "109,110,111,112"},
+        {"no group", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlElement Request = Xmlutils::CreateDocumentWithRoot("REFERENCE");
+        Request.SetAttribute("ref_name", "ZC_BUDGGROUP");
+        Request.SetAttribute("action", "get_budgetlist_from_budgetgrouplist");
+        Request.SetAttribute("BUDGGROUP_ID_LIST", c.list);
+        EXPECT_EQ(server.Execute(Request.Xml()), std::string(R"(<ZC_BUDGGROUP BUDG_ID_LIST=")") + c.budgets + R"("/>)");
+    }
+    // A group that is not there, and a list that is not one, are refused by name.
+    const std::string Unknown =
+        R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="get_budgetlist_from_budgetgrouplist" BUDGGROUP_ID_LIST="121,999"/>)";
+    const ENError NotFound = Refusal(server, Unknown);
+    EXPECT_EQ(NotFound.Code(), 404);
+    EXPECT_THAT(NotFound.Msg(), ::testing::HasSubstr("ZC_BUDGGROUP ID=\"999\""));
+    const ENError Malformed = Refusal(
+        server, R"(<REFERENCE ref_name="ZC_BUDGGROUP" action="get_budgetlist_from_budgetgrouplist" BUDGGROUP_ID_LIST="121;122"/>)");
+    EXPECT_EQ(Malformed.Code(), 400);
+}
+
 TEST_F(SourceData, SavedRecordShowsTheCaptionsOfWhatItNames) {
     const XmlElement Saved = Reply(
         R"(<REFERENCE ref_name="ZC_SRCPARAMVAL" action="perform"><ZC_SRCPARAMVAL ID="" ZC_SRCREFKIND_ID="288")"

@@ -4,6 +4,7 @@
 #include "tools/zchost/ZcHost.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/xml/Xmlutils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,10 +68,24 @@ TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
     // The lists show the seed: the group tree and the source-data records, filtered on the server.
     EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Группы показателей\n"));
     EXPECT_THAT(Out.str(), HasSubstr("    \"Экономические показатели\"\n    \"Налоговая база\"\n"));
-    EXPECT_THAT(Out.str(), HasSubstr("    \"Численность детей в возрасте 5–18 лет\",Росстат,НЕТ,\"3 квартал 2024 г.\",чел.\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("    \"Численность детей в возрасте 5–18 лет\",Росстат,НЕТ,\"3 квартал 2024 г.\",чел.,,,НЕТ,\n"));
     const std::string AfterCheck = Out.str().substr(Out.str().find("> check chkForAllBudgets 1"));
     EXPECT_THAT(AfterCheck, HasSubstr("\"Протяженность автомобильных дорог местного значения\""));
     EXPECT_THAT(AfterCheck, Not(HasSubstr("Росстат")));
+    // The record document: budgets picked one by one and by group become lines once each.
+    std::vector<std::string> Budgets;
+    for (const XmlElement& Line : Xmlutils::GetChildElements(
+             Server.ReadRecord("ZC_SRCPARAMVAL", 291).FirstChildElement("ZC_SRCPARAMVAL_LINE")))
+        Budgets.push_back(Line.GetAttribute("ZC_BUDGET_ID") + "=" + Line.GetAttribute("PARAM_VALUE"));
+    EXPECT_THAT(Budgets, ::testing::ElementsAre("101=18250", "102=9432", "103=27814", "109=104560", "110=61230",
+                                                "104=0", "111=0", "112=0"));
+    const XmlElement Monitoring = Server.ReadRecord("ZC_SRCPARAMVAL", 295);
+    EXPECT_EQ(Monitoring.GetAttribute("INPUT_DATE"), "2024-05-21");
+    EXPECT_EQ(Monitoring.GetAttribute("IS_MONITORING"), "1");
+    EXPECT_EQ(Monitoring.GetAttribute("VERSION"), "2");
+    EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Дата ввода\"\n"));
+    EXPECT_THAT(Out.str(), HasSubstr(R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="101,102" PARAM_VALUE="12.5" ORG_ID="0")"));
+    EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Не выбрана территория\n"));
 }
 
 TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndChecksALine) {

@@ -184,6 +184,8 @@ const struct {
     {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
     {"ZC_SUBVENTIONFK", nullptr, nullptr, "ZCSubventionFKDocument"},
     {"ZC_SUBSIDYFSSR", nullptr, nullptr, "ZCSubsidyFSSRDocument"},
+    // The value-line document the record document's lines frame opens.
+    {"ZC_SRCPARAMVAL_Line", nullptr, nullptr, "ZCSrcParamValDocumentLine"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -607,16 +609,16 @@ void TZcHost::RegisterLibraryClasses() {
                                             std::pair{Host.Document, kkDocument}}) {
             if (CoClass == nullptr || !IsServed(CoClass))
                 continue;
-            if (const TZelcorClassEntry* C = FindClass(std::string("T") + CoClass)) {
+            if (const TZelcorClassEntry* C = FindClass(CoClass)) {
                 const TGUID ID = C->ClassID;
                 FKernel.RegisterClass(Host.HostName, [this, ID] { return NewLibraryObject(ID); }, Kind);
             }
         }
 }
 
-const TZelcorClassEntry* TZcHost::FindClass(const std::string& ClassName) const {
+const TZelcorClassEntry* TZcHost::FindClass(const std::string& CoClassName) const {
     for (const TZelcorClassEntry& Class : FClasses)
-        if (Class.ClassName == ClassName)
+        if (Class.CoClassName == CoClassName)
             return &Class;
     return nullptr;
 }

@@ -133,8 +133,8 @@ private:
     void RegisterCalcMethodClasses();
     ComPtr<IClientObject> NewLibraryObject(const TGUID& ClassID);
     std::string CoClassName(const std::string& NameOrID) const;
-    // The class of the library's class table named so ("TZCFundReference"), or null.
-    const TZelcorClassEntry* FindClass(const std::string& ClassName) const;
+    // The class of the library's class table served by that coclass ("ZCFundReference"), or null.
+    const TZelcorClassEntry* FindClass(const std::string& CoClassName) const;
     IClientObject& Current(const TLine& Line);
     IDocument& CurrentDocument(const TLine& Line);
     IReference& CurrentPicker(const TLine& Line);

@@ -10,6 +10,7 @@
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Std_dm.h"
 #include "platform/xml/Xmlutils.h"
+#include "support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,51 @@ TEST_F(SysDMTest, TheLoaderIsAskedOnceUnlessRefreshed) {
     EXPECT_EQ(SysDM().GetSysParamValue("missing", false, "d"), "d");
     EXPECT_EQ(Asked,
               (std::vector<std::string>{"ZCFFGRANT_15AMOUNT", "ZCFFGRANT_15AMOUNT", "missing"}));
+}
+
+TEST_F(SysDMTest, ARefreshReadGoesToTheRefreshHookAlone) {
+    std::vector<std::string> Loaded, Refreshed;
+    std::string ServerValue = "2";
+    SysDM().OnLoadSysParam = [&](const std::string& Name, std::string&) {
+        Loaded.push_back(Name);
+        return false;
+    };
+    SysDM().OnRefreshSysParam = [&](const std::string& Name, std::string& Value) {
+        Refreshed.push_back(Name);
+        if (Name == "missing")
+            return false;
+        Value = ServerValue;
+        return true;
+    };
+    SysDM().SetSysParam("planning.xl.default_calc_template", "1");
+    EXPECT_EQ(SysDM().GetSysParamValue("planning.xl.default_calc_template", false, "d"), "1");
+    EXPECT_EQ(SysDM().GetSysParamValue("planning.xl.default_calc_template", true, "d"), "2");
+    ServerValue = "";
+    EXPECT_EQ(SysDM().GetSysParamValue("planning.xl.default_calc_template", true, "d"), "d");
+    // A parameter the server does not have keeps what is held.
+    SysDM().SetSysParam("missing", "3");
+    EXPECT_EQ(SysDM().GetSysParamValue("missing", true, "d"), "3");
+    EXPECT_EQ(SysDM().GetSysParamValue("unheld", false, "d"), "d");
+    EXPECT_EQ(Refreshed, (std::vector<std::string>{"planning.xl.default_calc_template",
+                                                   "planning.xl.default_calc_template", "missing"}));
+    EXPECT_EQ(Loaded, (std::vector<std::string>{"unheld"}));
+}
+
+TEST_F(SysDMTest, TheServerLookupReadsOneParameterByName) {
+    ScriptedServer Server;
+    Server.On().Attr("NAME", "planning.xl.default_calc_template").Reply(
+        R"(<LIST ref_name="SYSPARAM" RECORD_COUNT="1"><SYSPARAM ID="303" NAME="planning.xl.default_calc_template" VALUE="UEsDBA=="/></LIST>)");
+    Server.On().Attr("NAME", "missing").Reply(R"(<LIST ref_name="SYSPARAM" RECORD_COUNT="0"/>)");
+    Server.On().Attr("NAME", "refused").Fail("0500 Ошибка сервера приложений");
+    SysDM().OnRefreshSysParam = TSysDM::ReadSysParamFromServer;
+    EXPECT_EQ(SysDM().GetSysParamValue("planning.xl.default_calc_template", true), "UEsDBA==");
+    EXPECT_EQ(SysDM().GetSysParamValue("missing", true, "d"), "d");
+    EXPECT_THROW(SysDM().GetSysParamValue("refused", true), ENError);
+    Server.ExpectRequests({
+        R"(<REFERENCE ref_name="SYSPARAM" action="list" NAME="planning.xl.default_calc_template"/>)",
+        R"(<REFERENCE ref_name="SYSPARAM" action="list" NAME="missing"/>)",
+        R"(<REFERENCE ref_name="SYSPARAM" action="list" NAME="refused"/>)",
+    });
 }
 
 TEST_F(SysDMTest, SavedParametersAreHeldAndHandedOn) {
