@@ -17,16 +17,12 @@ namespace {
 using namespace SubFinDocTestKit;
 using ::testing::ElementsAre;
 
-const std::string Fixture = "Transfers/subvention_document.xml";
-
 std::string FixtureXML() {
-    return Xmlutils::LoadFromXML(ReadFixture(Fixture)).Xml();
+    return SubventionXML();
 }
 
 std::string FixtureWithoutFund() {
-    const XmlElement Record = Xmlutils::LoadFromXML(ReadFixture(Fixture));
-    Record.RemoveAttribute("ZC_FUND_ID");
-    return Record.Xml();
+    return SubventionWith({{"ZC_FUND_ID", ""}});
 }
 
 void EnableSheets() {
@@ -211,6 +207,39 @@ TEST_F(CalcSheetTest, TemplatePickerAsksForTheKindsCategoriesAndIsShownAgain) {
         EXPECT_THAT(TTemplatePickerDouble::Shown, ElementsAre(c.params, c.params));
         ASSERT_TRUE(Doc->Get_Children("SPREADSHEET_TEMPLATE_REF"));
     }
+}
+
+TEST_F(CalcSheetTest, WithoutSheetsTheActionOnlyAsksForNumberAndDate) {
+    TRecordingSubventionEditor& F = OpenRecording("");
+    try {
+        F.actXLEditExecute(F.actXLEdit);
+        ADD_FAILURE() << "ran without a number";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Поле \"Номер\" должно быть заполнено");
+    }
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(Server.RequestCount(), 0u);
+}
+
+TEST_F(CalcSheetTest, ButtonDropsTheTemplateMenuDownAndAnItemOpensItsTemplate) {
+    EnableSheets();
+    // A method of unknown type is calculated through a sheet.
+    TRecordingSubventionEditor& F = OpenRecording(SubventionWith({{"PL_CALCMETHOD_ID", "242"}}));
+    EXPECT_EQ(F.frLines->btn_User1->Style(), tbsDropDown);
+    EXPECT_EQ(F.frLines->btn_User1->DropdownMenu(), F.mnuXLEdit);
+    Server.On().Action("has_calcbook").Reply(R"(<SPREADSHEET HAS_CALCBOOK="0"/>)");
+    Server.On()
+        .Action("read_templates_names")
+        .Reply(R"(<SPREADSHEET><TEMPLATE KIND="1" NAME="Субвенция"/></SPREADSHEET>)");
+    ASSERT_TRUE(F.actXLEdit->Execute());
+    std::vector<std::string> Items;
+    for (int I = 0; I < F.mnuXLEdit->Items()->Count(); ++I)
+        Items.push_back(F.mnuXLEdit->Items()->Items(I)->Caption());
+    EXPECT_THAT(Items, ElementsAre("Субвенция", "-", "Шаблоны расчетных таблиц"));
+    Log.clear();
+    F.mnuXLEdit->Items()->Items(0)->Click();
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_THAT(Log[1], ::testing::StartsWith("XLEdit Субвенция ["));
 }
 
 TEST_F(CalcSheetTest, TheChosenTemplateOpensInTheSheetEditor) {

@@ -21,16 +21,8 @@ using ::testing::ElementsAre;
 const std::string Fixture = "Transfers/subvention_document.xml";
 const std::string StoredParams = R"(<PARAMS SHARE="0.428;0.572"/>)";
 
-// The fixture with some of its attributes replaced (an empty value removes one).
 std::string FixtureWith(std::initializer_list<std::pair<const char*, const char*>> Changes) {
-    const XmlElement Record = Xmlutils::LoadFromXML(ReadFixture(Fixture));
-    for (const auto& [Name, Value] : Changes) {
-        if (std::string(Value).empty())
-            Record.RemoveAttribute(Name);
-        else
-            Record.SetAttribute(Name, Value);
-    }
-    return Record.Xml();
+    return SubventionWith(Changes);
 }
 
 class SubventionTest : public FinancingTest {
