@@ -111,8 +111,8 @@ std::string TfrmZCSubFinDocDocument::GetCalcBook(const std::string& TemplateName
     SSHelper->XLEdit(TemplateName, EditorParams.CommaText(), AShow, std::string());
     if (!AShow)
         SSHelper->XLEditClosed(XmlElement());
-    const std::string Result = SSHelper->HasLocalCalcBook() ? SSHelper->CalcBook().Xml()
-                                                            : std::string();
+    const std::string Result =
+        SSHelper->HasLocalCalcBook() ? SSHelper->CalcBook().Xml() : std::string();
     if (!AShow)
         SSHelper->ClearChanges();
     return Result;
@@ -157,11 +157,11 @@ void TfrmZCSubFinDocDocument::FillDocumentHead(const std::string& Params, std::s
         if (Attribute == "BUDGET_ID")
             Value = IntToStr(SysDM().BudgetID());
         else if (Attribute == "ZC_FUND_ID_CAPTION")
-            Value = VarToStr(ZCSubFinDocUtils::LookupByID(PlanningDM().cdsZCFund, edtFund->Value(),
-                                                          "CAPTION"));
+            Value = VarToStr(
+                ZCSubFinDocUtils::LookupByID(PlanningDM().cdsZCFund, edtFund->Value(), "CAPTION"));
         else if (Attribute == "ZC_VER_ID_CAPTION")
-            Value = VarToStr(ZCSubFinDocUtils::LookupByID(PlanningDM().cdsZCVer, edtZCVer->Value(),
-                                                          "CAPTION"));
+            Value = VarToStr(
+                ZCSubFinDocUtils::LookupByID(PlanningDM().cdsZCVer, edtZCVer->Value(), "CAPTION"));
         else if (Attribute == "ESTIMATE_ID_CAPTION")
             Value = edtEstimate->Text();
         else if (Attribute == "PURPOSEFULGRANT_ID_CAPTION") {

@@ -9,8 +9,7 @@ TfrmZCSubFinDocDocument* TZCSubFinDocDocumentObject<Editor>::DocumentEditor() co
 }
 
 template <class Editor>
-void TZCSubFinDocDocumentObject<Editor>::InitEditor(const std::string& ServerObject,
-                                                    int ClassNum) {
+void TZCSubFinDocDocumentObject<Editor>::InitEditor(const std::string& ServerObject, int ClassNum) {
     TStdDocument::InternalInit();
     this->template CreateForm<Editor>()->Init(ServerObject, ClientObject(), ClassNum);
 }

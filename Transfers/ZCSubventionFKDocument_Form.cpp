@@ -30,20 +30,19 @@ TfrmZCSubventionFKDocument::TfrmZCSubventionFKDocument(TComponent* AOwner)
          .Label = TControlSlot::Of<TTzFieldLabel>(),
          .Picker = {"PL_CALCMETHOD", "ID", "CAPTION", "SUBSYSTYPE=2"}},
     });
-    actCalc = B.AddAction(ActionList,
-                          {.Name = "actCalc",
-                           .Caption = "Расчитать строки",
-                           .Hint = "Рассчитать строки",
-                           .OnExecute = [this](TObject* Sender) { actCalcExecute(Sender); },
-                           .OnUpdate = [this](TObject* Sender) { actCalcUpdate(Sender); }});
+    actCalc =
+        B.AddAction(ActionList, {.Name = "actCalc",
+                                 .Caption = "Расчитать строки",
+                                 .Hint = "Рассчитать строки",
+                                 .OnExecute = [this](TObject* Sender) { actCalcExecute(Sender); },
+                                 .OnUpdate = [this](TObject* Sender) { actCalcUpdate(Sender); }});
     actCalc->SetImageIndex(23);
 }
 
 void TfrmZCSubventionFKDocument::Init(const std::string& AProsessorName, IClientObject* AObj,
                                       int ClassNum) {
     TfrmZCSubFinDocDocument::Init(AProsessorName, AObj, ClassNum);
-    SSHelper =
-        std::make_unique<TSpreadSheetHelper>(GetObj(), frLines->cdsLines, "ZC_SUBVENTIONFK");
+    SSHelper = std::make_unique<TSpreadSheetHelper>(GetObj(), frLines->cdsLines, "ZC_SUBVENTIONFK");
 }
 
 void TfrmZCSubventionFKDocument::FillDocumentHead(const std::string& Params, std::string& Result) {
@@ -71,9 +70,8 @@ std::string TfrmZCSubventionFKDocument::GetCalcMethodClassName() const {
 }
 
 std::string TfrmZCSubventionFKDocument::GetCalcMethodClientObject() const {
-    return VarToStr(ZCSubFinDocUtils::LookupByID(PlanningDM().cdsPlCalcMethod,
-                                                 cds_Doc_PL_CALCMETHOD_ID->Value(),
-                                                 "CLIENTOBJECT_NAME"));
+    return VarToStr(ZCSubFinDocUtils::LookupByID(
+        PlanningDM().cdsPlCalcMethod, cds_Doc_PL_CALCMETHOD_ID->Value(), "CLIENTOBJECT_NAME"));
 }
 
 TCalcMethodInfo TfrmZCSubventionFKDocument::CalcMethodInfo() const {
@@ -86,7 +84,8 @@ TCalcMethodInfo TfrmZCSubventionFKDocument::CalcMethodInfo() const {
 // sheet (unknown type), never both.
 void TfrmZCSubventionFKDocument::actCalcUpdate(TObject*) {
     const TCalcMethodInfo Info = CalcMethodInfo();
-    const bool Known = Info.InfoLoaded && !PlanningUtils::ByteInArray(Info.CalcMethodType, cmtUnknown);
+    const bool Known =
+        Info.InfoLoaded && !PlanningUtils::ByteInArray(Info.CalcMethodType, cmtUnknown);
     const bool HasLines = frLines->cdsLines->Active() && !frLines->cdsLines->IsEmpty();
     const bool Enabled = GetCurMode() != cmView && HasLines && Known;
     actCalc->SetEnabled(Enabled);
@@ -150,9 +149,10 @@ void TfrmZCSubventionFKDocument::CalcByMethod(const std::string& ParamsXML,
     const XmlElement Answer = Xmlutils::LoadFromXML(Servintf::ExecXML(Request));
     XmlElement Record, Messages;
     if (Answer) {
-        Record = Answer.TagName() == DocumentName ? Answer
-                                                  : Answer.FirstElementByTagName(DocumentName);
-        Messages = Answer.TagName() == "MESSAGES" ? Answer : Answer.FirstElementByTagName("MESSAGES");
+        Record =
+            Answer.TagName() == DocumentName ? Answer : Answer.FirstElementByTagName(DocumentName);
+        Messages =
+            Answer.TagName() == "MESSAGES" ? Answer : Answer.FirstElementByTagName("MESSAGES");
     }
     if (Record) {
         frLines->PutXMLData(Record.FirstElementByTagName("ZC_SUBFINLINE"));

@@ -157,8 +157,8 @@ std::string CalcMethod(const XmlElement& Request, TAppServer& Server) {
     const std::string ClassName = Request.GetAttribute("JAVACLASS_NAME");
     const TMethod* Method = FindMethod(ClassName);
     if (Method == nullptr)
-        TAppServer::Fail(404, "Метод расчета \"" + ClassName + "\" сервером не выполняется: " +
-                                  TAppServer::Describe(Request));
+        TAppServer::Fail(404, "Метод расчета \"" + ClassName +
+                                  "\" сервером не выполняется: " + TAppServer::Describe(Request));
     const std::string DocumentName = Request.GetAttribute("DOCUMENT_NAME");
     if (DocumentName != "ZC_SUBVENTIONFK" && DocumentName != "ZC_SUBSIDYFSSR")
         TAppServer::Fail(400, "Метод расчета не применяется к документу \"" + DocumentName +

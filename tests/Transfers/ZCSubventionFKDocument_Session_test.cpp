@@ -86,12 +86,11 @@ TEST_F(SubventionSession, NewSubventionIsCalculatedByItsMethodAndSaved) {
     EXPECT_EQ(Stored.GetAttribute("PL_CALCMETHOD_ID"), "241");
     EXPECT_EQ(Stored.GetAttribute("AMOUNT"), "545604043.6");
     std::vector<std::string> Lines;
-    for (const XmlElement& Line : Xmlutils::GetChildElements(
-             Stored.FirstChildElement("ZC_SUBFINLINE"), "ZC_SUBFINLINE"))
+    for (const XmlElement& Line :
+         Xmlutils::GetChildElements(Stored.FirstChildElement("ZC_SUBFINLINE"), "ZC_SUBFINLINE"))
         Lines.push_back(Line.GetAttribute("ZC_BUDGET_ID") + " " + Line.GetAttribute("AMOUNT"));
     EXPECT_THAT(Lines, ElementsAre("101 75295850", "102 38914545.6", "109 431393648"));
-    EXPECT_EQ(Xmlutils::LoadFromXML(
-                  Stored.FirstChildElement("CALCPARAMS").FirstChild().NodeValue())
+    EXPECT_EQ(Xmlutils::LoadFromXML(Stored.FirstChildElement("CALCPARAMS").FirstChild().NodeValue())
                   .Xml(),
               Params);
 }

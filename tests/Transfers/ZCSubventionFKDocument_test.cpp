@@ -138,10 +138,7 @@ TEST_F(SubventionTest, DialogShowsTheStoredParametersAndAConfirmKeepsThem) {
 TEST_F(SubventionTest, ParametersTypedInTheDialogAreKeptAndSent) {
     TfrmZCSubventionFKDocument& F = OpenSubvention(FixtureWith({{"PL_CALCMETHOD_ID", "241"}}));
     const std::string Typed = R"(<PARAMS_XML><BLOCK1 ZC_SRCREFKIND_ID="284"/></PARAMS_XML>)";
-    Server.On()
-        .Name("PLCALCMETHODACTORPROCESSOR")
-        .Action("calc")
-        .Fail(3055, "Метод не рассчитан");
+    Server.On().Name("PLCALCMETHODACTORPROCESSOR").Action("calc").Fail(3055, "Метод не рассчитан");
     ConfirmDialog(StoredParams, Typed);
     EXPECT_FALSE(ScriptedUser::Press(*F.frLines->btn_User2));
     // The document keeps the parameters although the calculation failed.
@@ -187,7 +184,8 @@ TEST_F(SubventionTest, MethodAndItsDialogAreRequired) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TfrmZCSubventionFKDocument& F = OpenSubvention(FixtureWith({{"PL_CALCMETHOD_ID", c.method}}));
+        TfrmZCSubventionFKDocument& F =
+            OpenSubvention(FixtureWith({{"PL_CALCMETHOD_ID", c.method}}));
         try {
             F.actCalcExecute(nullptr);
             ADD_FAILURE() << "calculated";
@@ -214,13 +212,28 @@ TEST_F(SubventionTest, CalculationAnswersReachTheDocument) {
         {"lines and remark",
          R"(<R><ZC_SUBVENTIONFK REMARK="Рассчитано"><ZC_SUBFINLINE><ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="700" CALCSTR="7 × 100"/></ZC_SUBFINLINE></ZC_SUBVENTIONFK>)" +
              Messages + "</R>",
-         {"700"}, "Рассчитано", true, Warned},
-        {"no document: only the messages", "<R>" + Messages + "</R>",
-         {"1500000,5", "2000000"}, "Субвенции на переданные полномочия", false, Warned},
+         {"700"},
+         "Рассчитано",
+         true,
+         Warned},
+        {"no document: only the messages",
+         "<R>" + Messages + "</R>",
+         {"1500000,5", "2000000"},
+         "Субвенции на переданные полномочия",
+         false,
+         Warned},
         {"a document without lines empties them",
-         R"(<R><ZC_SUBVENTIONFK REMARK="Пусто"/></R>)", {}, "Пусто", true, {}},
+         R"(<R><ZC_SUBVENTIONFK REMARK="Пусто"/></R>)",
+         {},
+         "Пусто",
+         true,
+         {}},
         {"a document without a remark clears it",
-         R"(<R><ZC_SUBVENTIONFK><ZC_SUBFINLINE/></ZC_SUBVENTIONFK></R>)", {}, "", true, {}},
+         R"(<R><ZC_SUBVENTIONFK><ZC_SUBFINLINE/></ZC_SUBVENTIONFK></R>)",
+         {},
+         "",
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,11 +39,12 @@ TEST_F(CalcMethods, IndicatorProductPerBudgetWithAWarningForABudgetWithoutData) 
     const std::string Params =
         R"(<PARAMS_XML><BLOCK1 ZC_SRCREFKIND_ID="284" PLANINREFSRC_ID="1" UNIT_ID="1" SRC_DATE="2024-01-01" BLOCK_NAME="Численность" FORM_TERRITORY="0" PLANINREFKIND_ID="2"/>)"
         R"(<BLOCK2 ZC_SRCREFKIND_ID="288" PLANINREFSRC_ID="3" UNIT_ID="3" SRC_DATE="2023-01-01T00:00:00" BLOCK_NAME="Норматив" FORM_TERRITORY="1" PLANINREFKIND_ID="5"/></PARAMS_XML>)";
-    EXPECT_EQ(server.Execute(Calc("zelcor.calc.PopulationShareMethod", Params)),
-              R"(<PLCALCMETHODACTORPROCESSOR><ZC_SUBVENTIONFK ID="252" REMARK="Рассчитано методом &quot;Распределение пропорционально численности населения&quot;"><ZC_SUBFINLINE>)"
-              R"(<ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="75295850" AMOUNT2YEAR="20" AMOUNT3YEAR="30" CALCSTR="18250 × 4125.8"/>)"
-              R"(<ZC_SUBFINLINE LINE_NUMBER="2" ZC_BUDGET_ID="104" AMOUNT="0" AMOUNT2YEAR="0" AMOUNT3YEAR="0" CALCSTR="0 × 4125.8"/>)"
-              R"(</ZC_SUBFINLINE></ZC_SUBVENTIONFK><MESSAGES><MESSAGE TEXT="Множитель &quot;Численность&quot;: нет значения для бюджета 104" TYPE="2"/></MESSAGES></PLCALCMETHODACTORPROCESSOR>)");
+    EXPECT_EQ(
+        server.Execute(Calc("zelcor.calc.PopulationShareMethod", Params)),
+        R"(<PLCALCMETHODACTORPROCESSOR><ZC_SUBVENTIONFK ID="252" REMARK="Рассчитано методом &quot;Распределение пропорционально численности населения&quot;"><ZC_SUBFINLINE>)"
+        R"(<ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="75295850" AMOUNT2YEAR="20" AMOUNT3YEAR="30" CALCSTR="18250 × 4125.8"/>)"
+        R"(<ZC_SUBFINLINE LINE_NUMBER="2" ZC_BUDGET_ID="104" AMOUNT="0" AMOUNT2YEAR="0" AMOUNT3YEAR="0" CALCSTR="0 × 4125.8"/>)"
+        R"(</ZC_SUBFINLINE></ZC_SUBVENTIONFK><MESSAGES><MESSAGE TEXT="Множитель &quot;Численность&quot;: нет значения для бюджета 104" TYPE="2"/></MESSAGES></PLCALCMETHODACTORPROCESSOR>)");
     // Nothing is stored.
     EXPECT_EQ(Snapshot(server), Before);
 }
@@ -76,8 +77,9 @@ TEST_F(CalcMethods, CoefficientScalesEveryAmount) {
     const XmlElement Reply = Xmlutils::LoadFromXML(
         server.Execute(Calc("zelcor.calc.CoefficientMethod", R"(<PARAMS_XML COEF="1.5"/>)")));
     const XmlElement Line = Reply.FirstElementByTagName("ZC_SUBFINLINE").FirstChildElement();
-    EXPECT_EQ(Line.Xml(),
-              R"(<ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="15" AMOUNT2YEAR="30" AMOUNT3YEAR="45" CALCSTR="× 1.5"/>)");
+    EXPECT_EQ(
+        Line.Xml(),
+        R"(<ZC_SUBFINLINE LINE_NUMBER="1" ZC_BUDGET_ID="101" AMOUNT="15" AMOUNT2YEAR="30" AMOUNT3YEAR="45" CALCSTR="× 1.5"/>)");
 }
 
 TEST_F(CalcMethods, UnknownMethodsAndDocumentsAreRefused) {
@@ -90,7 +92,8 @@ TEST_F(CalcMethods, UnknownMethodsAndDocumentsAreRefused) {
         {"a class the server does not run", Calc("java.lang.Runtime", ""), 404},
         {"a seeded method the server does not run", Calc("zelcor.calc.Unknown", ""), 404},
         {"another document", Calc("zelcor.calc.CoefficientMethod", "", "ZC_FUND"), 400},
-        {"no record", R"(<PLCALCMETHODACTORPROCESSOR action="calc" JAVACLASS_NAME="zelcor.calc.CoefficientMethod" DOCUMENT_NAME="ZC_SUBSIDYFSSR"/>)",
+        {"no record",
+         R"(<PLCALCMETHODACTORPROCESSOR action="calc" JAVACLASS_NAME="zelcor.calc.CoefficientMethod" DOCUMENT_NAME="ZC_SUBSIDYFSSR"/>)",
          400},
     };
     for (const Case& c : cases) {
