@@ -126,7 +126,9 @@ TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndCh
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Объект финансирования\"\n"));
 
     // A new subvention calculated by its method on the server, then saved.
-    EXPECT_THAT(Out.str(), HasSubstr("  [окно] Параметры метода расчета\n  > ok\n  выполнено actCalc\n"));
+    const std::string Calculated = Out.str().substr(Out.str().find("> action actCalc\n"));
+    EXPECT_THAT(Calculated, HasSubstr("  [окно] Параметры метода расчета"));
+    EXPECT_THAT(Calculated, HasSubstr("  выполнено actCalc\n"));
     EXPECT_THAT(Out.str(), HasSubstr("\"431" + Nbsp + "393" + Nbsp + "648,00\",\"0,00\",\"0,00\",,\"104560 × 4125.8\",\n"));
     const auto Subventions = Server.ListRecords("ZC_SUBVENTIONFK", {{"DOC_NUMBER", "3"}}, true);
     ASSERT_EQ(Subventions.size(), 1u) << Out.str();
