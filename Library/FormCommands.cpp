@@ -1,11 +1,13 @@
 #include "Library/FormCommands.h"
 
 #include "platform/db/DBGridEh.h"
+#include "platform/host/Client_utils.h"
 #include "platform/host/Stdcustomform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -146,6 +148,33 @@ void RunAction(TCustomForm& Form, const std::string& Name) {
         throw Exception(FormTitle(Form) + ": действие " + Name + " недоступно");
 }
 
+// "EDIT N": the user presses the N-th button (from 1) inside the edit box EDIT.
+void ClickEditButton(TCustomForm& Form, const std::string& Argument) {
+    const auto Blank = Argument.find(' ');
+    const std::string Name = Argument.substr(0, Blank);
+    auto* Edit = dynamic_cast<TWinControl*>(FindOwned(&Form, Name));
+    if (Edit == nullptr)
+        throw Exception(FormTitle(Form) + ": нет элемента " + Name);
+    const int Number =
+        Blank == std::string::npos ? 1 : StrToIntDef(Trim(Argument.substr(Blank)), 0);
+    TEditButton* Button = Client_utils::GetButtonEdit(Edit, Number - 1);
+    if (Button == nullptr)
+        throw Exception(ControlTitle(Form, *Edit) + ": нет кнопки " + IntToStr(Number));
+    if (!Button->Visible() || !Button->Enabled())
+        throw Exception(ControlTitle(Form, *Edit) + ": кнопка " + IntToStr(Number) + " недоступна");
+    Button->Click();
+}
+
+// The user presses the button: its click, with what the click raises passed on.
+void ClickButton(TCustomForm& Form, const std::string& Name) {
+    auto* Button = dynamic_cast<TButton*>(FindOwned(&Form, Name));
+    if (Button == nullptr)
+        throw Exception(FormTitle(Form) + ": нет кнопки " + Name);
+    if (!Button->Enabled() || !VisibleOnForm(Button))
+        throw Exception(FormTitle(Form) + ": кнопка " + Name + " недоступна");
+    Button->Click();
+}
+
 // The item named Name below Item, depth first; null when there is none.
 TMenuItem* FindMenuItem(const TMenuItem* Item, const std::string& Name) {
     for (int I = 0; I < Item->Count(); ++I) {
@@ -230,6 +259,10 @@ std::string Run(const std::string& Key, const std::string& Command, const std::s
         CheckControl(*Form, Argument);
     else if (Command == "action")
         RunAction(*Form, Argument);
+    else if (Command == "button")
+        ClickEditButton(*Form, Argument);
+    else if (Command == "click")
+        ClickButton(*Form, Argument);
     else if (Command == "menu")
         ClickMenuItem(*Form, Argument);
     else if (Command == "state")

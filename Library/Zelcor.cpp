@@ -16,6 +16,7 @@
 #include "Library/SheetView.h"
 #include "Planning/ZelcorClasses.h"
 #include "References/ZelcorReferences.h"
+#include "Spreadsheet/ZelcorSpreadsheet.h"
 #include "Transfers/ZelcorTransfers.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/DllEntryPoints.h"
@@ -62,6 +63,7 @@ namespace {
 void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZelcorClasses::RegisterPlanningClasses(Registry);
     ZelcorReferences::RegisterReferencesClasses(Registry);
+    ZelcorSpreadsheet::RegisterSpreadsheetClasses(Registry);
     ZelcorTransfers::RegisterTransfersClasses(Registry);
     ZelcorIndicators::RegisterIndicatorsClasses(Registry);
 }
@@ -164,6 +166,9 @@ public:
     }
     HRESULT SetSettingsFile(const std::string& Path) override {
         return Guarded([&] { UserSettings().SetSettingsFile(Path); });
+    }
+    HRESULT SetHostProgram(const std::string& Path) override {
+        return Guarded([&] { Application()->SetExeName(Path); });
     }
     HRESULT ProcessMessages() override {
         return Guarded([] {

@@ -1,5 +1,6 @@
 #include "Planning/PlanningUtils.h"
 
+#include "platform/db/NDataSet.h"
 #include "platform/host/Stdtreenodes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
@@ -97,7 +98,8 @@ TReadOnlyControls& RememberedControls() {
 // A finished field's value: a field that begins with the quote loses it and
 // everything from the next single quote on, doubled quotes read as one.
 // Views Field or Buffer.
-std::string_view FieldValue(const std::string& Field, char Quote, std::string& Buffer) {
+std::string_view FieldValue(const std::string& Field, char Quote, std::string& Buffer,
+                            PlanningUtils::TQuotedEmptyField QuotedEmpty) {
     if (Field.empty() || Field[0] != Quote)
         return Field;
     Buffer.clear();
@@ -112,6 +114,8 @@ std::string_view FieldValue(const std::string& Field, char Quote, std::string& B
         }
         Buffer.push_back(Field[I]);
     }
+    if (Buffer.empty() && QuotedEmpty == PlanningUtils::TQuotedEmptyField::Quotes)
+        Buffer.assign(2, Quote);
     return Buffer;
 }
 
@@ -120,12 +124,12 @@ std::string_view FieldValue(const std::string& Field, char Quote, std::string& B
 // caller's, reused from record to record.
 template <class TEmit>
 int ParseRecord(const TStrings& Lines, int First, char Quote, char Delimiter, std::string& Field,
-                std::string& Buffer, TEmit&& Emit) {
+                std::string& Buffer, PlanningUtils::TQuotedEmptyField QuotedEmpty, TEmit&& Emit) {
     Field.clear();
     bool InQuotes = false;
     int Extra = 0;
     const auto Finish = [&] {
-        Emit(FieldValue(Field, Quote, Buffer));
+        Emit(FieldValue(Field, Quote, Buffer, QuotedEmpty));
         Field.clear();
     };
     const int Count = Lines.Count();
@@ -596,7 +600,8 @@ std::string GetOrgDeptAffiliationIDs(const std::string& OrgID) {
 
 // ---- CSV ----
 
-void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaList) {
+void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaList,
+                   TQuotedEmptyField QuotedEmpty) {
     if (Lines == nullptr)
         return;
     if (DeltaList == nullptr)
@@ -617,7 +622,8 @@ void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaL
         int Fields = 0;
         bool LastEmpty = false;
         const int Extra =
-            ParseRecord(*Lines, Line, Quote, Delimiter, Field, Buffer, [&](std::string_view Value) {
+            ParseRecord(*Lines, Line, Quote, Delimiter, Field, Buffer, QuotedEmpty,
+                        [&](std::string_view Value) {
                 if (Fields++ > 0)
                     Record.push_back(',');
                 AppendCommaEntry(Record, Value);
@@ -654,6 +660,7 @@ int ParseCSVRecord(const TStrings* Lines, TStrings* Fields, int FirstLine, char 
     std::string Field;
     std::string Buffer;
     const int Extra = ParseRecord(*Lines, FirstLine, Quote, Delimiter, Field, Buffer,
+                                  TQuotedEmptyField::Empty,
                                   [&](std::string_view Value) { Values.emplace_back(Value); });
     const TUpdateBracket Update(*Fields);
     Fields->Clear();
@@ -738,6 +745,24 @@ void FillTreeFromRecords(TCustomTreeView* Tree, const std::vector<TRecord>* Reco
             Pending.erase(Pending.begin() + static_cast<std::ptrdiff_t>(I));
         }
     }
+}
+
+} // namespace PlanningUtils
+
+namespace PlanningUtils {
+
+std::string GetConsolidationBudgetLevels(const Variant& LevelId) {
+    TNDataSet* Levels = PlanningDM().cdsPlVaultBudgLevel;
+    if (!Levels->Active())
+        Levels->Open();
+    Levels->Locate("ID", LevelId);
+    std::string Result;
+    if (Levels->IsEmpty())
+        return Result;
+    for (int Level = 1; Level <= 7; ++Level)
+        if (Levels->FieldByName("BUDGLEVEL_" + IntToStr(Level))->AsInteger() == 1)
+            Result += "," + IntToStr(Level);
+    return Result.empty() ? Result : Result.substr(1);
 }
 
 } // namespace PlanningUtils

@@ -15,6 +15,7 @@
 #include "platform/db/NDataStore.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/Variant.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/xml/XmlDom.h"
@@ -174,6 +175,15 @@ int FindRowByIndexKey(TNDataStore* Store, const std::string& KeyFields, const Xm
 // False when Store is null or one of its indexes holds Record's key already.
 bool IsKeyUniqueInIndexes(TNDataStore* Store, const XmlElement& Record);
 
+// ---- Budget levels ----
+
+// The budget levels (1..7) a consolidation of budget levels takes in, as a
+// comma list ("2,3,5"): the flags BUDGLEVEL_1 .. BUDGLEVEL_7 equal to 1 of
+// the record LevelId of the planning data module's consolidation levels.
+// A LevelId that is not found leaves the data set on its current record,
+// whose flags are listed then (empty when there is none).
+std::string GetConsolidationBudgetLevels(const Variant& LevelId);
+
 // ---- Planning kinds ----
 
 // "UNKNOWN" 0, "INCOME" 1, "ZELCOR" 2, "EXPENSE" 3, "SOURCE" 4 (exact case); -1 otherwise.
@@ -209,12 +219,18 @@ std::string GetOrgDeptAffiliationIDs(const std::string& OrgID);
 
 // ---- CSV ----
 
+// What a field written as two quotes and nothing between them reads as:
+// an empty value, or the two quote characters themselves (the source-data
+// import keeps them, so that such a field is not taken for a missing one).
+enum class TQuotedEmptyField { Empty, Quotes };
+
 // Replaces each record of Lines (a record continues on the next line while
 // a quote is open) by the comma text of its fields. DeltaList gets, for
 // every record (1-based) after which lines were joined, "record=total lines
 // joined so far". Nothing for null Lines; Exception "Необходимо указать
 // DeltaList" for a null DeltaList.
-void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaList);
+void SplitCSVLines(TStrings* Lines, char Quote, char Delimiter, TStrings* DeltaList,
+                   TQuotedEmptyField QuotedEmpty = TQuotedEmptyField::Empty);
 // Reads one record starting at line FirstLine into Fields; the number of
 // further lines it took. 0 and nothing done when a list is null.
 int ParseCSVRecord(const TStrings* Lines, TStrings* Fields, int FirstLine, char Quote,

@@ -64,8 +64,7 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
     FFundEditArray = {edtFund[0], edtFund[1], edtFund[2], edtFund[3], edtFund[4], edtFundAmount};
     FDataSetLazyCache = std::make_unique<TDataSetLazyCache>(frEditor->Grid);
     FSavedFields.SetCaseSensitive(false);
-    for (TTzNumEdit* Edit : FFundEditArray)
-        CalcFormHelperList.Add(Edit);
+    CreateCalcFormButtons();
     frEditor->cdsLines->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
         frEditorcdsLinesFilterRecord(DataSet, Accept);
     };

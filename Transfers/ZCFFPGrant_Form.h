@@ -13,6 +13,7 @@
 //   ZCFFPGrant_Form_Grid.cpp     sum columns, column precision, active column
 //   ZCFFPGrant_Form_Helpers.cpp  the Excel and sheet helpers, links, switches
 //   ZCFFPGrant_Form_Ranks.cpp    budget provision, index and ranks
+//   ZCFFPGrant_Form_CalcForms.cpp calculation forms on the amount edits
 //   ZCFFPGrant_Form_Filter.cpp   fund, version, year and budget filters, rollback
 //   ZCFFPGrant_Form_Select.cpp   the picker's reference handler
 //   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
@@ -154,6 +155,31 @@ public:
     void actRecalcRankUpdate(TObject* Sender);
     void actRecalcRankExecute(TObject* Sender);
 
+    // ---- Calculation forms on the amount edits (ZCFFPGrant_Form_CalcForms.cpp) ----
+    // The two buttons of each amount edit, made once with the form.
+    void CreateCalcFormButtons();
+    // Opens the edit's calculation form; Automatic computes it at once, unseen.
+    void OpenCalcForm(TTzNumEdit* Edit, bool Automatic);
+    void CalcFormButtonClick(TObject* Sender);
+    void DeleteCalcFormButtonClick(TObject* Sender);
+    void DeleteCalcForm(TTzNumEdit* Edit, const std::string& FieldName);
+    void UpdateCalcFormDeleteButtons();
+    void UpdateCalcFormButtons();
+    void LayoutCalcFormButtons(TTzNumEdit* Edit, TEditButton* Button);
+    bool IsAmountFromCalcSheet(TTzNumEdit* Edit);
+    // "B0" for the fund amount, "B1".."B5" for the parts; empty for other controls.
+    std::string GetCalcFormMnemonic(const TTzNumEdit* Edit) const;
+    // The amount's caption without its trailing colon.
+    std::string GetAmountCaption(const TTzNumEdit* Edit) const;
+    // The grant record's field holding the edit's calculation-form id; empty for other controls.
+    std::string GetCalcFormFieldName(const TTzNumEdit* Edit) const;
+    void CheckAmountsPositive();
+    void CheckCalcFormCycles();
+    // The result of a closed calculation-form child taken into its amount
+    // edit (event 0, a child "pl_calcform_doc_<edit>"); the edit, or null
+    // when the event is no such result.
+    TTzNumEdit* TakeCalcFormResult(IClientObject* Sender, int EventCode);
+
     // ---- Filters and rollback (ZCFFPGrant_Form_Filter.cpp) ----
     bool HasUnsavedChanges() const;
     void edtZCFundClick(TObject* Sender);
@@ -194,9 +220,10 @@ public:
     void mnuBudgProvisionClick(TObject* Sender);
     // Saving (the lines frame's save callback).
     void SaveData();
-    // Calculation forms on the amount edits.
-    void UpdateCalcFormButtons();
-    void UpdateCalcFormDeleteButtons();
+    // Host events of the children: for now the calculation forms' results
+    // only (TakeCalcFormResult).
+    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
+                     bool& Handled) override;
     // Footers of totals by fund.
     void RecalcFooterSums();
     // Custom values and the conversion-result interface.

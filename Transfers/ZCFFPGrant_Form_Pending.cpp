@@ -49,9 +49,21 @@ void TfrmZCFFPGrantList::mnuBudgProvisionClick(TObject*) {
     NotAvailable("Расчет бюджетной обеспеченности");
 }
 
-void TfrmZCFFPGrantList::UpdateCalcFormButtons() {}
-
-void TfrmZCFFPGrantList::UpdateCalcFormDeleteButtons() {}
+// Until the results of sheets and books are taken here, the children's
+// events reach the form's base; a calculation form's result goes into its
+// amount edit. The form taken is a change to save, whatever the amount.
+void TfrmZCFFPGrantList::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
+                                     bool& Handled) {
+    TStdCustomForm::NotifyEvent(Sender, EventCode, Data, Handled);
+    TTzNumEdit* Edit = TakeCalcFormResult(Sender, EventCode);
+    if (Edit == nullptr)
+        return;
+    frEditor->SetModified(true);
+    UpdateCalcFormDeleteButtons();
+    UpdateCalcFormButtons();
+    if (Edit->CanFocus())
+        Edit->SetFocus();
+}
 
 void TfrmZCFFPGrantList::RecalcFooterSums() {}
 

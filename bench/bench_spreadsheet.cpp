@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,10 @@ void BM_SheetRecomputedAndSynchronised(benchmark::State& State) {
     }
     if (Sheet.CellValue("Лист1", "B1").Number() != 1000 + Step)
         State.SkipWithError("the amounts were not taken");
+    const double Last = Sheet.CellValue("Лист1", "AF" + std::to_string(Rows)).Number();
+    const auto Written = Ssutils::ReadNumber(Lines.Store->GetAsString(Rows - 1, Lines.Store->GetFieldIndex("R30")));
+    if (!Written || std::fabs(*Written - Last) > 1e-9 * std::fabs(Last))
+        State.SkipWithError("the results were not written");
     State.counters["cells"] = Rows * FormulaColumns;
 }
 BENCHMARK(BM_SheetRecomputedAndSynchronised)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,9 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,41 @@ std::string GrantLines(const XmlElement& Request, TAppServer& Server) {
     return list.Xml();
 }
 
+// Deletes the calculation form of one amount of a grant and clears the
+// grant's field that names it. The grant keeps its VERSION: the workstation
+// that asked goes on saving with the version it loaded.
+std::string DeleteCalcForm(const XmlElement& Request, TAppServer& Server) {
+    static const char* const Fields[] = {"FUNDAMOUNT_CALCFORM_ID", "PART1_AMT_CALCFORM_ID",
+                                         "PART2_AMT_CALCFORM_ID",  "PART3_AMT_CALCFORM_ID",
+                                         "PART4_AMT_CALCFORM_ID",  "PART5_AMT_CALCFORM_ID"};
+    const std::string field = Request.GetAttribute("update_field");
+    if (std::find(std::begin(Fields), std::end(Fields), field) == std::end(Fields))
+        Malformed(Request, "update_field");
+    int64_t formID = 0;
+    if (!TAppServer::ParseID(Request.GetAttribute("calcform_id"), formID))
+        Malformed(Request, "calcform_id");
+    const std::string fund = OptionalID(Request, "zc_fund_id");
+    const std::string ver = OptionalID(Request, "zc_ver_id");
+    int32_t period = 0;
+    const std::string periodText = Request.GetAttribute("period");
+    if (!TryStrToInt(periodText, period) || period < 0 || period > 2 ||
+        IntToStr(period) != periodText)
+        Malformed(Request, "period");
+    const XmlElement grant = FindGrant(Server, fund, ver, periodText, true);
+    if (!grant || grant.GetAttribute(field) != IntToStr(formID))
+        TAppServer::Fail(404, "Расчетная форма не найдена: " + TAppServer::Describe(Request) +
+                                  " (" + field + "=\"" + IntToStr(formID) + "\")");
+    grant.SetAttribute(field, "");
+    int64_t grantID = 0;
+    TAppServer::ParseID(grant.GetAttribute("ID"), grantID);
+    Server.DeleteRecord(GrantRef, grantID);
+    Server.PutRecord(GrantRef, grant);
+    Server.DeleteRecord("PL_CALCFORM", formID);
+    const XmlElement reply = Xmlutils::CreateDocumentWithRoot(GrantRef);
+    reply.SetAttributes({{"ID", grant.GetAttribute("ID")}, {field, ""}});
+    return reply.Xml();
+}
+
 } // namespace
 
 void Register(TAppServer& Server) {
@@ -143,6 +180,7 @@ void Register(TAppServer& Server) {
     Server.RegisterHandler(GrantRef, "get_id", GrantRecord);
     Server.RegisterHandler(GrantRef, "get_fund_norms_xml", FundNorms);
     Server.RegisterHandler(LineRef, "list", GrantLines);
+    Server.RegisterHandler(GrantRef, "delete_calcform", DeleteCalcForm);
 }
 
 } // namespace GrantHandlers

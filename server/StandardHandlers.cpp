@@ -6,6 +6,7 @@
 #include "server/CalcMethodHandlers.h"
 #include "server/FinancingHandlers.h"
 #include "server/SourceDataHandlers.h"
+#include "server/SourceDataImport.h"
 
 #include <algorithm>
 #include <map>
@@ -439,6 +440,8 @@ void Register(TAppServer& Server) {
 
     FinancingHandlers::Register(Server);
     CalcMethodHandlers::Register(Server);
+    // The import's names become identifiers before the captions are filled.
+    SourceDataImport::Register(Server);
     SourceDataHandlers::Register(Server);
 }
 

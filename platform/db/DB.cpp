@@ -251,10 +251,10 @@ const TFieldData& TField::Data() const {
     return FDataSet != nullptr ? FDataSet->ReadFieldData(this) : NullData();
 }
 
-void TField::SetData(const TFieldData& Value) {
+void TField::SetData(TFieldData Value) {
     if (FDataSet == nullptr)
         throw EDatabaseError("Field '" + DisplayName() + "' has no dataset");
-    FDataSet->WriteFieldData(this, Value);
+    FDataSet->WriteFieldData(this, std::move(Value));
 }
 
 void TField::AccessError(const std::string& TypeName) const {

@@ -192,7 +192,7 @@ public:
     void Clear() { SetData(TFieldData{}); }
     // The stored text and null flag, unconverted.
     const TFieldData& Data() const;
-    void SetData(const TFieldData& Value);
+    void SetData(TFieldData Value);
 
     virtual std::string AsString() const;
     virtual void SetAsString(const std::string& Value);
@@ -851,7 +851,7 @@ private:
 
     // Fields and buffers.
     const TFieldData& ReadFieldData(const TField* Field) const;
-    void WriteFieldData(TField* Field, const TFieldData& Value);
+    void WriteFieldData(TField* Field, TFieldData Value);
     void FieldListChanged();
     void AssignCalcIndexes();
     bool HasCalcFields() const { return FCalcFieldCount > 0; }

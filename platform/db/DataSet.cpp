@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -198,7 +199,7 @@ const TFieldData& TDataSet::ReadFieldData(const TField* Field) const {
     return Handle == kNoHandle ? NullFieldData() : InternalFieldData(Handle, Column);
 }
 
-void TDataSet::WriteFieldData(TField* Field, const TFieldData& Value) {
+void TDataSet::WriteFieldData(TField* Field, TFieldData Value) {
     const bool IsCalc = Field->FFieldKind != fkData;
     if (FState == dsCalcFields) {
         if (!IsCalc)
@@ -206,7 +207,7 @@ void TDataSet::WriteFieldData(TField* Field, const TFieldData& Value) {
         std::vector<TFieldData>& Buffer = CalcBuffer();
         if (Buffer.size() < static_cast<size_t>(FCalcFieldCount))
             Buffer.resize(static_cast<size_t>(FCalcFieldCount));
-        Buffer[static_cast<size_t>(Field->FCalcIndex)] = Value;
+        Buffer[static_cast<size_t>(Field->FCalcIndex)] = std::move(Value);
         return;
     }
     if (!FEditActive || FState == dsFilter || FReadHandle != kNoHandle)
@@ -224,8 +225,7 @@ void TDataSet::WriteFieldData(TField* Field, const TFieldData& Value) {
         }
         return FEditBuffer[static_cast<size_t>(Field->FFieldNo)];
     };
-    TFieldData Old = Slot();
-    Slot() = Value;
+    TFieldData Old = std::exchange(Slot(), std::move(Value));
     if (Field->OnValidate) {
         TScopeFailure Refused([&] { Slot() = std::move(Old); });
         Field->OnValidate(Field);
@@ -705,7 +705,8 @@ void TDataSet::DropInsertPlaceholder() {
 
 void TDataSet::ClearEditBuffer() {
     FEditActive = false;
-    FEditBuffer.clear();
+    // The texts stay, unread until the next edit fills them: an edit of
+    // record after record then reuses their room.
     FEditId = -1;
     FModified = false;
 }

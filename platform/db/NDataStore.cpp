@@ -693,15 +693,25 @@ int TNDataStore::AddRowData(std::vector<TFieldData> Values) {
     return Row;
 }
 
-void TNDataStore::SetRowData(int Row, std::vector<TFieldData> Values) {
+void TNDataStore::SetRowData(int Row, const std::vector<TFieldData>& Values) {
     CheckRow(Row);
-    Values.resize(static_cast<size_t>(FFieldDefs.Count()));
+    const size_t Count = static_cast<size_t>(FFieldDefs.Count());
+    if (Values.size() != Count) {
+        std::vector<TFieldData> Whole(Values.begin(), Values.begin() + std::ptrdiff_t(std::min(Values.size(), Count)));
+        Whole.resize(Count);
+        SetRowData(Row, Whole);
+        return;
+    }
     CheckUnique(Values, Row);
     std::vector<TFieldData>& Current = FRows[static_cast<size_t>(Row)].Values;
-    for (size_t C = 0; C < Values.size(); ++C)
-        if (!(Values[C] == Current[C]))
+    Current.resize(Count);
+    // Value by value: what did not change is not copied, and the texts that
+    // did reuse the room of the ones they replace.
+    for (size_t C = 0; C < Count; ++C)
+        if (!(Values[C] == Current[C])) {
             InvalidateIndexesOn(static_cast<int>(C));
-    Current = std::move(Values);
+            Current[C] = Values[C];
+        }
     Changed(TNChange::ncRowValues, Row);
 }
 

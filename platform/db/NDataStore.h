@@ -300,7 +300,7 @@ public:
     int AddRow(const std::vector<std::string>& Items);
     // Whole rows in column order (data sets post through these).
     int AddRowData(std::vector<TFieldData> Values);
-    void SetRowData(int Row, std::vector<TFieldData> Values);
+    void SetRowData(int Row, const std::vector<TFieldData>& Values);
     // The values of a row in field order; EListError for a bad row.
     const std::vector<TFieldData>& GetRowData(int Row) const;
     // Replaces every row by Rows (values in field order, short rows completed

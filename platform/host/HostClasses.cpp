@@ -1,6 +1,7 @@
 #include "platform/host/HostClasses.h"
 
 #include "platform/db/Dbutils.h"
+#include "platform/db/Nstringutils.h"
 #include "platform/com/ComObject.h"
 #include "platform/host/Clientobject.h"
 #include "platform/rtl/Classes.h"
@@ -59,6 +60,15 @@ public:
     }
 };
 
+// The PLANINREF window a calculation-book dialog opens.
+class TPlanInRefModule : public TClientObject {
+public:
+    void InternalInit() override {
+        TClientObject::InternalInit();
+        CreateForm<TfrmPlanInRefList>()->Init(ClassName(), this, Params(), false);
+    }
+};
+
 template <class T> TClientObjectCreator Creator() {
     return [] { return ComPtr<IClientObject>(MakeComObject<T>()); };
 }
@@ -71,6 +81,7 @@ void RegisterHostClasses(TKernel& Kernel) {
     Kernel.RegisterClass("SP_DOC_TEMPLATE", Creator<TSpDocTemplateReference>(), kkReference);
     Kernel.RegisterClass("ASSREQUEST", Creator<TAssDocumentObject>(), kkDocument);
     Kernel.RegisterClass("ASSREFERENCE", Creator<TAssDocumentObject>(), kkDocument);
+    Kernel.RegisterClass("PLANINREF", Creator<TPlanInRefModule>());
 }
 
 void RegisterCalcMethodClass(TKernel& Kernel, const std::string& ClientObjectName) {
@@ -78,6 +89,67 @@ void RegisterCalcMethodClass(TKernel& Kernel, const std::string& ClientObjectNam
 }
 
 } // namespace HostClasses
+
+// ---- TfrmPlanInRefList ----
+
+TfrmPlanInRefList::TfrmPlanInRefList(TComponent* AOwner) : TStdListForm(AOwner) {
+    SetName("frmPlanInRefList");
+    SetCaption("Отчетные данные и иные сведения для прогноза");
+    const struct {
+        const char* Name;
+        TFieldType Type;
+        const char* Label;
+    } Columns[] = {
+        {"ID", ftLargeint, "Код"},
+        {"REFKIND_ID", ftLargeint, "Тип справочных данных"},
+        {"REFSRC_ID", ftLargeint, "Источник данных"},
+        {"UNIT_ID", ftLargeint, "Единица измерения"},
+        {"FSD_ID", ftLargeint, "КВФО"},
+        {"KESD_CODE", ftString, "КОСГУ"},
+        {"KD_CODE", ftString, "КВД"},
+        {"BUDGLEVEL_ID", ftLargeint, "Уровень бюджета"},
+        {"PERIOD_DATE", ftDate, "Дата"},
+        {"AMOUNT", ftString, "Значение"},
+    };
+    for (const auto& C : Columns) {
+        OwnDataStore->AddFieldDef(C.Name, C.Type, C.Type == ftString ? 255 : 0);
+        Dbutils::AddField(cds, C.Name, C.Type, C.Type == ftString ? 255 : 0, C.Label);
+        Dbutils::AddColumn(Grid, C.Name);
+    }
+    cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) { cdsFilterRecord(DataSet, Accept); };
+    cds->SetFiltered(true);
+    NewAction->SetVisible(false);
+    EditAction->SetVisible(false);
+    DeleteAction->SetVisible(false);
+}
+
+void TfrmPlanInRefList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
+    const auto Listed = [](const std::string& List, const std::string& Value) {
+        TStringList Items;
+        Items.SetDelimiter(';');
+        Items.SetStrictDelimiter(true);
+        Items.SetDelimitedText(List);
+        return Items.IndexOf(Value) >= 0;
+    };
+    const struct {
+        const char* Param;
+        const char* Field;
+    } Keys[] = {{"REFKIND", "REFKIND_ID"}, {"REFSRC", "REFSRC_ID"}, {"UNIT_ID", "UNIT_ID"},
+                {"REFFSD", "FSD_ID"},      {"REFKES", "KESD_CODE"}, {"REFKD", "KD_CODE"},
+                {"BUDGLEVEL_ID", "BUDGLEVEL_ID"}};
+    for (const auto& K : Keys) {
+        const std::string Wanted = GetFormParamValue(K.Param);
+        if (!Wanted.empty() && !Listed(Wanted, DataSet->FieldByName(K.Field)->AsString())) {
+            Accept = false;
+            return;
+        }
+    }
+    const TDateTime Date = DataSet->FieldByName("PERIOD_DATE")->AsDateTime();
+    const std::string From = GetFormParamValue("DATE_FROM");
+    const std::string Till = GetFormParamValue("DATE_TILL");
+    Accept = (From.empty() || Date >= Nstringutils::NStringToDateTime(From)) &&
+             (Till.empty() || Date <= Nstringutils::NStringToDateTime(Till));
+}
 
 // ---- TfrmSpDocTemplateList ----
 

@@ -21,7 +21,8 @@
 
 namespace HostClasses {
 
-// "SP_DOC_TEMPLATE" (picker), "ASSREQUEST" and "ASSREFERENCE" (documents).
+// "SP_DOC_TEMPLATE" (picker), "ASSREQUEST" and "ASSREFERENCE" (documents),
+// "PLANINREF" (a list window).
 void RegisterHostClasses(TKernel& Kernel);
 // A calculation method's dialog under its client object name (picker).
 void RegisterCalcMethodClass(TKernel& Kernel, const std::string& ClientObjectName);
@@ -46,6 +47,22 @@ private:
 
     std::vector<std::string> FCategories;
     std::string FSubsystem;
+};
+
+// The reporting data and other information for the income forecast: the
+// records of the server reference "PLANINREF" (ID, REFKIND_ID, REFSRC_ID,
+// UNIT_ID, FSD_ID, KESD_CODE, KD_CODE, BUDGLEVEL_ID, PERIOD_DATE, AMOUNT),
+// shown as a window of its own. The opening's parameters narrow the rows:
+// REFKIND, REFSRC, UNIT_ID, REFFSD, REFKES and BUDGLEVEL_ID (";"-separated
+// levels) by equality, REFKD (";"-separated codes) by membership, and
+// DATE_FROM and DATE_TILL (the kernel's date text) bound PERIOD_DATE.
+class TfrmPlanInRefList : public TStdListForm {
+public:
+    explicit TfrmPlanInRefList(TComponent* AOwner);
+    std::string ClassName() const override { return "TfrmPlanInRefList"; }
+
+private:
+    void cdsFilterRecord(TDataSet* DataSet, bool& Accept);
 };
 
 // A new expense document made from a financing document: "Бюджетная заявка"

@@ -71,6 +71,11 @@ struct IZelcorHostServices : virtual IUnknown {
     //   "check"  Argument "ControlName=1|0": as "set", refused for a control
     //            that is not a check box;
     //   "action" runs the action named Argument (refused when it is disabled);
+    //   "button" Argument "EditName [N]": presses the N-th button (from 1, the
+    //            first by default) inside the edit box (refused when it is
+    //            hidden or disabled);
+    //   "click"  presses the button named Argument (refused when it is disabled
+    //            or hidden); what its click raises is the failure;
     //   "menu"   the form's popup menus are popped up in turn until one offers
     //            the item named Argument, which is clicked (refused when it or
     //            an item above it is hidden or disabled);
@@ -91,6 +96,10 @@ struct IZelcorHostServices : virtual IUnknown {
     // written back as XML, each line ending with LF. On failure Result is the
     // error's message.
     virtual HRESULT ShowCalcSheet(const std::string& SheetXML, std::string& Result) = 0;
+    // The full path of the host program, as the library's application takes
+    // it (settings files such as the import's Lumo2Imp.ini lie beside it);
+    // empty: the program running the process. Set before any object is made.
+    virtual HRESULT SetHostProgram(const std::string& Path) = 0;
 
 protected:
     ~IZelcorHostServices() = default;

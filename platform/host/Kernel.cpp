@@ -97,10 +97,26 @@ ComPtr<IClientObject> TKernel::NewObject(const std::string& ClassName, TKernelCl
     return Obj;
 }
 
+void TKernel::SetClassParams(const std::string& ClassName, const std::string& Params) {
+    std::erase_if(FClassParams, [&](const auto& Entry) { return SameText(Entry.first, ClassName); });
+    if (!Params.empty())
+        FClassParams.emplace_back(ClassName, Params);
+}
+
+std::string TKernel::ClassParams(const std::string& ClassName) const {
+    for (const auto& [Name, Params] : FClassParams)
+        if (SameText(Name, ClassName))
+            return Params;
+    return {};
+}
+
 void TKernel::SetUpChild(const ComPtr<IClientObject>& Obj, const std::string& ClassName,
                          IClientObject* Owner, const std::string& ChildName,
                          const std::string& Params) {
-    Obj->Initialize(this, Owner, ClassName, ChildName, Params);
+    std::string All = ClassParams(ClassName);
+    if (!Params.empty())
+        All += (All.empty() ? "" : ",") + Params;
+    Obj->Initialize(this, Owner, ClassName, ChildName, All);
     if (Owner != nullptr && !ChildName.empty())
         Owner->Set_Children(ChildName, Obj.Get());
     Obj->SetOwner(Owner);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Which interface a registration answers: a name may stand for a picker and
@@ -38,6 +39,12 @@ public:
     void RegisterClassAlias(const std::string& ClassName, const std::string& CoClassName,
                             TKernelClassKind Kind = kkAny);
     void UnregisterClass(const std::string& ClassName, TKernelClassKind Kind = kkAny);
+    // The parameter text the host's definition of a class gives every object
+    // of it (a calculation method's client object names its method number,
+    // "METHOD=1"): put before the parameters the object is created with.
+    // Empty text removes it.
+    void SetClassParams(const std::string& ClassName, const std::string& Params);
+    std::string ClassParams(const std::string& ClassName) const;
     bool IsClassServed(const std::string& ClassName, TKernelClassKind Kind = kkAny) const;
 
     // A new object of the class, not initialised. For a kind, a registration
@@ -84,6 +91,7 @@ private:
     std::vector<TRegistration> FRegistrations;
     std::vector<ComPtr<IClientObject>> FTopLevel;
     std::vector<ComPtr<IClientObject>> FClassOwners;
+    std::vector<std::pair<std::string, std::string>> FClassParams;
 };
 
 namespace Clientobject {

@@ -63,6 +63,10 @@ std::string TCustomReferenceEdit::ChildName() const {
         std::snprintf(Buffer, sizeof Buffer, "%p", static_cast<const void*>(this));
         Base = Buffer;
     }
+    // Frames of one kind on a form hold edits of the same names: the frame's
+    // name tells their pickers apart.
+    if (const auto* Frame = dynamic_cast<const TFrame*>(Owner()); Frame && !Frame->Name().empty())
+        Base = Frame->Name() + "_" + Base;
     return "refedit_" + Base + "_" + FRefName;
 }
 

@@ -70,7 +70,9 @@ public:
     // Null value and empty text.
     void Clear();
 
-    // The name of the picker among the host object's children.
+    // The name of the picker among the host object's children:
+    // "refedit_" + name + "_" + reference; an edit of a named frame puts the
+    // frame's name before its own.
     std::string ChildName() const;
     // Opens the picker (what the edit button does): OnEditButtonClick first,
     // then the picker is shown.

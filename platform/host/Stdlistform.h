@@ -19,6 +19,7 @@
 #include "platform/xml/XmlDom.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +144,24 @@ public:
 
     // Clears the result (a new showing).
     void ClearResult();
+
+    // ---- Saved filter controls ----
+    // Whether a control's value is saved with the form's parameters.
+    using TFilterControlQuery = std::function<bool(TControl* Control)>;
+    // Writes the value of every control Form owns, at any depth (frames own
+    // their controls), that Need answers true for, under Prefix followed by
+    // the control's name: a reference edit its key text, a combo box or a
+    // radio group its item index, a check box "1"/"0", an edit that is not
+    // data-aware its text. Data-aware edits belong to the record and are
+    // left out. An empty value removes the entry.
+    static void GetFilterFromParams(TComponent* Form, TStrings& Params, const std::string& Prefix,
+                                    const TFilterControlQuery& Need);
+    // Gives those controls the values Params holds under the same names (a
+    // control without an entry keeps its value): a reference edit bound to a
+    // field writes the key into the field (the data set goes into edit
+    // state), an index outside the items chooses nothing.
+    static void SetFilterFromParams(TComponent* Form, const TStrings& Params,
+                                    const std::string& Prefix, const TFilterControlQuery& Need);
     bool HasResult() const { return FHasResult; }
 
     // ---- Components ----

@@ -232,6 +232,26 @@ std::size_t MatchFoldedAt(std::string_view S, std::size_t Pos,
 
 } // namespace
 
+std::string RemoveDigitGroupSpaces(std::string_view S) {
+    std::string Compact;
+    Compact.reserve(S.size());
+    for (size_t I = 0; I < S.size(); ++I) {
+        const char C = S[I];
+        if (C == ' ' || C == '\t')
+            continue;
+        if (C == '\xC2' && I + 1 < S.size() && S[I + 1] == '\xA0') {
+            ++I;
+            continue;
+        }
+        if (C == '\xE2' && I + 2 < S.size() && S[I + 1] == '\x80' && S[I + 2] == '\xAF') {
+            I += 2;
+            continue;
+        }
+        Compact += C;
+    }
+    return Compact;
+}
+
 std::string Trim(std::string_view S) {
     return TrimLeft(TrimRight(S));
 }

@@ -14,6 +14,9 @@
 
 // Blanks and control characters (bytes <= ' ') removed at the ends.
 std::string Trim(std::string_view S);
+// The text without the spaces that group a number's digits: blanks, tabs and
+// the no-break spaces U+00A0 and U+202F, wherever they stand.
+std::string RemoveDigitGroupSpaces(std::string_view S);
 std::string TrimLeft(std::string_view S);
 std::string TrimRight(std::string_view S);
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -218,6 +219,125 @@ std::string DecimalToText(TFloatRec R, TFloatFormat Format, int Precision, int D
     }
     }
     return {};
+}
+
+// The general form of FloatToDecimal's digits rounded to Precision, as
+// DecimalToText writes it, without building the decimal record: numbers
+// are written far more often than formatted.
+std::string GeneralFloatText(double Value, int Precision, int ExpDigits, char Separator) {
+    if (Value == 0)
+        return "0";
+    char Shortest[32];
+    const auto Written = std::to_chars(Shortest, Shortest + sizeof Shortest, std::fabs(Value),
+                                       std::chars_format::scientific);
+    // "d.ddde+x" or "de+x"
+    const char* P = static_cast<const char*>(std::memchr(Shortest, 'e', std::size_t(Written.ptr - Shortest)));
+    char Digits[24];
+    Digits[0] = Shortest[0];
+    int Count = 1;
+    if (P - Shortest > 2) {
+        std::copy<const char*>(Shortest + 2, P, Digits + 1);
+        Count += int(P - Shortest - 2);
+    }
+    int Exponent = 1;
+    std::from_chars(P + 1 + (P[1] == '+'), Written.ptr, Exponent);
+    ++Exponent;
+    if (Count > Precision) {
+        const bool Up = Digits[Precision] >= '5';
+        Count = Precision;
+        if (Up) {
+            while (Count > 0 && Digits[Count - 1] == '9')
+                --Count;
+            if (Count == 0) {
+                Digits[Count++] = '1';
+                ++Exponent;
+            } else {
+                ++Digits[Count - 1];
+            }
+        }
+    }
+    while (Count > 1 && Digits[Count - 1] == '0')
+        --Count;
+
+    char Out[64];
+    char* O = Out;
+    if (Value < 0)
+        *O++ = '-';
+    if (Exponent > Precision || Exponent < -4) {
+        *O++ = Digits[0];
+        if (Count > 1) {
+            *O++ = Separator;
+            O = std::copy(Digits + 1, Digits + Count, O);
+        }
+        *O++ = 'E';
+        const int E = Exponent - 1;
+        if (E < 0)
+            *O++ = '-';
+        char Number[8];
+        const char* End = std::to_chars(Number, Number + sizeof Number, E < 0 ? -E : E).ptr;
+        for (int Pad = std::max(ExpDigits, 1) - int(End - Number); Pad > 0; --Pad)
+            *O++ = '0';
+        O = std::copy<const char*>(Number, End, O);
+    } else if (Exponent <= 0) {
+        *O++ = '0';
+        *O++ = Separator;
+        O = std::fill_n(O, -Exponent, '0');
+        O = std::copy(Digits, Digits + Count, O);
+    } else {
+        for (int I = 0; I < Exponent; ++I)
+            *O++ = I < Count ? Digits[I] : '0';
+        if (Count > Exponent) {
+            *O++ = Separator;
+            O = std::copy(Digits + Exponent, Digits + Count, O);
+        }
+    }
+    return std::string(Out, O);
+}
+
+// Blanks, a sign, digits and at most one separator with digits after it:
+// the form stored numbers take, read without the decimal record. False
+// (Value untouched) for any other text, which TextToDecimal then reads.
+bool ReadPlainNumber(std::string_view S, char Separator, double& Value) {
+    if ((Separator >= '0' && Separator <= '9') || Separator == '-' || Separator == '+' ||
+        Separator == ' ')
+        return false;
+    while (!S.empty() && S.front() == ' ')
+        S.remove_prefix(1);
+    while (!S.empty() && S.back() == ' ')
+        S.remove_suffix(1);
+    const bool Plus = !S.empty() && S.front() == '+';
+    if (Plus)
+        S.remove_prefix(1);
+    // Short enough that the value is far from the double range's ends.
+    constexpr std::size_t Longest = 40;
+    if (S.empty() || S.size() > Longest)
+        return false;
+    char Text[Longest];
+    std::size_t I = !Plus && S.front() == '-' ? 1 : 0;
+    Text[0] = '-';
+    bool Point = false;
+    bool DigitBefore = false;
+    for (; I < S.size(); ++I) {
+        const char C = S[I];
+        if (C >= '0' && C <= '9') {
+            Text[I] = C;
+            DigitBefore = true;
+        } else if (C == Separator && !Point && DigitBefore) {
+            Text[I] = '.';
+            Point = true;
+            DigitBefore = false;
+        } else {
+            return false;
+        }
+    }
+    if (!DigitBefore)
+        return false;
+    double D = 0;
+    const auto Result = std::from_chars(Text, Text + S.size(), D);
+    if (Result.ec != std::errc() || Result.ptr != Text + S.size())
+        return false;
+    Value = D == 0 ? 0 : D; // "-0" is zero, not minus zero
+    return true;
 }
 
 std::string NonFiniteText(double Value) {
@@ -897,6 +1017,9 @@ std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Di
                         const TFormatSettings& Settings) {
     if (!std::isfinite(Value))
         return NonFiniteText(Value);
+    if (Format == ffGeneral)
+        return GeneralFloatText(Value, std::clamp(Precision, 1, 18), std::clamp(Digits, 0, 4),
+                                Settings.DecimalSeparator);
     return DecimalToText(FloatToDecimal(Value), Format, std::min(Precision, 18), Digits, Settings);
 }
 
@@ -906,6 +1029,8 @@ std::string CurrToStrF(Currency Value, TFloatFormat Format, int Digits,
 }
 
 bool TryStrToFloat(std::string_view S, double& Value, const TFormatSettings& Settings) {
+    if (ReadPlainNumber(S, Settings.DecimalSeparator, Value))
+        return true;
     TFloatRec R;
     return TextToDecimal(S, Settings.DecimalSeparator, R) && DecimalToDouble(R, Value);
 }

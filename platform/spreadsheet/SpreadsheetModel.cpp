@@ -148,6 +148,20 @@ std::vector<TSpreadSheetModel::TRow> TSpreadSheetModel::RowsOf(const TSSDataTabl
     return Result;
 }
 
+std::vector<std::string> TSpreadSheetModel::FieldsWithValues() const {
+    std::vector<std::string> Names = KeyFields;
+    for (const TSlot& S : Slots) {
+        const TSSCoord& C = *S.Coord;
+        if (S.IsKey())
+            Names.push_back(C.GetKeyFieldName());
+        else if (!IsComputed(S))
+            for (const std::string* Name : {&C.AmountField(), &C.BaseField()})
+                if (!Name->empty())
+                    Names.push_back(*Name);
+    }
+    return Names;
+}
+
 void TSpreadSheetModel::RowsFromData() {
     Rows = RowsOf(Data);
 }

@@ -122,6 +122,9 @@ public:
     // Rows from Data: keys from KeyFields.
     void RowsFromData();
     std::vector<TRow> RowsOf(const TSSDataTable& Table) const;
+    // The data fields whose values the built workbook takes (a formula
+    // column's own field is written, not read).
+    std::vector<std::string> FieldsWithValues() const;
     std::string AttributeValue(const std::string& Name) const;
     void SetAttributeValue(const std::string& Name, const std::string& Value);
     // The entries of PARAMFIELDS: NAME, CAPTION and VALUE of each.

@@ -128,6 +128,15 @@ void TSpreadSheetModel::Sync(TDataSet* DataSet, ISpreadSheetCallback* Callback) 
             RowOfKey[Rows[R].KeyText] = static_cast<int32_t>(R);
 
         if (!Targets.empty()) {
+            // The results of each target column, read down the column at once.
+            const int32_t LastRow = static_cast<int32_t>(std::min<size_t>(Rows.size(), calc::MaxRows)) - 1;
+            std::vector<std::vector<calc::Value>> Results(Targets.size(), std::vector<calc::Value>(Rows.size()));
+            for (size_t T = 0; T < Targets.size(); ++T) {
+                const int32_t Column = Targets[T].Slot->Position;
+                Main->ForEachCell({0, Column, LastRow, Column}, [&](calc::CellAddress At, const calc::CellView& Cell) {
+                    Results[T][static_cast<size_t>(At.Row)] = Cell.Content;
+                });
+            }
             std::vector<std::string> KeyValues;
             const TDataSetWalk Walk(*DataSet);
             int32_t Position = 0;
@@ -149,15 +158,15 @@ void TSpreadSheetModel::Sync(TDataSet* DataSet, ISpreadSheetCallback* Callback) 
                     break;
                 }
                 bool Editing = false;
-                for (const TTarget& T : Targets) {
-                    const TFieldWrite W = Compare(*T.Field, Main->GetValue({Row, T.Slot->Position}));
+                for (size_t T = 0; T < Targets.size(); ++T) {
+                    const TFieldWrite W = Compare(*Targets[T].Field, Results[T][static_cast<size_t>(Row)]);
                     if (!W.Change)
                         continue;
                     if (!Editing) {
                         DataSet->Edit();
                         Editing = true;
                     }
-                    Apply(*T.Field, W);
+                    Apply(*Targets[T].Field, W);
                 }
                 if (Editing)
                     DataSet->Post();

@@ -73,7 +73,9 @@ void TSpreadSheet::Refresh(TDataSet& DataSet, ISpreadSheetCallback* Owner) {
     for (const std::string& K : FModel->KeyFields)
         Keys.Add(K);
     const std::vector<std::string> Read = FieldsRead(FModel->Columns, FModel->KeyFields);
-    TSSDataTable Data = TSSSynchronizer::ReadDataSet(DataSet, Keys.CommaText(), &Read);
+    // The same coordinates lay the sheet out again, so the same fields' values are taken.
+    const std::vector<std::string> Values = FModel->FieldsWithValues();
+    TSSDataTable Data = TSSSynchronizer::ReadDataSet(DataSet, Keys.CommaText(), &Read, &Values);
     const auto NewRows = FModel->RowsOf(Data);
     const auto& Fields = FModel->Data.Fields;
     bool Same = NewRows.size() == FModel->Rows.size() && Fields.size() == Data.Fields.size();

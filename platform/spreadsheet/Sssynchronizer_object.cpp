@@ -76,16 +76,21 @@ const std::optional<std::string>& TSSDataTable::Value(size_t Row, int32_t Field)
 }
 
 TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& KeyFields,
-                                          const std::vector<std::string>* Only) {
+                                          const std::vector<std::string>* Only,
+                                          const std::vector<std::string>* ValuesOf) {
+    auto Listed = [](const std::vector<std::string>* Names, const TField& Field) {
+        const std::string Name = LowerAscii(Field.FieldName());
+        return Names == nullptr || std::any_of(Names->begin(), Names->end(), [&](const std::string& N) {
+                   return LowerAscii(N) == Name;
+               });
+    };
     TSSDataTable Table;
     Table.KeyFields = Ssutils::CommaItems(KeyFields);
-    std::vector<TField*> Fields;
+    std::vector<TField*> Fields; // by position in Table.Fields; null when its values are not read
     for (TField* Field : DataSet.Fields()) {
-        if (Only != nullptr && std::none_of(Only->begin(), Only->end(), [&](const std::string& Name) {
-                return LowerAscii(Name) == LowerAscii(Field->FieldName());
-            }))
+        if (!Listed(Only, *Field))
             continue;
-        Fields.push_back(Field);
+        Fields.push_back(Listed(ValuesOf, *Field) ? Field : nullptr);
         Table.Fields.push_back({Field->FieldName(), TypeOf(*Field),
                                 Field->DisplayLabel() != Field->FieldName() ? Field->DisplayLabel()
                                                                             : std::string()});
@@ -96,7 +101,7 @@ TSSDataTable TSSSynchronizer::ReadDataSet(TDataSet& DataSet, const std::string& 
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
         TSSDataTable::TRow& Row = Table.Rows.emplace_back(Fields.size());
         for (size_t I = 0; I < Fields.size(); ++I)
-            if (!Fields[I]->IsNull())
+            if (Fields[I] != nullptr && !Fields[I]->IsNull())
                 Row[I] = ValueText(*Fields[I], Table.Fields[I].Type);
     }
     return Table;

@@ -55,9 +55,11 @@ public:
     // is not a data-set text raises Exception.
     static TSSDataTable ReadDataSetText(const std::string& Text);
     // The table of DataSet directly, as its text would read back; with
-    // Only, of those fields alone (names ignore ASCII case).
+    // Only, of those fields alone; with ValuesOf, the values of those fields
+    // alone, the others' left null (names ignore ASCII case).
     static TSSDataTable ReadDataSet(TDataSet& DataSet, const std::string& KeyFields,
-                                    const std::vector<std::string>* Only = nullptr);
+                                    const std::vector<std::string>* Only = nullptr,
+                                    const std::vector<std::string>* ValuesOf = nullptr);
     // A field's value as the text writes it (empty for null).
     static std::string FieldText(const TField& Field);
     // The letter of a field's kind in the text: 'N', 'B' or 'S'.

@@ -119,24 +119,7 @@ std::optional<double> ReadNumber(std::string_view Text) {
 }
 
 std::optional<double> ReadAmount(std::string_view Text) {
-    std::string Compact;
-    Compact.reserve(Text.size());
-    for (size_t I = 0; I < Text.size(); ++I) {
-        const char C = Text[I];
-        if (C == ' ' || C == '\t')
-            continue;
-        // U+00A0 and U+202F, the no-break spaces locales group digits with.
-        if (C == '\xC2' && I + 1 < Text.size() && Text[I + 1] == '\xA0') {
-            ++I;
-            continue;
-        }
-        if (C == '\xE2' && I + 2 < Text.size() && Text[I + 1] == '\x80' && Text[I + 2] == '\xAF') {
-            I += 2;
-            continue;
-        }
-        Compact += C;
-    }
-    return ParseDecimal(std::move(Compact));
+    return ParseDecimal(RemoveDigitGroupSpaces(Text));
 }
 
 std::string CustomNumberText(double Value) {

@@ -739,9 +739,19 @@ void TCustomListBox::SetItems(const TStrings* Value) {
 }
 
 void TCustomListBox::ItemsChanged() {
-    FSelected.resize(static_cast<size_t>(FItems->Count()), false);
-    if (FItemIndex >= FItems->Count())
+    if (FStyle == lbStandard)
+        CountChanged(FItems->Count());
+}
+
+void TCustomListBox::CountChanged(int Count) {
+    FSelected.resize(static_cast<size_t>(Count), false);
+    if (FItemIndex >= Count)
         FItemIndex = -1;
+}
+
+void TCustomListBox::CheckIndex(int Index) const {
+    if (Index < 0 || Index >= Count())
+        VclDetail::ListIndexError(Index);
 }
 
 bool TCustomListBox::Sorted() const {
@@ -753,7 +763,7 @@ void TCustomListBox::SetSorted(bool Value) {
 }
 
 void TCustomListBox::SetItemIndex(int Value) {
-    if (Value < -1 || Value >= FItems->Count())
+    if (Value < -1 || Value >= Count())
         Value = -1;
     std::fill(FSelected.begin(), FSelected.end(), false);
     FItemIndex = Value;
@@ -768,14 +778,12 @@ void TCustomListBox::SetMultiSelect(bool Value) {
 }
 
 bool TCustomListBox::Selected(int Index) const {
-    if (Index < 0 || Index >= FItems->Count())
-        VclDetail::ListIndexError(Index);
+    CheckIndex(Index);
     return FSelected[static_cast<size_t>(Index)];
 }
 
 void TCustomListBox::SetSelected(int Index, bool Value) {
-    if (Index < 0 || Index >= FItems->Count())
-        VclDetail::ListIndexError(Index);
+    CheckIndex(Index);
     if (!FMultiSelect) {
         if (Value)
             SetItemIndex(Index);
@@ -800,15 +808,43 @@ void TCustomListBox::ClearSelection() {
 
 void TCustomListBox::Clear() {
     FItems->Clear();
+    FVirtualCount = 0;
     FSelected.clear();
     FItemIndex = -1;
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle Value) {
+    if (Value == FStyle)
+        return;
+    Clear();
+    FStyle = Value;
+}
+
+int TCustomListBox::Count() const {
+    return FStyle == lbVirtual ? FVirtualCount : FItems->Count();
+}
+
+void TCustomListBox::SetCount(int Value) {
+    if (FStyle != lbVirtual)
+        return;
+    FVirtualCount = Value < 0 ? 0 : Value;
+    CountChanged(FVirtualCount);
+}
+
+std::string TCustomListBox::ItemText(int Index) const {
+    CheckIndex(Index);
+    if (FStyle == lbStandard)
+        return FItems->Strings(Index);
+    std::string Data;
+    if (OnData)
+        OnData(const_cast<TCustomListBox*>(this), Index, Data);
+    return Data;
 }
 
 void TCustomListBox::SelectByUser(int Index, TShiftState Shift) {
     CheckUserInput();
     FocusByUser();
-    if (Index < 0 || Index >= FItems->Count())
-        VclDetail::ListIndexError(Index);
+    CheckIndex(Index);
     if (FMultiSelect && Shift.Contains(ssCtrl)) {
         FSelected[static_cast<size_t>(Index)] = !FSelected[static_cast<size_t>(Index)];
         FItemIndex = Index;

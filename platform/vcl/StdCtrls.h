@@ -8,6 +8,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Controls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -421,9 +422,16 @@ public:
     std::string ClassName() const override { return "TComboBox"; }
 };
 
+enum TListBoxStyle { lbStandard, lbVirtual };
+
+// A virtual list box asks for the text of item Index when it shows it.
+using TLBGetDataEvent = std::function<void(TWinControl* Control, int Index, std::string& Data)>;
+
 // A list box. ItemIndex is the current item (-1 for none); with MultiSelect
 // several items may be selected. Setting ItemIndex in code fires nothing; the
-// user's choice fires OnClick.
+// user's choice fires OnClick. A virtual box (Style lbVirtual) holds no
+// texts: it shows Count items, each asked from OnData; Items stays empty.
+// ScrollWidth is the width its horizontal scroll bar covers (0: none).
 class TCustomListBox : public TWinControl {
 public:
     explicit TCustomListBox(TComponent* AOwner);
@@ -451,13 +459,32 @@ public:
     // MultiSelect and ssCtrl it toggles the item and keeps the others.
     void SelectByUser(int Index, TShiftState Shift = {});
 
+    TListBoxStyle Style() const { return FStyle; }
+    // Switching the style empties the box.
+    void SetStyle(TListBoxStyle Value);
+    // The items shown: Items' count, or a virtual box's own.
+    int Count() const;
+    // A virtual box's item count (selections past it go); ignored otherwise.
+    void SetCount(int Value);
+    // The text item Index shows (EListError outside the items).
+    std::string ItemText(int Index) const;
+    int ScrollWidth() const { return FScrollWidth; }
+    void SetScrollWidth(int Value) { FScrollWidth = Value < 0 ? 0 : Value; }
+
+    TLBGetDataEvent OnData;
+
 private:
     void ItemsChanged();
+    void CountChanged(int Count);
+    void CheckIndex(int Index) const;
 
     std::unique_ptr<TStringList> FItems;
     std::vector<bool> FSelected;
     int FItemIndex = -1;
     bool FMultiSelect = false;
+    TListBoxStyle FStyle = lbStandard;
+    int FVirtualCount = 0;
+    int FScrollWidth = 0;
 };
 
 class TListBox : public TCustomListBox {

@@ -38,6 +38,16 @@ public:
     // spreadsheet program opens it on the desktop). Hosts that show no
     // reports leave it alone.
     virtual void ShowReport(const std::string& Path) { (void)Path; }
+    // A long task's window (an import's log) tells what it does as it goes,
+    // for hosts that show it at once: each new line of its log ...
+    virtual void TaskLogLine(const std::string& Line) { (void)Line; }
+    // ... and each move of its progress bar (Position of Min..Max; a negative
+    // Position hides the bar). Hosts that show the window itself leave them.
+    virtual void TaskProgress(int Position, int Min, int Max) {
+        (void)Position;
+        (void)Min;
+        (void)Max;
+    }
 };
 
 // Installs the user for the process (null uninstalls).

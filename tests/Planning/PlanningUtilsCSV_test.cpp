@@ -84,6 +84,25 @@ TEST(SplitCSVLines, RecordsAndDeltaList) {
     }
 }
 
+TEST(SplitCSVLines, QuotedEmptyFieldKeptAsItsQuotesWhenAsked) {
+    const SplitCase cases[] = {
+        {"alone", {R"("")"}, {R"("""""")"}, {}},
+        {"among others", {R"(a;"";;b)"}, {R"(a,"""""",,b)"}, {}},
+        {"text after the closing quote still goes", {R"(""x;y)"}, {R"("""""",y)"}, {}},
+        {"a quote inside is no empty field", {R"("""";z)"}, {R"("""",z)"}, {}},
+        {"other quote character", {"'';x"}, {"'',x"}, {}, '\'', ';'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStringList Lines;
+        Fill(Lines, c.lines);
+        TStringList Delta;
+        PlanningUtils::SplitCSVLines(&Lines, c.quote, c.delimiter, &Delta,
+                                     PlanningUtils::TQuotedEmptyField::Quotes);
+        EXPECT_THAT(Entries(Lines), ElementsAreArray(c.records));
+    }
+}
+
 // Record n (1-based) ends on physical line n + t, t from the nearest pair at or before n.
 TEST(SplitCSVLines, DeltaListLocatesEachRecordsLastLine) {
     const std::vector<std::string> Physical = {"h1;h2", R"("a)",   R"(b";1)", "c;2",   R"("d)",

@@ -101,6 +101,73 @@ TEST_F(GrantRanksTest, ProvisionIsTheTaxPotentialIndexOverTheExpenditureIndex) {
     EXPECT_TRUE(F.HasUnsavedChanges()) << "the provision typed over by the index is a change";
 }
 
+// A sheet helper whose calculation sheet exists.
+class TExistingSheet : public IFFPGrantCalcSheet {
+public:
+    const std::string& Link() const override { return FLink; }
+    void SetLink(const std::string& Value) override { FLink = Value; }
+    bool HasCalcBook() override { return true; }
+    std::string GetMenuTemplates(const std::string&) override { return {}; }
+
+private:
+    std::string FLink;
+};
+
+TEST_F(GrantRanksTest, TheIndexActionGivesWayToTheProvisionSheet) {
+    struct Case {
+        const char* name;
+        const char* noProvision;
+        bool sheets;
+        bool visible;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"provision view", "0", false, true, true},
+        {"provision from its calculation sheet", "0", true, true, false},
+        {"no provision view", "1", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFFPGrantHelperMaker& Maker = ZCFFPGrantHelpers::HelperMaker();
+        Maker = {};
+        if (c.sheets) {
+            Maker.CalcSheet = [](IClientObject*, TDataSet*, const std::string&) {
+                return std::make_unique<TExistingSheet>();
+            };
+            Maker.CustomCalcEnabled = [] { return true; };
+        }
+        SetFundFlag("NO_BUDGPROVISION", c.noProvision);
+        TfrmZCFFPGrantList& F = Open();
+        EXPECT_EQ(F.FHasBudgProvisionCalcBook, c.sheets);
+        F.actRecalcIndex->Update();
+        F.actRecalcRank->Update();
+        EXPECT_EQ(F.actRecalcIndex->Visible(), c.visible);
+        EXPECT_EQ(F.actRecalcRank->Visible(), c.visible);
+        if (c.visible) {
+            EXPECT_EQ(F.actRecalcIndex->Enabled(), c.enabled);
+        }
+        Module = nullptr;
+        Kernel.Clear();
+        Clientobject::ProcessReleased();
+    }
+}
+
+// Budget 102 stands for a level-5 total line of a fund that totals by fund.
+TEST_F(GrantRanksTest, TotalLinesGetNoProvisionFromTheIndexes) {
+    PlanningDM().ndsZCBudget->SetAsString(
+        1, PlanningDM().ndsZCBudget->GetFieldIndex("BUDGLEVEL_ID"), "5");
+    SetFundFlag("IS_CALC_TOTAL", "1");
+    LinesReply =
+        R"(<LIST><ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" INP="1" IBR="2"/>)"
+        R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" INP="3" IBR="1" BUDGPROVISION="7"/>)"
+        R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="103" INP="0,9" IBR="1,2"/></LIST>)";
+    TfrmZCFFPGrantList& F = Open();
+    ASSERT_TRUE(F.actRecalcIndex->Execute());
+    EXPECT_THAT(Column(&Lines(), "BUDGPROVISION_TOTAL"), ElementsAre("0,5", "0", "0,75"));
+    ASSERT_TRUE(F.actRecalcRank->Execute());
+    EXPECT_THAT(Column(&Lines(), "RANKBEFORELEVELLING"), ElementsAre("2", "", "1"));
+}
+
 TEST_F(GrantRanksTest, BudgetFilterShowsTheChosenBudgetsOnly) {
     TfrmZCFFPGrantList& F = Open();
     F.edtZCBudget->SetValue(Variant("102,104"));

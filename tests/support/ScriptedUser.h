@@ -117,6 +117,15 @@ public:
     void ShowReport(const std::string& Path) override;
     void SetWaitCursor(bool Wait) override;
     void ProcessMessages() override;
+    void TaskLogLine(const std::string& Line) override { FTaskLines.push_back(Line); }
+    void TaskProgress(int Position, int Min, int Max) override {
+        FTaskProgress.push_back(std::to_string(Position) + " (" + std::to_string(Min) + ".." +
+                                std::to_string(Max) + ")");
+    }
+    // What long tasks told as they went: their log lines, and their progress
+    // as "Position (Min..Max)", in order.
+    const std::vector<std::string>& TaskLines() const { return FTaskLines; }
+    const std::vector<std::string>& TaskProgressSteps() const { return FTaskProgress; }
 
 private:
     struct TAnswer {
@@ -142,6 +151,8 @@ private:
     std::vector<bool> FWaitCursorChanges;
     TCustomForm* FUnansweredForm = nullptr;
     std::deque<std::function<void()>> FIdleActions;
+    std::vector<std::string> FTaskLines;
+    std::vector<std::string> FTaskProgress;
     int FIdleSteps = 0;
     ScopedUserInterface FScope;
 };

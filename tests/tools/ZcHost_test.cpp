@@ -88,6 +88,33 @@ TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Не выбрана территория\n"));
 }
 
+TEST_F(ZcHostTest, ImportSessionPrintsTheLogAsItGoesAndMeetsItsDuplicatesTheSecondTime) {
+    // The script names its CSV file from the repository's root, as its user runs it.
+    const std::filesystem::path Before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(ZELCOR_EXAMPLES).parent_path());
+    struct TBack {
+        std::filesystem::path Folder;
+        ~TBack() { std::filesystem::current_path(Folder); }
+    } Back{Before};
+    Options.HostFolder = "examples/import";
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/import.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "import.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+
+    const auto Imported = Host.Server().ListRecords("ZC_SRCPARAMVAL", {{"SRC_DATE", "2025-01-01"}}, true);
+    ASSERT_EQ(Imported.size(), 4u) << Out.str();
+    EXPECT_EQ(Imported[0].GetAttribute("ZC_SRCREFKIND_ID"), "284");
+    EXPECT_EQ(Imported[0].GetAttribute("UNIT_CAPTION"), "чел.");
+    EXPECT_EQ(Imported[0].FirstChildElement("ZC_SRCPARAMVAL_LINE").ChildCount(), 12);
+    EXPECT_EQ(Imported[1].GetAttribute("FORALLBUDGETS"), "1");
+    EXPECT_EQ(Imported[3].FirstChildElement("ZC_SRCPARAMVAL_LINE").FirstChildElement().Xml(),
+              R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="0" PARAM_VALUE="4460.4"/>)");
+    EXPECT_THAT(Out.str(), HasSubstr("  | [Предупреждение] sources.csv(19): (Колонка 2) Не удалось найти "
+                                     "территорию с кодом 01799000. Строка будет пропущена\n  прогресс: 3 (0..3)\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("  | [Информация] sources.csv: Пропущено записей: 4\n"));
+}
+
 TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndChecksALine) {
     TZcHost Host(Options, Out);
     std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/financing.zcs");
@@ -683,6 +710,64 @@ TEST_F(ZcHostTest, TheHostsOwnPickersAndMethodDialogsAreWorkedByTheScript) {
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Шаблоны расчетных таблиц"));
     EXPECT_THAT(Out.str(), HasSubstr("выбраны ID: 303"));
     EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета"));
+}
+
+TEST_F(ZcHostTest, AnAddColumnDialogGivesTheColumnText) {
+    TZcHost Host(Options, Out);
+    const int Result =
+        Run(Host, "picker ARM_FFP_XL_REF NewRef \"REFPARAMS=<REFS><REF CAPTION=\"\"x\"\" ZC_FUND_ID=\"\"161\"\" "
+                  "ZC_VER_ID=\"\"151\"\" PARAM_ID=\"\"2\"\" GROUP=\"\"1\"\" REFNAME=\"\"ARM_FFP_XL_REF\"\"/></REFS>\"\n"
+                  "answer ok\n"
+                  "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Новая справочная колонка"));
+    EXPECT_THAT(Out.str(), HasSubstr("Колонка: Объем дотаций\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
+                                     "GROUP=1,REFNAME=ARM_FFP_XL_REF"));
+}
+
+TEST_F(ZcHostTest, TheSourceDataDialogOpensTheSourceDataList) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "open SrcParamValRefExcelReference\n"
+                                 "action act_ViewSource\n"
+                                 "state\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("окно: Показатели исходных данных"));
+}
+
+TEST_F(ZcHostTest, ThePlannedIncomeDialogOpensThePlanInRefListOnItsPeriod) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "open PlanInRefExcelReference\n"
+                                 "set edtPeriodFrom=01.01.2015\n"
+                                 "set edtPeriodTill=31.03.2015\n"
+                                 "action act_ViewSource\n"
+                                 "state\n");
+    // The list is the host's own window; the road runs without an error.
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("выполнено act_ViewSource"));
+    EXPECT_THAT(Out.str(), HasSubstr("edtCaption=, , с 01.01.2015 по 31.03.2015"));
+}
+
+TEST_F(ZcHostTest, TheMethodOneDialogTakesItsMethodNumberFromTheHostsDefinition) {
+    TZcHost Host(Options, Out);
+    const int Result = Run(Host, "picker ZCMethod1Reference CALCMETHOD_REF PL_CALCMETHOD_ID=241\n"
+                                 "answer cancel\n"
+                                 "select\n");
+    EXPECT_EQ(Result, 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("[окно] Параметры метода расчета \"Распределение "
+                                     "пропорционально численности населения\""));
+    EXPECT_THAT(Out.str(), HasSubstr("выбор не сделан"));
+}
+
+TEST_F(ZcHostTest, TheGrantsFundAmountIsComputedByItsCalculationForm) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/grant-calcform.zcs");
+    ASSERT_EQ(Host.RunScript(Script, "grant-calcform.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B1 = 1200000000"));
+    EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B2 = 300000000"));
+    EXPECT_THAT(Text, HasSubstr("edtFundAmount=1650000000,00"));
+    EXPECT_THAT(Text, HasSubstr("Удалить расчетную форму \"Объем фонда\"?"));
+    EXPECT_THAT(Text, HasSubstr("edtFundAmount=0,00"));
 }
 
 } // namespace

@@ -186,6 +186,21 @@ const struct {
     {"ZC_SUBSIDYFSSR", nullptr, nullptr, "ZCSubsidyFSSRDocument"},
     // The value-line document the record document's lines frame opens.
     {"ZC_SRCPARAMVAL_Line", nullptr, nullptr, "ZCSrcParamValDocumentLine"},
+    // The add-column dialogs of calculation books, by the names the book and
+    // its column list open them under, and the column list and template record.
+    {"PARAMVAL_XL_REF", nullptr, "ParamValRefExcelReference", nullptr},
+    {"SRCPARAMVAL_XL_REF", nullptr, "SrcParamValRefExcelReference", nullptr},
+    {"ARM_FFP_XL_REF", nullptr, "ARMFFPRefExcelReference", nullptr},
+    {"PLANINREF_XL_REF", nullptr, "PlanInRefExcelReference", nullptr},
+    {"PLANINDOCUMENT_XL_REF", nullptr, "PlanInDocRefExcelReference", nullptr},
+    {"PLANINPROGDOC_XL_REF", nullptr, "PlanInProgDocRefExcelReference", nullptr},
+    {"ZC_SUBVENTION_XL_REF", nullptr, "ZCSubventionExcelAddRefReference", nullptr},
+    {"ZC_SUBSIDY_XL_REF", nullptr, "ZCSubsidyExcelAddRefReference", nullptr},
+    {"ZC_ASSREQ_XL_REF", nullptr, "AssReqExcelAddRefReference", nullptr},
+    {"ZC_ASSREF_XL_REF", nullptr, "AssRefExcelAddRefReference", nullptr},
+    {"ZC_INVPROJ_XL_REF", nullptr, "ZCInvProjRefExcelReference", nullptr},
+    {"ZCEXCELREFREFERENCE", nullptr, "ZCExcelRefReference", nullptr},
+    {"ZC_EXCELTEMPLATEDOC", nullptr, nullptr, "ZCExcelTemplateDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -405,6 +420,17 @@ void TConsoleUser::ShowReport(const std::string& Path) {
     FOut << "  отчет: " << Path << "\n";
 }
 
+void TConsoleUser::TaskLogLine(const std::string& Line) {
+    FOut << "  | " << Line << "\n";
+}
+
+void TConsoleUser::TaskProgress(int Position, int Min, int Max) {
+    if (Position < 0)
+        FOut << "  прогресс скрыт\n";
+    else
+        FOut << "  прогресс: " << Position << " (" << Min << ".." << Max << ")\n";
+}
+
 bool TConsoleUser::TakeExpectedError(const std::string& Message) {
     if (FAnswers.empty() || FAnswers.front().Kind != TUserAnswer::akError ||
         Message.find(FAnswers.front().Text) == std::string::npos)
@@ -471,7 +497,11 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
                                            FOptions.Input != nullptr ? *FOptions.Input : std::cin);
     if (Failed(FServices->SetServerChannel(FServer)) ||
         Failed(FServices->SetUserInterface(FUser)) ||
-        Failed(FServices->SetSettingsFile(FOptions.SettingsPath)))
+        Failed(FServices->SetSettingsFile(FOptions.SettingsPath)) ||
+        Failed(FServices->SetHostProgram(
+            FOptions.HostFolder.empty()
+                ? std::string()
+                : (std::filesystem::absolute(FOptions.HostFolder) / "zchost").string())))
         throw Exception("Службы хоста не установлены");
     InstallSystemContext();
     // The host's own objects (none of the library's) talk to the same server and user.
@@ -488,8 +518,13 @@ void TZcHost::RegisterCalcMethodClasses() {
     pugi::xml_document Reply;
     for (const pugi::xml_node& Method : ListServer(Reply, "PL_CALCMETHOD")) {
         const std::string Name = Method.attribute("CLIENTOBJECT_NAME").value();
-        if (!Name.empty() && !FKernel.IsClassServed(Name, kkReference))
+        if (Name.empty())
+            continue;
+        if (!FKernel.IsClassServed(Name, kkReference))
             HostClasses::RegisterCalcMethodClass(FKernel, Name);
+        // The host's definition of the client object names the method's own
+        // parameters ("METHOD=1").
+        FKernel.SetClassParams(Name, Method.attribute("CLIENTOBJECT_PARAMS").value());
     }
 }
 
@@ -675,6 +710,8 @@ options:
   --reports PATH    the folder of the report templates (default: Reports beside the library)
   --report-output PATH  where reports are written (default: a folder in the temporary one);
                     the path of each report written is printed
+  --host-folder PATH  the folder the library takes for the host program's: the source-data
+                    import reads its settings file Lumo2Imp.ini there (default: zchost's own)
 
 session script: one action per line; blank lines and lines starting with # are skipped.
   open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
@@ -717,8 +754,14 @@ session script: one action per line; blank lines and lines starting with # are s
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
+  button EDIT [N]              presses the N-th button (default 1) inside the edit box EDIT of
+                               the current object's form (an amount's calculation form: 1 opens,
+                               2 deletes)
   action NAME                  runs the action NAME of the current object's form (e.g. OKAction)
                                and prints the records it saved
+  click NAME                   presses the button NAME of the current object's form (e.g.
+                               btnAccept); a long task prints its log lines ("| ...") and
+                               progress as it goes
   menu ITEM                    right-clicks the current object's form and chooses the popup item
                                named ITEM (for the grid's current row)
   state                        prints the current object, the library's form captions, and the
@@ -790,6 +833,15 @@ void TZcHost::Editor(const TLine& Line) {
 void TZcHost::PrintChoice(IReference& Picker) {
     const Variant IDs = Picker.Get_FieldValues("ID");
     FOut << "  выбраны ID: " << (VarIsNull(IDs) ? "(ничего)" : VarToStr(IDs)) << "\n";
+    // A dialog's result is in fields of its own (the column text of an add-column dialog).
+    TStringList Fields;
+    Fields.SetCommaText(Picker.Get_FieldNames());
+    if (Fields.IndexOf("ID") >= 0)
+        return;
+    for (int I = 0; I < Fields.Count(); ++I) {
+        const Variant Value = Picker.Get_FieldValues(Fields[I]);
+        FOut << "  " << Fields[I] << ": " << (VarIsNull(Value) || VarIsEmpty(Value) ? "(ничего)" : VarToStr(Value)) << "\n";
+    }
 }
 
 void TZcHost::PrintState() {
@@ -969,6 +1021,8 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         FOut << "  " << FServer->Execute(Line.Rest) << "\n";
     } else if (V == "set") {
         FormCommand(Line, "set", Line.Rest);
+    } else if (V == "button") {
+        FormCommand(Line, "button", Line.Rest);
     } else if (V == "check") {
         const auto [Name, Value] = SplitWord(Line.Rest);
         if (Name.empty() || (Value != "1" && Value != "0"))
@@ -985,6 +1039,9 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
              << (SaveAction && Saved.empty() ? ": запись не сохранена" : "") << "\n";
         for (const std::string& Record : Saved)
             FOut << "  сохранено: " << Record << "\n";
+    } else if (V == "click") {
+        FormCommand(Line, "click", Line.Rest);
+        FOut << "  нажата " << Line.Rest << "\n";
     } else if (V == "menu") {
         FormCommand(Line, "menu", Line.Rest);
         FOut << "  выбран пункт " << Line.Rest << "\n";

@@ -38,6 +38,7 @@ struct TZcHostOptions {
     std::string ReportsFolder; // report templates; "Reports" beside the library when empty
     std::string ReportOutput;  // where reports are written; a temporary folder when empty
     std::istream* Input = nullptr; // where the prompt reads answers; standard input when null
+    std::string HostFolder;    // the library takes it for the host program's folder (Lumo2Imp.ini); zchost's own when empty
 };
 
 // What the user answers next: queued by the script, taken by the library's
@@ -65,6 +66,9 @@ public:
     void SetWaitCursor(bool Wait) override;
     // Prints the report's path: the file the user opens.
     void ShowReport(const std::string& Path) override;
+    // A long task's log lines and progress, printed as they come.
+    void TaskLogLine(const std::string& Line) override;
+    void TaskProgress(int Position, int Min, int Max) override;
 
     void Queue(TUserAnswer Answer) { FAnswers.push_back(std::move(Answer)); }
     // An expected error queued for the action that runs now, taken when it raises.

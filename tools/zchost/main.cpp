@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
             Value(Options.ReportsFolder);
         } else if (Arg == "--report-output") {
             Value(Options.ReportOutput);
+        } else if (Arg == "--host-folder") {
+            Value(Options.HostFolder);
         } else if (Arg == "--interactive") {
             Options.Interactive = true;
         } else if (Script.empty() && (Arg == "-" || Arg.front() != '-')) {

@@ -731,6 +731,40 @@ TEST_F(NDataSetTest, InsertWithoutOrderPostsAtTheEnd) {
 
 // The walks of the sheet exchange: every record edited and posted, over a
 // filtered and ordered data set of some thousands of rows.
+TEST_F(NDataSetTest, EachEditStartsFromItsOwnRecord) {
+    DS->Open();
+    DS->Edit();
+    DS->FieldByName("CAPTION")->SetAsString("Фонд поддержки");
+    DS->FieldByName("AMOUNT")->SetAsString("7,5");
+    DS->Post();
+    DS->Next();
+    DS->Edit();
+    EXPECT_EQ(DS->FieldByName("CAPTION")->AsString(), "Региональный фонд развития");
+    EXPECT_EQ(DS->FieldByName("AMOUNT")->AsString(), "20");
+    DS->FieldByName("AMOUNT")->SetAsString("21");
+    DS->Post();
+    EXPECT_EQ(Store->GetAsString(0, 1), "Фонд поддержки");
+    EXPECT_EQ(Store->GetAsString(0, 4), "7.5");
+    EXPECT_EQ(Store->GetAsString(1, 1), "Региональный фонд развития");
+    EXPECT_EQ(Store->GetAsString(1, 4), "21");
+    // A record inserted after the edits starts empty.
+    DS->Insert();
+    for (const char* Name : {"ID", "CAPTION", "BUDGET_ID", "AMOUNT"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_TRUE(DS->FieldByName(Name)->IsNull());
+    }
+    DS->Cancel();
+    // A refused post keeps what was typed for the next try.
+    DS->Edit();
+    DS->FieldByName("CAPTION")->Clear();
+    EXPECT_THROW(DS->Post(), EDatabaseError);
+    EXPECT_EQ(DS->State(), dsEdit);
+    DS->FieldByName("CAPTION")->SetAsString("Фонд развития");
+    DS->Post();
+    EXPECT_EQ(Store->GetAsString(1, 1), "Фонд развития");
+    EXPECT_EQ(Store->GetAsString(1, 4), "21");
+}
+
 TEST_F(NDataSetTest, WalkPostingEveryRecord) {
     Store->BeginUpdate();
     Store->Clear();

@@ -144,6 +144,23 @@ TEST_F(NDataStoreTest, RowsByIndexAndIdentifier) {
     EXPECT_EQ(Store->GetAsString(4, 0), "7");
 }
 
+TEST_F(NDataStoreTest, SetRowDataCompletesShortRowsAndDropsExtraValues) {
+    Store->AddFieldDef("ID", ftLargeint);
+    Store->AddFieldDef("CAPTION", ftString, 100);
+    Store->AddFieldDef("AMOUNT", ftFloat);
+    Store->SetActive(true);
+    Store->AddRow({"1", "Фонд", "10"});
+    const uint64_t Before = Store->Generation();
+    Store->SetRowData(0, {TFieldData{"1", false}, TFieldData{"Фонд развития", false}});
+    EXPECT_EQ(Store->GetAsString(0, 1), "Фонд развития");
+    EXPECT_TRUE(Store->IsNull(0, 2));
+    EXPECT_NE(Store->Generation(), Before);
+    Store->SetRowData(0, {TFieldData{"2", false}, TFieldData{"", false}, TFieldData{"5", false},
+                         TFieldData{"лишнее", false}});
+    EXPECT_EQ(Store->GetRowData(0), (std::vector<TFieldData>{TFieldData{"2", false}, TFieldData{"", false},
+                                                           TFieldData{"5", false}}));
+}
+
 TEST_F(NDataStoreTest, FieldDefinitionsChangeEveryRow) {
     Store->AddFieldDef("A", ftString);
     Store->AddRow({"a1"});

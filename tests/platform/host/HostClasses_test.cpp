@@ -1,6 +1,6 @@
 // The host's own classes the system opens by name, worked by the user as a
 // session: the template picker, the expense documents made from a parent
-// document and a calculation method's parameter dialog.
+// document, a calculation method's parameter dialog and the PLANINREF list.
 
 #include "platform/host/HostClasses.h"
 
@@ -141,6 +141,39 @@ TEST_F(HostClassesTest, AMethodDialogTakesTheStoredParametersAndHandsBackTheEdit
     EXPECT_EQ(Journal.Events[0].substr(0, 17), "0 CALCMETHOD_REF ");
     EXPECT_EQ(VarToStr(Dialog->Get_FieldValues("PARAMS_XML")), "<PARAMS K=\"2\"/>");
     EXPECT_EQ(VarToStr(Dialog->Get_FieldValues("PL_CALCMETHOD_ID")), "242");
+}
+
+TEST_F(HostClassesTest, ThePlanInRefListShowsTheRowsItsOpeningAsksFor) {
+    Server.On().RefName("PLANINREF").Action("list").Always().Reply(
+        R"(<LIST ref_name="PLANINREF" RECORD_COUNT="4">)"
+        R"(<PLANINREF ID="1" REFKIND_ID="2" UNIT_ID="1" KD_CODE="100" BUDGLEVEL_ID="2" PERIOD_DATE="2014-12-01"/>)"
+        R"(<PLANINREF ID="2" REFKIND_ID="2" UNIT_ID="1" KD_CODE="200" BUDGLEVEL_ID="3" PERIOD_DATE="2015-01-01"/>)"
+        R"(<PLANINREF ID="3" REFKIND_ID="2" UNIT_ID="1" KD_CODE="300" BUDGLEVEL_ID="5" PERIOD_DATE="2015-03-01"/>)"
+        R"(<PLANINREF ID="4" REFKIND_ID="4" UNIT_ID="1" KD_CODE="100" BUDGLEVEL_ID="2" PERIOD_DATE="2015-01-01"/></LIST>)");
+    struct Case {
+        const char* Params;
+        std::vector<std::string> IDs;
+    };
+    const Case Cases[] = {
+        {"FROMEXCEL=1,CLEAR_FILTER=1", {"1", "2", "3", "4"}},
+        {"FROMEXCEL=1,REFKIND=2", {"1", "2", "3"}},
+        {"FROMEXCEL=1,REFKD=100;300", {"1", "3", "4"}},
+        {"FROMEXCEL=1,BUDGLEVEL_ID=2;3,IS_CONSBUDGET=0", {"1", "2", "4"}},
+        {"FROMEXCEL=1,REFKIND=2,DATE_FROM=2014-12-01,DATE_TILL=2015-01-31", {"1", "2"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Params);
+        ComPtr<IClientObject> List = Kernel.CreateTopLevelObject("PLANINREF", C.Params);
+        List->Show();
+        auto* Form = FormOf<TfrmPlanInRefList>(List.Get());
+        ASSERT_NE(Form, nullptr);
+        EXPECT_EQ(Form->Caption(), "Отчетные данные и иные сведения для прогноза");
+        std::vector<std::string> IDs;
+        for (Form->cds->First(); !Form->cds->Eof(); Form->cds->Next())
+            IDs.push_back(Form->cds->FieldByName("ID")->AsString());
+        EXPECT_EQ(IDs, C.IDs);
+        Kernel.CloseTopLevelObject(List.Get());
+    }
 }
 
 } // namespace

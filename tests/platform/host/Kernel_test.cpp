@@ -120,6 +120,19 @@ TEST_F(KernelTest, InternalInitRunsOnceWithTheParameterText) {
     EXPECT_EQ(Journal.Lines.size(), 1u);
 }
 
+TEST_F(KernelTest, AClassesOwnParametersComeBeforeTheOpeners) {
+    ComPtr<IClientObject> Owner = TopLevel();
+    Kernel.SetClassParams("child", "METHOD=1");
+    EXPECT_EQ(Kernel.ClassParams("CHILD"), "METHOD=1");
+    Kernel.CreateChildObject("CHILD", Owner.Get(), "CALCMETHOD_REF", "PL_CALCMETHOD_ID=241");
+    Kernel.CreateChildObject("CHILD", Owner.Get(), "other", "");
+    Kernel.SetClassParams("CHILD", "");
+    Kernel.CreateChildObject("CHILD", Owner.Get(), "third", "A=1");
+    EXPECT_THAT(Journal.Lines, ElementsAre("init SAMPLE  []",
+                                           "init CHILD CALCMETHOD_REF [METHOD=1,PL_CALCMETHOD_ID=241]",
+                                           "init CHILD other [METHOD=1]", "init CHILD third [A=1]"));
+}
+
 TEST_F(KernelTest, UnknownClassIsAClearError) {
     try {
         Kernel.CreateTopLevelObject("NO_SUCH", "");

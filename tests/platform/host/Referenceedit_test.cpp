@@ -291,4 +291,23 @@ TEST_F(ReferenceEditTest, AModalPickerHandsItsChoiceOverAtOnce) {
     }
 }
 
+TEST(ReferenceEditChildName, EditsOfFramesOfOneKindNameTheirFrame) {
+    TComponent Owner(nullptr);
+    const auto Edit = [](TComponent* On, const std::string& Name) {
+        auto* E = NewControl<TReferenceEdit>(On);
+        E->SetName(Name);
+        E->SetRefName("UNIT");
+        return E;
+    };
+    auto* Block1 = NewControl<TFrame>(&Owner);
+    Block1->SetName("fr1");
+    auto* Block2 = NewControl<TFrame>(&Owner);
+    Block2->SetName("fr2");
+    EXPECT_EQ(Edit(Block1, "edtUnit")->ChildName(), "refedit_fr1_edtUnit_UNIT");
+    EXPECT_EQ(Edit(Block2, "edtUnit")->ChildName(), "refedit_fr2_edtUnit_UNIT");
+    EXPECT_EQ(Edit(&Owner, "edtUnit")->ChildName(), "refedit_edtUnit_UNIT");
+    EXPECT_EQ(Edit(NewControl<TFrame>(&Owner), "edtUnit")->ChildName(), "refedit_edtUnit_UNIT")
+        << "an unnamed frame adds nothing";
+}
+
 } // namespace

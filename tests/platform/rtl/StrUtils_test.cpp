@@ -32,6 +32,15 @@ TEST(StrUtilsTrim, RemovesBlanksAndControlCharactersAtTheEnds) {
     }
 }
 
+TEST(StrUtilsDigitGroups, SpacesBetweenDigitsGo) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"1 234 567,5", "1234567,5"},   {"1\u00A0234", "1234"}, {"12\u202F345", "12345"},
+        {" \t-7 ", "-7"},               {"", ""},               {"Ёлка 2", "Ёлка2"},
+        {"\xC2", "\xC2"} /* a lone lead byte stays */};
+    for (const auto& [Text, Compact] : Cases)
+        EXPECT_EQ(RemoveDigitGroupSpaces(Text), Compact) << Text;
+}
+
 TEST(StrUtilsCase, AsciiRoutinesLeaveCyrillicAlone) {
     EXPECT_EQ(UpperCase("abc ёлка Z"), "ABC ёлка Z");
     EXPECT_EQ(LowerCase("ABC ЁЛКА z"), "abc ЁЛКА z");

@@ -147,6 +147,10 @@ TEST_F(SysUtilsTest, FloatToStrGeneral) {
         {"16 integer digits go scientific", 1e15, "1E15"},
         {"scientific keeps 15 digits", 1234567890123456.0, "1,23456789012346E15"},
         {"rounding up to 16 digits goes scientific", 9999999999999999.0, "1E16"},
+        {"rounding carries into a new digit", 99999999999999.99, "100000000000000"},
+        {"rounding carries into fixed", 9.9999999999999995, "10"},
+        {"rounding drops the zeros it leaves", 1.0000000000000009, "1"},
+        {"grown by a rate", 1000 * 1.001, "1001"},
         {"0.0001 fixed", 0.0001, "0,0001"},
         {"0.00001 fixed", 0.00001, "0,00001"},
         {"0.0000123 fixed", 0.0000123, "0,0000123"},
@@ -187,6 +191,9 @@ TEST_F(SysUtilsTest, FloatToStrFFormats) {
         {"exponent zero", 0.0, ffExponent, 3, 2, "0,00E+00"},
         {"general precision", 1234.5678, ffGeneral, 6, 0, "1234,57"},
         {"general scientific", 1234567.0, ffGeneral, 4, 2, "1,235E06"},
+        {"general scientific small", 0.0000012345, ffGeneral, 3, 3, "1,23E-006"},
+        {"general one digit rounds up", 0.96, ffGeneral, 1, 0, "1"},
+        {"general eighteen digits", 0.1 + 0.2, ffGeneral, 18, 0, "0,30000000000000004"},
         {"currency", 1234.5, ffCurrency, 15, 2, "1" + NB + "234,50 р."},
         {"negative currency", -1234.5, ffCurrency, 15, 2, "-1" + NB + "234,50 р."},
     };
@@ -234,6 +241,9 @@ TEST_F(SysUtilsTest, StrToFloatAccepts) {
         {"integer", "42", 42},
         {"many digits", "0,1000000000000000055511151231257827", 0.1},
         {"underflow is zero", "1E-400", 0},
+        {"plus sign", "+2,25", 2.25},
+        {"leading zeros", "007,50", 7.5},
+        {"long digits round once", "9007199254740993", 9007199254740992.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +256,8 @@ TEST_F(SysUtilsTest, StrToFloatAccepts) {
 
 TEST_F(SysUtilsTest, StrToFloatRejects) {
     const char* cases[] = {"",      "  ",    "abc", "1.5", "1,5,",  "1E",
-                           "1E400", "1 000", "--1", ",",   "1,5 р."};
+                           "1E400", "1 000", "--1", ",",   "1,5 р.",
+                           "+-1",   "-+1",   "-",   "1,2,3", "1\t"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         double v = 7;
@@ -262,6 +273,15 @@ TEST_F(SysUtilsTest, StrToFloatRejects) {
 TEST_F(SysUtilsTest, StrToFloatWithPoint) {
     EXPECT_EQ(StrToFloat("1.5", FormatSettingsWithPoint()), 1.5);
     EXPECT_EQ(StrToFloatDef("1,5", 0, FormatSettingsWithPoint()), 0);
+}
+
+TEST_F(SysUtilsTest, StrToFloatNegativeZeroIsZero) {
+    for (const char* text : {"-0", "-0,0", " -0,000 "}) {
+        SCOPED_TRACE(text);
+        const double v = StrToFloat(text);
+        EXPECT_EQ(v, 0);
+        EXPECT_FALSE(std::signbit(v));
+    }
 }
 
 // ---- FormatFloat ----

@@ -211,6 +211,37 @@ TEST_F(SpreadsheetTest, ARefreshCalculatesWhatTheChangedRecordsReach) {
     EXPECT_EQ(Sheet.CellText("Лист1", "C2"), "200");
 }
 
+TEST_F(SpreadsheetTest, ARefreshTakesTheDataColumnsFieldsAndNotTheFormulaColumnsOwn) {
+    TSSCoords Columns;
+    Columns.Add(1, "Сумма", "AMOUNT", "");
+    Columns.Add(2, "Результат", "=B1*2", "RESULT", "").SetReadOnly(true);
+    Columns.Add(3, "Прежний результат", "", "RESULT"); // shows the result the data set holds
+    Sheet.Open(Columns, TSSCoords(), *Lines.Lines, "ZC_BUDGET_ID,BUDGET_LEVEL", "", nullptr);
+    EXPECT_EQ(Sheet.CellText("Лист1", "C2"), "400");
+    EXPECT_EQ(Sheet.CellText("Лист1", "D2"), "");
+    Sheet.syncToDataSet(Lines.Lines.get(), nullptr);
+
+    Lines.Store->SetAsString(1, Lines.Store->GetFieldIndex("AMOUNT"), "250");
+    Sheet.Refresh(*Lines.Lines, nullptr);
+    struct Case {
+        const char* Cell;
+        const char* Text;
+    } Cases[] = {{"B2", "250"}, {"C2", "500"}, {"D2", "400"}, {"D1", "200"}, {"C1", "200"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Cell);
+        EXPECT_EQ(Sheet.CellText("Лист1", C.Cell), C.Text);
+    }
+    Sheet.syncToDataSet(Lines.Lines.get(), nullptr);
+    EXPECT_THAT(Lines.Results(), ElementsAre("200", "500", "0", "80", "120"));
+
+    // A new row opens the sheet anew: its data column is read too.
+    Lines.Store->AddRow({"106", "6", "Новое поселение", "10", "7"});
+    Sheet.Refresh(*Lines.Lines, nullptr);
+    EXPECT_EQ(Sheet.CellText("Лист1", "C6"), "20");
+    EXPECT_EQ(Sheet.CellText("Лист1", "D6"), "7");
+    EXPECT_EQ(Sheet.CellText("Лист1", "D2"), "500");
+}
+
 TEST_F(SpreadsheetTest, ARecalculationAsksTheServerAndTheOwnerAgain) {
     OpenSheet();
     Server.Clear();

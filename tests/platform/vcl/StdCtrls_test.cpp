@@ -397,6 +397,42 @@ TEST_F(StdCtrlsTest, ListBoxSelection) {
     EXPECT_EQ(list->Items()->Count(), 0);
 }
 
+TEST_F(StdCtrlsTest, VirtualListBoxAsksForItsTexts) {
+    auto* list = Add<TListBox>("virtual");
+    list->Items()->Add("stays out");
+    list->SetStyle(lbVirtual);
+    EXPECT_EQ(list->Count(), 0) << "switching the style empties the box";
+    std::vector<int> Asked;
+    list->OnData = [&](TWinControl* Control, int Index, std::string& Data) {
+        EXPECT_EQ(Control, list);
+        Asked.push_back(Index);
+        Data = "строка " + std::to_string(Index);
+    };
+    list->SetMultiSelect(true);
+    list->SetCount(3);
+    EXPECT_EQ(list->Items()->Count(), 0);
+    EXPECT_EQ(list->ItemText(2), "строка 2");
+    EXPECT_EQ(Asked, std::vector<int>{2});
+    list->SetSelected(1, true);
+    list->SetSelected(2, true);
+    EXPECT_EQ(list->SelCount(), 2);
+    list->SetCount(2);
+    EXPECT_EQ(list->SelCount(), 1) << "selections past the count go";
+    EXPECT_THROW(list->ItemText(2), EListError);
+    list->SetItemIndex(1);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    list->SetCount(0);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->SetScrollWidth(-5);
+    EXPECT_EQ(list->ScrollWidth(), 0);
+
+    auto* plain = Add<TListBox>("plain");
+    plain->SetCount(5);
+    EXPECT_EQ(plain->Count(), 0) << "a standard box counts its items";
+    plain->Items()->Add("КБК");
+    EXPECT_EQ(plain->ItemText(0), "КБК");
+}
+
 // ---- The read-only switch of the system's forms ----
 
 // Walks the direct children by class, as the system switches forms to read-only.
