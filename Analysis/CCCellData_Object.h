@@ -496,7 +496,6 @@ private:
                                                const TIndexStringList& CellsTable,
                                                const TCCCells& Cells) const;
 
-    XmlElement FXMLData;
     std::string FVersion;
     std::unique_ptr<TCCCells> FCells;
     std::unique_ptr<TCCDimensions> FSheetDimensions;

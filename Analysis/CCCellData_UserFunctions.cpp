@@ -91,12 +91,11 @@ void CheckOutputNameFree(const TCCCells& Cells, const std::string& Name, bool Ex
 std::unique_ptr<TCCCellData> TCCCellData::createBackup() const {
     auto Backup = std::make_unique<TCCCellData>(FDocumentClientObject);
     Backup->Assign(this);
-    // Assign copies no function versions, dependency index or loaded element.
+    // Assign copies no function versions or dependency index.
     for (int32_t I = 0; I < FFunctions->Count(); ++I)
         if (const std::string& Version = FFunctions->Get(I)->Version(); !Version.empty())
             Backup->FFunctions->Get(I)->SetVersion(Version);
     Backup->FCellRelations->Assign(FCellRelations.get());
-    Backup->FXMLData = FXMLData;
     Backup->FBudgetID = FBudgetID;
     Backup->FIsExtraSectionOnly = FIsExtraSectionOnly;
     return Backup;

@@ -82,8 +82,8 @@ void TCCCellData::SetXMLText(const std::string& Text) {
 }
 
 void TCCCellData::ReadXML(const XmlElement& E) {
-    FXMLData = E;
-
+    // The element is not kept: nothing reads it again, and holding it would
+    // keep the whole parsed document alive beside the sheet read from it.
     if (E.HasAttribute("VERSION"))
         FVersion = E.GetAttribute("VERSION");
     FIsTemplate = E.GetAttribute("ISTEMPLATE");
@@ -148,7 +148,6 @@ void TCCCellData::ReadXML(const XmlElement& E) {
 
 void TCCCellData::SwapContent(TCCCellData& Other) noexcept {
     using std::swap;
-    swap(FXMLData, Other.FXMLData);
     swap(FVersion, Other.FVersion);
     swap(FCells, Other.FCells);
     swap(FSheetDimensions, Other.FSheetDimensions);

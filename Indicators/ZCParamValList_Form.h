@@ -262,7 +262,7 @@ private:
     // The accepted filter, ids and edits as they were, with their columns and menu.
     void RestoreFilterState(const TFilterState& State);
     // The frame's load parameters from the accepted filter.
-    std::string LoadParams() const;
+    std::string FrameLoadParams() const;
     // The fields a save sends per row (ZCParamValList_Form_Save.cpp).
     struct TSentField;
     std::vector<TSentField> SentFields() const;

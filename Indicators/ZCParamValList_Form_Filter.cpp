@@ -136,7 +136,7 @@ void TfrmZCParamValList::RestoreFilterState(const TFilterState& State) {
 
 // ---- The full refresh ----
 
-std::string TfrmZCParamValList::LoadParams() const {
+std::string TfrmZCParamValList::FrameLoadParams() const {
     TStringList Params;
     Params.Add("ZC_FUND_ID=" + IntToStr(WholeNumber(FOldFundValue, 0)));
     Params.Add("ZC_VER_ID=" + IntToStr(WholeNumber(FOldVerValue, 0)));
@@ -156,7 +156,7 @@ bool TfrmZCParamValList::RefreshParamValList() {
                            MB_OKCANCEL) != IDOK)
         return false;
     // 2. The lines of the accepted filter, read again also for the same parameters.
-    const std::string Params = LoadParams();
+    const std::string Params = FrameLoadParams();
     if (Params == frEditor->Params())
         frEditor->Refresh();
     else

@@ -6,6 +6,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/Utils.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -230,6 +232,23 @@ void RaiseBookError(const std::exception& E, std::string_view Fmt) {
     const auto* Known = dynamic_cast<const Exception*>(&E);
     const std::string Message = Known != nullptr ? Known->Message() : std::string(E.what());
     throw Exception(Format(Fmt, {Message}));
+}
+
+void HandOverToChild(IClientObject& Owner, const std::string& ChildName, const std::function<void()>& Work) {
+    try {
+        Work();
+    } catch (const EAbort&) {
+        Owner.Set_Children(ChildName, nullptr);
+        throw;
+    } catch (const std::exception& E) {
+        const int Answer = Utils::ShowMessage(std::string("Ошибка при открытии расчетной книги:\r\"") + E.what() +
+                                                  "\"\rПродолжить открытие?",
+                                              MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
+        if (Answer != IDYES) {
+            Owner.Set_Children(ChildName, nullptr);
+            Abort();
+        }
+    }
 }
 
 } // namespace ExcelUtils

@@ -44,6 +44,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -202,6 +203,12 @@ enum TCalcRangeKind : uint8_t {
 // Name or the range has not the shape of Kind; a Kind above 4 checks only
 // that the range exists.
 void CheckCalcSheetRange(const Excel::Worksheet& Sheet, const std::string& Name, uint8_t Kind);
+
+// Hands a child of Owner just created under ChildName its content (Work).
+// An abort releases the child and passes on; any other failure asks
+// "Ошибка при открытии расчетной книги:..." whether to go on: Yes keeps the
+// child as it is, No releases it and aborts silently.
+void HandOverToChild(IClientObject& Owner, const std::string& ChildName, const std::function<void()>& Work);
 
 // Never returns: an abort passes on as an abort; anything else becomes an
 // Exception whose text is Fmt with E's message in place of its "%s".

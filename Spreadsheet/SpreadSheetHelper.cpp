@@ -1,5 +1,7 @@
 #include "Spreadsheet/SpreadSheetHelper.h"
 
+#include "Spreadsheet/ExcelUtils.h"
+
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
@@ -263,7 +265,7 @@ ComPtr<IDocument> TSpreadSheetHelper::OpenSpreadSheet() {
     ComPtr<IDocument> Editor = Obj->Kernel().CreateObject("SPREADSHEETDOC", Obj, FObjName, FCallContextParams);
     if (!Editor)
         return nullptr;
-    try {
+    ExcelUtils::HandOverToChild(*Obj, FObjName, [&] {
         const XmlElement Payload = Xmlutils::CreateDocumentWithRoot(SheetTag);
         ApplyCellTemplateKeys(FXLEditParams);
         if (FFactTable.empty() && !FTemplateMode)
@@ -276,18 +278,7 @@ ComPtr<IDocument> TSpreadSheetHelper::OpenSpreadSheet() {
         Xmlutils::AppendCDATA(Payload.AppendElement("DATASET"), Data);
         Payload.AppendElement("SHEET").AppendChild(WorkingSheet());
         Editor->SetXMLData(Payload.Xml());
-    } catch (const EAbort&) {
-        Obj->Set_Children(FObjName, nullptr);
-        throw;
-    } catch (const std::exception& E) {
-        const int Answer = Utils::ShowMessage(std::string("Ошибка при открытии расчетной книги:\r\"") + E.what() +
-                                                  "\"\rПродолжить открытие?",
-                                              MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
-        if (Answer != IDYES) {
-            Obj->Set_Children(FObjName, nullptr);
-            throw EAbort();
-        }
-    }
+    });
     return Editor;
 }
 

@@ -81,6 +81,8 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
         };
     cdsLines->OnCalcFields = [this](TDataSet* DataSet) { cdsLinesCalcFields(DataSet); };
 
+    // Set here, before the owning form's cache of calculated fields takes it as its key.
+    Grid->SetMainIndex(LineKey);
     Grid->SetUseMultiTitle(true);
     Grid->SetAlternateSelection(true);
     Grid->SetFooterRowCount(1);

@@ -10,6 +10,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/host/Clientobj.h"
+#include "platform/xml/XmlDom.h"
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,12 @@ public:
     // The comma text of kind=caption entries of the sheet templates the
     // server offers for XMLData, the current sheet ("2=...") first.
     virtual std::string GetMenuTemplates(const std::string& XMLData) = 0;
+    // The helper holds a sheet taken back from its editor (or set by the
+    // owner) that is not saved yet.
+    virtual bool HasLocalCalcBook() const = 0;
+    // The sheet a save carries under "CALCTABLES": the "SPREADSHEET"
+    // element with the helper's link.
+    virtual XmlElement CalcBook() = 0;
 };
 
 struct TFFPGrantHelperMaker {

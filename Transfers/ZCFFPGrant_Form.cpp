@@ -69,6 +69,7 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
         frEditorcdsLinesFilterRecord(DataSet, Accept);
     };
     frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
+    BindTotalsAndSave();
 }
 
 TfrmZCFFPGrantList::~TfrmZCFFPGrantList() {

@@ -16,6 +16,9 @@
 //   ZCFFPGrant_Form_CalcForms.cpp calculation forms on the amount edits
 //   ZCFFPGrant_Form_Filter.cpp   fund, version, year and budget filters, rollback
 //   ZCFFPGrant_Form_Select.cpp   the picker's reference handler
+//   ZCFFPGrant_Form_Totals.cpp   calculated fields, totals by fund, precision
+//   ZCFFPGrant_Form_Save.cpp     SaveData and the calculation forms' update
+//   ZCFFPGrant_Form_Checks.cpp   fund balance, checks and the amount edits
 //   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
 // A group that is added brings its own file and declares its operations
 // below under its heading.
@@ -36,6 +39,7 @@
 #include "platform/host/Clientobj.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/HashedStringList.h"
 #include "platform/rtl/Variant.h"
@@ -48,7 +52,9 @@
 #include "platform/xml/XmlDom.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,8 @@ std::string GetStageFieldName(int PartNo, int StageNo, int Pair);
 // The decimals a numeric line field carries: those of its edit format (set
 // per column), else its size; 0 for other fields.
 int FieldScale(const TField* Field);
+// Float, currency, BCD and FMT BCD fields: those whose decimals are set per column.
+bool IsAmountField(const TField* Field);
 // The system parameter that holds the decimals of a line column of a fund.
 std::string PrecisionKey(const std::string& FundID, const std::string& FieldName);
 
@@ -209,6 +217,91 @@ public:
     void SelectActionExecute(TObject* Sender);
     void RefCancelButtonClick(TObject* Sender);
 
+    // ---- Calculated fields, totals by fund, column precision (ZCFFPGrant_Form_Totals.cpp) ----
+    // The lines' calculated fields: the part and normative sums, the grant
+    // of the line and the grant without the additional normative, the level
+    // of the active stage, the ranks; served from the lazy cache during walks.
+    void frEditorcdsLinesCalcFields(TDataSet* DataSet);
+    // What the calculated fields of a line are computed from: the sum
+    // fields, the shown grant (tag 1) and normative (tag 4) columns, the
+    // budget provision and the active stage's level. Valid until the
+    // columns change (the next load).
+    struct TLineCalc {
+        std::array<TField*, PartCount> PartSum{};
+        std::array<std::vector<TField*>, PartCount> PartGrants;
+        TField* NormSum = nullptr;
+        std::vector<TField*> NormSums;
+        TField* Provision = nullptr;
+        TField* ActiveStage = nullptr;
+    };
+    // A line's calculated values as its fields hold them; empty: null.
+    struct TLineValues {
+        std::array<std::optional<TBcd>, PartCount> PartSum;
+        std::optional<TBcd> NormSum;
+        Currency LineFundAmount;
+        std::optional<Currency> GrantSumExclAddNorm;
+        std::optional<Currency> BudgProvision;
+        std::optional<Currency> RelBudgProvision;
+    };
+    // The value of a field in the line at hand (0 for null).
+    using TLineValue = std::function<TBcd(const TField* Field)>;
+    TLineCalc LineCalc() const;
+    static TLineValues CalcLineValues(const TLineCalc& Calc, const TLineValue& Value);
+    // The sums of the current line's shown grant columns of part P (tag 1)
+    // and of its shown normative sums (tag 4), as exact decimals.
+    TBcd GetPartTotal(int PartNo) const;
+    TBcd GetNormsTotal() const;
+    void frEditorcdsLinesAfterOpen(TDataSet* DataSet);
+    void frEditorcdsLinesAfterRefresh(TDataSet* DataSet);
+    void frEditorcdsLinesZCBudget_LUGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void frEditorGridGetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont,
+                                   TColor& Background, TGridDrawState State);
+    void frEditorGridGetFooterParams(TObject* Sender, int DataCol, int Row, TColumnEh* Column,
+                                     TFont* AFont, TColor& Background, TAlignment& Alignment,
+                                     TGridDrawState State, std::string& Text);
+    // The footers of a fund that totals by fund, without its total lines.
+    void RecalcFooterSums();
+    // A right-button click on an amount column's title sets its decimals.
+    void frEditorGridTitleClick(TColumnEh* Column);
+    void frEditorSetupGridActionExecute(TObject* Sender);
+    // The order of the lines of a fund that totals by fund.
+    static constexpr const char* BudgetTreeIndex = "ROW_NUM;ZC_FFPGRANT_ID;ZC_BUDGET_ID";
+    // A line of level 5 of a fund that totals by fund: the total of its group.
+    bool IsTotalLine(const std::string& BudgetLevel) const;
+
+    // ---- Saving (ZCFFPGrant_Form_Save.cpp) ----
+    // The lines frame's save callback: the grant record, its lines and the
+    // changed calculation sheets in one perform request, then the changed
+    // calculation forms of the amount edits.
+    void SaveData();
+    // Stores the edit's calculation form when it was changed; FieldName is
+    // its identifier field in the grant record.
+    void UpdateCalcForms(TObject* Edit, const std::string& FieldName);
+
+    // ---- Fund balance and checks before saving (ZCFFPGrant_Form_Checks.cpp) ----
+    void frEditorSaveActionExecute(TObject* Sender);
+    void frEditorCancelActionExecute(TObject* Sender);
+    // False when the user declined a question; raises for a refusal.
+    bool ValidateBeforeSave();
+    bool CheckFunds();
+    bool ArmChecks();
+    // Column sums over the lines shown, rounded to two decimals; the total
+    // lines of a fund that totals by fund never count, ExcludeMunicipal
+    // leaves out every line of level 5.
+    Currency GetFieldSum(const std::string& FieldName, bool ExcludeMunicipal);
+    Currency GetFieldSum(TField* Field, bool ExcludeMunicipal);
+    void GetFieldsSum(TFieldArr& AFields, bool ExcludeMunicipal);
+    // Two decimals, halves away from zero.
+    static Currency RoundSum(Currency X);
+    void edtFundAmountEnter(TObject* Sender);
+    void edtFundAmountExit(TObject* Sender);
+    void edtLevelling1Enter(TObject* Sender);
+    void edtLevelling1Exit(TObject* Sender);
+    // Runs every calculated form of the amount edits but Excluded, twice over.
+    void RecalcForms(TObject* Excluded);
+    void actRecalcFormsExecute(TObject* Sender);
+    void actSetPrecisionLevelingExecute(TObject* Sender);
+
     // ---- Groups still to come (ZCFFPGrant_Form_Pending.cpp) ----
     // The calculation menu's commands.
     void mnuPart1Click(TObject* Sender);
@@ -218,14 +311,10 @@ public:
     void mnuFundAmountClick(TObject* Sender);
     void mnuNegTransClick(TObject* Sender);
     void mnuBudgProvisionClick(TObject* Sender);
-    // Saving (the lines frame's save callback).
-    void SaveData();
     // Host events of the children: for now the calculation forms' results
     // only (TakeCalcFormResult).
     void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                      bool& Handled) override;
-    // Footers of totals by fund.
-    void RecalcFooterSums();
     // Custom values and the conversion-result interface.
     std::string GetCustomParams(const std::string& Params);
     std::string getCustomValues(int32_t RowID, const std::string& FieldName);
@@ -365,6 +454,11 @@ public:
         BudgCorrect2SSHelper, BudgCorrect3SSHelper;
 
 private:
+    // Binds the handlers of the totals, the save and the checks (constructor).
+    void BindTotalsAndSave();
+    // SaveData's line elements, appended as XML text to Container's.
+    void AppendSavedLines(std::string& Container);
+
     // A stage amount of a part tab whose share of the part amount fixes it.
     struct TShareStage {
         std::string FieldName;

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int DefaultDecimals = 4;
 
+} // namespace
+
+namespace ZCFFPGrant_Form {
+
 bool IsAmountField(const TField* Field) {
     switch (Field->DataType()) {
     case ftFloat:
@@ -23,10 +27,6 @@ bool IsAmountField(const TField* Field) {
         return false;
     }
 }
-
-} // namespace
-
-namespace ZCFFPGrant_Form {
 
 std::string PrecisionKey(const std::string& FundID, const std::string& FieldName) {
     return "ZCFFGRANT_" + FundID + FieldName;
@@ -65,7 +65,7 @@ void TfrmZCFFPGrantList::ApplyColumnPrecisions() {
     Lines->Close();
     const std::string Fund = edtZCFund->ValueText();
     for (TField* Field : Lines->Fields())
-        if (IsAmountField(Field))
+        if (ZCFFPGrant_Form::IsAmountField(Field))
             PlanningUtils::SetFieldPrecision(
                 Field,
                 PlanningUtils::GetIntSysParam(

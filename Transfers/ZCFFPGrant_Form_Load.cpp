@@ -39,8 +39,11 @@ void TfrmZCFFPGrantList::RefreshData() {
     TNDataSet* Lines = frEditor->cdsLines;
     const std::string UserIndex = Lines->IndexFields();
     TControlsDisabled<TNDataSet> Disabled(*Lines);
-    // The user's sort comes back at the end, also when the load stops or fails.
-    TScopeExit RestoreSort([Lines, &UserIndex] { Lines->SetIndexFields(UserIndex); });
+    // The user's sort comes back at the end, also when the load stops or fails;
+    // the lines of a fund that totals by fund keep the order of the budget tree.
+    TScopeExit RestoreSort([this, Lines, &UserIndex] {
+        Lines->SetIndexFields(FCalcTotalByFund ? std::string(BudgetTreeIndex) : UserIndex);
+    });
     Lines->SetIndexFields(frEditor->LinesDataStore->IndexFields());
     FDataSetLazyCache->EnableCalcFields();
     FSavedFields.Clear();
@@ -91,11 +94,12 @@ void TfrmZCFFPGrantList::RefreshData() {
     VisualizeFundParts(Grant);
     VisualizeFundNorms();
 
+    // Known before the lines come: their open orders them by the budget tree.
+    FCalcTotalByFund = FundFlag("IS_CALC_TOTAL", false) == "1";
     LoadLines();
     // What is on screen now is what a refused reload returns to.
     SaveRollbackValues();
 
-    FCalcTotalByFund = FundFlag("IS_CALC_TOTAL", false) == "1";
     PlaceRankColumns();
     RecreateXLHelpers();
     if (IsCustomCalcEnabled()) {

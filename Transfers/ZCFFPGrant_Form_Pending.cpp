@@ -1,5 +1,5 @@
-// Operations of the groups that are still to come: saving, the calculation
-// commands, the calculation forms, the totals by fund, the custom values and
+// Operations of the groups that are still to come: the calculation
+// commands, the calculation forms, the custom values and
 // the rows handed to Excel books. Until a group brings its own file the
 // workstation runs without it: reads answer empty, steps that only follow
 // the data do nothing, and a command that would change or save data refuses
@@ -16,10 +16,6 @@ namespace {
 }
 
 } // namespace
-
-void TfrmZCFFPGrantList::SaveData() {
-    NotAvailable("Сохранение расчета дотаций");
-}
 
 void TfrmZCFFPGrantList::mnuPart1Click(TObject*) {
     NotAvailable("Расчет части фонда");
@@ -64,8 +60,6 @@ void TfrmZCFFPGrantList::NotifyEvent(IClientObject* Sender, int EventCode, const
     if (Edit->CanFocus())
         Edit->SetFocus();
 }
-
-void TfrmZCFFPGrantList::RecalcFooterSums() {}
 
 std::string TfrmZCFFPGrantList::GetCustomParams(const std::string&) {
     return {};

@@ -2,7 +2,9 @@
 // Peak memory of one step of a benchmark: the process's resident-set high
 // water mark is reset before the step (Linux /proc/self/clear_refs) and read
 // after it, so the figure is what the step itself brought in at its peak.
+// Held is what the step's result keeps while it lives.
 
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdint>
@@ -34,9 +36,27 @@ public:
         const uint64_t Peak = StatusBytes("VmHWM");
         return Peak > FBase ? Peak - FBase : 0;
     }
+    // How far above the resident set at Start the process is now, what was
+    // freed since given back.
+    uint64_t Held() const {
+        malloc_trim(0);
+        const uint64_t Now = StatusBytes("VmRSS");
+        return Now > FBase ? Now - FBase : 0;
+    }
 
 private:
     uint64_t FBase = 0;
 };
+
+// The counters of a step that reads an XML text of TextBytes: the text, the
+// peak and what the result holds in megabytes, and both as multiples of the
+// text (the target: what is held stays within 4x the text).
+inline void ReportAgainstText(benchmark::State& State, uint64_t TextBytes, uint64_t Peak, uint64_t Held) {
+    State.counters["TextMB"] = double(TextBytes) / 1e6;
+    State.counters["PeakMB"] = double(Peak) / 1e6;
+    State.counters["HeldMB"] = double(Held) / 1e6;
+    State.counters["PeakPerText"] = double(Peak) / double(TextBytes);
+    State.counters["HeldPerText"] = double(Held) / double(TextBytes);
+}
 
 } // namespace bench_memory

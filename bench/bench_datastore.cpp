@@ -2,8 +2,10 @@
 // 11 attributes, some Cyrillic) against the bare DOM round trip of the same
 // text: (a) parse and serialise; (b) parse, PutXMLData, GetXMLData into a new
 // element, serialise. The store should cost less than twice the DOM work, so
-// that (b) stays under 3x (a).
+// that (b) stays under 3x (a). And the memory a store of those rows holds
+// against the size of their text.
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRecords.h"
 #include "platform/db/NDataStore.h"
 #include "platform/xml/XmlDom.h"
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -95,6 +98,32 @@ void BM_Store_GetXMLData(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Store_GetXMLData)->Unit(benchmark::kMillisecond);
+
+// The text parsed and put into a store; the document goes, the store stays.
+void BM_PeakMemory_Store(benchmark::State& state) {
+    const std::string& text = RecordXml();
+    bench_memory::TPeakMemory memory;
+    uint64_t peak = 0, held = 0;
+    for (auto _ : state) {
+        memory.Start();
+        {
+            TNDataStore store(nullptr);
+            DefineFields(store);
+            {
+                const XmlDocument doc = XmlDocument::Create();
+                if (!doc.LoadXML(text))
+                    state.SkipWithError("parse failed");
+                store.PutXMLData(doc.DocumentElement());
+            }
+            if (store.GetRecordCount() != 100000)
+                state.SkipWithError("rows lost");
+            held = std::max(held, memory.Held());
+        }
+        peak = std::max(peak, memory.Increase());
+    }
+    bench_memory::ReportAgainstText(state, text.size(), peak, held);
+}
+BENCHMARK(BM_PeakMemory_Store)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,9 +3,15 @@
 // shown) with 1,000 recipient budgets, against the bare parse of the same
 // lines' record XML: (a) parse the lines list; (b) RefreshData, which reads
 // the grant record, the structure, the normatives and the lines and lays the
-// fund out. The load should stay within 4x of the parse.
+// fund out. The load should stay within 4x of the parse. And the memory the
+// opened workstation holds against the size of the lines' text.
+// Saving the same workstation: (c) serialise the perform request's record
+// XML bare; (d) SaveData, which builds that request from the grant record
+// and every line (rounded amounts, calculated values) and sends it. The
+// save should stay within 3x of the bare serialisation.
 
 #include "Transfers/ZCFFPGrant_Form.h"
+#include "bench/BenchMemory.h"
 #include "platform/server/ServerChannel.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -17,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -97,6 +104,11 @@ const std::string& Lines() {
 class TGrantChannel : public IServerChannel {
 public:
     std::string Execute(const std::string& Request) override {
+        if (Request.rfind("<TASK>", 0) == 0) {
+            if (KeepSave)
+                LastSave = Request;
+            return "<TASK/>";
+        }
         if (Request.find("ZC_FFPGRANT_LINE") != std::string::npos)
             return Lines();
         if (Request.find("get_fund_parts_xml") != std::string::npos)
@@ -108,6 +120,10 @@ public:
                    R"( PART3_AMT="200000" PART4_AMT="200000" PART5_AMT="200000"/>)";
         return "<EMPTY/>";
     }
+
+    // The last perform request, while KeepSave.
+    bool KeepSave = false;
+    std::string LastSave;
 
 private:
     std::string FParts = PartsXml();
@@ -150,11 +166,8 @@ void BM_ParseGrantLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGrantLines)->Unit(benchmark::kMillisecond);
 
-// (b) The workstation's load of the same lines, every column shown.
-void BM_LoadGrantWorkstation(benchmark::State& state) {
-    FillStores();
-    TGrantChannel Channel;
-    ScopedServerChannel Installed(Channel);
+// The workstation opened on the fund's lines, every column shown.
+std::unique_ptr<TfrmZCFFPGrantList> OpenWorkstation(benchmark::State& state) {
     std::unique_ptr<TfrmZCFFPGrantList> Form = MakeForm<TfrmZCFFPGrantList>();
     Form->Init(nullptr, "", false);
     TStringList Filter;
@@ -164,6 +177,15 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
     Form->loadFilterParams(Filter.CommaText(), false);
     if (Form->frEditor->cdsLines->RecordCount() != BudgetCount)
         state.SkipWithError("the lines were not loaded");
+    return Form;
+}
+
+// (b) The workstation's load of the same lines.
+void BM_LoadGrantWorkstation(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
     for (auto _ : state)
         Form->RefreshData();
     state.counters["shown_columns"] =
@@ -171,6 +193,64 @@ void BM_LoadGrantWorkstation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Lines().size()));
 }
 BENCHMARK(BM_LoadGrantWorkstation)->Unit(benchmark::kMillisecond);
+
+// (c) The perform request of the save, serialised from its DOM.
+void BM_SerialiseGrantSave(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
+    Channel.KeepSave = true;
+    Form->SaveData();
+    const XmlDocument Doc = XmlDocument::Create();
+    if (Channel.LastSave.empty() || !Doc.LoadXML(Channel.LastSave))
+        state.SkipWithError("no perform request");
+    for (auto _ : state) {
+        std::string Text = Doc.DocumentElement().Xml();
+        benchmark::DoNotOptimize(Text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Channel.LastSave.size()));
+}
+BENCHMARK(BM_SerialiseGrantSave)->Unit(benchmark::kMillisecond);
+
+// (d) SaveData of the thousand lines with every column shown.
+void BM_SaveGrantWorkstation(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
+    Channel.KeepSave = true;
+    Form->SaveData();
+    const size_t Size = Channel.LastSave.size();
+    Channel.KeepSave = false;
+    if (Channel.LastSave.find("LINEFUNDAMOUNT") == std::string::npos)
+        state.SkipWithError("the lines were not saved");
+    for (auto _ : state)
+        Form->SaveData();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Size));
+}
+BENCHMARK(BM_SaveGrantWorkstation)->Unit(benchmark::kMillisecond);
+
+// The workstation opened and loaded, then closed; the host's stores are the
+// host's, filled before.
+void BM_PeakMemory_GrantWorkstation(benchmark::State& state) {
+    FillStores();
+    TGrantChannel Channel;
+    ScopedServerChannel Installed(Channel);
+    const size_t TextBytes = Lines().size(); // made before the measure
+    bench_memory::TPeakMemory Memory;
+    uint64_t Peak = 0, Held = 0;
+    for (auto _ : state) {
+        Memory.Start();
+        {
+            const std::unique_ptr<TfrmZCFFPGrantList> Form = OpenWorkstation(state);
+            Held = std::max(Held, Memory.Held());
+        }
+        Peak = std::max(Peak, Memory.Increase());
+    }
+    bench_memory::ReportAgainstText(state, TextBytes, Peak, Held);
+}
+BENCHMARK(BM_PeakMemory_GrantWorkstation)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

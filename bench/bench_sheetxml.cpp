@@ -1,13 +1,16 @@
 // The calculation-sheet XML of a 50,000-cell sheet (1000 budgets x 5 years x
 // 10 columns, a format rule for every cell): read with the synchronisation
-// and written back, against a bare parse and serialisation of the same text.
+// and written back, against a bare parse and serialisation of the same text;
+// and the memory the read sheet holds against the size of its text.
 
 #include "Analysis/CCCellData_Object.h"
+#include "bench/BenchMemory.h"
 
 #include "platform/xml/XmlDom.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -74,6 +77,23 @@ void BM_BareParseAndSerialise(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_BareParseAndSerialise)->Unit(benchmark::kMillisecond);
+
+void BM_PeakMemory_Sheet(benchmark::State& State) {
+    const std::string& Text = SheetText();
+    bench_memory::TPeakMemory Memory;
+    uint64_t Peak = 0, Held = 0;
+    for (auto _ : State) {
+        Memory.Start();
+        {
+            TCCCellData Sheet;
+            Sheet.SetXMLText(Text);
+            Held = std::max(Held, Memory.Held());
+        }
+        Peak = std::max(Peak, Memory.Increase());
+    }
+    bench_memory::ReportAgainstText(State, Text.size(), Peak, Held);
+}
+BENCHMARK(BM_PeakMemory_Sheet)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/CalcBookHandlers.h"
 #include "server/GrantHandlers.h"
+#include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
 #include "server/SpreadsheetHandlers.h"
@@ -150,6 +151,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);
+    ParamValCalcHandlers::Register(*this);
 }
 
 TAppServer::~TAppServer() = default;
@@ -398,6 +400,14 @@ std::string TAppServer::PerformAction(const XmlElement& Request, const std::stri
     // The request's document is the server's own: the lines move into the stored form.
     const XmlElement stored = StoredForm(Request.OwnerDocument(), RefName, record, context);
     return Save(RefName, stored, checkVersion, Describe(Request)).Body;
+}
+
+std::string TAppServer::Perform(const XmlElement& Request) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    std::string reply = PerformAction(Request, Request.GetAttribute("ref_name"));
+    unit.Commit();
+    return reply;
 }
 
 std::string TAppServer::InsertAction(const XmlElement& Request, const std::string& RefName) {

@@ -89,6 +89,11 @@ public:
     // Saves as a perform request does (new ID for an empty one, version check
     // otherwise, save rules) and returns the stored record.
     XmlElement SaveRecord(const std::string& RefName, const XmlElement& Record);
+    // The generic perform of a reference request (REFERENCE ref_name action
+    // "perform" holding the record), for a handler registered under
+    // "perform" once it has put the record in shape; joins the request's
+    // transaction. Returns the reply text.
+    std::string Perform(const XmlElement& Request);
     // Stores the record exactly as given (its own ID and VERSION, no rules);
     // false when a record with its ID is already stored, which is left alone.
     bool PutRecord(const std::string& RefName, const XmlElement& Record);

@@ -168,15 +168,33 @@ XlsxContentTypes ParseContentTypes(std::string_view Text)
     pugi::xml_document Doc;
     const pugi::xml_node Root = XlsxXmlParse::LoadRoot(Doc, ContentTypesPart, Text, "Types", "Types");
     XlsxContentTypes Types;
+    // One content type per extension and per part, and never an empty one:
+    // the first would hide the others (and the writer, finding none, add one
+    // on every save).
+    std::unordered_set<std::string> Extensions;
+    std::unordered_set<std::string> Parts;
     for (pugi::xml_node T = Root.first_child(); T; T = T.next_sibling()) {
-        if (XlsxXmlParse::IsNamed(T, "Default")) {
-            Types.Defaults.emplace_back(LowerName(T.attribute("Extension").value()), T.attribute("ContentType").value());
-        } else if (XlsxXmlParse::IsNamed(T, "Override")) {
-            std::string_view Name = T.attribute("PartName").value();
-            if (!Name.empty() && Name.front() == '/')
-                Name.remove_prefix(1);
-            Types.Overrides.emplace_back(std::string(Name), T.attribute("ContentType").value());
+        const bool IsDefault = XlsxXmlParse::IsNamed(T, "Default");
+        if (!IsDefault && !XlsxXmlParse::IsNamed(T, "Override"))
+            continue;
+        const std::string Type = T.attribute("ContentType").value();
+        if (Type.empty())
+            XlsxError::Raise(ContentTypesPart, Text, T.offset_debug(), "a content type that is empty");
+        if (IsDefault) {
+            std::string Extension = LowerName(T.attribute("Extension").value());
+            if (!Extensions.insert(Extension).second)
+                XlsxError::Raise(ContentTypesPart, Text, T.offset_debug(),
+                                 "the content type of extension \"" + Extension + "\" is given twice");
+            Types.Defaults.emplace_back(std::move(Extension), Type);
+            continue;
         }
+        std::string_view Name = T.attribute("PartName").value();
+        if (!Name.empty() && Name.front() == '/')
+            Name.remove_prefix(1);
+        if (!Parts.insert(LowerName(Name)).second)
+            XlsxError::Raise(ContentTypesPart, Text, T.offset_debug(),
+                             "the content type of part /" + std::string(Name) + " is given twice");
+        Types.Overrides.emplace_back(std::string(Name), Type);
     }
     return Types;
 }

@@ -230,6 +230,10 @@ private:
         }
         if (FBook.Sheets.empty())
             XlsxError::Raise(Entry.Name, "the workbook has no sheets");
+        // A spreadsheet program shows at least one sheet; nor could the book be saved.
+        if (std::none_of(FBook.Sheets.begin(), FBook.Sheets.end(),
+                         [](const XlsxSheet& S) { return S.State == XlsxSheetState::Visible; }))
+            XlsxError::Raise(Entry.Name, "every sheet of the workbook is hidden");
         FBook.ActiveSheet = FActiveTab < static_cast<int32_t>(FBook.Sheets.size()) ? FActiveTab : 0;
     }
 

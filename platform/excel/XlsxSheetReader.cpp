@@ -393,7 +393,11 @@ private:
             else
                 Bad("the value is not a boolean:");
         } else if (Type == "e") {
-            Cell.SetError(std::string(Trimmed(Text)));
+            // An error value is "#" and its name, as the writer takes it back.
+            const std::string_view T = Trimmed(Text);
+            if (T.size() < 2 || T.front() != '#')
+                Bad("the value is not an error value:");
+            Cell.SetError(std::string(T));
         } else if (Type == "d") {
             double V = 0;
             if (!ParseIsoDate(Text, FContext.Date1904, V))

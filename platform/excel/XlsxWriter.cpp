@@ -126,11 +126,12 @@ public:
             Reserve(XlsxOpc::RelationshipsPartOf(Name));
         }
         for (const std::string& Name :
-             {FBook.File.WorkbookPart, FBook.File.StylesPart, FBook.File.SharedStringsPart,
-              XlsxOpc::RelationshipsPartOf(FBook.File.WorkbookPart), std::string(XlsxOpc::ContentTypesPart),
-              std::string(XlsxOpc::PackageRelationshipsPart)})
+             {FBook.File.WorkbookPart, XlsxOpc::RelationshipsPartOf(FBook.File.WorkbookPart),
+              std::string(XlsxOpc::ContentTypesPart), std::string(XlsxOpc::PackageRelationshipsPart)})
             Reserve(Name);
         PlanSheets();
+        FStylesPart = OwnPart(FBook.File.StylesPart, "xl/styles");
+        FSharedStringsPart = OwnPart(FBook.File.SharedStringsPart, "xl/sharedStrings");
 
         XlsxSharedStringTable Strings;
         for (std::size_t I = 0; I < FBook.Sheets.size(); ++I) {
@@ -144,9 +145,9 @@ public:
                 continue;
             AddRelationships(FPlan[I].Part, Sheet.File.Relationships);
         }
-        Add(FBook.File.StylesPart, FBook.Styles.Xml(), XlsxOpc::StylesType);
+        Add(FStylesPart, FBook.Styles.Xml(), XlsxOpc::StylesType);
         if (!Strings.Empty())
-            Add(FBook.File.SharedStringsPart, Strings.Xml(), XlsxOpc::SharedStringsType);
+            Add(FSharedStringsPart, Strings.Xml(), XlsxOpc::SharedStringsType);
         const std::vector<XlsxRelationship> WorkbookRels = WorkbookRelationships(!Strings.Empty());
         AddRelationships(FBook.File.WorkbookPart, WorkbookRels);
         Add(FBook.File.WorkbookPart, WorkbookXml(), FBook.File.WorkbookContentType);
@@ -180,6 +181,8 @@ private:
         uint32_t SheetId = 0;
     };
     std::vector<TPlan> FPlan;
+    std::string FStylesPart;
+    std::string FSharedStringsPart;
     std::set<std::string> FReserved; // part names in use, lower case
     std::vector<XlsxZipEntry> FEntries;
     std::vector<std::pair<std::string, std::string>> FTypes; // written part -> content type
@@ -191,6 +194,18 @@ private:
     {
         FTypes.emplace_back(Name, std::string(Type));
         FEntries.push_back({Name, std::move(Data)});
+    }
+
+    // The part the book had for its styles or strings, unless another part
+    // holds that name (one kept as it came in, a sheet): then Stem and the
+    // first number that gives a free name. Reserved either way.
+    std::string OwnPart(const std::string& Name, std::string_view Stem)
+    {
+        std::string Part = Name;
+        for (int N = 1; !Free(Part); ++N)
+            Part = std::string(Stem) + std::to_string(N) + ".xml";
+        Reserve(Part);
+        return Part;
     }
 
     void AddRelationships(const std::string& Source, const std::vector<XlsxRelationship>& Rels)
@@ -270,10 +285,10 @@ private:
             Rels.push_back({FPlan[I].RelId, std::string(Type), XlsxOpc::RelativeTarget(Workbook, FPlan[I].Part), false});
         }
         Rels.push_back({XlsxOpc::NewRelationshipId(Rels), std::string(XlsxOpc::StylesRel),
-                        XlsxOpc::RelativeTarget(Workbook, FBook.File.StylesPart), false});
+                        XlsxOpc::RelativeTarget(Workbook, FStylesPart), false});
         if (WithStrings)
             Rels.push_back({XlsxOpc::NewRelationshipId(Rels), std::string(XlsxOpc::SharedStringsRel),
-                            XlsxOpc::RelativeTarget(Workbook, FBook.File.SharedStringsPart), false});
+                            XlsxOpc::RelativeTarget(Workbook, FSharedStringsPart), false});
         return Rels;
     }
 

@@ -1,6 +1,7 @@
 #include "platform/excel/XlsxXmlParse.h"
 
 #include "platform/excel/XlsxError.h"
+#include "platform/excel/XlsxXmlText.h"
 
 #include <cstring>
 
@@ -24,6 +25,29 @@ void Load(pugi::xml_document& Doc, std::string_view Part, std::string_view Text,
                          std::string("the XML does not parse (") + Result.description() + ")");
     if (!Doc.document_element())
         XlsxError::Raise(Part, "the XML has no root element");
+    // The parser lets through what XML does not allow (a control character,
+    // bytes that are not UTF-8, also written as references); the writer
+    // could not write it back, so the book would change on its next save.
+    const auto Check = [&](pugi::xml_node Node, const char* Value) {
+        if (XlsxXmlText::FirstNonXmlCharacter(Value) != std::string_view::npos)
+            XlsxError::Raise(Part, Text, Node.offset_debug(),
+                             "the XML does not parse (a character that XML does not allow)");
+    };
+    Walk(
+        Doc.document_element(),
+        [&](pugi::xml_node Node) {
+            const pugi::xml_node_type Type = Node.type();
+            if (Type == pugi::node_pcdata || Type == pugi::node_cdata) {
+                Check(Node, Node.value());
+            } else if (Type == pugi::node_element) {
+                Check(Node, Node.name());
+                for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute()) {
+                    Check(Node, A.name());
+                    Check(Node, A.value());
+                }
+            }
+        },
+        [](pugi::xml_node) {});
 }
 
 pugi::xml_node LoadRoot(pugi::xml_document& Doc, std::string_view Part, std::string_view Text, std::string_view Local,

@@ -136,6 +136,24 @@ void AppendEscaped(std::string& Out, std::string_view Text, bool InAttribute)
 
 } // namespace
 
+std::size_t FirstNonXmlCharacter(std::string_view Text)
+{
+    for (std::size_t Pos = 0; Pos < Text.size();) {
+        const unsigned char C = static_cast<unsigned char>(Text[Pos]);
+        if (C >= 0x80) {
+            const std::size_t Length = SequenceLength(Text, Pos);
+            if (Length == 0)
+                return Pos;
+            Pos += Length;
+        } else if (C < 0x20 && C != '\t' && C != '\n' && C != '\r') {
+            return Pos;
+        } else {
+            ++Pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
 void AppendText(std::string& Out, std::string_view Text)
 {
     AppendEscaped(Out, Text, false);

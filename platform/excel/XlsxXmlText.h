@@ -7,6 +7,7 @@
 // formulas and attributes (string values keep them through the file's
 // "_xHHHH_" escapes instead).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ void AppendStringValue(std::string& Out, std::string_view Text);
 std::string DecodeStringValue(std::string_view Text);
 // Whether the value needs xml:space="preserve" to keep its blanks.
 bool NeedsSpacePreserved(std::string_view Text);
+
+// The offset of the first character in Text that XML 1.0 does not allow (a
+// control character other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF) or that is not well-formed UTF-8; npos when there is none.
+std::size_t FirstNonXmlCharacter(std::string_view Text);
 
 // The shortest text that reads back as Value ("0.1", "1E+20"). Value must be finite.
 void AppendNumber(std::string& Out, double Value);

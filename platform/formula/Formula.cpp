@@ -104,6 +104,16 @@ Formula Formula::Shifted(int32_t Rows, int32_t Columns) const {
                               (first ? RefFlags::AbsLastColumn : 0) |
                               (last ? RefFlags::AbsFirstColumn : 0));
         }
+        // An area moved onto every row is whole columns (onto every column,
+        // whole rows), as the parser reads its text ($A$1:W65536 is $A:W).
+        const uint8_t Sheet = t.Flags & RefFlags::SheetByName;
+        if (t.Shape() == RefShape::Area && r.IsWholeColumns()) {
+            t.Code = uint8_t(RefShape::Columns);
+            t.Flags = uint8_t((t.Flags & (RefFlags::AbsFirstColumn | RefFlags::AbsLastColumn)) | Sheet);
+        } else if (t.Shape() == RefShape::Area && r.IsWholeRows()) {
+            t.Code = uint8_t(RefShape::Rows);
+            t.Flags = uint8_t((t.Flags & (RefFlags::AbsFirstRow | RefFlags::AbsLastRow)) | Sheet);
+        }
     }
     return f;
 }

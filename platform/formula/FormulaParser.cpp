@@ -441,6 +441,16 @@ private:
                           std::to_string(MaxRows) + " строк)");
     }
 
+    // "A1:B" at End, after a cell: a cell joined to a bare column, which is
+    // no reference. Letters that go on into a function (A1:IF(...)), a sheet
+    // (A1:B!C2) or a longer word are the range operator's right operand.
+    bool JoinsBareColumn(size_t End) const {
+        if (End >= S.size() || S[End] != ':')
+            return false;
+        const auto Column = ReadLinePart(S, End + 1, true);
+        return Column && EndsReference(S, Column->End);
+    }
+
     // A1, A1:B2, A:B; 0 when none is at i.
     size_t ReadReference(size_t i, Lexeme& l) {
         if (auto a = ReadCellPart(S, i)) {
@@ -464,8 +474,7 @@ private:
                     return b->End;
                 }
             }
-            if (EndsReference(S, a->End) &&
-                (a->End >= S.size() || S[a->End] != ':' || !ReadLinePart(S, a->End + 1, true))) {
+            if (EndsReference(S, a->End) && !JoinsBareColumn(a->End)) {
                 CheckCell(*a, i);
                 uint8_t flags = uint8_t(
                     (a->AbsRow ? RefFlags::AbsFirstRow | RefFlags::AbsLastRow : 0) |
@@ -587,6 +596,22 @@ private:
     Formula& F;
     size_t P = 0;
 
+    // Each parenthesis, call and sign is a level of the parser's own calls; a
+    // text nested deeper than any formula (the spreadsheet takes 64 levels of
+    // functions) would exhaust the stack.
+    static constexpr int MaxNesting = 255;
+    int Nesting = 0;
+    struct TLevel {
+        int& Nesting;
+        TLevel(int& Count, size_t Pos) : Nesting(Count) {
+            if (++Nesting > MaxNesting)
+                Fail(Pos, "Формула вложена глубже " + std::to_string(MaxNesting) + " уровней");
+        }
+        ~TLevel() { --Nesting; }
+        TLevel(const TLevel&) = delete;
+        TLevel& operator=(const TLevel&) = delete;
+    };
+
     const Lexeme& Peek() const { return L[P]; }
     const Lexeme& Take() { return L[P++]; }
     bool PeekOp(Operator op) const { return Peek().Kind == Lx::Op && Operator(Peek().Code) == op; }
@@ -631,7 +656,7 @@ private:
     void ParseUnary() {
         if (PeekOp(Operator::Subtract) || PeekOp(Operator::Add)) {
             const bool minus = PeekOp(Operator::Subtract);
-            Take();
+            const TLevel Level(Nesting, Take().Pos);
             ParseUnary();
             EmitOp(minus ? Operator::Negate : Operator::Plus);
             return;
@@ -660,10 +685,24 @@ private:
         }
     }
 
+    // What may stand beside ":": a reference, a name, a function (that
+    // returns a reference), a parenthesised expression, #REF!. A constant
+    // there is no range (and 1:1.5 would print as the rows 1:1 in a notation
+    // whose decimal sign is ",").
+    static bool MayBeReference(const Lexeme& l) {
+        return l.Kind == Lx::Ref || l.Kind == Lx::Name || l.Kind == Lx::Func || l.Kind == Lx::LParen ||
+               (l.Kind == Lx::Error && ErrorValue(l.Code) == ErrorValue::Ref);
+    }
+
     void ParseRange() {
+        const size_t first = P;
         ParsePrimary();
+        if (PeekOp(Operator::Range) && !MayBeReference(L[first]))
+            Fail(L[first].Pos, "Ожидается ссылка");
         while (PeekOp(Operator::Range)) {
             Take();
+            if (!MayBeReference(Peek()))
+                Fail(Peek().Pos, "Ожидается ссылка");
             ParsePrimary();
             EmitOp(Operator::Range);
         }
@@ -724,6 +763,7 @@ private:
 
     void ParseParenthesised() {
         const size_t open = Take().Pos;
+        const TLevel Level(Nesting, open);
         if (Peek().Kind == Lx::End)
             Fail(open, "Не закрыта скобка");
         ParseBinary(1);
@@ -743,6 +783,7 @@ private:
     void ParseCall() {
         const Lexeme& name = Take();
         const size_t pos = name.Pos;
+        const TLevel Level(Nesting, pos);
         const std::string_view text = name.Text;
         int count = 0;
         if (Peek().Kind == Lx::RParen) {

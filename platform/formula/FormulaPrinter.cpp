@@ -3,6 +3,7 @@
 #include "platform/formula/FormulaParser.h"
 #include "platform/formula/Functions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -27,7 +28,20 @@ std::string Symbol(Operator op, const Notation& N) {
 struct Piece {
     std::string Text;
     int Level = AtomLevel;
+    // What the text begins and ends with, where ":" between two pieces would
+    // join them into one reference: letters that read as a column (a name
+    // such as "Bz", whole columns "C:D"), a cell ("B2", "B2:C3"), a lone cell
+    // at the end ("A1", "Лист1!A1").
+    bool StartsAsColumn = false;
+    bool StartsAsCell = false;
+    bool EndsAsCell = false;
 };
+
+// A name the parser would read as column letters next to ":".
+bool ReadsAsColumn(std::string_view Name) {
+    return !Name.empty() && Name.size() <= 3 &&
+           std::all_of(Name.begin(), Name.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
 
 std::string Wrapped(Piece p, bool Wrap) {
     if (!Wrap)
@@ -137,12 +151,17 @@ private:
             if (prefix == "#REF!")
                 Stack.push_back({prefix, AtomLevel});
             else
-                Stack.push_back({prefix + ReferenceText(t), AtomLevel});
+                Stack.push_back({prefix + ReferenceText(t), AtomLevel,
+                                 prefix.empty() && t.Shape() == RefShape::Columns,
+                                 prefix.empty() && (t.Shape() == RefShape::Cell || t.Shape() == RefShape::Area),
+                                 t.Shape() == RefShape::Cell});
             return;
         }
-        case TokenKind::Name:
-            Stack.push_back({SheetPrefix(t) + F.String(t.Index), AtomLevel});
+        case TokenKind::Name: {
+            const std::string Prefix = SheetPrefix(t);
+            Stack.push_back({Prefix + F.String(t.Index), AtomLevel, Prefix.empty() && ReadsAsColumn(F.String(t.Index))});
             return;
+        }
         case TokenKind::Function:
             Call(t);
             return;
@@ -199,6 +218,20 @@ private:
         if (op == Operator::Range) {
             wrapLeft = left.Level < RangeLevel;
             wrapRight = right.Level < AtomLevel;
+            // Blanks keep apart what written together would read as one
+            // reference: Bz : Nzz (whole columns), A1 : Bz (a cell joined to
+            // a column), A9 : Y2 and A1 : B2:C3 (an area).
+            const bool Apart = !wrapRight && (right.StartsAsColumn ||
+                                              (!wrapLeft && left.EndsAsCell && right.StartsAsCell));
+            Piece Joined;
+            Joined.Level = level;
+            Joined.StartsAsColumn = !wrapLeft && left.StartsAsColumn;
+            Joined.StartsAsCell = !wrapLeft && left.StartsAsCell;
+            Joined.EndsAsCell = !wrapRight && right.EndsAsCell;
+            Joined.Text = Wrapped(std::move(left), wrapLeft) + (Apart ? " : " : ":") +
+                          Wrapped(std::move(right), wrapRight);
+            Stack.push_back(std::move(Joined));
+            return;
         }
         Stack.push_back({Wrapped(std::move(left), wrapLeft) + Symbol(op, N) +
                              Wrapped(std::move(right), wrapRight),

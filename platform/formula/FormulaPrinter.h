@@ -2,7 +2,8 @@
 // Writes a Formula back as text in a notation (Notation.h): "=" first,
 // function names, argument separator and decimal sign of the notation, the
 // parentheses the writer put and those the structure needs, one blank for the
-// intersection operator. Texts in quotes and sheet names are written as they
+// intersection operator, blanks around ":" before letters that would read as
+// a column joined to what comes before (Bz : Nzz). Texts in quotes and sheet names are written as they
 // are. ParseFormula of the result in the same notation gives the same tokens.
 
 #include "platform/formula/Formula.h"

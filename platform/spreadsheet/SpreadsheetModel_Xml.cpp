@@ -94,7 +94,8 @@ void TSpreadSheetModel::ReadStored(const XmlElement& Sheet) {
             const calc::Value V = StoredCellValue(C);
             Cells.push_back(calc::Value::FromNumber(*Column));
             Cells.push_back(V);
-            if (C.GetAttribute("U") == "1")
+            // Typing nothing clears a typed value: an empty one is none.
+            if (C.GetAttribute("U") == "1" && !V.IsEmpty())
                 Typed[{0, Index, static_cast<int32_t>(*Column)}] = V;
         }
     }
@@ -106,7 +107,7 @@ void TSpreadSheetModel::ReadStored(const XmlElement& Sheet) {
         if (StoredExtra.size() <= P)
             StoredExtra.resize(P + 1);
         StoredExtra[P] = StoredCellValue(I);
-        if (I.GetAttribute("U") == "1")
+        if (I.GetAttribute("U") == "1" && !StoredExtra[P].IsEmpty())
             Typed[{2, static_cast<int32_t>(P), 1}] = StoredExtra[P];
     }
 }

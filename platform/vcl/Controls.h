@@ -195,7 +195,6 @@ private:
     TColor FColor = clWindowText;
     TFontCharset FCharset = DEFAULT_CHARSET;
     TFontPitch FPitch = fpDefault;
-    int FUpdating = 0;
     // The owning control's own reaction; runs before OnChange.
     std::function<void()> FOwnerChanged;
 };

@@ -619,6 +619,21 @@ std::string CheckReferences(std::string_view text, bool preserveWhiteSpace) {
                      : "Invalid character reference at offset " + std::to_string(found);
 }
 
+// The parser drops processing instructions: the text on both sides of one
+// comes as two text nodes, which the written text joins. They are joined
+// here, so that a document reads as the text it writes.
+void JoinSplitText(pugi::xml_document& doc) {
+    VisitParsed(doc, [](xml_node n) {
+        if (n.type() != pugi::node_pcdata)
+            return;
+        for (xml_node next = n.next_sibling(); next && next.type() == pugi::node_pcdata;
+             next = n.next_sibling()) {
+            n.set_value((std::string(n.value()) + next.value()).c_str());
+            n.parent().remove_child(next);
+        }
+    });
+}
+
 // Parses into doc; on failure doc is left empty and the message returned.
 std::string Parse(pugi::xml_document& doc, std::string_view text, bool preserveWhiteSpace) {
     std::string error;
@@ -633,10 +648,14 @@ std::string Parse(pugi::xml_document& doc, std::string_view text, bool preserveW
     }
     const pugi::xml_parse_result result = doc.load_buffer(
         text.data(), text.size(), ParseOptions(preserveWhiteSpace), pugi::encoding_utf8);
-    if (!result)
+    if (!result) {
         error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
-    else
+    } else {
+        // A declaration opens most texts; only an instruction past it can split text.
+        if (text.find("<?", 1) != std::string_view::npos)
+            JoinSplitText(doc);
         error = CheckTopLevel(doc, text.size());
+    }
     if (error.empty())
         error = CheckAttributesUnique(doc);
     if (error.empty() && MayHoldForbiddenReference(text))

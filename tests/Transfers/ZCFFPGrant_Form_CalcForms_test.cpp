@@ -324,6 +324,8 @@ public:
     void SetLink(const std::string& Value) override { FLink = Value; }
     bool HasCalcBook() override { return FExists; }
     std::string GetMenuTemplates(const std::string&) override { return {}; }
+    bool HasLocalCalcBook() const override { return false; }
+    XmlElement CalcBook() override { return {}; }
 
 private:
     bool FExists;

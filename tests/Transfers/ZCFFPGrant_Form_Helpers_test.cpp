@@ -35,6 +35,8 @@ public:
         FLog.Asked.push_back(FName + " " + XMLData);
         return FLog.Templates[FName];
     }
+    bool HasLocalCalcBook() const override { return false; }
+    XmlElement CalcBook() override { return {}; }
 
 private:
     THelperLog& FLog;

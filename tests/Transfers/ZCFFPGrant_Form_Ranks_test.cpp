@@ -108,6 +108,8 @@ public:
     void SetLink(const std::string& Value) override { FLink = Value; }
     bool HasCalcBook() override { return true; }
     std::string GetMenuTemplates(const std::string&) override { return {}; }
+    bool HasLocalCalcBook() const override { return false; }
+    XmlElement CalcBook() override { return {}; }
 
 private:
     std::string FLink;

@@ -167,4 +167,116 @@ TEST_F(GrantHandlers, SavedGrantIsFoundByItsFilterWithItsLines) {
     EXPECT_EQ(Reply(LinesRequest("163", "151", "0")).GetAttribute("RECORD_COUNT"), "12");
 }
 
+// The perform request as the workstation sends it for fund 163, version 151
+// and the first planning year (the seeded grant 170), with these lines.
+std::string SaveRequest(const std::string& lines, const std::string& calcTables = "<CALCTABLES/>") {
+    return R"(<TASK><REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="0">)"
+           R"(<ZC_FFPGRANT FUNDAMOUNT="1400,5" PART1_AMT="1400,5" REST="0" ACTIVEFIELD=""><ZC_FFPGRANT_LINE>)" +
+           lines + "</ZC_FFPGRANT_LINE>" + calcTables + "</ZC_FFPGRANT></REFERENCE></TASK>";
+}
+
+TEST_F(GrantHandlers, SaveOfTheSeededGrantUpdatesItInPlace) {
+    const XmlElement saved = Reply(SaveRequest(
+        R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="170" ZC_BUDGET_ID="101" PART1="6,25" PART1_TOTAL="6.25" NOTE="1,5 раза"/>)"));
+    EXPECT_EQ(saved.FirstChildElement("ZC_FFPGRANT").GetAttribute("ID"), "170");
+    const std::vector<XmlElement> grants = server.ListRecords(
+        "ZC_FFPGRANT", {{"ZC_FUND_ID", "163"}, {"ZC_VER_ID", "151"}, {"PERIOD", "0"}});
+    ASSERT_EQ(grants.size(), 1u) << "one grant per fund, version and year";
+    const XmlElement grant = grants.front();
+    EXPECT_EQ(grant.GetAttribute("VERSION"), "2");
+    EXPECT_EQ(grant.GetAttribute("FUNDAMOUNT"), "1400,5");
+    EXPECT_EQ(grant.GetAttribute("TENPERCENT"), "150000000") << "what the save does not send stays";
+    // Amounts of the lines are kept in the stored form; other texts as sent.
+    EXPECT_EQ(server.Execute(LinesRequest("163", "151", "0")),
+              R"(<LIST ref_name="ZC_FFPGRANT_LINE" RECORD_COUNT="1">)"
+              R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="170" ZC_BUDGET_ID="101" PART1="6.25")"
+              R"( PART1_TOTAL="6.25" NOTE="1,5 раза"/></LIST>)");
+}
+
+TEST_F(GrantHandlers, RefusedSaveLeavesTheGrantAsItWas) {
+    const std::string before = server_test::Snapshot(server);
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a line without its budget",
+         SaveRequest(R"(<ZC_FFPGRANT_LINE ZC_BUDGET_ID="101"/><ZC_FFPGRANT_LINE PART1="1"/>)"),
+         "0400 Строка расчета дотаций без взаимодействующего бюджета (ZC_BUDGET_ID=\"\")"},
+        {"a budget twice",
+         SaveRequest(R"(<ZC_FFPGRANT_LINE ZC_BUDGET_ID="101"/><ZC_FFPGRANT_LINE ZC_BUDGET_ID="101"/>)"),
+         "0400 Взаимодействующий бюджет ZC_BUDGET_ID=\"101\" указан в расчете дотаций дважды"},
+        {"a sheet without its link",
+         SaveRequest(R"(<ZC_FFPGRANT_LINE ZC_BUDGET_ID="101"/>)",
+                     "<CALCTABLES><SPREADSHEET NAME=\"x\"/></CALCTABLES>"),
+         "0400 Расчетный лист без ссылки (LINK) в CALCTABLES"},
+        {"no planning year",
+         std::string(R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="-1"><ZC_FFPGRANT/></REFERENCE>)"),
+         "0400 Неверное значение PERIOD=\"-1\""},
+        {"no fund",
+         std::string(R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="" ZC_VER_ID="151" PERIOD="0"><ZC_FFPGRANT/></REFERENCE>)"),
+         "0400 Неверное значение ZC_FUND_ID=\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = Refusal(server, c.request).Message();
+        EXPECT_EQ(message.rfind(c.refusal, 0), 0u) << message;
+        EXPECT_EQ(server_test::Snapshot(server), before) << "the server as it was";
+    }
+}
+
+TEST_F(GrantHandlers, CalculationFormIsStoredAndNamedInTheGrant) {
+    const auto Update = [this](const std::string& id, const std::string& formula) {
+        return Reply(R"(<ZC_FFPGRANT action="update_calcform" zc_fund_id="163" zc_ver_id="151" period="0")"
+                     R"( update_field="PART2_AMT_CALCFORM_ID" calcform_id=")" +
+                     id + R"("><PL_CALCFORM ID="" CALCFORMULA=")" + formula + R"("/></ZC_FFPGRANT>)")
+            .GetAttribute("calcform_id");
+    };
+    const std::string id = Update("0", "B1/4");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(Reply(R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="0"/>)")
+                  .GetAttribute("PART2_AMT_CALCFORM_ID"),
+              id);
+    EXPECT_EQ(Reply(R"(<PL_CALCFORM action="get_calc_form" ID=")" + id + R"("/>)")
+                  .FirstChildElement("PL_CALCFORM")
+                  .GetAttribute("CALCFORMULA"),
+              "B1/4");
+    EXPECT_EQ(Update(id, "B1/5"), id) << "the same form again";
+    EXPECT_EQ(Reply(LinesRequest("163", "151", "0")).GetAttribute("RECORD_COUNT"), "12")
+        << "the grant keeps its lines";
+
+    // A save after it keeps the identifier the save does not carry.
+    Reply(SaveRequest(R"(<ZC_FFPGRANT_LINE ZC_BUDGET_ID="101"/>)"));
+    EXPECT_EQ(Reply(R"(<ZC_FFPGRANT action="get_id" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="0"/>)")
+                  .GetAttribute("PART2_AMT_CALCFORM_ID"),
+              id);
+}
+
+TEST_F(GrantHandlers, CalculationFormRequestsThatNameNoGrantFieldAreRefused) {
+    const std::string form = R"(><PL_CALCFORM CALCFORMULA="1"/></ZC_FFPGRANT>)";
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a field that is not a calculation form's",
+         R"(<ZC_FFPGRANT action="update_calcform" zc_fund_id="163" zc_ver_id="151" period="0" update_field="FUNDAMOUNT" calcform_id="0")" + form,
+         "0400 Неверное значение update_field=\"FUNDAMOUNT\""},
+        {"no form",
+         R"(<ZC_FFPGRANT action="update_calcform" zc_fund_id="163" zc_ver_id="151" period="0" update_field="FUNDAMOUNT_CALCFORM_ID" calcform_id="0"/>)",
+         "0400 В запросе нет расчетной формы PL_CALCFORM"},
+        {"a grant not saved",
+         R"(<ZC_FFPGRANT action="update_calcform" zc_fund_id="163" zc_ver_id="151" period="2" update_field="FUNDAMOUNT_CALCFORM_ID" calcform_id="0")" + form,
+         "0404 Расчет дотаций не найден"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = Refusal(server, c.request).Message();
+        EXPECT_EQ(message.rfind(c.refusal, 0), 0u) << message;
+    }
+    EXPECT_TRUE(server.ListRecords("PL_CALCFORM").empty());
+}
+
 } // namespace

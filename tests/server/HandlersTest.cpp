@@ -167,13 +167,18 @@ TEST_F(Handlers, FundPartsComeFromTheStoredFund) {
 }
 
 TEST_F(Handlers, PartSumsCountGrantsOfTheFundWithNonZeroSums) {
-    for (const char* amount : {"1500.25", "0", "0.00", ""})
+    // A grant per version and planning year of the fund.
+    const std::pair<const char*, const char*> grants[] = {
+        {"1500.25", R"(ZC_VER_ID="151" PERIOD="0")"},
+        {"0", R"(ZC_VER_ID="151" PERIOD="1")"},
+        {"0.00", R"(ZC_VER_ID="151" PERIOD="2")"},
+        {"", R"(ZC_VER_ID="152" PERIOD="0")"}};
+    for (const auto& [amount, filter] : grants)
         server.Execute(
-            std::string(
-                R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="161" ZC_VER_ID="151" PERIOD="0">)") +
-            R"(<ZC_FFPGRANT ID="" PART2_AMT=")" + amount + R"("/></REFERENCE>)");
+            std::string(R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="161" )") +
+            filter + R"(><ZC_FFPGRANT ID="" PART2_AMT=")" + amount + R"("/></REFERENCE>)");
     server.Execute(
-        R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="162"><ZC_FFPGRANT ID="" PART2_AMT="7"/></REFERENCE>)");
+        R"(<REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="162" ZC_VER_ID="151" PERIOD="0"><ZC_FFPGRANT ID="" PART2_AMT="7"/></REFERENCE>)");
     EXPECT_EQ(
         server.Execute(
             R"(<ZC_FUND action="check_fund_parts_amounts" ZC_FUND_ID="161" FUND_PART_NUMBER="2"/>)"),

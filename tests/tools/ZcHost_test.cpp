@@ -300,6 +300,33 @@ TEST_F(ZcHostTest, FormActionsDriveTheCurrentObjectsForm) {
     EXPECT_EQ(Host.Server().ListRecords("ZC_FUND").size(), 3u) << "nothing was saved";
 }
 
+TEST_F(ZcHostTest, FailRefusesTheLibrarysNthRequestFromThenOn) {
+    const std::string Fund = "document ZC_PARAMVALTYPE\nload 3\n";
+    struct Case {
+        const char* name;
+        std::string Script;
+        int Code;
+        std::vector<std::string> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"the next request, with the default text",
+         Fund + "fail 1\nexpect-error Сбой сервера\naction OKAction\n", 0,
+         {"  сбой запроса: REFERENCE ref_name=\"ZC_PARAMVALTYPE\" action=\"perform\"\n",
+          "ошибка (ожидаемая): 0500 Сбой сервера приложений\n"}},
+        {"a text of its own", Fund + "fail 1 3001 Нет связи с базой\nexpect-error Нет связи\naction OKAction\n",
+         0, {"ошибка (ожидаемая): 3001 Нет связи с базой\n"}},
+        {"the host's own requests do not count",
+         Fund + "fail 2\nrecords ZC_FUND\naction OKAction\nrecords ZC_FUND\n", 0,
+         {"  выполнено OKAction\n  сохранено: ZC_PARAMVALTYPE ID=3 VERSION=2\n"}},
+        {"a count that is no number", "fail x\n", 1, {"s.zcs:1: строка 1: ожидалось fail N [ТЕКСТ]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TZcHost Host(Options, Out);
+        RunExpecting(Host, c.Script, c.Code, c.Expected);
+    }
+}
+
 TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
     TZcHost Host(Options, Out);
     ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
@@ -454,6 +481,12 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_THAT(Text.substr(SecondYear), HasSubstr("\"Бюджет городского округа город Краснополье\",01710000,"
                                                   "\"Бюджет городского округа\",\"0,0000\""));
     EXPECT_THAT(Text.substr(SecondYear), Not(HasSubstr("425,9500")));
+    // The changed fund amount is saved over the seeded grant, not beside it.
+    const std::vector<XmlElement> Grants = Host.Server().ListRecords("ZC_FFPGRANT");
+    ASSERT_EQ(Grants.size(), 1u);
+    EXPECT_EQ(Grants.front().GetAttribute("ID"), "170");
+    EXPECT_EQ(Grants.front().GetAttribute("FUNDAMOUNT"), "1600000000");
+    EXPECT_EQ(Grants.front().GetAttribute("VERSION"), "2") << "saved once: the first save was declined";
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {

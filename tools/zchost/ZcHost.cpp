@@ -11,6 +11,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/reports/Tzexcelrep.h"
+#include "platform/server/ServerFaults.h"
 #include "platform/spreadsheet/SpreadsheetHost.h"
 #include "platform/spreadsheet/Spreadsheetdoc.h"
 #include "platform/vcl/Dialogs.h"
@@ -495,7 +496,19 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         FServer->LoadSeed(FOptions.SeedPath);
     FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
                                            FOptions.Input != nullptr ? *FOptions.Input : std::cin);
-    if (Failed(FServices->SetServerChannel(FServer)) ||
+    FChannel = std::make_shared<TFaultingChannel>(FServer);
+    // The transcript names the request a script's "fail" refuses.
+    FChannel->SetOnFailure([this](const std::string& RequestXml) {
+        pugi::xml_document Request;
+        Request.load_string(RequestXml.c_str());
+        const pugi::xml_node Root = Request.document_element();
+        FOut << "  сбой запроса: " << Root.name();
+        for (const char* Name : {"ref_name", "action"})
+            if (const pugi::xml_attribute A = Root.attribute(Name))
+                FOut << " " << Name << "=\"" << A.value() << "\"";
+        FOut << "\n";
+    });
+    if (Failed(FServices->SetServerChannel(FChannel)) ||
         Failed(FServices->SetUserInterface(FUser)) ||
         Failed(FServices->SetSettingsFile(FOptions.SettingsPath)) ||
         Failed(FServices->SetHostProgram(
@@ -505,7 +518,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         throw Exception("Службы хоста не установлены");
     InstallSystemContext();
     // The host's own objects (none of the library's) talk to the same server and user.
-    SetServerChannel(FServer);
+    SetServerChannel(FChannel);
     SetUserInterface(FUser);
     // The host's stand-ins first: a class the library serves itself wins.
     HostClasses::RegisterHostClasses(FKernel);
@@ -747,6 +760,9 @@ session script: one action per line; blank lines and lines starting with # are s
                                ок, отмена, да, нет, прервать, повтор, пропустить), or to the next
                                window without rows to choose (a dialog; a document: ok saves it)
   expect-error TEXT            the next error must contain TEXT (otherwise it is unexpected)
+  fail N [TEXT]                the library's Nth server request from now fails before the
+                               server sees it, with TEXT (a four-digit code first; by default
+                               "0500 Сбой сервера приложений"); the transcript names the request
   records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
                                hold those values; a value with blanks goes in double quotes
                                (CAPTION="Муниципальные районы", a quote inside doubled)
@@ -873,10 +889,10 @@ void TZcHost::PrintState() {
 std::vector<std::string> TZcHost::RunFormAction(
     const TLine& Line, const std::string& Action,
     const std::vector<std::pair<std::string, std::string>>& Context) {
-    const auto Watch = std::make_shared<TSaveWatch>(FServer, Context);
+    const auto Watch = std::make_shared<TSaveWatch>(FChannel, Context);
     if (Failed(FServices->SetServerChannel(Watch)))
         throw Exception("Службы хоста не установлены");
-    TScopeExit Restore([Services = FServices, Server = FServer] { Services->SetServerChannel(Server); });
+    TScopeExit Restore([Services = FServices, Channel = FChannel] { Services->SetServerChannel(Channel); });
     FormCommand(Line, "action", Action);
     // A document form's OK saves the record: load last reads it.
     if (ComPtr<IDocument> Doc = FObject ? FObject.As<IDocument>() : ComPtr<IDocument>())
@@ -1015,6 +1031,12 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         throw EScriptError(Where + ": неизвестный ответ: " + Line.Rest);
     } else if (V == "expect-error") {
         FUser->Queue({TUserAnswer::akError, 0, Line.Rest, Line.Number});
+    } else if (V == "fail") {
+        const auto [Count, Text] = SplitWord(Line.Rest);
+        const int Nth = std::atoi(Count.c_str());
+        if (Nth <= 0)
+            throw EScriptError(Where + ": ожидалось fail N [ТЕКСТ]");
+        FChannel->FailRequest(Nth, Text.empty() ? std::string(DefaultFailure) : Text);
     } else if (V == "records") {
         PrintRecords(Line);
     } else if (V == "request") {

@@ -98,6 +98,8 @@ private:
     std::string FFault;
 };
 
+class TFaultingChannel;
+
 class TZcHost {
 public:
     // Loads the library, registers it in the registry file and installs the
@@ -122,6 +124,8 @@ public:
     TAppServer& Server() { return *FServer; }
     TKernel& Kernel() { return FKernel; }
     static std::string Help();
+    // What a request refused by "fail" without a text answers.
+    static constexpr const char* DefaultFailure = "0500 Сбой сервера приложений";
 
 private:
     struct TLine {
@@ -182,6 +186,9 @@ private:
     // The library's class table, read once it is loaded.
     std::vector<TZelcorClassEntry> FClasses;
     std::shared_ptr<TAppServer> FServer;
+    // What the library and the host's objects send through: FServer, with
+    // the failures a script injects.
+    std::shared_ptr<TFaultingChannel> FChannel;
     std::shared_ptr<TConsoleUser> FUser;
     TKernel FKernel;
     ComPtr<IClientObject> FObject;

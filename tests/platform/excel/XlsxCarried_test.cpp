@@ -257,3 +257,23 @@ TEST(XlsxCarried, ChangesStylesOnlyByCloning)
 }
 
 } // namespace
+
+// Parts kept as they came in keep their names, also those the writer gives
+// its styles and strings when the workbook named none: the writer's own go
+// under free names, and the book saves the same from then on.
+TEST(XlsxCarried, KeptPartsKeepTheNamesTheWriterWouldTake)
+{
+    TParts Parts = MinimalParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Год</t></is></c></row>)");
+    Parts["xl/sharedStrings.xml"] = "<notes>kept</notes>";
+    Parts["xl/styles.xml"] = "<notes>also kept</notes>";
+    const std::string Saved = XlsxWriter::Save(XlsxReader::Load(PackParts(Parts)));
+    const TParts SavedParts = UnpackParts(Saved);
+    EXPECT_EQ(SavedParts.at("xl/sharedStrings.xml"), Parts.at("xl/sharedStrings.xml"));
+    EXPECT_EQ(SavedParts.at("xl/styles.xml"), Parts.at("xl/styles.xml"));
+    ASSERT_TRUE(SavedParts.contains("xl/sharedStrings1.xml"));
+    ASSERT_TRUE(SavedParts.contains("xl/styles1.xml"));
+    const XlsxPackage Back = XlsxReader::Load(Saved);
+    ASSERT_EQ(Back.Sheets.size(), 1u);
+    EXPECT_EQ(Back.Sheets[0].Cells.at({0, 0}).Text, "Год");
+    EXPECT_EQ(XlsxWriter::Save(Back), Saved);
+}

@@ -27,6 +27,13 @@ std::string Message(const std::string& Bytes, const XlsxZipLimits& Limits = {})
     return "no error";
 }
 
+// The content types of the minimal book with Element on a line of its own at the end.
+std::string TypesWith(const std::string& Element)
+{
+    std::string Types = MinimalParts().at("[Content_Types].xml");
+    return Types.insert(Types.rfind("</Types>"), "\n" + Element);
+}
+
 std::string Workbook(const std::string& Children)
 {
     return R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
@@ -104,6 +111,31 @@ TEST(XlsxMalformed, RefusesBadParts)
          "The book is saved as Strict Open XML, which is not read; save it as an Excel workbook"},
         {"no workbook part", [](TParts& P) { P.erase("xl/workbook.xml"); },
          "The package has no part xl/workbook.xml (the workbook, named by _rels/.rels)"},
+        // One content type per extension and per part, none empty: the writer
+        // added the type it did not find behind an empty one on every save.
+        {"an extension's content type twice",
+         [](TParts& P) { P["[Content_Types].xml"] = TypesWith("<Default Extension=\"XML\" ContentType=\"text/xml\"/>"); },
+         "[Content_Types].xml, line 2, column 2: the content type of extension \"xml\" is given twice"},
+        {"a part's content type twice",
+         [](TParts& P) {
+             P["[Content_Types].xml"] = TypesWith("<Override PartName=\"/XL/Workbook.xml\" ContentType=\"application/xml\"/>");
+         },
+         "[Content_Types].xml, line 2, column 2: the content type of part /XL/Workbook.xml is given twice"},
+        {"an empty content type",
+         [](TParts& P) { P["[Content_Types].xml"] = TypesWith("<Default Extension=\"bin\" ContentType=\"\"/>"); },
+         "[Content_Types].xml, line 2, column 2: a content type that is empty"},
+        // What XML does not allow cannot be written back: a book holding it would change on its next save.
+        {"a control character in a relationship type",
+         [](TParts& P) {
+             P["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + RelsNs + "\">\n<Relationship Id=\"rId1\" Type=\"" +
+                                               WorksheetRel + "\x1b\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+         },
+         "xl/_rels/workbook.xml.rels, line 2, column 2: the XML does not parse (a character that XML does not allow)"},
+        {"a reference to a control character", WorkbookIs(R"(<sheets><sheet name="Лист&#27;1" sheetId="1" r:id="rId1"/></sheets>)"),
+         "xl/workbook.xml, line 1, column 164: the XML does not parse (a character that XML does not allow)"},
+        {"bytes that are not UTF-8 in a cell",
+         Data("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xff</t></is></c></row>"),
+         "xl/worksheets/sheet1.xml, line 1, column 264: the XML does not parse (a character that XML does not allow)"},
         {"relationships that do not parse", [](TParts& P) { P["_rels/.rels"] = "<Relationships>"; },
          "_rels/.rels, line 1, column 15: the XML does not parse (Start-end tags mismatch)"},
         {"a relationship twice",
@@ -122,6 +154,8 @@ TEST(XlsxMalformed, RefusesBadParts)
         {"not a workbook", [](TParts& P) { P["xl/workbook.xml"] = "<worksheet/>"; },
          "xl/workbook.xml, line 1, column 2: the root element is not a workbook"},
         {"no sheets", WorkbookIs("<sheets/>"), "xl/workbook.xml: the workbook has no sheets"},
+        {"every sheet hidden", WorkbookIs(R"(<sheets><sheet name="Лист1" sheetId="1" state="hidden" r:id="rId1"/></sheets>)"),
+         "xl/workbook.xml: every sheet of the workbook is hidden"},
         {"sheet relationship missing", WorkbookIs(R"(<sheets><sheet name="Лист1" sheetId="1" r:id="rId7"/></sheets>)"),
          "xl/workbook.xml, line 1, column 164: sheet \"Лист1\" names relationship \"rId7\", which "
          "xl/_rels/workbook.xml.rels does not hold"},
@@ -189,6 +223,10 @@ TEST(XlsxMalformed, RefusesBadParts)
          "xl/worksheets/sheet1.xml, line 1, column 234: cell A1: the value is not a number: \"nan\""},
         {"boolean that is not", Data(R"(<row r="1"><c r="A1" t="b"><v>2</v></c></row>)"),
          "xl/worksheets/sheet1.xml, line 1, column 234: cell A1: the value is not a boolean: \"2\""},
+        {"error value that is not", Data(R"(<row r="1"><c r="A1" t="e"><v>size#DIV/0!</v></c></row>)"),
+         "xl/worksheets/sheet1.xml, line 1, column 234: cell A1: the value is not an error value: \"size#DIV/0!\""},
+        {"error value without its name", Data(R"(<row r="1"><c r="A1" t="e"><v>#</v></c></row>)"),
+         "xl/worksheets/sheet1.xml, line 1, column 234: cell A1: the value is not an error value: \"#\""},
         {"date that is not", Data(R"(<row r="1"><c r="A1" t="d"><v>2024-02-30</v></c></row>)"),
          "xl/worksheets/sheet1.xml, line 1, column 234: cell A1: the value is not a date: \"2024-02-30\""},
         {"unknown cell type", Data(R"(<row r="1"><c r="A1" t="x"><v>1</v></c></row>)"),

@@ -76,6 +76,17 @@ TEST(FormulaParserTest, PrintsInBothNotations) {
         {"sheet area", "='Лист 2'!A1:B2", En, "='Лист 2'!A1:B2", "='Лист 2'!A1:B2"},
         {"range operator", "=SUM(A1:INDEX(B:B,3))", En, "=SUM(A1:INDEX(B:B,3))",
          "=СУММ(A1:ИНДЕКС(B:B;3))"},
+        {"range of a name, a parenthesis and #REF!", "=SUM(Итого:B2,(A1):C3,#REF!:A1)", En,
+         "=SUM(Итого:B2,(A1):C3,#REF!:A1)", "=СУММ(Итого:B2;(A1):C3;#ССЫЛКА!:A1)"},
+        {"range to a function of short name", "=SUM(A1:IF(TRUE,B2,C3))", En, "=SUM(A1:IF(TRUE,B2,C3))",
+         "=СУММ(A1:ЕСЛИ(ИСТИНА;B2;C3))"},
+        {"range to a sheet of short name", "=A1:Bz!C2", En, "=A1:Bz!C2", "=A1:Bz!C2"},
+        // Written together, these names would read as whole columns, or as a cell joined to a column.
+        {"names that read as columns keep apart from the colon", "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D", En,
+         "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D", "=Bz:Итого+Bz : Nzz+A1 : Bz+A1 : C:D"},
+        // A range of two cells as an operator is not the area A9:Y2 (nor A1:B2 then C3).
+        {"cells joined by the range operator keep apart", "=SUM(A9: Y2,A1 :B2:C3,Лист1!A1 : B2,A1:B2:C3)", En,
+         "=SUM(A9 : Y2,A1 : B2:C3,Лист1!A1 : B2,A1:B2:C3)", "=СУММ(A9 : Y2;A1 : B2:C3;Лист1!A1 : B2;A1:B2:C3)"},
         {"last cell", "=IV65536", En, "=IV65536", "=IV65536"},
         {"function without arguments", "=ROW()+TRUE()", En, "=ROW()+TRUE()", "=СТРОКА()+ИСТИНА()"},
     };
@@ -149,8 +160,31 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         {"sheet without reference", "=Лист1!+1", En, 11,
          "После имени листа ожидается ссылка или имя"},
         {"unclosed sheet quote", "='Лист1!A1", En, 1, "Не закрыта кавычка имени листа"},
+        // A constant beside ":" is no range: 1:1.5 would print as the rows 1:1 and ",5" in Russian.
+        {"number before a range colon", "=1:1.5", En, 1, "Ожидается ссылка"},
+        {"number after a range colon", "=A1:1.5", En, 4, "Ожидается ссылка"},
+        {"numbers on both sides", "=1:1.", En, 1, "Ожидается ссылка"},
+        {"a cell joined to a bare column", "=A1:Bz", En, 3, "Неверная ссылка"},
+        {"text in a range", "=A1:\"B2\"", En, 4, "Ожидается ссылка"},
+        {"boolean in a range", "=TRUE:A1", En, 1, "Ожидается ссылка"},
     };
-    for (const ErrorCase& c : cases) {
+    // Nested past any formula: refused at the level too many, not by exhausting the stack.
+    const std::string Deep = "=" + std::string(300, '(') + "1" + std::string(300, ')');
+    const std::string DeepCalls = [] {
+        std::string Text = "=";
+        for (int I = 0; I < 300; ++I)
+            Text += "ABS(";
+        return Text + "1" + std::string(300, ')');
+    }();
+    const std::string DeepSigns = "=" + std::string(300, '-') + "1";
+    const ErrorCase deep[] = {
+        {"parentheses nested too deep", Deep.c_str(), En, 1 + 255, "Формула вложена глубже 255 уровней"},
+        {"calls nested too deep", DeepCalls.c_str(), En, 1 + 255 * 4, "Формула вложена глубже 255 уровней"},
+        {"signs nested too deep", DeepSigns.c_str(), En, 1 + 255, "Формула вложена глубже 255 уровней"},
+    };
+    std::vector<ErrorCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(deep), std::end(deep));
+    for (const ErrorCase& c : all) {
         SCOPED_TRACE(c.name);
         ParseError error;
         Formula f = ParseFormula(c.text, c.read, &error);
@@ -160,6 +194,13 @@ TEST(FormulaParserTest, MalformedFormulasSayWhereAndWhy) {
         EXPECT_EQ(error.Message, c.message);
         EXPECT_EQ(error.Position, c.position);
     }
+}
+
+TEST(FormulaParserTest, NestingUpToTheLimitReads) {
+    // 254 parentheses and a sign: 255 levels.
+    const Formula f = ParseFormula("=" + std::string(254, '(') + "-1" + std::string(254, ')'), En);
+    ASSERT_TRUE(f.IsValid());
+    EXPECT_EQ(ParseFormula(PrintFormula(f, Ru), Ru), f);
 }
 
 TEST(FormulaParserTest, NamesAndIdentifiers) {
@@ -202,12 +243,17 @@ TEST(FormulaParserTest, ShiftMovesRelativeParts) {
         {"=A1+B1", 0, -1, "=#REF!+A1"},
         {"=$A1:A$5", 10, 0, "=$A$5:A11"},
         {"=Лист1!B2*2", 1, 1, "=Лист1!C3*2"},
+        // Moved onto every row or column: whole columns or rows, as the text reads.
+        {"=SUM($A$1:W65535)", 1, 0, "=SUM($A:W)"},
+        {"=SUM(Лист1!$A1:IU3)", 0, 1, "=SUM(Лист1!1:3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Formula f = ParseFormula(c.text, En);
         ASSERT_TRUE(f.IsValid());
-        EXPECT_EQ(PrintFormula(f.Shifted(c.rows, c.columns), En), c.expected);
+        const Formula Moved = f.Shifted(c.rows, c.columns);
+        EXPECT_EQ(PrintFormula(Moved, En), c.expected);
+        EXPECT_EQ(Moved, ParseFormula(c.expected, En));
     }
 }
 

@@ -256,4 +256,32 @@ TEST_F(SpreadsheetTest, ARecalculationAsksTheServerAndTheOwnerAgain) {
     EXPECT_EQ(Sheet.CellText("Лист1_Итоги", "D1"), "400");
 }
 
+TEST(StoredSheet, AnEmptyValueMarkedTypedIsNoTypedValue) {
+    // Typing nothing clears a typed value, and the sheet writes no empty
+    // cell: a typed mark without a value read as typed would hide the
+    // formula until the next reading.
+    const std::string Stored =
+        R"(<SPREADSHEET NAME="Лист" KEY_FIELDS="ID"><CELL_TEMPLATES>)"
+        R"(<COORD COLUMN="1" CAPTION="Сумма" AMOUNTFIELD="AMOUNT"/>)"
+        R"(<COORD COLUMN="2" CAPTION="Итог" FORMULA="=B1*2" READONLY="1"/></CELL_TEMPLATES>)"
+        R"(<ROWS><ROW KEY="1"><C COL="1" V="5"/><C COL="2" U="1"/></ROW></ROWS>)"
+        R"(<EXTRASECTION_TEMPLATES><COORD COLUMN="0" CAPTION="Норматив" AMOUNTFIELD="NORM"/></EXTRASECTION_TEMPLATES>)"
+        R"(<EXTRA><ITEM POS="0" U="1"/></EXTRA></SPREADSHEET>)";
+    TSpreadSheet Sheet(nullptr, true);
+    Sheet.LoadFromXML(Xmlutils::LoadFromXML(Stored));
+    EXPECT_EQ(Sheet.CellText("Лист1", "C1"), "10");
+    const XmlElement Once = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
+    std::string Text;
+    Sheet.SaveToXML(Once, Text);
+    EXPECT_THAT(Text, ::testing::HasSubstr(R"(<ROW KEY="1"><C COL="1" V="5"/><C COL="2" V="10"/></ROW>)"));
+    EXPECT_THAT(Text, ::testing::HasSubstr("<EXTRA/>"));
+
+    TSpreadSheet Again(nullptr, true);
+    Again.LoadFromXML(Xmlutils::LoadFromXML(Text));
+    const XmlElement Twice = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
+    std::string TextAgain;
+    Again.SaveToXML(Twice, TextAgain);
+    EXPECT_EQ(TextAgain, Text);
+}
+
 } // namespace

@@ -123,6 +123,21 @@ TEST(XmlAround, WritesTheElementAroundTextsGiven) {
     EXPECT_EQ(XmlElement::AttributeXml("ID", "a\"<&>\n"), R"(ID="a&quot;&lt;&amp;&gt;&#10;")");
 }
 
+// Attributes written one after another into a text that is being built read
+// back as the values given, a view that stops short of its text's end included.
+TEST(XmlAround, AttributesAppendedToATextReadBack) {
+    std::string out = "<R ";
+    const std::string value = "1,5 < 2\tи \"три\"!!!";
+    XmlElement::AppendAttributeXml(out, "A", std::string_view(value).substr(0, value.size() - 3));
+    out += ' ';
+    XmlElement::AppendAttributeXml(out, "B", "");
+    out += "/>";
+    EXPECT_EQ(out, R"(<R A="1,5 &lt; 2&#9;и &quot;три&quot;" B=""/>)");
+    const XmlElement r = Root(out);
+    EXPECT_EQ(r.GetAttribute("A"), "1,5 < 2\tи \"три\"");
+    EXPECT_TRUE(r.HasAttribute("B"));
+}
+
 // ---- NodeNameIs ------------------------------------------------------------------
 
 TEST(XmlNodeNameIs, MatchesNodeNameExactly) {

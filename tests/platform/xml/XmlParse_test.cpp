@@ -214,6 +214,9 @@ TEST(XmlSerialise, BlankTextReadsBackAsItWas) {
         {"tab, line feed, CR", "<S>&#9;&#10;&#13;&#32;</S>", "\t\n\r ", "<S>&#9;&#10;&#13;&#32;</S>"},
         {"beside an element", "<S>&#32;<B/></S>", " ", "<S>&#32;<B/></S>"},
         {"not only blanks", "<S>&#32;x </S>", " x ", "<S> x </S>"},
+        {"joined with the text past a dropped processing instruction", "<S>&#9;<?pi?> x</S>", "\t x",
+         "<S>\t x</S>"},
+        {"blanks on both sides of one", "<S>&#9;<?pi?>&#32;</S>", "\t ", "<S>&#9;&#32;</S>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

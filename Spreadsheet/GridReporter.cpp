@@ -1,0 +1,142 @@
+#include "Spreadsheet/GridReporter.h"
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeGuards.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace GridReporter {
+
+std::vector<std::vector<const TTitleNodeEh*>> TitleLevels(const TDBGridEh& Grid) {
+    const std::vector<TColumnEh*> Columns = Grid.VisibleColumns();
+    std::vector<const TTitleNodeEh*> Node(Columns.size());
+    std::vector<int> Acc(Columns.size());
+    for (size_t C = 0; C < Columns.size(); ++C) {
+        Node[C] = Grid.LeafTitleNode(Columns[C]);
+        Acc[C] = Node[C]->Height();
+    }
+    std::vector<std::vector<const TTitleNodeEh*>> Levels;
+    if (Columns.empty())
+        return Levels;
+    // Columns climb together by title rows: those at the lowest reached row
+    // move up, so nodes spanning several rows stay put on the levels between.
+    for (;;) {
+        Levels.push_back(Node);
+        const int M = *std::min_element(Acc.begin(), Acc.end());
+        bool Moved = false;
+        for (size_t C = 0; C < Columns.size(); ++C) {
+            if (Acc[C] != M || Node[C]->Host() == nullptr)
+                continue;
+            Node[C] = Node[C]->Host();
+            Acc[C] += Node[C]->Height();
+            Moved = true;
+        }
+        if (!Moved) {
+            if (Levels.size() > 1)
+                Levels.pop_back();
+            break;
+        }
+    }
+    return Levels;
+}
+
+} // namespace GridReporter
+
+XmlElement TGridReporter::GetPrintData(const std::string& RootName) const {
+    const XmlElement Root = XmlDocument::Create().CreateElement(RootName);
+    GetPrintData(Root);
+    return Root;
+}
+
+void TGridReporter::GetPrintData(const XmlElement& XML) const {
+    if (FGrid == nullptr)
+        throw Exception("TGridReporter: the grid to print is not set");
+    WriteHeader(XML.AppendElement("HEADER"));
+    WriteRows(XML.AppendElement("ROWS"));
+    WriteParams(XML.AppendElement("PARAMS"));
+}
+
+void TGridReporter::WriteHeader(const XmlElement& Header) const {
+    const std::vector<TColumnEh*> Columns = FGrid->VisibleColumns();
+    auto Levels = GridReporter::TitleLevels(*FGrid);
+    const int LevelCount = static_cast<int>(Levels.size());
+    const int ColumnCount = static_cast<int>(Columns.size());
+    for (int L = LevelCount - 1; L >= 0; --L) {
+        for (int C = 0; C < ColumnCount; ++C) {
+            int RowSpan = 1;
+            int ColumnSpan = 1;
+            std::string Caption;
+            if (const TTitleNodeEh* Node = Levels[L][C]) {
+                Caption = Node->Text();
+                for (int K = L - 1; K >= 0 && Levels[K][C] == Node; --K) {
+                    ++RowSpan;
+                    Levels[K][C] = nullptr;
+                }
+                for (int D = C + 1; D < ColumnCount && Levels[L][D] == Node; ++D) {
+                    ++ColumnSpan;
+                    Levels[L][D] = nullptr;
+                }
+                for (int K = L - 1; K > L - RowSpan; --K)
+                    for (int D = C + 1; D < C + ColumnSpan; ++D)
+                        Levels[K][D] = nullptr;
+            }
+            Header.AppendElement("CELL").SetAttributes({{"ROW", IntToStr(LevelCount - 1 - L)},
+                                                        {"COLUMN", IntToStr(C)},
+                                                        {"WIDTH", IntToStr(Columns[C]->Width())},
+                                                        {"ROW_SPAN", IntToStr(RowSpan)},
+                                                        {"COLUMN_SPAN", IntToStr(ColumnSpan)},
+                                                        {"CAPTION", Caption}});
+        }
+    }
+    Header.SetAttributes({{"COLUMN_COUNT", IntToStr(ColumnCount)}, {"ROW_COUNT", IntToStr(LevelCount)}});
+}
+
+void TGridReporter::WriteRows(const XmlElement& Rows) const {
+    TDataSet* DataSet = FGrid->DataSet();
+    if (DataSet == nullptr)
+        return;
+    const std::vector<TColumnEh*> Columns = FGrid->VisibleColumns();
+    // Declared in this order so that, on the way out, the handler comes back
+    // first, then the controls, then the record (with controls on again the
+    // grid shows it).
+    TCursorKeeper<TDataSet> Position(*DataSet);
+    TControlsDisabled<TDataSet> Controls(*DataSet);
+    TRestoreValue<TDataSetNotifyEvent> Scroll(DataSet->AfterScroll, nullptr);
+
+    int Index = 0;
+    DataSet->First();
+    while (!DataSet->Eof()) {
+        TScopeExit Advance([DataSet] { DataSet->Next(); });
+        const XmlElement Row = Rows.AppendElement("ROW");
+        Row.SetAttribute("INDEX", IntToStr(Index++));
+        for (size_t C = 0; C < Columns.size(); ++C) {
+            const TColumnEh* Column = Columns[C];
+            Row.AppendElement("COLUMN").SetAttributes(
+                {{"INDEX", IntToStr(static_cast<int64_t>(C))},
+                 {"VALUE", Column->DisplayText()},
+                 {"PARAMS", FOnGetGridCellParams ? FOnGetGridCellParams(Column->FieldName()) : ""}});
+        }
+    }
+    if (!FShowTotals)
+        return;
+    const XmlElement Totals = Rows.AppendElement("ROW");
+    Totals.SetAttribute("INDEX", IntToStr(Index));
+    for (size_t C = 0; C < Columns.size(); ++C) {
+        const std::string& FieldName = Columns[C]->FieldName();
+        TColumnEh* Footed = FGrid->FindFieldColumn(FieldName);
+        const std::string Value = FGrid->GetFooterValue(0, Footed != nullptr ? Footed : Columns[C]);
+        Totals.AppendElement("COLUMN").SetAttributes(
+            {{"INDEX", IntToStr(static_cast<int64_t>(C))},
+             {"VALUE", Value},
+             {"PARAMS", FOnGetGridFooterParams ? FOnGetGridFooterParams(FieldName, Value) : ""}});
+    }
+}
+
+void TGridReporter::WriteParams(const XmlElement& Params) const {
+    TStringList Items;
+    Items.SetCommaText(FHeaderParams);
+    for (int I = 0; I < Items.Count(); ++I)
+        Params.AppendElement("PARAM").SetAttributes({{"INDEX", IntToStr(I)}, {"VALUE", Items[I]}});
+}
