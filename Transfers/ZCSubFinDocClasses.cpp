@@ -1,5 +1,6 @@
 #include "Transfers/ZCSubFinDocClasses.h"
 
+#include "Transfers/ZCSubFinDocDocument_Object.h"
 #include "Transfers/ZCSubFinDocLine_Object.h"
 #include "Transfers/ZCSubFinDoc_Object.h"
 #include "platform/com/ComObject.h"
@@ -19,7 +20,9 @@ template <class T> void Register(ZelcorClasses::TClassRegistry& Registry, std::s
 void RegisterSubFinDocClasses(ZelcorClasses::TClassRegistry& Registry) {
     Register<TZCSubventionFKModule>(Registry, "TZCSubventionFKModule");
     Register<TZCSubsidyFSSRModule>(Registry, "TZCSubsidyFSSRModule");
+    Register<TZCSubsidyFSSRDocument>(Registry, "TZCSubsidyFSSRDocument");
     Register<TZCSubFinDocLineDocument>(Registry, "TZCSubFinDocLineDocument");
+    Register<TZCSubventionFKDocument>(Registry, "TZCSubventionFKDocument");
 }
 
 } // namespace ZCSubFinDocClasses

@@ -1,6 +1,6 @@
 #pragma once
 // The registration of the financing documents' classes: the subvention and
-// subsidy list modules and the financing line document.
+// subsidy list modules, their documents and the financing line document.
 
 #include "Planning/ZelcorClasses.h"
 

@@ -152,9 +152,14 @@ void TfrmZCSubFinDocDocument::BuildControls() {
     });
     // clang-format on
 
-    // The calculation sheet's action: the subsidy and subvention editors run it.
-    actXLEdit = B.AddAction(ActionList, {.Name = "actXLEdit", .Caption = "Рассчитать суммы"});
+    // The calculation sheet's action and its menu of templates.
+    actXLEdit = B.AddAction(ActionList,
+                            {.Name = "actXLEdit",
+                             .Caption = "Рассчитать суммы",
+                             .OnExecute = [this](TObject* Sender) { actXLEditExecute(Sender); }});
     actXLEdit->SetImageIndex(54);
+    mnuXLEdit = B.AddMenu("mnuXLEdit", {});
+    mnuXLEdit->OnPopup = [this](TObject* Sender) { mnuXLEditPopup(Sender); };
     frLines->btn_User1->SetAction(actXLEdit);
 
     frLines->NewAction->OnExecute = [this](TObject* Sender) { frLinesNewActionExecute(Sender); };
@@ -190,6 +195,13 @@ void TfrmZCSubFinDocDocument::FormCreate(TObject* Sender) {
 
 void TfrmZCSubFinDocDocument::Init(const std::string& AProsessorName, IClientObject* AObj,
                                    int ClassNum) {
+    // The reference stores the document looks up (funds, versions, methods,
+    // budgets), read from the server when the host has not filled them.
+    for (TNDataStore* Store : {PlanningDM().ndsZCFund, PlanningDM().ndsZCVer,
+                               PlanningDM().ndsPlCalcMethod, PlanningDM().ndsZCBudget,
+                               ExpenseDM().ndsBudget_, ExpenseDM().ndsBudgLevel_})
+        if (Store != nullptr && Store->GetRecordCount() == 0)
+            Store->Refetch();
     TStdDocDBForm::Init(AProsessorName, AObj, ClassNum);
     FDocumentClassID = IntToStr(ClassNum);
     Referenceedit::SetObjOfEdits(this, GetObj());
@@ -218,7 +230,8 @@ void TfrmZCSubFinDocDocument::SetDefaultValues() {
     cds_Doc->FieldByName("BUDGET_ID")->SetAsLargeInt(SysDM().BudgetID());
     cds_Doc->FieldByName("DOCUMENTCLASS_ID")->SetAsLargeInt(DocumentClass());
     cds_Doc_DISPSTATUS_ID->SetAsLargeInt(StatusDeferred);
-    cds_Doc->Post();
+    // Left in edit: its number and date are still to be typed, and posting
+    // would check them now.
     frLines->PutXMLData(XmlElement());
     FOldCalcMethodID = Null();
     FOldFundID = Null();
@@ -301,6 +314,7 @@ void TfrmZCSubFinDocDocument::FormShow(TObject* Sender) {
     TStdDocDBForm::FormShow(Sender);
     UpdateCalcStrColumn(
         cds_Doc_PL_CALCMETHOD_ID->IsNull() ? -1 : cds_Doc_PL_CALCMETHOD_ID->AsLargeInt());
+    UpdateXLEditButton();
     if (GetIsNew() && GetLinesRecipient().empty() && !cds_Doc_ESTIMATE_ID->IsNull())
         FEstimateBlankProcessor->Refresh(true);
 }

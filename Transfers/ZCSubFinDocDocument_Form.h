@@ -16,6 +16,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/xml/XmlDom.h"
 
@@ -28,6 +29,14 @@
 // the calculation-sheet helper SSHelper, which the subsidy and subvention
 // editors make in their Init (and which may be absent). Holds its object by
 // plain reference. Abstract: only those editors know the sheet's link.
+//
+// The calculation sheet: "Рассчитать суммы" (actXLEdit) opens a sheet from
+// a template of its menu (mnuXLEdit, rebuilt on every drop-down), the current
+// sheet, or the template picker "SPREADSHEET_TEMPLATE_REF"; the sheet editor
+// is the child named like the document's server object, and what it hands
+// back becomes the local sheet and goes into the lines. GetCalcBook with
+// AShow false computes a sheet without the editor on screen and leaves no
+// local sheet and no editor behind.
 //
 // Record XML (FormToXML): the record element named by the document's server
 // object with the record's fields as attributes, then "ZC_SUBFINLINE"
@@ -64,6 +73,38 @@ public:
     virtual void SetCalcSheetLink(TSpreadSheetHelper* Sheet) = 0;
     // The host's switch for calculation sheets.
     bool IsCustomCalcEnabled() const;
+    // Sheets enabled and the document holding one (locally or on the server);
+    // both are asked in every case.
+    bool IsCustomCalcCurrentSheetEnabled();
+
+    // ---- The calculation sheet ----
+    // btn_User1 runs actXLEdit; with sheets enabled it drops mnuXLEdit down.
+    void UpdateXLEditButton();
+    void actXLEditExecute(TObject* Sender);
+    void mnuXLEditPopup(TObject* Sender);
+    // Opens the sheet of TemplateName (the current sheet when empty) over the
+    // lines; without AShow computes it at once, its results going into the
+    // lines, and answers its XML text (empty when none was produced).
+    // Params is not used.
+    std::string GetCalcBook(const std::string& TemplateName, const std::string& Params,
+                            bool AShow);
+    // CalcBook (a sheet's XML text) becomes the local sheet and its results go
+    // into the lines; the document is modified. Params is not used.
+    void SetCalcBook(const std::string& CalcBook, const std::string& Params);
+    // The standard templates of the document's menu, comma text of "1=name".
+    std::string GetCalcTemplate();
+    // The name of the editor's own host object.
+    std::string GetDocumentObjectName();
+    // Params: comma text of Name=Attribute; Result: comma text of Name=value
+    // in Params' order, the values read from the record (a few attributes
+    // are looked up, see the definition). Pairs with an empty side are skipped.
+    virtual void FillDocumentHead(const std::string& Params, std::string& Result);
+
+    // Events of the children: the template picker, "CalcBook" and the sheet editor.
+    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
+                     bool& Handled) override;
+    // "Новая ...", "... № <DOC_NUMBER> от <DOC_DATE>".
+    std::string GetFormCaption(const XmlElement& Element, int Mode) override;
 
     // ---- Handlers ----
     void FormCreate(TObject* Sender) override;
@@ -155,8 +196,16 @@ public:
     TTzTreeView* tvRules;
     TfrZCSubFinLines* frLines;
     TAction* actXLEdit;
+    TPopupMenu* mnuXLEdit;
 
 protected:
+    // FillDocumentHead, then "ED_NAME" = EdName unless Params asks for it.
+    void FillDocumentHeadNamed(const std::string& Params, std::string& Result,
+                               const std::string& EdName);
+    // Sheet's link: the document's server object and its identifier, or the
+    // placeholder while it is new.
+    void SetDocumentSheetLink(TSpreadSheetHelper* Sheet);
+
     // The document's calculation sheet: made by the subsidy and subvention
     // editors' Init, freed with the form.
     std::unique_ptr<TSpreadSheetHelper> SSHelper;

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/CalcMethodHandlers.h"
 #include "server/FinancingHandlers.h"
 #include "server/SourceDataHandlers.h"
 #include "server/SourceDataImport.h"
@@ -438,6 +439,7 @@ void Register(TAppServer& Server) {
     Server.RegisterSaveRule("ZC_VER", FillVersionCaptions);
 
     FinancingHandlers::Register(Server);
+    CalcMethodHandlers::Register(Server);
     // The import's names become identifiers before the captions are filled.
     SourceDataImport::Register(Server);
     SourceDataHandlers::Register(Server);

@@ -34,13 +34,14 @@ Tfr_List::Tfr_List(TComponent* AOwner) : TStdFrame(AOwner) {
     SetupAction = NewFrameAction("SetupAction", "Настройка списка");
     DefaultAction = NewFrameAction("DefaultAction", "По умолчанию");
     UserAction1 = NewFrameAction("UserAction1", "");
+    UserAction2 = NewFrameAction("UserAction2", "");
     NewAction->OnExecute = [this](TObject*) { NewRecord(); };
     NewCopyAction->OnExecute = [this](TObject*) { NewCopyRecord(); };
     EditAction->OnExecute = [this](TObject*) { EditRecord(); };
     DeleteAction->OnExecute = [this](TObject*) { DeleteRecord(); };
     SetupAction->OnExecute = [](TObject*) {};
     DefaultAction->OnExecute = [](TObject*) {};
-    for (TAction* Hidden : {SetupAction, DefaultAction, UserAction1})
+    for (TAction* Hidden : {SetupAction, DefaultAction, UserAction1, UserAction2})
         Hidden->SetVisible(false);
 
     ToolBar = HostDetail::NewTopToolBar(this);
@@ -49,6 +50,7 @@ Tfr_List::Tfr_List(TComponent* AOwner) : TStdFrame(AOwner) {
     EditButton = HostDetail::NewActionButton(this, ToolBar, "EditButton", EditAction);
     DeleteButton = HostDetail::NewActionButton(this, ToolBar, "DeleteButton", DeleteAction);
     btn_User1 = HostDetail::NewActionButton(this, ToolBar, "btn_User1", UserAction1);
+    btn_User2 = HostDetail::NewActionButton(this, ToolBar, "btn_User2", UserAction2);
 
     Grid = NewControl<TNDBGrid>(this);
     Grid->SetName("Grid");

@@ -113,6 +113,7 @@ public:
     TToolButton* EditButton;
     TToolButton* DeleteButton;
     TToolButton* btn_User1;
+    TToolButton* btn_User2;
     TActionList* Actions;
     TAction* NewAction;
     TAction* NewCopyAction;
@@ -121,6 +122,7 @@ public:
     TAction* SetupAction;
     TAction* DefaultAction;
     TAction* UserAction1;
+    TAction* UserAction2;
 
 protected:
     // Opens the line document with Row as its content; its result goes to

@@ -49,6 +49,26 @@ inline XmlElement StoreXML(const std::string& Name) {
     return Stores.FirstChildElement(Name);
 }
 
+// The subvention of the fixture file, as the editor writes it.
+inline const std::string SubventionFixture = "Transfers/subvention_document.xml";
+
+inline std::string SubventionXML() {
+    return Xmlutils::LoadFromXML(ReadFixture(SubventionFixture)).Xml();
+}
+
+// The subvention with some of its attributes replaced (an empty value removes one).
+inline std::string SubventionWith(
+    std::initializer_list<std::pair<const char*, const char*>> Changes) {
+    const XmlElement Record = Xmlutils::LoadFromXML(ReadFixture(SubventionFixture));
+    for (const auto& [Name, Value] : Changes) {
+        if (std::string(Value).empty())
+            Record.RemoveAttribute(Name);
+        else
+            Record.SetAttribute(Name, Value);
+    }
+    return Record.Xml();
+}
+
 // The common editor as the subsidy and subvention editors complete it: a
 // calculation sheet kept with the lines, linked to the document.
 class TTestFinancingEditor : public TfrmZCSubFinDocDocument {

@@ -14,22 +14,14 @@ using namespace SubFinDocTestKit;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const std::string Fixture = "Transfers/subvention_document.xml";
+const std::string Fixture = SubventionFixture;
 
 std::string FixtureXML() {
-    return Xmlutils::LoadFromXML(ReadFixture(Fixture)).Xml();
+    return SubventionXML();
 }
 
-// The fixture with some of its attributes replaced (an empty value removes one).
 std::string FixtureWith(std::initializer_list<std::pair<const char*, const char*>> Changes) {
-    const XmlElement Record = Xmlutils::LoadFromXML(ReadFixture(Fixture));
-    for (const auto& [Name, Value] : Changes) {
-        if (std::string(Value).empty())
-            Record.RemoveAttribute(Name);
-        else
-            Record.SetAttribute(Name, Value);
-    }
-    return Record.Xml();
+    return SubventionWith(Changes);
 }
 
 class DocumentEditorTest : public FinancingTest {};

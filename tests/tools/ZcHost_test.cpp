@@ -151,6 +151,17 @@ TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndCh
     EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Новая строка документа\n"));
     EXPECT_THAT(Out.str(), HasSubstr("    edtAmount=1200000,50\n"));
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Объект финансирования\"\n"));
+
+    // A new subvention calculated by its method on the server, then saved.
+    const std::string Calculated = Out.str().substr(Out.str().find("> action actCalc\n"));
+    EXPECT_THAT(Calculated, HasSubstr("  [окно] Параметры метода расчета"));
+    EXPECT_THAT(Calculated, HasSubstr("  выполнено actCalc\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("\"431" + Nbsp + "393" + Nbsp + "648,00\",\"0,00\",\"0,00\",,\"104560 × 4125.8\","));
+    const auto Subventions = Server.ListRecords("ZC_SUBVENTIONFK", {{"DOC_NUMBER", "3"}}, true);
+    ASSERT_EQ(Subventions.size(), 1u) << Out.str();
+    EXPECT_EQ(Subventions.front().GetAttribute("AMOUNT"), "545604043.6");
+    EXPECT_EQ(Subventions.front().GetAttribute("REMARK"),
+              "Рассчитано методом \"Распределение пропорционально численности населения\"");
 }
 
 TEST_F(ZcHostTest, MenuChoosesAPopupItemTheUserCanReach) {

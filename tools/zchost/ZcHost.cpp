@@ -184,6 +184,8 @@ const struct {
     {"ZC_SRCREFKIND", "ZCSrcRefKindModule", "ZCSrcRefKindReference", "ZCSrcRefKindDocument"},
     {"ZC_SRCPARAMVAL", "ZCSrcParamValModule", "ZCSrcParamValReference", "ZCSrcParamValDocument"},
     {"ZC_SUBFINDOCLINE", nullptr, nullptr, "ZCSubFinDocLineDocument"},
+    {"ZC_SUBVENTIONFK", nullptr, nullptr, "ZCSubventionFKDocument"},
+    {"ZC_SUBSIDYFSSR", nullptr, nullptr, "ZCSubsidyFSSRDocument"},
     // The value-line document the record document's lines frame opens.
     {"ZC_SRCPARAMVAL_Line", nullptr, nullptr, "ZCSrcParamValDocumentLine"},
     // The add-column dialogs of calculation books, by the names the book and
