@@ -512,27 +512,7 @@ bool TfrmZCParamValList::Select() {
 }
 
 bool TfrmZCParamValList::Select(const std::string& KeyFields, const Variant& KeyValues) {
-    TNDataSet* Lines = frEditor->cdsLines;
-    TNDBGrid* Grid = frEditor->Grid;
-    const auto Find = [&] {
-        if (!Lines->Active())
-            return false;
-        if (!Grid->AlternateSelection())
-            return Lines->Locate(KeyFields, KeyValues);
-        Grid->SelectedRows().Clear();
-        TStringList Keys;
-        Keys.SetCommaText(VarToStr(KeyValues));
-        bool Found = false;
-        for (int I = 0; I < Keys.Count(); ++I)
-            if (Lines->Locate(KeyFields, Variant(Keys[I]))) {
-                Grid->SelectedRows().SetCurrentRowSelected(true);
-                Found = true;
-            }
-        return Found;
-    };
-    if (Find())
-        return true;
-    return Lines->DataStore()->Refresh() && Find();
+    return ZC_Utils::LocateLines(frEditor->cdsLines, frEditor->Grid, KeyFields, KeyValues);
 }
 
 std::string TfrmZCParamValList::GetFieldNames() {
@@ -540,22 +520,7 @@ std::string TfrmZCParamValList::GetFieldNames() {
 }
 
 Variant TfrmZCParamValList::GetFieldValues(const std::string& FieldNames) {
-    TNDataSet* Lines = frEditor->cdsLines;
-    TBMListEh& Selected = frEditor->Grid->SelectedRows();
-    if (!Lines->Active())
-        return Variant::MakeNull();
-    TField* Field = Lines->FieldByName(FieldNames);
-    if (!frEditor->Grid->AlternateSelection() || Selected.Count() == 0)
-        return Field->Value();
-    TControlsDisabled Disabled(*Lines);
-    TCursorKeeper Keeper(*Lines);
-    TStringList Values;
-    for (int I = 0; I < Selected.Count(); ++I) {
-        Lines->GotoBookmark(Selected[I]);
-        Values.Add(Field->AsString());
-    }
-    const std::string Text = Values.CommaText();
-    return Text.empty() ? Variant::MakeNull() : Variant(Text);
+    return ZC_Utils::MarkedLinesValues(frEditor->cdsLines, frEditor->Grid, FieldNames);
 }
 
 void TfrmZCParamValList::SelectActionExecute(TObject*) {

@@ -146,6 +146,49 @@ int SelectGridRowsByIDs(const std::string& IDs, TNDBGrid* Grid, TField* KeyField
     return Count;
 }
 
+bool LocateLines(TNDataSet* Lines, TNDBGrid* Grid, const std::string& KeyFields,
+                 const Variant& KeyValues) {
+    const auto Find = [&] {
+        if (!Lines->Active())
+            return false;
+        if (!Grid->AlternateSelection())
+            return Lines->Locate(KeyFields, KeyValues);
+        Grid->SelectedRows().Clear();
+        TStringList Keys;
+        Keys.SetCommaText(VarToStr(KeyValues));
+        bool Found = false;
+        for (int I = 0; I < Keys.Count(); ++I)
+            if (Lines->Locate(KeyFields, Variant(Keys[I]))) {
+                Grid->SelectedRows().SetCurrentRowSelected(true);
+                Found = true;
+            }
+        return Found;
+    };
+    if (Find())
+        return true;
+    return Lines->DataStore()->Refresh() && Find();
+}
+
+Variant MarkedLinesValues(TNDataSet* Lines, TNDBGrid* Grid, const std::string& FieldName) {
+    if (!Lines->Active())
+        return Variant::MakeNull();
+    TField* Field = Lines->FieldByName(FieldName);
+    TBMListEh& Marked = Grid->SelectedRows();
+    if (!Grid->AlternateSelection() || Marked.Count() == 0)
+        return Field->Value();
+    TStringList Values;
+    {
+        TControlsDisabled Disabled(*Lines);
+        TCursorKeeper Keeper(*Lines);
+        for (int I = 0; I < Marked.Count(); ++I) {
+            Lines->GotoBookmark(Marked[I]);
+            Values.Add(Field->AsString());
+        }
+    }
+    const std::string Text = Values.CommaText();
+    return Text.empty() ? Variant::MakeNull() : Variant(Text);
+}
+
 void SetupFundLineColumns(const std::string& HideFields1, const std::string& HideFields2,
                           const std::string& ShowFields, TDataSet* DataSet, TNDBGrid* Grid,
                           const std::string& DisplayFormat, const std::string& EditFormat,

@@ -45,6 +45,17 @@ std::string ExpandBudgetGroups(const std::string& BudgGroupIDs);
 int SelectGridRowsByIDs(const std::string& IDs, TNDBGrid* Grid, TField* KeyField,
                         bool ClearSelection);
 
+// A lines picker's Select by keys: moves to the row of KeyValues; with the
+// grid's alternate selection KeyValues is a comma text and every row found is
+// marked instead. When nothing is found the lines' store is read again once.
+bool LocateLines(TNDataSet* Lines, TNDBGrid* Grid, const std::string& KeyFields,
+                 const Variant& KeyValues);
+
+// A lines picker's field values: the current row's value of FieldName, or,
+// with the grid's alternate selection and rows marked, the comma text of the
+// marked rows' values (Null when it is empty or the lines are closed).
+Variant MarkedLinesValues(TNDataSet* Lines, TNDBGrid* Grid, const std::string& FieldName);
+
 // Hides the fields (and their columns) of both hide lists, then shows those
 // of the show list, numeric ones formatted with the two formats (and given
 // the numeric text handler when NumericText). With KeepTogether the shown

@@ -3,8 +3,7 @@
 
 #include "Transfers/ZCFFPGrant_Form.h"
 
-#include "platform/rtl/Classes.h"
-#include "platform/rtl/ScopeGuards.h"
+#include "Planning/ZC_Utils.h"
 #include "platform/sys/Utils.h"
 
 void TfrmZCFFPGrantList::SetRefReadOnly(bool Value) {
@@ -20,27 +19,7 @@ bool TfrmZCFFPGrantList::Select() {
 }
 
 bool TfrmZCFFPGrantList::Select(const std::string& KeyFields, const Variant& KeyValues) {
-    TNDataSet* Lines = frEditor->cdsLines;
-    TNDBGrid* Grid = frEditor->Grid;
-    const auto Attempt = [&] {
-        if (!Lines->Active())
-            return false;
-        if (!Grid->AlternateSelection())
-            return Lines->Locate(KeyFields, KeyValues);
-        Grid->SelectedRows().Clear();
-        TStringList Keys;
-        Keys.SetCommaText(VarToStr(KeyValues));
-        bool Found = false;
-        for (int I = 0; I < Keys.Count(); ++I)
-            if (Lines->Locate(KeyFields, Variant(Keys[I]))) {
-                Grid->SelectedRows().SetCurrentRowSelected(true);
-                Found = true;
-            }
-        return Found;
-    };
-    if (Attempt())
-        return true;
-    return frEditor->LinesDataStore->Refresh() && Attempt();
+    return ZC_Utils::LocateLines(frEditor->cdsLines, frEditor->Grid, KeyFields, KeyValues);
 }
 
 std::string TfrmZCFFPGrantList::GetFieldNames() {
@@ -51,21 +30,7 @@ std::string TfrmZCFFPGrantList::GetFieldNames() {
 }
 
 Variant TfrmZCFFPGrantList::GetFieldValues(const std::string& FieldNames) {
-    TNDataSet* Lines = frEditor->cdsLines;
-    TBMListEh& Selected = frEditor->Grid->SelectedRows();
-    if (!frEditor->Grid->AlternateSelection() || Selected.Count() == 0)
-        return Lines->FieldByName(FieldNames)->Value();
-    TStringList Values;
-    {
-        TControlsDisabled<TNDataSet> Disabled(*Lines);
-        TCursorKeeper<TNDataSet> Cursor(*Lines);
-        for (int I = 0; I < Selected.Count(); ++I) {
-            Lines->GotoBookmark(Selected[I]);
-            Values.Add(Lines->FieldByName(FieldNames)->AsString());
-        }
-    }
-    const std::string Text = Values.CommaText();
-    return Text.empty() ? Variant::MakeNull() : Variant(Text);
+    return ZC_Utils::MarkedLinesValues(frEditor->cdsLines, frEditor->Grid, FieldNames);
 }
 
 void TfrmZCFFPGrantList::SelectActionUpdate(TObject*) {
