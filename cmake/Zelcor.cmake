@@ -36,7 +36,8 @@ function(zelcor_tests name folder)
   target_compile_options(${name} PRIVATE ${ZELCOR_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE ZELCOR_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(${name} PRIVATE ZELCOR_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                                 ZELCOR_EXAMPLES="${CMAKE_SOURCE_DIR}/examples")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests)
 endfunction()

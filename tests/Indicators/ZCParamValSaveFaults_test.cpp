@@ -24,7 +24,7 @@ namespace {
 class TSession {
 public:
     TSession() : Installed(Faults) {
-        Server->LoadSeed(std::string(ZELCOR_FIXTURES) + "/../../examples/seed");
+        Server->LoadSeed(std::string(ZELCOR_EXAMPLES) + "/seed");
         SysDM().Reset();
         for (TRefDataModule* Module :
              std::initializer_list<TRefDataModule*>{&PlanningDM(), &ExpenseDM(), &ClientDM()})

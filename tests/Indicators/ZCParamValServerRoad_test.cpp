@@ -20,7 +20,7 @@ namespace {
 class ServerRoad : public ::testing::Test {
 protected:
     ServerRoad() : Channel(std::make_shared<TAppServer>(":memory:")), Installed(Channel) {
-        Channel->LoadSeed(std::string(ZELCOR_FIXTURES) + "/../../examples/seed");
+        Channel->LoadSeed(std::string(ZELCOR_EXAMPLES) + "/seed");
         SysDM().Reset();
         // The host fills its reference stores from the server.
         for (TRefDataModule* Module : std::initializer_list<TRefDataModule*>{

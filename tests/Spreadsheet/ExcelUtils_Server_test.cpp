@@ -133,7 +133,7 @@ TEST(ExcelUtilsServer, TheNormativesOfATerritoryComeFromTheReplysAttributes) {
 TEST(ExcelUtilsServer, TheEmbeddedServerAnswersTheNormativesFromItsSeed) {
     auto Server = std::make_shared<TAppServer>(":memory:");
     ScopedServerChannel Installed(Server);
-    Server->LoadSeed(std::string(ZELCOR_FIXTURES) + "/../../examples/seed");
+    Server->LoadSeed(std::string(ZELCOR_EXAMPLES) + "/seed");
     const TIncomeNormatives N = GetIncomeNormatives("10102010010000110", 22, 2025);
     EXPECT_EQ(N.NormSubject, "0.65");
     EXPECT_EQ(N.NormCity, "0.3");

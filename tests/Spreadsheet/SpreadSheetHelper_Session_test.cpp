@@ -36,7 +36,7 @@ protected:
     TSpreadSheetHelper Helper{Host.Owner.Get(), Lines.Lines.get(), EditorName};
 
     void SetUp() override {
-        Server->LoadSeed(std::string(ZELCOR_FIXTURES) + "/../../examples/seed");
+        Server->LoadSeed(std::string(ZELCOR_EXAMPLES) + "/seed");
         Host.Owner->Helper = &Helper;
         Host.Owner->Values["PARTLEVELLING1"] = "0,5";
         Helper.SetLink(SpreadSheetHelper::MakeLink("ZC_FFPGRANT", {"161", "151", "1", "ARM_PART1_SUM"}));

@@ -4,20 +4,14 @@
 #include "Transfers/ZCFFPGrantReporter.h"
 
 #include "PrintDataKit.h"
+#include "support/ReportsFolder.h"
 
-#include "platform/excel/XlsxAddress.h"
-#include "platform/excel/XlsxReader.h"
-#include "platform/reports/ReportTemplates.h"
 #include "platform/reports/Tzexcelrep.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,34 +25,15 @@ using ::testing::ElementsAre;
 
 class GrantRegisterPrint : public ::testing::Test {
 protected:
-    fs::path Folder =
-        fs::temp_directory_path() / ("zelcor-grant-register-" + std::to_string(::getpid()));
+    TReportsFolder Reports{"zelcor-grant-register"};
+    const fs::path& Folder = Reports.Folder;
 
-    void SetUp() override {
-        fs::remove_all(Folder);
-        ReportTemplates::WriteAll((Folder / "Reports").string());
-        Tzexcelrep::SetReportsFolder((Folder / "Reports").string());
-        Tzexcelrep::SetOutputFolder((Folder / "Out").string());
-    }
-    void TearDown() override {
-        Tzexcelrep::SetReportsFolder("");
-        Tzexcelrep::SetOutputFolder("");
-        fs::remove_all(Folder);
-    }
-
-    static XlsxPackage ReadBack(const std::string& Path) {
-        std::ifstream In(Path, std::ios::binary);
-        std::ostringstream Bytes;
-        Bytes << In.rdbuf();
-        return XlsxReader::Load(Bytes.str());
-    }
+    static XlsxPackage ReadBack(const std::string& Path) { return TReportsFolder::ReadBack(Path); }
     static std::string Text(const XlsxSheet& S, const char* Cell) {
-        const XlsxCell* C = S.FindCell(*XlsxAddress::ParseCell(Cell));
-        return C != nullptr && C->Type == XlsxValueType::String ? C->Text : std::string();
+        return TReportsFolder::Text(S, Cell);
     }
     static double Number(const XlsxSheet& S, const char* Cell) {
-        const XlsxCell* C = S.FindCell(*XlsxAddress::ParseCell(Cell));
-        return C != nullptr && C->Type == XlsxValueType::Number ? C->Number : -1;
+        return TReportsFolder::Number(S, Cell);
     }
 };
 

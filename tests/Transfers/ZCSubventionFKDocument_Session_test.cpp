@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         FinancingTest::SetUp();
-        Embedded->LoadSeed(std::string(ZELCOR_FIXTURES) + "/../../examples/seed");
+        Embedded->LoadSeed(std::string(ZELCOR_EXAMPLES) + "/seed");
         Installed = std::make_unique<ScopedServerChannel>(Embedded);
         // The host's store of methods as the server holds them.
         const XmlElement Methods = Xmlutils::CreateDocumentWithRoot("R");

@@ -20,7 +20,7 @@ inline std::string BadSeedFixture(const std::string& name) {
 }
 
 inline std::string ExampleSeedDir() {
-    return std::string(ZELCOR_FIXTURES) + "/../../examples/seed";
+    return std::string(ZELCOR_EXAMPLES) + "/seed";
 }
 
 // The refusal a request raised; a test fails when the request succeeds.

@@ -3,18 +3,15 @@
 
 #include "platform/reports/Tzexcelrep.h"
 
+#include "support/ReportsFolder.h"
 #include "support/ScriptedUser.h"
 
-#include "platform/excel/XlsxReader.h"
-#include "platform/reports/ReportTemplates.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -49,34 +46,16 @@ std::string Table(const std::string& Id, const std::string& Caption, const std::
 
 class TzexcelrepTest : public ::testing::Test {
 protected:
-    fs::path Folder = fs::temp_directory_path() / ("zelcor-reports-test-" + std::to_string(::getpid()));
+    TReportsFolder Reports{"zelcor-reports-test"};
+    const fs::path& Folder = Reports.Folder;
     ScriptedUser User;
 
-    void SetUp() override {
-        fs::remove_all(Folder);
-        ReportTemplates::WriteAll((Folder / "Reports").string());
-        Tzexcelrep::SetReportsFolder((Folder / "Reports").string());
-        Tzexcelrep::SetOutputFolder((Folder / "Out").string());
-    }
-    void TearDown() override {
-        Tzexcelrep::SetReportsFolder("");
-        Tzexcelrep::SetOutputFolder("");
-        fs::remove_all(Folder);
-    }
-
-    static XlsxPackage ReadBack(const std::string& Path) {
-        std::ifstream In(Path, std::ios::binary);
-        std::ostringstream Bytes;
-        Bytes << In.rdbuf();
-        return XlsxReader::Load(Bytes.str());
-    }
+    static XlsxPackage ReadBack(const std::string& Path) { return TReportsFolder::ReadBack(Path); }
     static std::string Text(const XlsxSheet& S, const char* Cell) {
-        const XlsxCell* C = S.FindCell(*XlsxAddress::ParseCell(Cell));
-        return C != nullptr && C->Type == XlsxValueType::String ? C->Text : std::string();
+        return TReportsFolder::Text(S, Cell);
     }
     static double Number(const XlsxSheet& S, const char* Cell) {
-        const XlsxCell* C = S.FindCell(*XlsxAddress::ParseCell(Cell));
-        return C != nullptr && C->Type == XlsxValueType::Number ? C->Number : -1;
+        return TReportsFolder::Number(S, Cell);
     }
 };
 
