@@ -311,6 +311,9 @@ public:
     void mnuFundAmountClick(TObject* Sender);
     void mnuNegTransClick(TObject* Sender);
     void mnuBudgProvisionClick(TObject* Sender);
+    // Prepares the sheet that Params' PARAM_ID names from TemplateName and,
+    // when Show, opens it; the text of the helper's local sheet.
+    std::string GetCalcBook(const std::string& TemplateName, const std::string& Params, bool Show);
     // Host events of the children: for now the calculation forms' results
     // only (TakeCalcFormResult).
     void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,

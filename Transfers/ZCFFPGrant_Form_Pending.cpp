@@ -45,6 +45,10 @@ void TfrmZCFFPGrantList::mnuBudgProvisionClick(TObject*) {
     NotAvailable("Расчет бюджетной обеспеченности");
 }
 
+std::string TfrmZCFFPGrantList::GetCalcBook(const std::string&, const std::string&, bool) {
+    NotAvailable("Расчетная таблица");
+}
+
 // Until the results of sheets and books are taken here, the children's
 // events reach the form's base; a calculation form's result goes into its
 // amount edit. The form taken is a change to save, whatever the amount.
