@@ -52,6 +52,7 @@ TfrZCParamValEditor::TfrZCParamValEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     AddLineField("NPAMOUNT", ftFMTBcd, 16, "Объем НП");
     AddLineField("BUDGET_ID", ftLargeint)->SetVisible(false);
     AddLineField("BUDGET_PARENT_ID", ftString, 255)->SetVisible(false);
+    AddLineField(CalcErrorsField, ftString, 255, std::string(), true)->SetVisible(false);
     Dbutils::AddFieldDef(ServerDataDataStore, "VERSION", ftLargeint);
 
     LinesDataStore->SetKeyFields("ID");

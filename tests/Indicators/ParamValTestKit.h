@@ -139,10 +139,38 @@ public:
         Sheet.SetAttribute("LINK", FLink);
         return Sheet;
     }
-    void ClearChanges() override { Held = false; }
+    void ClearChanges() override {
+        Held = false;
+        Calls.push_back("ClearChanges");
+    }
+    void CloseCancel() override { Calls.push_back("CloseCancel"); }
+    void SetFactTable(const std::string& Value) override { FactTable = Value; }
+    void XLEdit(const std::string& ATemplateName, const std::string& AXLEditParams, bool AShow,
+                const std::string&) override {
+        Calls.push_back(std::string("XLEdit ") + (AShow ? "shown " : "hidden ") + ATemplateName);
+        EditParams = AXLEditParams;
+    }
+    void XLEditClosed(const XmlElement& CalcBook) override {
+        Calls.push_back(CalcBook ? "XLEditClosed sheet" : "XLEditClosed");
+        Held = true;
+    }
+    std::string GetMenuTemplates(const std::string& XMLData) override {
+        MenuXML = XMLData;
+        return Templates;
+    }
+    bool IsStdTemplate(const std::string& ATemplateName, const std::string&) override {
+        return !ATemplateName.empty() && ATemplateName == StdTemplate;
+    }
 
     std::string Name;
     bool Held = false;
+    std::vector<std::string> Calls;
+    std::string FactTable;
+    std::string EditParams;
+    std::string MenuXML;
+    // What the server offers as templates, and the one that is standard.
+    std::string Templates;
+    std::string StdTemplate;
 
 private:
     std::string FLink;
@@ -152,9 +180,22 @@ class TFakeBookHelper : public IParamValBookHelper {
 public:
     explicit TFakeBookHelper(TParamValBookSpec ASpec) : Spec(std::move(ASpec)) {}
     void LoadCalcBook() override { ++Loads; }
-    bool HasCalcBook() override { return false; }
+    bool HasCalcBook() override { return Book; }
+    void XLEditClosed(IClientObject*, bool CheckIsModified) override {
+        Closed.push_back(CheckIsModified);
+        Book = true;
+    }
+    std::string GetCalcBookParams() const override { return BookParams; }
+    void CalcBookToXML(const XmlElement& Owner) const override {
+        Owner.SetAttribute("CALCPARAM_ID", Spec.CalcParamID);
+        if (Book)
+            Owner.AppendElement("ZC_PARAMVALCALC").AppendElement("CALC_BOOK").SetText("Qk9PSw==");
+    }
     TParamValBookSpec Spec;
     int Loads = 0;
+    bool Book = false;
+    std::string BookParams;
+    std::vector<bool> Closed;
 };
 
 // Installs helper doubles in the process's factory while it lives, with the
