@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,11 +209,15 @@ public:
         SysDM().SetSysParam("customcalc.enabled", SheetsOn ? "1" : "0");
         F.NewSheetHelper = [this](IClientObject*, TDataSet*, const std::string& Name) {
             auto Helper = std::make_unique<TFakeSheetHelper>(Name);
+            Helper->Held = HeldSheets.contains(Name);
+            Helper->Templates = Templates;
+            Helper->StdTemplate = StdTemplate;
             Sheets[Name] = Helper.get();
             return std::unique_ptr<IParamValSheetHelper>(std::move(Helper));
         };
         F.NewBookHelper = [this](IClientObject*, TDataSet*, const TParamValBookSpec& Spec) {
             auto Helper = std::make_unique<TFakeBookHelper>(Spec);
+            Helper->Book = HeldBooks.contains(Spec.ObjectName);
             Books[Spec.ObjectName] = Helper.get();
             return std::unique_ptr<IParamValBookHelper>(std::move(Helper));
         };
@@ -221,6 +226,12 @@ public:
     TFakeHelpers(const TFakeHelpers&) = delete;
     TFakeHelpers& operator=(const TFakeHelpers&) = delete;
 
+    // The sheets and books that exist from the helpers' making on, by name,
+    // and the template menu each sheet helper offers.
+    std::set<std::string> HeldSheets;
+    std::set<std::string> HeldBooks;
+    std::string Templates;
+    std::string StdTemplate;
     // Valid while the form keeps the helpers it made last.
     std::map<std::string, TFakeSheetHelper*> Sheets;
     std::map<std::string, TFakeBookHelper*> Books;
