@@ -59,6 +59,8 @@ TfrZCParamValEditor::TfrZCParamValEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     LinesDataStore->IndexDefs().Add("KEY", std::string(IndexFields) + ";PERIOD");
     LinesDataStore->IndexDefs().Add("ID", "ID");
     ServerDataDataStore->SetProviderName("ZC_PARAMVAL");
+    // The rows as loaded are found again by their record id.
+    ServerDataDataStore->SetKeyFields("ID");
     for (const char* Param : {"ESTIMATE_ID", "PARENT_ESTIMATE_ID", "ZC_VER_ID", "ZC_FUND_ID",
                               "ZC_PARAMVALTYPE_ID", "PL_DEPTAFFILIATION_ID", "PERIOD",
                               "EXPENSETYPE_ID"})

@@ -65,9 +65,12 @@ void TfrmZCParamValList::SetFormParams(const TStrings& Params) {
     BuildXLEditMenu(mnuSelectXLEditColumn);
 }
 
+// The settings the host restores leave the filter as opened; only a later
+// SetFormParams restores it (also when the host restored nothing this time).
 void TfrmZCParamValList::RestoreParams() {
     FRestoreAll = true;
     TStdCustomForm::RestoreParams();
+    FRestoreAll = false;
 }
 
 void TfrmZCParamValList::CallPrintSetup() {

@@ -118,9 +118,10 @@ std::string TfrmZCParamValList::GetCalcBook(const std::string& Template, const s
         Values.SetRowFormulas(CommaTextOf({Key + "==0"}));
         TSSCoord& Children = Coords.Add(-2, "Подчинённые бюджеты");
         Children.SetVisible(false);
+        // The level's parameter goes in quotes of its own, as the package's functions are written.
         Children.SetFunc(CommaTextOf({"NAME=FUNC_NAME_" + IntToStr(Layout.FirstFunc + 1),
-                                      "CAPTION=Подчинённые бюджеты", "ID=FUNC_PL_BUDGLEVEL_CHILDREN",
-                                      "PARAMS=NAME_BUDGLEVEL=5"}));
+                                      "CAPTION=Подчинённые бюджеты", "ID=FUNC_PL_BUDGLEVEL_CHILDREN"}) +
+                         ",\"PARAMS=NAME_BUDGLEVEL=5\"");
         Value.SetRowFormulas(CommaTextOf(
             {Key + "=" + "=SUMIF(%-2%$1:%-2%$65536';CONCATENATE(\"=\";%-2%%ROW_INDEX%);%-1%$1:%-1%$65536)"}));
         Value.SetRowStyle(CommaTextOf({Key + "=" + CommaTextOf({"STYLE_FONT_STYLE=STYLE_FONT_STYLE_BOLD"})}));

@@ -122,8 +122,14 @@ void DataSetToElement(const XmlElement& R, TDataSet* DataSet, TDBGridEh* Grid,
                 Cell.SetAttribute("VALUE", Field->DisplayText());
                 continue;
             }
-            Cell.SetAttribute("VALUE", Field->IsNull() ? std::string() : BcdToStr(Field->AsBCD(), FormatSettingsWithPoint()));
-            Cell.SetAttribute("PARAMS", "AMOUNT=1,FORMAT=1;" + IntToStr(DisplayDecimals(*Numeric)) + ";1");
+            const std::string Amount = Field->IsNull() ? std::string() : BcdToStr(Field->AsBCD(), FormatSettingsWithPoint());
+            Cell.SetAttribute("VALUE", Amount);
+            if (Amount.empty())
+                continue;
+            TStringList Params;
+            Params.Add("AMOUNT=" + Amount);
+            Params.Add("FORMAT=1;" + IntToStr(DisplayDecimals(*Numeric)) + ";1");
+            Cell.SetAttribute("PARAMS", Params.CommaText());
         }
     }
 }

@@ -36,7 +36,7 @@ namespace ParamValTestKit {
 
 // Fund 7: IBR captions K1..K3, INP captions of columns 1 and 3 only, two
 // values. Fund 15 calculates totals by fund and captions INP columns 1, 2 and
-// 11. Fund 20 finances investments.
+// 11. Fund 20 finances investments, fund 21 too and calculates totals.
 inline const char* const Funds =
     R"(<LIST>)"
     R"(<ZC_FUND ID="7" CAPTION="Фонд выравнивания" INVESTMENT_FINANCING="0" IS_CALC_TOTAL="0")"
@@ -45,6 +45,8 @@ inline const char* const Funds =
     R"( IBR_CAPTION="А" INP_CAPTION="Н1;Н2;;;;;;;;;Н11" VAL_CAPTION="В1"/>)"
     R"(<ZC_FUND ID="20" CAPTION="Фонд развития" INVESTMENT_FINANCING="1" IS_CALC_TOTAL="0")"
     R"( VAL_CAPTION="Мощность;Стоимость"/>)"
+    R"(<ZC_FUND ID="21" CAPTION="Фонд капитальных вложений" INVESTMENT_FINANCING="1" IS_CALC_TOTAL="1")"
+    R"( VAL_CAPTION="Мощность"/>)"
     R"(</LIST>)";
 
 inline void FillStores() {
