@@ -267,3 +267,25 @@ TEST_F(SheetsTest, CustomParametersAndTheHead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetsTest, AChangedExcelBookIsSavedWithTheValues) {
+    TFakeHelpers Helpers(false);
+    TfrmZCParamValList& F = Open("PARAMVALTYPE=2,FUNDID=15,VERID=3,PERIOD=1");
+    const auto Save = [&] {
+        Server.Clear();
+        F.frEditor->SaveActionExecute(nullptr);
+        const std::vector<std::string> Saves = Sent("action=\"perform\"");
+        return Saves.empty() ? std::string() : Saves.front();
+    };
+    EXPECT_THAT(Save(), Not(HasSubstr("CALCBOOKS"))) << "no book came back: the request as ever";
+    Report(F, "CalcBook_INP", hecResult);
+    const std::string Request = Save();
+    EXPECT_THAT(Request, HasSubstr(R"(</ZC_PARAMVAL_TOTALS_LINES><CALCBOOKS><CALCBOOK CALCPARAM_ID="INP">)"
+                                   R"(<ZC_PARAMVALCALC><CALC_BOOK>Qk9PSw==</CALC_BOOK></ZC_PARAMVALCALC>)"
+                                   R"(</CALCBOOK></CALCBOOKS></REFERENCE>)"));
+    EXPECT_THAT(Save(), Not(HasSubstr("CALCBOOKS"))) << "stored once";
+}
+
+} // namespace
