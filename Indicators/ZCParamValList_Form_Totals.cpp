@@ -6,6 +6,7 @@
 
 #include "Planning/PlanningUtils_Precision.h"
 #include "Transfers/ZCFFGrant_InputPrecision_Form.h"
+#include "Transfers/ZCFFPGrant_Form.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/spreadsheet/Ssutils.h"
@@ -42,26 +43,10 @@ void TfrmZCParamValList::LoadTotals() {
 
 namespace {
 
+// Float, currency, BCD and FMT BCD fields take their decimals per column,
+// as the grant workstation's amount columns do.
 bool IsDecimalField(const TField* Field) {
-    switch (Field->DataType()) {
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The decimals a numeric field shows: those of its edit pattern.
-int FieldDecimals(const TField* Field, int Default) {
-    const auto* Numeric = dynamic_cast<const TNumericField*>(Field);
-    if (Numeric == nullptr)
-        return Default;
-    const std::string& Edit = Numeric->EditFormat();
-    const size_t Point = Edit.find('.');
-    return Point == std::string::npos ? Default : static_cast<int>(Edit.size() - Point - 1);
+    return ZCFFPGrant_Form::IsAmountField(Field);
 }
 
 // The fields of the totals row a calculation sheet may read and write.
@@ -155,7 +140,7 @@ void TfrmZCParamValList::frEditorGridTitleClick(TColumnEh* Column) {
     if (Field == nullptr || !IsDecimalField(Field))
         return;
     const int Max = GetMaxAccuracy();
-    int32_t N = FieldDecimals(Field, Max);
+    int32_t N = ZCFFPGrant_Form::FieldScale(Field);
     if (!ZCFFGrant_InputPrecision_Form::InputPrecision(N, Column->Title()->Caption(), Max))
         return;
     PlanningUtils::SaveIntSysParam(GetPrecisionParamName(Field->FieldName()), N);
