@@ -124,7 +124,8 @@ void TfrmZCParamValList::actRecalcIndexExecute(TObject*) {
 
 void TfrmZCParamValList::UpdateTotalsField(const std::string& FieldName) {
     TField* Total = cdsTotals->FindField(FieldName);
-    if (Total == nullptr || !cdsTotals->Active())
+    // Without a totals row there is nothing to update.
+    if (Total == nullptr || !cdsTotals->Active() || cdsTotals->IsEmpty())
         return;
     cdsTotals->Edit();
     Total->SetAsBCD(frEditor->cdsLines->GetSumAmountBCD(FieldName));

@@ -104,7 +104,7 @@ void TfrmZCParamValList::SetCustomValues(const std::string& FieldName, const std
     if (!IsTotalsValueName(FieldName))
         return;
     TField* Total = cdsTotals->FindField(GetBaseFieldName(FieldName));
-    if (Total == nullptr || !cdsTotals->Active())
+    if (Total == nullptr || !cdsTotals->Active() || cdsTotals->IsEmpty())
         return;
     cdsTotals->Edit();
     Total->SetAsString(Value);

@@ -31,6 +31,33 @@ private:
     std::string FName;
 };
 
+// An Excel calculation-book document that reports back changed or not.
+class TBookDocument : public TStdDocument, public IPlanInCalcBook {
+public:
+    TBookDocument(std::string AName, std::string AXml, bool AModified)
+        : FName(std::move(AName)), FXml(std::move(AXml)), FModified(AModified) {}
+    std::string Name() override { return FName; }
+    std::string XMLData() override { return FXml; }
+    XmlElement GetRows() override { return XmlElement(); }
+    void SetRows(const XmlElement&) override {}
+    XmlElement GetRanges(const TStrings&) override { return XmlElement(); }
+    bool CanCalc() override { return true; }
+    bool IsModified() override { return FModified; }
+    int64_t SpDocTemplateId() override { return 0; }
+    Variant GetValue(const std::string&) override { return Variant::MakeNull(); }
+
+protected:
+    void* GetInterface(const TGUID& Iid) override {
+        if (void* P = OfferInterfaces<IPlanInCalcBook>(this, Iid))
+            return P;
+        return TStdDocument::GetInterface(Iid);
+    }
+
+private:
+    std::string FName, FXml;
+    bool FModified;
+};
+
 class SheetsTest : public Workstation {
 protected:
     SheetsTest() { Rows["15/1"] = {Row("1", "101", {{"PARAMVAL1", "3"}}), Row("2", "103", {{"PARAMVAL1", "4"}})}; }
@@ -121,6 +148,35 @@ TEST_F(SheetsTest, ClosingAColumnsSheet) {
         EXPECT_EQ(F.IsLinesModified(), c.modified);
         EXPECT_EQ(F.HasNPCalcBook(), c.code == hecResult) << "asked again after every report";
     }
+}
+
+TEST_F(SheetsTest, AColumnBookIsFoundByItsParameter) {
+    TFakeHelpers Helpers(false);
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool modified;
+        int closed7;
+    } cases[] = {
+        {"column 7, changed", R"(<CALC_BOOK PARAM_ID="7"/>)", true, 1},
+        {"column 7, unchanged", R"(<CALC_BOOK PARAM_ID="7"/>)", false, 0},
+        {"no parameter: column 0", R"(<CALC_BOOK/>)", true, 0},
+        {"past the last column", R"(<CALC_BOOK PARAM_ID="72"/>)", true, 0},
+        {"a text that does not load", "<CALC_BOOK", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmZCParamValList& F = Open("PARAMVALTYPE=4,FUNDID=7,PERIOD=0");
+        const ComPtr<TBookDocument> Book = MakeComObject<TBookDocument>("CalcBook7", c.xml, c.modified);
+        bool Processed = false;
+        F.NotifyEvent(Book.Get(), hecResult, Variant(), Processed);
+        EXPECT_EQ(static_cast<int>(Helpers.Books.at("CalcBook7")->Closed.size()), c.closed7);
+        EXPECT_EQ(F.IsLinesModified(), c.closed7 > 0);
+        EXPECT_TRUE(F.frEditor->cdsLines->OnCalcFields) << "the calculated fields are attached again";
+    }
+    TfrmZCParamValList& F = Open("PARAMVALTYPE=4,FUNDID=7,PERIOD=0");
+    bool Processed = false;
+    F.NotifyEvent(nullptr, hecResult, Variant(), Processed);
 }
 
 TEST_F(SheetsTest, ExcelBooksOfUnknownColumnsAreIgnored) {
