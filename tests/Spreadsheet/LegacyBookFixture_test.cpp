@@ -1,0 +1,43 @@
+#include "LegacyBookFixture.h"
+
+#include "Spreadsheet/CCWorksheetExpounder_Object.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// What the conversion reads of a book: its ranges and its PARAMS text.
+std::vector<std::string> Content(const TLegacyBook& Book) {
+    TCCWorksheetExpounder Reader(Book.Book());
+    std::vector<std::string> Texts{Book.Params};
+    for (const char* Name : {"Заголовок", "Строки", "Итого", "ИмяДокумента", "ИмяСправочника",
+                             "ИмяЭтапа1Таб", "ИмяЭтапа2Таб"})
+        Texts.push_back(Name + std::string(": ") + Reader.getRange(Name));
+    return Texts;
+}
+
+void Write(const std::string& Path, const std::string& Text) {
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    std::ofstream(Path, std::ios::binary) << Text;
+}
+
+TEST(LegacyBookFixture, TheFilesAreTheBooksThisCodeMakes) {
+    const bool Rewrite = std::getenv("ZELCOR_WRITE_FIXTURES") != nullptr;
+    for (const TLegacyBookSpec& Spec : LegacyBookSpecs()) {
+        SCOPED_TRACE(Spec.Name);
+        const auto Made = BuildLegacyBook(Spec);
+        if (Rewrite) {
+            const std::vector<uint8_t> Bytes = Made->Container.SaveToVariant();
+            Write(LegacyFixturePath(Spec.Name, ".xlsx"), std::string(Bytes.begin(), Bytes.end()));
+            Write(LegacyFixturePath(Spec.Name, ".params"), Made->Params);
+        }
+        const auto Stored = LoadLegacyBook(Spec.Name);
+        EXPECT_EQ(Content(*Stored), Content(*Made));
+    }
+}
+
+} // namespace
