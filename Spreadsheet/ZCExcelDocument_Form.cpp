@@ -177,8 +177,9 @@ void TfrmZCExcelDocument::MakeControls() {
                            [this](TObject* S) { actSaveAsDefaultExecute(S); });
     actSaveAsDefault->OnUpdate = [](TObject*) {};
     actCreateTemplate = Act("actCreateTemplate", "Создать шаблон на основе расчетного листа");
-    actCustomCalcConversion = Act("actCustomCalcConversion", "Конвертировать в произвольные расчеты");
-    actCustomCalcConversion->OnUpdate = [](TObject*) {};
+    actCustomCalcConversion = Act("actCustomCalcConversion", "Конвертировать в произвольные расчеты",
+                                  [this](TObject* S) { actCustomCalcConversionExecute(S); });
+    actCustomCalcConversion->OnUpdate = [this](TObject* S) { actCustomCalcConversionUpdate(S); };
     actAddClearSheet = Act("actAddClearSheet", "Добавить чистый лист",
                            [this](TObject* S) { actAddClearSheetExecute(S); });
 
@@ -198,6 +199,7 @@ void TfrmZCExcelDocument::MakeControls() {
          {.Handle = &N2, .Name = "N2", .Action = actAddClearSheet}});
     mnuAddRef = B.AddMenu("mnuAddRef", {});
     mnuCustomCalcConversion = B.AddMenu("mnuCustomCalcConversion", {});
+    mnuCustomCalcConversion->OnPopup = [this](TObject* S) { mnuCustomCalcConversionPopup(S); };
 
     const auto Button = [this](TAction* Action, TPopupMenu* Menu = nullptr) {
         TToolButton* Btn = NewControl<TToolButton>(this);

@@ -73,6 +73,8 @@ int Ask(const std::string& Text, int Flags);
 inline constexpr std::string_view NewSheetName = "Новый лист";
 inline constexpr std::string_view NoCalcSheetMessage = "Книга не содержит ни одного расчетного листа.";
 inline constexpr std::string_view DefaultTemplateDataName = "planning.xl.default_data_template";
+// The child that shows a book converted into a calculation sheet.
+inline constexpr std::string_view ConverterChildName = "CCCONVERTER_FORM";
 
 } // namespace ZCExcelDocument_Form
 
@@ -182,6 +184,16 @@ public:
     void actXLProtectExecute(TObject* Sender);
     void UpdateActions();
     void UpdateInsertSheetMenu();
+
+    // ---- Conversion into a calculation sheet (ZCExcelDocument_Conversion.cpp) ----
+    // Sender: a template item of the menu, or the action or its button.
+    void actCustomCalcConversionExecute(TObject* Sender);
+    void actCustomCalcConversionUpdate(TObject* Sender);
+    void mnuCustomCalcConversionPopup(TObject* Sender);
+    // The owner's templates as the menu's items; raises without a calc sheet.
+    void FillConversionMenu();
+    // What the owner's conversion calls take: PARAM_ID=<calculation parameter id>.
+    std::string ConversionParams() const;
 
     // ---- Components ----
     TPanel* Panel1;
