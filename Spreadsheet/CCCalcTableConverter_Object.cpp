@@ -3,7 +3,7 @@
 
 #include "Spreadsheet/CCCalcTableConverter_Object.h"
 
-#include "Analysis/CCAddFunc.h"
+#include "Analysis/CCConversionResult.h"
 #include "Analysis/CCErrors.h"
 #include "Analysis/CCFunction_Object.h"
 #include "platform/rtl/Exceptions.h"

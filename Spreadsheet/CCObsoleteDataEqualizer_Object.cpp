@@ -270,6 +270,17 @@ std::vector<std::pair<std::string, std::string_view>> IncomeColumns() {
     return Columns;
 }
 
+// The two out-of-budget income templates share their columns up to P..T.
+TTemplateColumns OutBudgetColumns(std::string_view Key) {
+    TTemplateColumns C{{Key}, IncomeColumns()};
+    PutRun(C.Columns, "E", {&NormOutCaption, 1});
+    PutRun(C.Columns, "F", NormCaptions);
+    PutRun(C.Columns, "J", IncomeCaptions);
+    PutRun(C.Columns, "O", {&OutBudgetCaption, 1});
+    PutRun(C.Columns, "P", IncomeCaptions);
+    return C;
+}
+
 const std::vector<TTemplateColumns>& TemplateColumnTable() {
     static const std::vector<TTemplateColumns> Table = [] {
         std::vector<TTemplateColumns> T;
@@ -286,12 +297,7 @@ const std::vector<TTemplateColumns>& TemplateColumnTable() {
             T.push_back(std::move(C));
         }
         {
-            TTemplateColumns C{{IncomeDiffDiffOut}, IncomeColumns()};
-            PutRun(C.Columns, "E", {&NormOutCaption, 1});
-            PutRun(C.Columns, "F", NormCaptions);
-            PutRun(C.Columns, "J", IncomeCaptions);
-            PutRun(C.Columns, "O", {&OutBudgetCaption, 1});
-            PutRun(C.Columns, "P", IncomeCaptions);
+            TTemplateColumns C = OutBudgetColumns(IncomeDiffDiffOut);
             PutRun(C.Columns, "U", IncomeCaptions);
             T.push_back(std::move(C));
         }
@@ -301,15 +307,7 @@ const std::vector<TTemplateColumns>& TemplateColumnTable() {
             PutRun(C.Columns, "I", IncomeCaptions);
             T.push_back(std::move(C));
         }
-        {
-            TTemplateColumns C{{IncomeDiffNoDiffOut}, IncomeColumns()};
-            PutRun(C.Columns, "E", {&NormOutCaption, 1});
-            PutRun(C.Columns, "F", NormCaptions);
-            PutRun(C.Columns, "J", IncomeCaptions);
-            PutRun(C.Columns, "O", {&OutBudgetCaption, 1});
-            PutRun(C.Columns, "P", IncomeCaptions);
-            T.push_back(std::move(C));
-        }
+        T.push_back(OutBudgetColumns(IncomeDiffNoDiffOut));
         T.push_back({{SubFinDoc, "zelcor.xl.default_subsidyfssr_template",
                       "zelcor.xl.default_subventionfk_template"},
                      {{"A", "Бюджет"}, {"D", "Бюджетополучатель"}, {"F", "Значение"}}});

@@ -6,7 +6,7 @@
 // the calculation sheets the owner supplies, written as engine XML with
 // cell identifiers named after the old book's cells.
 
-#include "Analysis/CCAddFunc.h"
+#include "Analysis/CCConversionResult.h"
 #include "platform/host/Clientobject.h"
 #include "platform/host/Kernel.h"
 #include "tests/support/ScriptedServer.h"

@@ -1,7 +1,9 @@
 #include "LegacyBookFixture.h"
 
 #include "Spreadsheet/ExcelUtils.h"
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/xml/Xmlutils.h"
 
 #include <fstream>
 #include <iterator>
@@ -217,6 +219,22 @@ const std::vector<TLegacyBookSpec>& LegacyBookSpecs() {
     return Specs;
 }
 
+const TLegacyBookSpec& ExampleBookSpec() {
+    static const TLegacyBookSpec Spec = [] {
+        TLegacyBookSpec S = LegacyBookSpec("grant_parts");
+        S.Name = "example";
+        S.Columns.push_back({"Численность населения",
+                             "REFNAME=ARM_FFP_XL_REF,CAPTION=Численность населения,GROUP=1,PARAM_ID=2", false});
+        S.Columns.push_back({"Поправка", {}, false});
+        S.Cells[0].resize(20);
+        S.Cells[1].resize(20);
+        S.Cells[0].insert(S.Cells[0].end(), {"", "=J5*0,1"});
+        S.Cells[1].insert(S.Cells[1].end(), {"", "=СУММ(J6:K6)"});
+        return S;
+    }();
+    return Spec;
+}
+
 const TLegacyBookSpec& LegacyBookSpec(const std::string& Name) {
     for (const TLegacyBookSpec& Spec : LegacyBookSpecs())
         if (Spec.Name == Name)
@@ -279,6 +297,22 @@ std::unique_ptr<TLegacyBook> LoadLegacyBook(const std::string& Name) {
     Result->Container.LoadFromVariant(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()));
     Result->Params = ReadFile(LegacyFixturePath(Name, ".params"));
+    ExcelUtils::SetBookRangeIDs(Result->Sheet(), Result->Params);
+    return Result;
+}
+
+std::string BookDocumentXml(const TLegacyBook& Book, const std::string& ParamID) {
+    const std::vector<uint8_t> Bytes = Book.Container.SaveToVariant();
+    return "<CALC_BOOK PARAM_ID=\"" + ParamID + "\"><CALC_BOOK><![CDATA[" + EncodeBase64(Bytes) +
+           "]]></CALC_BOOK><PARAMS><![CDATA[" + Book.Params + "]]></PARAMS></CALC_BOOK>\n";
+}
+
+std::unique_ptr<TLegacyBook> BookOfDocumentXml(const std::string& Xml) {
+    auto Result = std::make_unique<TLegacyBook>();
+    const XmlElement Root = Xmlutils::LoadFromXML(Xml);
+    const std::vector<uint8_t> Bytes = DecodeBase64(Root.GetElementsByTagName("CALC_BOOK").front().Text());
+    Result->Container.LoadFromVariant(Bytes);
+    Result->Params = Root.GetElementsByTagName("PARAMS").front().Text();
     ExcelUtils::SetBookRangeIDs(Result->Sheet(), Result->Params);
     return Result;
 }

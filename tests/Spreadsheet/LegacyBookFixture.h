@@ -43,6 +43,9 @@ struct TLegacyBookSpec {
 };
 
 // The families the equalizer knows, one book each.
+// The book of the zchost example (examples/legacy-book.xml): a grant book
+// of two stages with a reference-data column and a user column.
+const TLegacyBookSpec& ExampleBookSpec();
 const std::vector<TLegacyBookSpec>& LegacyBookSpecs();
 const TLegacyBookSpec& LegacyBookSpec(const std::string& Name);
 
@@ -65,3 +68,7 @@ std::unique_ptr<TLegacyBook> BuildLegacyBook(const TLegacyBookSpec& Spec);
 // Read from its fixture files (the IDs put back from the PARAMS file).
 std::unique_ptr<TLegacyBook> LoadLegacyBook(const std::string& Name);
 std::string LegacyFixturePath(const std::string& Name, const std::string& Extension);
+// The document XML the calculation-book document stores for the book.
+std::string BookDocumentXml(const TLegacyBook& Book, const std::string& ParamID);
+// The book of such a document XML.
+std::unique_ptr<TLegacyBook> BookOfDocumentXml(const std::string& Xml);

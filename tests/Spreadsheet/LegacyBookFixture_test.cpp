@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -38,6 +39,16 @@ TEST(LegacyBookFixture, TheFilesAreTheBooksThisCodeMakes) {
         const auto Stored = LoadLegacyBook(Spec.Name);
         EXPECT_EQ(Content(*Stored), Content(*Made));
     }
+}
+
+TEST(LegacyBookFixture, TheExampleBookIsTheBookThisCodeMakes) {
+    const std::string Path = std::string(ZELCOR_EXAMPLES) + "/legacy-book.xml";
+    const auto Made = BuildLegacyBook(ExampleBookSpec());
+    if (std::getenv("ZELCOR_WRITE_FIXTURES") != nullptr)
+        Write(Path, BookDocumentXml(*Made, "7"));
+    std::ifstream In(Path, std::ios::binary);
+    const std::string Xml{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(Content(*BookOfDocumentXml(Xml)), Content(*Made));
 }
 
 } // namespace
