@@ -16,6 +16,7 @@
 // Plain object, no state beyond its inputs; owned by its creator. Raises
 // nothing of its own: what the tables do not list gives empty text, false or -1.
 
+#include "Analysis/CCUtils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/System.h"
 
@@ -74,8 +75,9 @@ private:
     std::string FParams;
     std::string FOldTemplate;
     std::string FNewTemplate;
-    TStringList FOldRows;
-    TStringList FOldFuncParams;
+    // Hashed: every cell of a conversion looks its row up.
+    TIndexStringList FOldRows;
+    TIndexStringList FOldFuncParams;
     std::string FHead;
 };
 

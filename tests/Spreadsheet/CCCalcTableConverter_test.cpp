@@ -246,6 +246,24 @@ TEST_F(ConverterTest, ADialogThatGivesNothingOrOffersNoInterfaceAddsNoColumn) {
     EXPECT_THAT(Rig.User.ShownTexts(), ElementsAre(::testing::HasSubstr("сконвертировано 1 из 2 функций")));
 }
 
+TEST_F(ConverterTest, ColumnsAreAddedInTheirOrderInTheBook) {
+    // A user column left of a function column comes first and takes the first user dimension.
+    TLegacyBookSpec Spec{"user_first", "planning.xl.default_calc_template",
+                         {{"Получатель", {}, false},
+                          {"Прочее", {}, false},
+                          {"Факт", "REFNAME=PLANINREF_XL_REF,CAPTION=Факт,REFKIND_ID=1", false}}};
+    Spec.RowsIDs = {"RECEIVER_ID=1,PAYER_ID=2,TERRITORY_ID=10,KDD_CODE=100"};
+    Spec.Cells = {{"Казна", "7", ""}};
+    const auto Book = BuildLegacyBook(Spec);
+    const TCCCellData Sheet(Xmlutils::LoadFromXML(Convert(*Book, SheetXml(NoDiffSheet()), NoDiff)));
+    EXPECT_THAT(Rig.Dialogs.Calls, ElementsAre("FunctionID_0: \"Заголовок формы=Прочее\"", "FunctionID_0 closed",
+                                               ::testing::StartsWith("FunctionID_2: "), "FunctionID_2 closed"));
+    const TCCCell* B5 = UserCell(Sheet, "Произвольная колонка 1", "Прочее", "1", "2");
+    ASSERT_TRUE(B5);
+    EXPECT_EQ(B5->Amount(), "7");
+    EXPECT_NE(Sheet.SheetDimensions().findByName("Произвольная колонка 2"), nullptr);
+}
+
 TEST_F(ConverterTest, FunctionObjectsAreChildrenOfUniqueNames) {
     EXPECT_EQ(CCCalcTableConverter_Object::FunctionChildName(Rig.Host.Get(), "2"), "FunctionID_2");
     const ComPtr<IReference> First = Rig.Kernel.CreateChildObject("CCFUNCTION", Rig.Host.Get(), "FunctionID_2", "");
