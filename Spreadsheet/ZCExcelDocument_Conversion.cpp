@@ -17,6 +17,9 @@ using namespace ZCExcelDocument_Form;
 
 namespace {
 
+// The child that shows a book converted into a calculation sheet.
+constexpr std::string_view ConverterChildName = "CCCONVERTER_FORM";
+
 ComPtr<ICustomCalcConversionResult> ConversionResultOf(IClientObject* Obj) {
     if (!Obj)
         return {};

@@ -177,9 +177,8 @@ void TfrmZCExcelDocument::MakeControls() {
                            [this](TObject* S) { actSaveAsDefaultExecute(S); });
     actSaveAsDefault->OnUpdate = [](TObject*) {};
     actCreateTemplate = Act("actCreateTemplate", "Создать шаблон на основе расчетного листа");
-    actCustomCalcConversion = Act("actCustomCalcConversion", "Конвертировать в произвольные расчеты",
-                                  [this](TObject* S) { actCustomCalcConversionExecute(S); });
-    actCustomCalcConversion->OnUpdate = [this](TObject* S) { actCustomCalcConversionUpdate(S); };
+    actCustomCalcConversion = Act("actCustomCalcConversion", "Конвертировать в произвольные расчеты");
+    actCustomCalcConversion->OnUpdate = [](TObject*) {};
     actAddClearSheet = Act("actAddClearSheet", "Добавить чистый лист",
                            [this](TObject* S) { actAddClearSheetExecute(S); });
 
@@ -199,6 +198,9 @@ void TfrmZCExcelDocument::MakeControls() {
          {.Handle = &N2, .Name = "N2", .Action = actAddClearSheet}});
     mnuAddRef = B.AddMenu("mnuAddRef", {});
     mnuCustomCalcConversion = B.AddMenu("mnuCustomCalcConversion", {});
+    // The conversion into a calculation sheet: its action, enabled by its own rule, and its menu.
+    actCustomCalcConversion->OnExecute = [this](TObject* S) { actCustomCalcConversionExecute(S); };
+    actCustomCalcConversion->OnUpdate = [this](TObject* S) { actCustomCalcConversionUpdate(S); };
     mnuCustomCalcConversion->OnPopup = [this](TObject* S) { mnuCustomCalcConversionPopup(S); };
 
     const auto Button = [this](TAction* Action, TPopupMenu* Menu = nullptr) {

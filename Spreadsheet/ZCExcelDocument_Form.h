@@ -73,8 +73,6 @@ int Ask(const std::string& Text, int Flags);
 inline constexpr std::string_view NewSheetName = "Новый лист";
 inline constexpr std::string_view NoCalcSheetMessage = "Книга не содержит ни одного расчетного листа.";
 inline constexpr std::string_view DefaultTemplateDataName = "planning.xl.default_data_template";
-// The child that shows a book converted into a calculation sheet.
-inline constexpr std::string_view ConverterChildName = "CCCONVERTER_FORM";
 
 } // namespace ZCExcelDocument_Form
 
