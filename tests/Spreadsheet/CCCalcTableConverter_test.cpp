@@ -125,6 +125,31 @@ TEST_F(ConverterTest, ConvertsALegacyIncomeBookEndToEnd) {
     EXPECT_THAT(Rig.User.ShownTexts(), IsEmpty());
 }
 
+TEST_F(ConverterTest, TheSheetOfAGrantBookAsItIsWritten) {
+    // The column the tables do not place is found by its caption among the sheet's columns.
+    const auto Book = LoadLegacyBook("grant_common");
+    TSheetSpec Spec;
+    Spec.RowDimensions = {"Взаимодействующий бюджет"};
+    Spec.Rows = {{5, {"101"}}, {6, {"102"}}};
+    Spec.Columns = {{"F", {{"Колонка", "Значение"}}}};
+    EXPECT_EQ(Convert(*Book, SheetXml(Spec), "Отрицательный трансферт"),
+              "<SHEET VERSION=\"1\" NAME=\"Шаблон\" CAPTION_RULE=\"\" CAPTION=\"\" AUTOCAPTION=\"0\" "
+              "PARENTTEMPLATE=\"Шаблон\" BUDGET_ID=\"\"><CELL>"
+              "<CELL AMOUNT=\"-50\" CALC=\"\" CC_GUID=\"Z00000000000000000000000000000FR5\" FORMULA=\"\"><DIM>"
+              "<DIM NAME=\"Взаимодействующий бюджет\" VAL=\"101\"/><DIM NAME=\"Колонка\" TEXT=\"Значение\"/>"
+              "</DIM></CELL>"
+              "<CELL AMOUNT=\"\" CALC=\"\" CC_GUID=\"Z00000000000000000000000000000FR6\" "
+              "FORMULA=\"Z00000000000000000000000000000FR5*3\"><DIM>"
+              "<DIM NAME=\"Взаимодействующий бюджет\" VAL=\"102\"/><DIM NAME=\"Колонка\" TEXT=\"Значение\"/>"
+              "</DIM></CELL></CELL><CELLPATTERN/><DIMENSION>"
+              "<DIMENSION DIMENSION_ID=\"101\" NAME=\"Взаимодействующий бюджет\" IS_VISIBLE=\"1\" DIM_ORDER=\"1\" "
+              "READONLY=\"1\"/><DIMENSION DIMENSION_ID=\"0\" NAME=\"Колонка\" IS_VISIBLE=\"1\" DIM_ORDER=\"2\" "
+              "READONLY=\"0\"/></DIMENSION><FUNCTION/><FACT/><SETTINGS><![CDATA[<SETTINGS><HEADER/><PARAMS/>"
+              "<AMOUNT/></SETTINGS>]]></SETTINGS><PROPERTY><![CDATA[<PROPERTY/>]]></PROPERTY></SHEET>");
+    EXPECT_THAT(Rig.Dialogs.Calls, IsEmpty());
+    EXPECT_THAT(Rig.User.ShownTexts(), IsEmpty());
+}
+
 TEST_F(ConverterTest, WithoutTheOwnersSheetNothingOfTheBookIsKept) {
     const auto Book = LoadLegacyBook("income_nodiff");
     Rig.Dialogs.Answer = [](const std::string&, const std::string&) { return std::string(); };
