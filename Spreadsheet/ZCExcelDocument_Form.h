@@ -159,6 +159,8 @@ public:
     void InitSheets(bool ShowErrors);
     void ShowCalcSheet();
     void RunEditAction();
+    // The copy of the book that undo goes back to.
+    void KeepUndoCopy();
     bool IsContainerEmpty() const;
 
     // ---- Data exchange with the opener ----

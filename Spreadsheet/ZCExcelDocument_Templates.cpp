@@ -142,7 +142,9 @@ void TfrmZCExcelDocument::InsertTemplateBook(const std::vector<uint8_t>& Templat
         const Excel::Worksheet TemplateSheet = ExcelUtils::GetCalcSheet(*TempCntnr);
         if (HasCalcSheet() && !TemplateSheet.IsNull())
             throw Exception(std::string(BothCalcSheets));
-        RunEditAction();
+        // Undo can go back to the book without the template's sheets. The book
+        // is not handed to the user's window meanwhile: the sheets are copied here.
+        KeepUndoCopy();
         const Excel::Workbook W = XLContainer->OleObject();
         SetIsModified(true);
         const Excel::Sheet Last = W.Sheets().Item(W.Sheets().Count());
