@@ -258,14 +258,7 @@ void TfrmZCExcelDocument::FillRefColumns() {
     const Excel::Worksheet Sheet = ExcelUtils::GetCalcSheet(*XLContainer);
     if (FRowsLastXml.IsNull() || Sheet.IsNull())
         return;
-    const Excel::Application App = Sheet.Application();
-    const bool ScreenUpdating = App.ScreenUpdating();
-    const bool Interactive = App.Interactive();
-    // Interaction comes back first, then the screen.
-    TScopeExit RestoreScreen([&] { App.SetScreenUpdating(ScreenUpdating); });
-    TScopeExit RestoreInteraction([&] { App.SetInteractive(Interactive); });
-    App.SetScreenUpdating(false);
-    App.SetInteractive(false);
+    const ExcelUtils::TScreenFreeze Frozen(Sheet.Application());
     UnprotectCalcBook(true);
     ExcelUtils::WithBookError(FillError, [&] { SynchroniseRows(Sheet); });
     ProtectCalcBook();

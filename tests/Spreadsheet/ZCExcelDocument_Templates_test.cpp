@@ -8,6 +8,7 @@
 #include "support/ScriptedServer.h"
 #include "support/ScriptedUser.h"
 
+#include "Analysis/CCConversionResult.h"
 #include "Spreadsheet/ExcelUtils.h"
 #include "platform/com/ComObject.h"
 #include "platform/excel/ExcelMacros.h"
@@ -407,6 +408,95 @@ TEST_F(Templates, TheTemplateRoadRunsAgainstTheEmbeddedServer) {
     ExcelUtils::GetRefColumns(G.GetCalcSheet(), Refs);
     EXPECT_EQ(Refs.Count(), 1);
     SysDM().OnRefreshSysParam = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A document child: the template record document, the converted sheet.
+class TDocumentDouble : public TClientObject, public virtual IDocument {
+public:
+    std::string Xml;
+    int Shown = 0;
+    void Show() override { ++Shown; }
+    void Load(int64_t) override {}
+    int64_t Get_ID() override { return 0; }
+    std::string XMLData() override { return Xml; }
+    void SetXMLData(const std::string& Value) override { Xml = Value; }
+
+protected:
+    void* GetInterface(const TGUID& Iid) override {
+        if (void* P = OfferInterfaces<IDocument>(this, Iid))
+            return P;
+        return TClientObject::GetInterface(Iid);
+    }
+};
+
+// An opener that takes a converted calculation sheet in place of its book.
+class TConvertingOpener : public TClientObject, public ICustomCalcConversionResult {
+public:
+    std::vector<std::string> Taken;
+    std::string getCalcBook(const std::string&, const std::string&) override { return {}; }
+    void setCalcBook(const std::string& CalcBook, const std::string& Params) override {
+        Taken.push_back(CalcBook + "|" + Params);
+    }
+    std::string getTemplate(const std::string&) override { return {}; }
+    std::string getDocumentHead() override { return {}; }
+
+protected:
+    void* GetInterface(const TGUID& Iid) override {
+        if (void* P = OfferInterfaces<ICustomCalcConversionResult>(this, Iid))
+            return P;
+        return TClientObject::GetInterface(Iid);
+    }
+};
+
+TEST_F(Templates, ANewTemplateRecordStartsFromTheBooksDefaultsAndIsStoredWhenConfirmed) {
+    ComPtr<TDocumentDouble> Record;
+    Session.Kernel.RegisterClass("ZC_EXCELTEMPLATEDOC", [&Record] {
+        Record = MakeComObject<TDocumentDouble>();
+        return ComPtr<IClientObject>(Record);
+    });
+    TfrmZCExcelDocument& F = Open(",Subsystem=2");
+    F.SetRowsInCalcSheet(Element(R"(<ROWS PARAM_ID="4" ZC_FUND_ID="161"><ROW ZC_BUDGET_ID="1"/><ROW ZC_BUDGET_ID="2"/>)"
+                                 R"(<ROW ZC_BUDGET_ID="3"/></ROWS>)"));
+    F.actCreateTemplate->Execute();
+    ASSERT_TRUE(Record);
+    EXPECT_EQ(Record->Name(), "ZC_EXCELTEMPLATEDOC_DOC");
+    EXPECT_EQ(Record->Xml, R"(<SP_DOC_TEMPLATE SUBSYSTYPE="2" DESCRIPTION="Расчет дотаций из ФФП" ZC_FUND_ID="161"/>)");
+    EXPECT_EQ(Record->Shown, 1);
+
+    Record->Xml = R"(<SP_DOC_TEMPLATE CATEGORY_ID="402" DESCRIPTION="Мой шаблон" ZC_FUND_ID="161"/>)";
+    Server.On().Name("REFERENCE").Action("insert").Reply(R"(<SP_DOC_TEMPLATE ID="400"/>)");
+    bool Handled = false;
+    F.NotifyEvent(Record.Get(), hecResult, Variant(), Handled);
+    ASSERT_EQ(Server.RequestCount(), 1u);
+    EXPECT_EQ(Server.LastRequest().substr(0, 130),
+              std::string(R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="insert" BUDGET_ID="1" CATEGORY_ID="402" )"
+                          R"(DESCRIPTION="Мой шаблон" ZC_FUND_ID="161">)")
+                  .substr(0, 130));
+}
+
+TEST_F(Templates, AConvertedSheetGoesToTheOpenerInPlaceOfTheBook) {
+    Session.Kernel.RegisterClass("CONVERTING", [] { return ComPtr<IClientObject>(MakeComObject<TConvertingOpener>()); });
+    const ComPtr<IClientObject> Opener = Session.Kernel.CreateTopLevelObject("CONVERTING", "");
+    const ComPtr<IDocument> Doc =
+        Session.Kernel.CreateObject("ZC_EXCELDOC", Opener.Get(), "ZC_EXCELDOC", "KeyFields=ZC_BUDGET_ID");
+    Doc->SetXMLData(StoredBookXml(Fixture, "7"));
+    TfrmZCExcelDocument& F = *dynamic_cast<TZCExcelDocument&>(*Doc.Get()).ExcelForm();
+    auto Sheet = MakeComObject<TDocumentDouble>();
+    Sheet->Xml = "<SHEET/>";
+    bool Handled = false;
+    // Without the child nothing happens.
+    Sheet->Initialize(&Session.Kernel, nullptr, "CELLDATADOC", "CCCONVERTER_FORM", "");
+    F.NotifyEvent(Sheet.Get(), hecResult, Variant(), Handled);
+    auto& Owner = dynamic_cast<TConvertingOpener&>(*Opener.Get());
+    EXPECT_TRUE(Owner.Taken.empty());
+    Doc->Set_Children("CCCONVERTER_FORM", Sheet.Get());
+    F.NotifyEvent(Sheet.Get(), hecResult, Variant(), Handled);
+    EXPECT_EQ(Owner.Taken, (std::vector<std::string>{"<SHEET/>|PARAM_ID=7"}));
+    Doc->Set_Children("CCCONVERTER_FORM", nullptr);
 }
 
 } // namespace
