@@ -345,4 +345,39 @@ TEST_F(RefColumns, TheColumnListDeletesAndRenamesColumnsAndFillsAgain) {
     EXPECT_TRUE(F.GetCalcSheet().ProtectContents());
 }
 
+TEST_F(RefColumns, AColumnChangeThatFailsLeavesTheBookProtected) {
+    auto Dialog = MakeComObject<TColumnDialog>();
+    Dialog->Initialize(&Session.Kernel, nullptr, "SRCPARAMVAL_XL_REF", "NewRef", "");
+    Dialog->Fields["REFSID"] = "\"" + Area + "\"";
+    auto List = MakeComObject<TColumnDialog>();
+    List->Initialize(&Session.Kernel, nullptr, "ZCEXCELREFREFERENCE", "DelRef", "");
+    List->Fields["DELETED"] = "\"" + Population + "\"";
+    TfrmZCExcelDocument& F = Open({Population});
+    bool Handled = false;
+    struct Case {
+        const char* name;
+        IClientObject* Sender;
+        std::string Member;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"adding", Dialog.Get(), "Range.Insert",
+         "Ошибка при добавление справочных данных: \"Сбой листа\".\rВозможна некорректная работа."},
+        {"deleting", List.Get(), "Range.Delete",
+         "Ошибка при удалении справочных данных: \"Сбой листа\".\rВозможна некорректная работа."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExcelFaults::ScopedFaults Faults;
+        Faults.Inject(c.Member, "Сбой листа");
+        EXPECT_EQ(Raised([&] { F.NotifyEvent(c.Sender, hecResult, Variant(), Handled); }), c.Message);
+        EXPECT_TRUE(F.GetCalcSheet().ProtectContents());
+    }
+    // The column list without columns to show.
+    TCalcBook Fresh;
+    TfrmZCExcelDocument& G = Session.Open("KeyFields=ZC_BUDGET_ID", StoredBookXml(Fresh));
+    EXPECT_EQ(Raised([&] { G.actDelRefCol->Execute(); }), "На расчетном листе нет колонок со справочными данными");
+    EXPECT_TRUE(G.GetCalcSheet().ProtectContents());
+}
+
 } // namespace
