@@ -821,6 +821,7 @@ TEST_F(ZcHostTest, ACalculationBookIsMadeFromTheDefaultTemplatesAndGetsAReferenc
     EXPECT_THAT(Text, HasSubstr("[окно] Новая справочная колонка"));
     EXPECT_THAT(Text, HasSubstr("[окно] Шаблоны расчетных таблиц"));
     EXPECT_THAT(Text, HasSubstr("> выбрано: 219"));
+    EXPECT_THAT(Text, HasSubstr("workbook: "));
     // The column's parameter text is kept with the book's header cell.
     EXPECT_THAT(Text, HasSubstr("<PARAMS>\"$C$3=\"\"REFSID="));
     EXPECT_THAT(Text, HasSubstr("Колонка: Объем дотаций\"\"\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
