@@ -4,6 +4,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/CalcBookHandlers.h"
+#include "server/CalcBookTemplateHandlers.h"
 #include "server/GrantHandlers.h"
 #include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
@@ -151,6 +152,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);
+    CalcBookTemplateHandlers::Register(*this);
     ParamValCalcHandlers::Register(*this);
 }
 

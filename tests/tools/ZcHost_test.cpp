@@ -835,4 +835,19 @@ TEST_F(ZcHostTest, ACalculationBookIsEditedThroughAnXlsxFile) {
                  0, {"workbook: ", "calcbook-1.xlsx", "<CALC_BOOK>", "<PARAMS"});
 }
 
+TEST_F(ZcHostTest, ACalculationBookIsMadeFromTheDefaultTemplatesAndGetsAReferenceColumn) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/calcbook-templates.zcs");
+    ASSERT_EQ(Host.RunScript(Script, "calcbook-templates.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("[окно] Новая справочная колонка"));
+    EXPECT_THAT(Text, HasSubstr("[окно] Шаблоны расчетных таблиц"));
+    EXPECT_THAT(Text, HasSubstr("> выбрано: 219"));
+    EXPECT_THAT(Text, HasSubstr("workbook: "));
+    // The column's parameter text is kept with the book's header cell.
+    EXPECT_THAT(Text, HasSubstr("<PARAMS>\"$C$3=\"\"REFSID="));
+    EXPECT_THAT(Text, HasSubstr("Колонка: Объем дотаций\"\"\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
+                                "GROUP=1,REFNAME=ARM_FFP_XL_REF\"\"\",Template=</PARAMS>"));
+}
+
 } // namespace
