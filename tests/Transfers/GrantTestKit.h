@@ -18,6 +18,7 @@
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
+#include "platform/sys/UserSettings.h"
 #include "platform/xml/Xmlutils.h"
 #include "support/Fixtures.h"
 #include "support/OpenerModule.h"
@@ -68,6 +69,8 @@ protected:
         ExpenseDM().ndsBudgLevel_->PutXMLData(StoreXML("BUDGLEVELS"));
         ClientDM().ndsTerritory_->PutXMLData(StoreXML("TERRITORIES"));
         ZCFFPGrantHelpers::HelperMaker() = {};
+        // The workstation restores the user's filter when it opens: none stored.
+        UserSettings().EraseSection(FormSettings);
 
         ZCFFPGrant_Object::RegisterFFPGrantClasses(Registry);
         Registry.CreateFactories(Com);
@@ -101,8 +104,11 @@ protected:
              std::initializer_list<TRefDataModule*>{&PlanningDM(), &ExpenseDM(), &ClientDM()})
             DM->ClearStores();
         ZCFFPGrantHelpers::HelperMaker() = {};
+        UserSettings().EraseSection(FormSettings);
         SysDM().Reset();
     }
+
+    static constexpr const char* FormSettings = "frmZCFFPGrantList";
 
     // The module made as the host makes it (its form loads the empty filter),
     // then handed the fund, version and year; the requests recorded start
