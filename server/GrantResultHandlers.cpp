@@ -52,6 +52,18 @@ std::string StoredAmount(const XmlElement& Request, const std::string& Text) {
     return CurrToStr(value, FormatSettingsWithPoint());
 }
 
+// A record of the key to save: over the first earlier one (its ID and
+// VERSION) when there is one, else new.
+XmlElement RecordOver(const std::string& RefName, const std::vector<XmlElement>& Earlier,
+                      const TAttributeList& Key) {
+    const XmlElement record = Xmlutils::CreateDocumentWithRoot(RefName);
+    record.SetAttribute("ID", Earlier.empty() ? std::string() : Earlier.front().GetAttribute("ID"));
+    if (!Earlier.empty())
+        record.SetAttribute("VERSION", Earlier.front().GetAttribute("VERSION"));
+    record.SetAttributes(Key);
+    return record;
+}
+
 struct TDocumentKind {
     const char* RefName;
     const char* Caption;
@@ -90,13 +102,8 @@ TRequestHandler CreateDocuments(TDocumentKind Kind) {
             TAttributeList key{{"ZC_FUND_ID", fund},       {"ZC_VER_ID", ver},
                                {"PERIOD", period},         {"ZC_BUDGET_ID", budgetID},
                                {"NORMS_MODE", normsMode}, {"KD_CODE", code}};
-            const std::vector<XmlElement> earlier = Server.ListRecords(Kind.RefName, key);
-            const XmlElement record = Xmlutils::CreateDocumentWithRoot(Kind.RefName);
-            record.SetAttribute("ID", earlier.empty() ? std::string()
-                                                      : earlier.front().GetAttribute("ID"));
-            if (!earlier.empty())
-                record.SetAttribute("VERSION", earlier.front().GetAttribute("VERSION"));
-            record.SetAttributes(key);
+            const XmlElement record =
+                RecordOver(Kind.RefName, Server.ListRecords(Kind.RefName, key), key);
             record.SetAttributes({{"BUDGET_ID", budget.GetAttribute("BUDGET_ID")},
                                   {"KESD_CODE", line.GetAttribute("KESD_CODE")},
                                   {"KADMD_CODE", line.GetAttribute("KADMD_CODE")},
@@ -152,12 +159,7 @@ std::string CreateNormAssign(const XmlElement& Request, TAppServer& Server) {
             const std::vector<XmlElement> earlier = Server.ListRecords("NORMASSIGN", key);
             if (!earlier.empty() && exchange != "True")
                 continue;
-            const XmlElement record = Xmlutils::CreateDocumentWithRoot("NORMASSIGN");
-            record.SetAttribute("ID", earlier.empty() ? std::string()
-                                                      : earlier.front().GetAttribute("ID"));
-            if (!earlier.empty())
-                record.SetAttribute("VERSION", earlier.front().GetAttribute("VERSION"));
-            record.SetAttributes(key);
+            const XmlElement record = RecordOver("NORMASSIGN", earlier, key);
             record.SetAttributes({{"BUDGET_ID", line.GetAttribute("BUDGET_ID")},
                                   {"KESD_CODE", norm.GetAttribute("KESD_CODE")},
                                   {"KADMD_CODE", norm.GetAttribute("KADMD_CODE")},

@@ -141,6 +141,24 @@ protected:
             Funds->SetAsString(0, Column, Value);
     }
 
+    // A fund of two parts, 60 and 40, whose grant of 100 balances with
+    // Lines (a LIST whose lines give PART1 and PART11 their shares).
+    void UseTwoBalancedParts(const std::string& Lines) {
+        PartsReply = ReadFixture("Transfers/fund_parts_two.xml");
+        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="100" PART1_AMT="60" PART2_AMT="40"/>)";
+        LinesReply = Lines;
+    }
+    // The stores and lines of a fund that totals by fund: line 105 of level
+    // 5 repeats the sums of its settlements 106 and 107.
+    void UseTotalsByFund() {
+        const XmlElement Stores =
+            Xmlutils::LoadFromXML(ReadFixture("Transfers/grant_stores_totals.xml"));
+        ExpenseDM().ndsBudget_->PutXMLData(Stores.FirstChildElement("BUDGETS"));
+        PlanningDM().ndsZCBudget->PutXMLData(Stores.FirstChildElement("ZC_BUDGETS"));
+        LinesReply = ReadFixture("Transfers/grant_lines_totals.xml");
+        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="65" PART1_AMT="60" PART2_AMT="5"/>)";
+    }
+
     // The grant record and the answers the server gives (the test may change them).
     std::string GrantReply =
         R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="1500,5" PART1_AMT="1000" PART2_AMT="500,5" PART4_AMT="0")"

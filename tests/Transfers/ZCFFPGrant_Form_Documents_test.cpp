@@ -41,9 +41,7 @@ class GrantDocumentsTest : public GrantTest {
 protected:
     void SetUp() override {
         GrantTest::SetUp();
-        PartsReply = ReadFixture("Transfers/fund_parts_two.xml");
-        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="100" PART1_AMT="60" PART2_AMT="40"/>)";
-        LinesReply = LinesList;
+        UseTwoBalancedParts(LinesList);
         Server.On().Name("TASK").ReplyWith([this](const XmlElement&) {
             if (FailTask)
                 throw ENError(3001, "3001 Документы не могут быть созданы");
@@ -229,13 +227,7 @@ TEST_F(GrantDocumentsTest, AnswerWithoutDocumentsIsAnError) {
 }
 
 TEST_F(GrantDocumentsTest, TotalLinesOfAFundThatTotalsByFundMakeNoDocuments) {
-    // Line 105 (level 5) repeats the sums of its settlements 106 and 107.
-    const XmlElement Stores =
-        Xmlutils::LoadFromXML(ReadFixture("Transfers/grant_stores_totals.xml"));
-    ExpenseDM().ndsBudget_->PutXMLData(Stores.FirstChildElement("BUDGETS"));
-    PlanningDM().ndsZCBudget->PutXMLData(Stores.FirstChildElement("ZC_BUDGETS"));
-    LinesReply = ReadFixture("Transfers/grant_lines_totals.xml");
-    GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="65" PART1_AMT="60" PART2_AMT="5"/>)";
+    UseTotalsByFund();
     SetFundFlag("IS_CALC_TOTAL", "1");
     TfrmZCFFPGrantList& F = OpenLocked();
     ASSERT_TRUE(F.FCalcTotalByFund);

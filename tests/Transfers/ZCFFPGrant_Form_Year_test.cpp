@@ -24,12 +24,10 @@ class GrantYearTest : public GrantTest {
 protected:
     void SetUp() override {
         GrantTest::SetUp();
-        PartsReply = ReadFixture("Transfers/fund_parts_two.xml");
-        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="100" PART1_AMT="60" PART2_AMT="40"/>)";
-        LinesReply = R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
+        UseTwoBalancedParts(R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
                      R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="30" PART11="20"/>)"
                      R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" PART1="30" PART11="20"/>)"
-                     R"(</LIST>)";
+                     R"(</LIST>)");
     }
     size_t Reads() {
         size_t N = 0;
