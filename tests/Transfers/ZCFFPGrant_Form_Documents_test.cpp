@@ -166,6 +166,20 @@ TEST_F(GrantDocumentsTest, DeclinedQuestionsSendNothing) {
     EXPECT_TRUE(Server.Requests().empty());
 }
 
+TEST_F(GrantDocumentsTest, UnsavedEditsAreSavedBeforeTheDocuments) {
+    TfrmZCFFPGrantList& F = OpenLocked();
+    F.frEditor->SetModified(true);
+    User.AnswerMessage(IDOK, "Перед созданием документов");
+    User.AnswerMessage(IDYES, "Продолжить ?");
+    F.actCreateDocs->Execute();
+    std::vector<std::string> Kinds;
+    for (const std::string& R : Server.Requests())
+        if (R.rfind("<TASK", 0) == 0)
+            Kinds.push_back(R.find("PLANASSDOC") != std::string::npos ? "documents" : "save");
+    EXPECT_THAT(Kinds, ElementsAre("save", "documents"));
+    EXPECT_FALSE(F.HasUnsavedChanges());
+}
+
 TEST_F(GrantDocumentsTest, SaveThatDidNotHappenStopsTheCommand) {
     TfrmZCFFPGrantList& F = OpenLocked();
     F.edtFundAmount->SetValue(Currency(90)); // off balance: the save asks first
