@@ -83,7 +83,8 @@ void TfrmZCFFPGrantList::GetFormParams(TStrings& Params) {
     Params.SetValues("actFilter.Checked", actFilter->Checked() ? "1" : "0");
     Params.SetValues("edtPeriod.ItemIndex", IntToStr(edtPeriod->ItemIndex()));
     for (int P = 1; P <= PartCount; ++P)
-        Params.SetValues(AccuracyKey(P), IntToStr(edtLevelling[static_cast<size_t>(P - 1)]->Accuracy()));
+        Params.SetValues(AccuracyKey(P),
+                         IntToStr(edtLevelling[static_cast<size_t>(P - 1)]->Accuracy()));
 }
 
 void TfrmZCFFPGrantList::SetFormParams(const TStrings& Params) {

@@ -161,8 +161,8 @@ XmlElement TfrmZCFFPGrantList::GetPartPrintData(int PartNo) {
         });
         const ComPtr<IDocument> Document =
             Sheets.PrepareCalcSheet
-                ? Sheets.PrepareCalcSheet(*this, "", "PARAM_ID=ARM_PART" + IntToStr(PartNo) + "_SUM",
-                                          false, *Helper)
+                ? Sheets.PrepareCalcSheet(
+                      *this, "", "PARAM_ID=ARM_PART" + IntToStr(PartNo) + "_SUM", false, *Helper)
                 : ComPtr<IDocument>();
         if (const ComPtr<ISpreadSheetDocument> Sheet = Document.As<ISpreadSheetDocument>()) {
             const std::string Text = Sheet->GetPrintData(true);
@@ -200,8 +200,7 @@ std::string TfrmZCFFPGrantList::GetPrintHeaderParams() {
             continue;
         const int P = I + 1;
         const size_t Part = static_cast<size_t>(I);
-        Lines.Add(Trim(PartsValue(0, P, "TTzMaskEdit")) + ": " +
-                  edtFund[Part]->Text());
+        Lines.Add(Trim(PartsValue(0, P, "TTzMaskEdit")) + ": " + edtFund[Part]->Text());
         Lines.Add("Критерий выравнивания: " + edtLevelling[Part]->Text());
         if (!gbxFund[Part]->Visible())
             continue;

@@ -84,11 +84,12 @@ TRequestHandler CreateDocuments(TDocumentKind Kind) {
             Malformed(Request, "NORMS_MODE", normsMode);
 
         const XmlElement reply = Xmlutils::CreateDocumentWithRoot(Kind.RefName);
-        for (XmlElement line = Request.FirstChildElement(); line; line = line.NextSiblingElement()) {
+        for (XmlElement line = Request.FirstChildElement(); line;
+             line = line.NextSiblingElement()) {
             if (line.TagName() != "LINE")
-                TAppServer::Fail(400, "Строка документа " + line.TagName() +
-                                          " не является строкой LINE: " +
-                                          TAppServer::Describe(Request));
+                TAppServer::Fail(400,
+                                 "Строка документа " + line.TagName() +
+                                     " не является строкой LINE: " + TAppServer::Describe(Request));
             const std::string budgetID = RequiredID(Request, line, "ZC_BUDGET_ID");
             int64_t id = 0;
             TAppServer::ParseID(budgetID, id);
@@ -99,8 +100,8 @@ TRequestHandler CreateDocuments(TDocumentKind Kind) {
             const std::string amount = StoredAmount(Request, line.GetAttribute("AMOUNT"));
             const std::string code = line.GetAttribute("KD_CODE");
 
-            TAttributeList key{{"ZC_FUND_ID", fund},       {"ZC_VER_ID", ver},
-                               {"PERIOD", period},         {"ZC_BUDGET_ID", budgetID},
+            TAttributeList key{{"ZC_FUND_ID", fund},      {"ZC_VER_ID", ver},
+                               {"PERIOD", period},        {"ZC_BUDGET_ID", budgetID},
                                {"NORMS_MODE", normsMode}, {"KD_CODE", code}};
             const XmlElement record =
                 RecordOver(Kind.RefName, Server.ListRecords(Kind.RefName, key), key);
@@ -146,7 +147,8 @@ std::string CreateNormAssign(const XmlElement& Request, TAppServer& Server) {
 
     int64_t put = 0;
     for (const XmlElement& norm : Xmlutils::GetChildElements(norms, "ZC_FUND_LINE1")) {
-        const std::string rateField = "NORM" + IntToStr(StrToIntDef(norm.GetAttribute("LINE_NUMBER"), 1));
+        const std::string rateField =
+            "NORM" + IntToStr(StrToIntDef(norm.GetAttribute("LINE_NUMBER"), 1));
         const std::string code = norm.GetAttribute("KD_CODE");
         for (const XmlElement& line : Xmlutils::GetChildElements(lines, "ZC_FFPGRANT_LINE")) {
             Currency rate;

@@ -28,7 +28,8 @@ const char* const DisallowedQuestion =
 // Two parts of 60 and 40 in balance with the lines: budget 101 gets 30 + 20
 // (normatives 5 and 7), 102 gets 30 + 20 and pays a negative transfer of 25,
 // 103 gets nothing.
-const char* const LinesList = R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
+const char* const LinesList =
+    R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="30" PART11="20" NORM2="5" NORM4="7"/>)"
     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" PART1="30" PART11="20" NEGTRANSFERTAMOUNT="25,5"/>)"
     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="103" PART1="0" PART11="0"/>)"
@@ -78,8 +79,8 @@ TEST_F(GrantDocumentsTest, RequestFollowsTheRegisterMode) {
          Head + R"(<PLANASSDOC action="ffpgrant_create" )" + Filter +
              R"(><LINE ZC_BUDGET_ID="101" AMOUNT="50"/><LINE ZC_BUDGET_ID="102" AMOUNT="50"/></PLANASSDOC>)" +
              Transfer + "</TASK>"},
-        {"income register: the grant without its normatives, a document per normative", "1",
-         "0", AllowedQuestion,
+        {"income register: the grant without its normatives, a document per normative", "1", "0",
+         AllowedQuestion,
          Head + R"(<PLANASSDOC action="ffpgrant_create" )" + Filter +
              R"(><LINE ZC_BUDGET_ID="101" AMOUNT="38"/><LINE ZC_BUDGET_ID="102" AMOUNT="50"/></PLANASSDOC>)" +
              Transfer + R"(<PLANINDOC action="ffpgrant_create" )" + Filter +
@@ -87,8 +88,8 @@ TEST_F(GrantDocumentsTest, RequestFollowsTheRegisterMode) {
              R"(<PLANINDOC action="ffpgrant_create" )" + Filter +
              R"( NORMS_MODE="1"><LINE ZC_BUDGET_ID="101" AMOUNT="7" KD_CODE="10503010010000110" KESD_CODE="110" KADMD_CODE="182"/></PLANINDOC>)" +
              "</TASK>"},
-        {"another register value: the grant without normatives, no normative documents", "2",
-         "0", AllowedQuestion,
+        {"another register value: the grant without normatives, no normative documents", "2", "0",
+         AllowedQuestion,
          Head + R"(<PLANASSDOC action="ffpgrant_create" )" + Filter +
              R"(><LINE ZC_BUDGET_ID="101" AMOUNT="38"/><LINE ZC_BUDGET_ID="102" AMOUNT="50"/></PLANASSDOC>)" +
              Transfer + "</TASK>"},
@@ -126,11 +127,9 @@ TEST_F(GrantDocumentsTest, MissingFilterIsRefusedBeforeAnythingIsAsked) {
     };
     const Case cases[] = {
         {"no lines", [](TfrmZCFFPGrantList& F) { F.frEditor->cdsLines->Close(); }, "Нет данных!"},
-        {"no fund",
-         [](TfrmZCFFPGrantList& F) { F.edtZCFund->SetValue(Variant::MakeNull()); },
+        {"no fund", [](TfrmZCFFPGrantList& F) { F.edtZCFund->SetValue(Variant::MakeNull()); },
          "Не указан фонд!"},
-        {"no version",
-         [](TfrmZCFFPGrantList& F) { F.edtZCVer->SetValue(Variant::MakeNull()); },
+        {"no version", [](TfrmZCFFPGrantList& F) { F.edtZCVer->SetValue(Variant::MakeNull()); },
          "Не указана версия зелькора!"},
         {"no planning year", [](TfrmZCFFPGrantList& F) { F.edtPeriod->SetItemIndex(-1); },
          "Не указан период планирования!"},
@@ -159,8 +158,9 @@ TEST_F(GrantDocumentsTest, DeclinedQuestionsSendNothing) {
 
     // Unsaved edits: Cancel at the save question ends the command at once.
     F.frEditor->SetModified(true);
-    User.AnswerMessage(IDCANCEL, "Перед созданием документов, необходимо сохранить введенные "
-                                 "изменения. Сохранить ?",
+    User.AnswerMessage(IDCANCEL,
+                       "Перед созданием документов, необходимо сохранить введенные "
+                       "изменения. Сохранить ?",
                        ScriptedUser::TextMatch::Exact);
     F.actCreateDocs->Execute();
     EXPECT_TRUE(Server.Requests().empty());
@@ -194,8 +194,12 @@ TEST_F(GrantDocumentsTest, SaveThatDidNotHappenStopsTheCommand) {
 TEST_F(GrantDocumentsTest, EveryLineCountsWhateverTheBudgetFilterShows) {
     SysDM().SetSysParam("zelcor.arm.register.income", "0");
     TfrmZCFFPGrantList& F = OpenLocked();
-    Server.On().Name("REFERENCE").RefName("ZC_BUDGGROUP").Action("read").Reply(
-        R"(<ZC_BUDGGROUP ID="1"><ZC_BUDGET><ZC_BUDGET ID="103"/></ZC_BUDGET></ZC_BUDGGROUP>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_BUDGGROUP")
+        .Action("read")
+        .Reply(
+            R"(<ZC_BUDGGROUP ID="1"><ZC_BUDGET><ZC_BUDGET ID="103"/></ZC_BUDGET></ZC_BUDGGROUP>)");
     F.edtZCBudget->SetValue(Variant("101"));
     F.ApplyBudgetFilter();
     ASSERT_EQ(Lines().RecordCount(), 1);

@@ -24,10 +24,11 @@ class GrantLockTest : public GrantTest {
 protected:
     void SetUp() override {
         GrantTest::SetUp();
-        UseTwoBalancedParts(R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
-                     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="30" PART11="20"/>)"
-                     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" PART1="30" PART11="20" NEGTRANSFERTAMOUNT="5"/>)"
-                     R"(</LIST>)");
+        UseTwoBalancedParts(
+            R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
+            R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="30" PART11="20"/>)"
+            R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" PART1="30" PART11="20" NEGTRANSFERTAMOUNT="5"/>)"
+            R"(</LIST>)");
     }
 };
 
@@ -89,20 +90,20 @@ TEST_F(GrantLockTest, FormParametersAreWrittenInTheirOrder) {
     std::vector<std::string> Own;
     for (int I = 4; I < Params.Count(); ++I)
         Own.push_back(Params[I]);
-    EXPECT_THAT(Own, ElementsAre("edtZCFund.Value=7", "edtZCVer.Value=3",
-                                 "edtZCBudget.Value=101,102",
-                                 "actLockEdit.Checked=1", "actFilter.Checked=0",
-                                 "edtPeriod.ItemIndex=2", "edtLeveling1.Accuracy=4",
-                                 "edtLeveling2.Accuracy=4", "edtLeveling3.Accuracy=3",
-                                 "edtLeveling4.Accuracy=4", "edtLeveling5.Accuracy=4"));
+    EXPECT_THAT(Own,
+                ElementsAre("edtZCFund.Value=7", "edtZCVer.Value=3", "edtZCBudget.Value=101,102",
+                            "actLockEdit.Checked=1", "actFilter.Checked=0", "edtPeriod.ItemIndex=2",
+                            "edtLeveling1.Accuracy=4", "edtLeveling2.Accuracy=4",
+                            "edtLeveling3.Accuracy=3", "edtLeveling4.Accuracy=4",
+                            "edtLeveling5.Accuracy=4"));
 }
 
 TEST_F(GrantLockTest, StoredParametersOpenTheWorkstationOnTheirFilter) {
     TStringList Stored;
     for (const char* Line :
-         {"edtZCFund.Value=7", "edtZCVer.Value=3", "edtZCBudget.Value=101",
-          "actLockEdit.Checked=1", "actFilter.Checked=1", "edtPeriod.ItemIndex=1",
-          "edtLeveling2.Accuracy=3", "edtLeveling3.Accuracy=x"})
+         {"edtZCFund.Value=7", "edtZCVer.Value=3", "edtZCBudget.Value=101", "actLockEdit.Checked=1",
+          "actFilter.Checked=1", "edtPeriod.ItemIndex=1", "edtLeveling2.Accuracy=3",
+          "edtLeveling3.Accuracy=x"})
         Stored.Add(Line);
     UserSettings().WriteSection(FormSettings, Stored);
     Module = Kernel.CreateTopLevelObject("ZCFFPGrantModule", "");

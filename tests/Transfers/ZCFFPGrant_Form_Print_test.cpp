@@ -79,10 +79,13 @@ class GrantPrintTest : public GrantTest {
 protected:
     void SetUp() override {
         GrantTest::SetUp();
-        Server.On().Name("REP_CUSTOMCALC").Action("print").ReplyWith(
-            [](const XmlElement& R) { return R.Xml(); });
-        Server.On().Name("ZC_FFPGRANT").Action("create_normassign").ReplyWith(
-            [this](const XmlElement&) { return NormsPut; });
+        Server.On().Name("REP_CUSTOMCALC").Action("print").ReplyWith([](const XmlElement& R) {
+            return R.Xml();
+        });
+        Server.On()
+            .Name("ZC_FFPGRANT")
+            .Action("create_normassign")
+            .ReplyWith([this](const XmlElement&) { return NormsPut; });
     }
     void TearDown() override {
         ZCFFPGrantPrintSheets::PrintSheets() = {};
@@ -112,7 +115,8 @@ TEST_F(GrantPrintTest, NormativeRecordsAskWhetherToReplaceAndTellTheCount) {
         std::string request; // empty: none sent
         std::string told;
     };
-    const std::string Request = R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="55" FL_EXCHANGE_RECORD=")";
+    const std::string Request =
+        R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="55" FL_EXCHANGE_RECORD=")";
     const Case cases[] = {
         {"replace", IDYES, R"(<ZC_FFPGRANT COUNT_NORMS_PUT="3"/>)",
          Request + R"(True" PERIOD="1"/>)",
@@ -193,7 +197,10 @@ TEST_F(GrantPrintTest, FooterTotalsAreReadAsNumbersWhateverTheSeparators) {
     };
     const Case cases[] = {
         {"blanks between thousands", "1 234,50", "\"AMOUNT=1234,5\",FORMAT=1;2;1," + Font},
-        {"non-breaking blanks", "1\xC2\xA0" "234\xC2\xA0" "567,25",
+        {"non-breaking blanks",
+         "1\xC2\xA0"
+         "234\xC2\xA0"
+         "567,25",
          "\"AMOUNT=1234567,25\",FORMAT=1;2;1," + Font},
         {"a decimal point", "1234.5", "\"AMOUNT=1234,5\",FORMAT=1;2;1," + Font},
         {"negative", "-12,3", "\"AMOUNT=-12,3\",FORMAT=1;2;1," + Font},
@@ -223,9 +230,13 @@ TEST_F(GrantPrintTest, HeaderLinesNameTheFilterThePartsAndTheirStageShares) {
     };
     // Stage 1 is 12.5 % of the part by the fund's structure, stage 2 typed, stage 4 20.
     const Case cases[] = {
-        {"shares cut to two decimals", "1000", "333,33",
+        {"shares cut to two decimals",
+         "1000",
+         "333,33",
          {"Этап 1 (12.5%): 125,00 (12,5 %)", "Этап 2: 333,33 (33,33 %)", "Этап 4: 20,00 (2 %)"}},
-        {"a part of 0 shares nothing out", "0", "300",
+        {"a part of 0 shares nothing out",
+         "0",
+         "300",
          {"Этап 1 (12.5%): 0,00 (0 %)", "Этап 2: 300,00 (0 %)", "Этап 4: 20,00 (0 %)"}},
     };
     for (const Case& c : cases) {
@@ -239,11 +250,16 @@ TEST_F(GrantPrintTest, HeaderLinesNameTheFilterThePartsAndTheirStageShares) {
         std::vector<std::string> Lines;
         for (int I = 0; I < Header.Count(); ++I)
             Lines.push_back(Header[I]);
-        std::vector<std::string> Expected = {
-            "", "Расчет дотаций из ФФП", "",
-            "Фонд: " + F.edtZCFund->Text(), "Версия зелькора: " + F.edtZCVer->Text(),
-            "Объем фонда: 1500,00", "Период планирования: 1-й год планирования", "",
-            "Выравнивание: " + F.edtFund[0]->Text(), "Критерий выравнивания: 0,0000"};
+        std::vector<std::string> Expected = {"",
+                                             "Расчет дотаций из ФФП",
+                                             "",
+                                             "Фонд: " + F.edtZCFund->Text(),
+                                             "Версия зелькора: " + F.edtZCVer->Text(),
+                                             "Объем фонда: 1500,00",
+                                             "Период планирования: 1-й год планирования",
+                                             "",
+                                             "Выравнивание: " + F.edtFund[0]->Text(),
+                                             "Критерий выравнивания: 0,0000"};
         Expected.insert(Expected.end(), c.stages.begin(), c.stages.end());
         for (const char* Line : {"Сбалансированность: 500,00", "Критерий выравнивания: 0,0000",
                                  "Резерв: 0,00", "Критерий выравнивания: 0,0000", ""})
@@ -346,7 +362,10 @@ TEST_F(GrantPrintTest, PartSheetsJoinTheRegisterWhenCalculationSheetsAreOn) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"the part's sheet", true, 1, true,
+        {"the part's sheet",
+         true,
+         1,
+         true,
          {"prepare ZC_FFPGRANT=7;3;0;ARM_PART1_SUM [] PARAM_ID=ARM_PART1_SUM", "close cancel",
           "clear changes"}},
         {"a part without a sheet", true, 2, false, {}},

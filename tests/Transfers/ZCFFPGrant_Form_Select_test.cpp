@@ -48,8 +48,7 @@ TEST_F(GrantSelectTest, ChosenLinesAnswerInTheOrderTheyWereChosen) {
     IReferenceHandler& Handler = F;
     EXPECT_TRUE(Handler.Select("ZC_BUDGET_ID", Variant("104,101,102")));
     EXPECT_EQ(VarToStr(Handler.GetFieldValues("ZC_BUDGET_ID")), "104,101,102");
-    EXPECT_TRUE(Handler.Select("ZC_BUDGET_ID", Variant("103,999")))
-        << "one of the two is enough";
+    EXPECT_TRUE(Handler.Select("ZC_BUDGET_ID", Variant("103,999"))) << "one of the two is enough";
     EXPECT_EQ(VarToStr(Handler.GetFieldValues("ZC_BUDGET_ID")), "103");
     EXPECT_THROW(Handler.GetFieldValues("NO_SUCH_FIELD"), Exception);
 }

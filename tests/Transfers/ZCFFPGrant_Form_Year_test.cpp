@@ -24,10 +24,11 @@ class GrantYearTest : public GrantTest {
 protected:
     void SetUp() override {
         GrantTest::SetUp();
-        UseTwoBalancedParts(R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
-                     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="30" PART11="20"/>)"
-                     R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" PART1="30" PART11="20"/>)"
-                     R"(</LIST>)");
+        UseTwoBalancedParts(
+            R"(<LIST ref_name="ZC_FFPGRANT_LINE">)"
+            R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="101" PART1="30" PART11="20"/>)"
+            R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="55" ZC_BUDGET_ID="102" PART1="30" PART11="20"/>)"
+            R"(</LIST>)");
     }
     size_t Reads() {
         size_t N = 0;
@@ -108,8 +109,12 @@ TEST_F(GrantYearTest, RollbackPutsTheFilterBackSilently) {
 
 TEST_F(GrantYearTest, BudgetFilterHidesLinesWithoutReloading) {
     TfrmZCFFPGrantList& F = Open();
-    Server.On().Name("REFERENCE").RefName("ZC_BUDGGROUP").Action("read").Reply(
-        R"(<ZC_BUDGGROUP ID="1"><ZC_BUDGET><ZC_BUDGET ID="101"/><ZC_BUDGET ID="102"/></ZC_BUDGET></ZC_BUDGGROUP>)");
+    Server.On()
+        .Name("REFERENCE")
+        .RefName("ZC_BUDGGROUP")
+        .Action("read")
+        .Reply(
+            R"(<ZC_BUDGGROUP ID="1"><ZC_BUDGET><ZC_BUDGET ID="101"/><ZC_BUDGET ID="102"/></ZC_BUDGET></ZC_BUDGGROUP>)");
     struct Case {
         const char* name;
         const char* budgets;
@@ -183,11 +188,14 @@ TEST_F(GrantYearTest, ShowMakesTheHelpersAndCloseFreesTheBooks) {
 
 TEST_F(GrantYearTest, DependentDataOfTheGrantIsRecalculated) {
     TfrmZCFFPGrantList& F = Open();
-    Server.On().Name("SPREADSHEET").Action("recalc_fact_table").Reply(
-        R"(<SPREADSHEET FACT_TABLE="ZC_FFPGRANT" RECALCULATED="0"/>)");
+    Server.On()
+        .Name("SPREADSHEET")
+        .Action("recalc_fact_table")
+        .Reply(R"(<SPREADSHEET FACT_TABLE="ZC_FFPGRANT" RECALCULATED="0"/>)");
     Server.Clear();
     F.btnCCRecalc->Click();
-    Server.ExpectRequests({R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_FFPGRANT"/>)"});
+    Server.ExpectRequests(
+        {R"(<SPREADSHEET action="recalc_fact_table" FACT_TABLE="ZC_FFPGRANT"/>)"});
 }
 
 } // namespace

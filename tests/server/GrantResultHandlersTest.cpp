@@ -36,8 +36,8 @@ protected:
 };
 
 TEST_F(GrantResultHandlers, DocumentsAreMadeOnePerLineAndMadeAgainByTheNextCreation) {
-    const std::string Request =
-        Documents(R"(<LINE ZC_BUDGET_ID="101" AMOUNT="1200,5"/><LINE ZC_BUDGET_ID="102" AMOUNT="30"/>)") ;
+    const std::string Request = Documents(
+        R"(<LINE ZC_BUDGET_ID="101" AMOUNT="1200,5"/><LINE ZC_BUDGET_ID="102" AMOUNT="30"/>)");
     const XmlElement First = Reply(Request);
     ASSERT_EQ(First.TagName(), "TASK");
     const XmlElement Made = First.FirstChildElement("PLANASSDOC");
@@ -62,7 +62,8 @@ TEST_F(GrantResultHandlers, DocumentsAreMadeOnePerLineAndMadeAgainByTheNextCreat
 }
 
 TEST_F(GrantResultHandlers, IncomeDocumentsOfTheNormativesAreKeptApartByTaxCode) {
-    const std::string Line = R"(<LINE ZC_BUDGET_ID="101" AMOUNT="5" KD_CODE="10102010010000110" KESD_CODE="110" KADMD_CODE="182"/>)";
+    const std::string Line =
+        R"(<LINE ZC_BUDGET_ID="101" AMOUNT="5" KD_CODE="10102010010000110" KESD_CODE="110" KADMD_CODE="182"/>)";
     Reply(Documents(Line, "PLANINDOC", R"( NORMS_MODE="1")"));
     Reply(Documents(R"(<LINE ZC_BUDGET_ID="101" AMOUNT="7"/>)", "PLANINDOC"));
     const std::vector<XmlElement> Stored = server.ListRecords("PLANINDOC");
@@ -91,12 +92,12 @@ TEST_F(GrantResultHandlers, MalformedDocumentRequestsAreRefusedWhole) {
          R"(<PLANASSDOC action="ffpgrant_create" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="-1"/>)",
          400},
         {"an amount of 0", Documents(R"(<LINE ZC_BUDGET_ID="101" AMOUNT="0"/>)"), 400},
-        {"an amount that is no number", Documents(R"(<LINE ZC_BUDGET_ID="101" AMOUNT="x"/>)"),
-         400},
+        {"an amount that is no number", Documents(R"(<LINE ZC_BUDGET_ID="101" AMOUNT="x"/>)"), 400},
         {"an unknown budget", Documents(R"(<LINE ZC_BUDGET_ID="999" AMOUNT="1"/>)"), 404},
         {"a child that is no line", Documents(R"(<ROW ZC_BUDGET_ID="101" AMOUNT="1"/>)"), 400},
         {"a good line before a bad one",
-         Documents(R"(<LINE ZC_BUDGET_ID="101" AMOUNT="1"/><LINE ZC_BUDGET_ID="102" AMOUNT="-1"/>)"),
+         Documents(
+             R"(<LINE ZC_BUDGET_ID="101" AMOUNT="1"/><LINE ZC_BUDGET_ID="102" AMOUNT="-1"/>)"),
          400},
     };
     for (const Case& c : cases) {
@@ -108,8 +109,10 @@ TEST_F(GrantResultHandlers, MalformedDocumentRequestsAreRefusedWhole) {
 
 TEST_F(GrantResultHandlers, NormativeRecordsAreReplacedOnlyWhenAsked) {
     const auto Count = [this](const char* Exchange) {
-        return Reply(std::string(R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="170" FL_EXCHANGE_RECORD=")") +
-                     Exchange + R"(" PERIOD="0"/>)")
+        return Reply(
+                   std::string(
+                       R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="170" FL_EXCHANGE_RECORD=")") +
+                   Exchange + R"(" PERIOD="0"/>)")
             .GetAttribute("COUNT_NORMS_PUT");
     };
     const size_t Before = server.ListRecords("NORMASSIGN").size();
@@ -119,27 +122,40 @@ TEST_F(GrantResultHandlers, NormativeRecordsAreReplacedOnlyWhenAsked) {
     EXPECT_EQ(Count("False"), "0") << "the records there stay";
     EXPECT_EQ(Count("True"), "24");
     EXPECT_EQ(server.ListRecords("NORMASSIGN").size(), Before + 24) << "replaced, not added";
-    const std::vector<XmlElement> Made =
-        server.ListRecords("NORMASSIGN", {{"ZC_BUDGET_ID", "101"}, {"KD_CODE", "10503010010000110"}});
+    const std::vector<XmlElement> Made = server.ListRecords(
+        "NORMASSIGN", {{"ZC_BUDGET_ID", "101"}, {"KD_CODE", "10503010010000110"}});
     ASSERT_EQ(Made.size(), 1u);
     EXPECT_EQ(Made[0].GetAttribute("NORM"), "0.02");
     EXPECT_EQ(Made[0].GetAttribute("BUDGET_ID"), "2");
     EXPECT_EQ(Made[0].GetAttribute("PERIOD"), "0");
 
-    EXPECT_EQ(Refusal(server, R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="999" FL_EXCHANGE_RECORD="True" PERIOD="0"/>)").Code(), 404);
-    EXPECT_EQ(Refusal(server, R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="170" FL_EXCHANGE_RECORD="1" PERIOD="0"/>)").Code(), 400);
+    EXPECT_EQ(
+        Refusal(
+            server,
+            R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="999" FL_EXCHANGE_RECORD="True" PERIOD="0"/>)")
+            .Code(),
+        404);
+    EXPECT_EQ(
+        Refusal(
+            server,
+            R"(<ZC_FFPGRANT action="create_normassign" ZC_FFPGRANT_ID="170" FL_EXCHANGE_RECORD="1" PERIOD="0"/>)")
+            .Code(),
+        400);
 }
 
 TEST_F(GrantResultHandlers, PrintJobAnswersTheYearsTablesInOrder) {
     const std::string Table = R"(<HEADER COLUMN_COUNT="1" ROW_COUNT="1"/><ROWS/>)";
-    const XmlElement Report = Reply(R"(<REP_CUSTOMCALC action="print"><TASK ID="2" CAPTION="2-й год планирования">)" +
-                                    Table + R"(</TASK><TASK ID="1" CAPTION="1-й год планирования">)" +
-                                    Table + "</TASK></REP_CUSTOMCALC>");
+    const XmlElement Report =
+        Reply(R"(<REP_CUSTOMCALC action="print"><TASK ID="2" CAPTION="2-й год планирования">)" +
+              Table + R"(</TASK><TASK ID="1" CAPTION="1-й год планирования">)" + Table +
+              "</TASK></REP_CUSTOMCALC>");
     std::vector<std::string> Ids;
     for (const XmlElement& Task : Xmlutils::GetChildElements(Report, "TASK"))
         Ids.push_back(Task.GetAttribute("ID"));
     EXPECT_EQ(Ids, (std::vector<std::string>{"2", "1"}));
-    EXPECT_EQ(Refusal(server, R"(<REP_CUSTOMCALC action="print"><TASK ID="1"/></REP_CUSTOMCALC>)").Code(), 400);
+    EXPECT_EQ(
+        Refusal(server, R"(<REP_CUSTOMCALC action="print"><TASK ID="1"/></REP_CUSTOMCALC>)").Code(),
+        400);
 }
 
 } // namespace
