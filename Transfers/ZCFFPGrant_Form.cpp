@@ -70,6 +70,7 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
     };
     frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
     BindTotalsAndSave();
+    BindLockDocumentsAndPrint();
 }
 
 TfrmZCFFPGrantList::~TfrmZCFFPGrantList() {
@@ -432,6 +433,8 @@ void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParam
     ReferencePanel->SetVisible(FIsReference);
     for (TCustomReferenceEdit* Edit : {edtZCBudget, edtZCBudgGroup, edtZCFund, edtZCVer})
         Edit->SetObj(AObj);
+    // The user's stored filter is what the first load accepts.
+    TStdCustomForm::RestoreParams();
 
     FOldFundValue = edtZCFund->Value();
     FOldVerValue = edtZCVer->Value();
@@ -459,6 +462,7 @@ void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParam
     frEditor->SetSaveCallback([this] { SaveData(); });
 
     RefreshData();
+    CheckRestoredLock();
     ApplyBudgetFilter();
     actFilterExecute(actFilter);
 

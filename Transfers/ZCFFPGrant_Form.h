@@ -19,6 +19,10 @@
 //   ZCFFPGrant_Form_Totals.cpp   calculated fields, totals by fund, precision
 //   ZCFFPGrant_Form_Save.cpp     SaveData and the calculation forms' update
 //   ZCFFPGrant_Form_Checks.cpp   fund balance, checks and the amount edits
+//   ZCFFPGrant_Form_Lock.cpp     the lock, the user's form parameters, closing
+//   ZCFFPGrant_Form_Documents.cpp the resulting documents
+//   ZCFFPGrant_Form_Print.cpp    normative records and the printed register
+//   ZCFFPGrant_Form_Events.cpp   showing, closing, restoring the settings
 //   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
 // A group that is added brings its own file and declares its operations
 // below under its heading.
@@ -39,10 +43,12 @@
 #include "platform/host/Clientobj.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
+#include "platform/reports/Tzexcelrep.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/HashedStringList.h"
 #include "platform/rtl/Variant.h"
+#include "platform/server/Nerror.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -302,6 +308,50 @@ public:
     void actRecalcFormsExecute(TObject* Sender);
     void actSetPrecisionLevelingExecute(TObject* Sender);
 
+    // ---- Lock, form parameters and closing (ZCFFPGrant_Form_Lock.cpp) ----
+    void actLockEditUpdate(TObject* Sender);
+    // Runs after the check mark toggled: the balance check, the mark put
+    // back when it is declined.
+    void actLockEditExecute(TObject* Sender);
+    // The lines may not be edited: locked, or (unless ignored) the current
+    // line pays a negative transfer.
+    bool IsLineLocked(bool IgnoreNegativeTransfer) const;
+    void GetFormParams(TStrings& Params) override;
+    // Restores the filter, lock and criteria decimals; reloads nothing.
+    void SetFormParams(const TStrings& Params) override;
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+    // ---- Resulting documents (ZCFFPGrant_Form_Documents.cpp) ----
+    void actCreateDocsUpdate(TObject* Sender);
+    void actCreateDocsExecute(TObject* Sender);
+    // The request that creates the documents of every line (the budget
+    // filter aside, total lines never); RegisterMode is
+    // "zelcor.arm.register.income", AllocationAllowed whether allocation
+    // documents may be made.
+    XmlElement BuildDocumentsTask(const std::string& RegisterMode, bool AllocationAllowed);
+
+    // ---- Normative records and the printed register (ZCFFPGrant_Form_Print.cpp) ----
+    void actCreateNormAssignExecute(TObject* Sender);
+    void actPrintUpdate(TObject* Sender);
+    void actPrintExecute(TObject* Sender);
+    // The TASK of the planning year shown; null when the grid gives none.
+    XmlElement GetPeriodPrintData();
+    // The print data of part P's calculation sheet; null without one.
+    XmlElement GetPartPrintData(int PartNo);
+    std::string GetPrintHeaderParams();
+    std::string GetPrintCellParams(const std::string& FieldName);
+    std::string GetPrintFooterParams(const std::string& FieldName, const std::string& Value);
+    void PrintJobDone(const std::string& Result, const ENError* E);
+
+    // ---- Form events (ZCFFPGrant_Form_Events.cpp) ----
+    void FormShow(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    // The host's command that returns the form to its stored settings: the
+    // filter on screen stays, the lines reload. (The stored parameters are
+    // first restored once by Init, through the base's RestoreParams.)
+    void RestoreParams();
+    void btnCCRecalcClick(TObject* Sender);
+
     // ---- Groups still to come (ZCFFPGrant_Form_Pending.cpp) ----
     // The calculation menu's commands.
     void mnuPart1Click(TObject* Sender);
@@ -383,6 +433,7 @@ public:
     TPanel* ReferencePanel;
     TButton* SelectButton;
     TButton* RefCancelButton;
+    TTzExcelRep* TzExcelRep;
 
     TActionList* ActionList;
     TAction* actRestoreFilter;
@@ -459,6 +510,10 @@ public:
 private:
     // Binds the handlers of the totals, the save and the checks (constructor).
     void BindTotalsAndSave();
+    // Binds the lock, documents, print and form events; makes the report component.
+    void BindLockDocumentsAndPrint();
+    // A lock restored from the user's parameters keeps only when the loaded grant balances.
+    void CheckRestoredLock();
     // SaveData's line elements, appended as XML text to Container's.
     void AppendSavedLines(std::string& Container);
 

@@ -6,6 +6,7 @@
 #include "server/CalcBookHandlers.h"
 #include "server/CalcBookTemplateHandlers.h"
 #include "server/GrantHandlers.h"
+#include "server/GrantResultHandlers.h"
 #include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
@@ -149,6 +150,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
     GrantHandlers::Register(*this);
+    GrantResultHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);

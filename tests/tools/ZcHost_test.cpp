@@ -487,6 +487,12 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_EQ(Grants.front().GetAttribute("ID"), "170");
     EXPECT_EQ(Grants.front().GetAttribute("FUNDAMOUNT"), "1600000000");
     EXPECT_EQ(Grants.front().GetAttribute("VERSION"), "2") << "saved once: the first save was declined";
+    // The year switch asks about the unsaved amount; the locked grant makes
+    // its documents and normative records, and the register is written.
+    EXPECT_THAT(Text, HasSubstr("Имеются несохраненные изменения. Список будет очищен. Сохранить изменения ?"));
+    EXPECT_EQ(Host.Server().ListRecords("PLANASSDOC").size(), 12u);
+    EXPECT_THAT(Text, HasSubstr("В справочнике \"Нормативы отчислений\" создано записей: 24"));
+    EXPECT_THAT(Text, ::testing::ContainsRegex("отчет: .*ARMFFPReport.*\\.xlsx"));
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
