@@ -70,6 +70,7 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
     };
     frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
     BindTotalsAndSave();
+    BindColumnRules();
 }
 
 TfrmZCFFPGrantList::~TfrmZCFFPGrantList() {
