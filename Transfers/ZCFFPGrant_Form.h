@@ -19,6 +19,9 @@
 //   ZCFFPGrant_Form_Totals.cpp   calculated fields, totals by fund, precision
 //   ZCFFPGrant_Form_Save.cpp     SaveData and the calculation forms' update
 //   ZCFFPGrant_Form_Checks.cpp   fund balance, checks and the amount edits
+//   ZCFFPGrant_Form_Sheets.cpp   calculation sheets prepared with their cell templates
+//   ZCFFPGrant_Form_Custom.cpp   the sheets' custom values and parameters, legacy books
+//   ZCFFPGrant_Form_Rules.cpp    column editing rules, the active correction column
 //   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
 // A group that is added brings its own file and declares its operations
 // below under its heading.

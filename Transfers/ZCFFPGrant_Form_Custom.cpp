@@ -102,10 +102,11 @@ std::string TfrmZCFFPGrantList::GetCustomParams(const std::string& Params) {
                 PlanningDM().ndsZCFund->LookupValues("CAPTION", Variant(VarToStr(edtZCFund->Value()))));
         else if (Key == "ZC_VER_ID")
             Value = VarToStr(edtZCVer->Value());
-        else if (Key == "ZC_VER_ID_CAPTION")
+        else if (Key == "ZC_VER_ID_CAPTION") {
+            TRefDataModule::RefetchEmptyStores({PlanningDM().ndsZCVer});
             Value = VarToStr(
                 PlanningDM().ndsZCVer->LookupValues("CAPTION", Variant(VarToStr(edtZCVer->Value()))));
-        else if (Key == "PERIOD_CAPTION")
+        } else if (Key == "PERIOD_CAPTION")
             Value = edtPeriod->Text();
         else if (Key == "PART_AMOUNT" || Key == "PART_LEVELLING") {
             if (FGlobalPartNo >= 1 && FGlobalPartNo <= PartCount) {
@@ -133,7 +134,7 @@ void TfrmZCFFPGrantList::setCalcBook(const std::string& CalcBook, const std::str
         return;
     // A text that is not XML hands no sheet over: the helper falls back to
     // the sheet document it has open.
-    XmlDocument Document;
+    const XmlDocument Document = XmlDocument::Create();
     XmlElement Sheet;
     if (Document.LoadXML(CalcBook))
         Sheet = Document.DocumentElement();

@@ -91,6 +91,7 @@ namespace {
 Templates::TFilterValues FilterValues(const Variant& Fund, const Variant& Ver,
                                       const Variant& Period) {
     const std::string Version = VarToStr(Ver);
+    TRefDataModule::RefetchEmptyStores({PlanningDM().ndsZCVer});
     return {Version, VarToStr(Fund), VarToStr(Period),
             Version.empty() ? std::string()
                             : VarToStr(PlanningDM().ndsZCVer->LookupValues("INCVER_ID",
