@@ -455,11 +455,11 @@ void BuildRegionalAddNormCellTemplates(const std::vector<TNormative>* Norms,
             }
 
             if (Name == "7") {
-                // A local normative of zero takes the whole grant, as an
-                // unbounded quotient would, rather than dividing by zero.
+                // Without a local normative there is no revenue to replace
+                // the grant with: nothing is replaced, rather than a division by zero.
                 const std::string Replaced = L("6") + "*" + B("6.2") + "/" + L("5");
                 Item->SetFormula("=IF(" + L("5") + "<>0;IF(" + Replaced + ">" + L("2") + ";" +
-                                 L("2") + ";" + Replaced + ");" + L("2") + ")");
+                                 L("2") + ";" + Replaced + ");0)");
                 Coord["6.2"]->SetFormula("=AUTOFIT(" + B("6.2") + ";0;0.001;0.7;" + T("7") + ">" +
                                          B("6.1") + ")");
             } else if (Name == "7.1")

@@ -153,4 +153,24 @@ TEST_F(GrantSheetRoad, TheNormativeSheetReplacesTheGrantByTheServersRevenueForec
     EXPECT_EQ(LineValue(F, "101", "NORM4_TOTAL"), "0") << "no forecast of the second tax";
 }
 
+TEST_F(GrantSheetRoad, TheRegionalNormativeIsFittedAndATaxWithoutLocalShareReplacesNothing) {
+    TfrmZCFFPGrantList& F = Open();
+    ASSERT_TRUE(F.IsWrelArmChecksEnabled());
+    const std::string Text = Module.As<ICustomCalcConversionResult>()->getCalcBook(
+        F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM");
+    ASSERT_FALSE(Text.empty());
+    // The fitted normative 0,7 of the first tax: 63840 of local revenue at
+    // a local normative of 0,35 replace 127680 of the grant.
+    const std::map<std::string, std::string> Row = RowValues(Xmlutils::LoadFromXML(Text), "101,4");
+    EXPECT_EQ(Row.at("3"), "182400");
+    EXPECT_EQ(Row.at("5"), "0.35");
+    EXPECT_EQ(Row.at("6"), "63840");
+    EXPECT_EQ(Row.at("13"), "283603668.79") << "the grant after the replacement";
+    EXPECT_EQ(LineValue(F, "102", "NORM2_TOTAL"), "67445");
+    EXPECT_EQ(LineValue(F, "102", "NORM1_TOTAL"), "0,7");
+    // The second tax has no local normative: nothing of the grant is replaced.
+    EXPECT_EQ(Row.at("19"), "0");
+    EXPECT_EQ(LineValue(F, "101", "NORM4_TOTAL"), "0");
+}
+
 } // namespace
