@@ -73,10 +73,11 @@ public:
     // element with the helper's link.
     virtual XmlElement CalcBook() = 0;
     // The sheet document closed with its result accepted: its sheet (or
-    // CalcBook when given) kept and its values taken into the rows.
-    virtual void XLEditClosed(const XmlElement& CalcBook) = 0;
+    // CalcBook when given) kept and its values taken into the rows. A helper
+    // that opens no document has nothing to take.
+    virtual void XLEditClosed(const XmlElement& CalcBook) { (void)CalcBook; }
     // The sheet document closed without accepting: its changes dropped.
-    virtual void CloseCancel() = 0;
+    virtual void CloseCancel() {}
 };
 
 struct TFFPGrantHelperMaker {
