@@ -71,6 +71,7 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
     frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
     BindTotalsAndSave();
     BindLockDocumentsAndPrint();
+    BindColumnRules();
 }
 
 TfrmZCFFPGrantList::~TfrmZCFFPGrantList() {

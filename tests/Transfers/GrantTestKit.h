@@ -57,6 +57,20 @@ inline std::vector<std::string> Column(TDataSet* DataSet, const std::string& Fie
     return Values;
 }
 
+// A sheet double's base: the sheet roads it is not asked about do nothing.
+class TSheetStub : public IFFPGrantCalcSheet {
+public:
+    void SetFactTable(const std::string&) override {}
+    bool IsStdTemplate(const std::string&, const std::string&) override { return false; }
+    ComPtr<IDocument> XLEdit(const std::string&, const std::string&, bool,
+                             const std::string&) override {
+        return nullptr;
+    }
+    void ClearChanges() override {}
+    void XLEditClosed(const XmlElement&) override {}
+    void CloseCancel() override {}
+};
+
 class GrantTest : public ::testing::Test {
 protected:
     void SetUp() override {
