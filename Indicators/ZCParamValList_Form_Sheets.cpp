@@ -1,11 +1,14 @@
 // A column's calculation sheet as the workstation describes it to the
 // spreadsheet package (the value column and, for a fund that totals by fund,
-// the rows of the budgets of level 5 summing their subordinates), the
+// the rows of the budgets of level 5 summing their subordinates; the texts
+// follow the grant sheets' cell-template conventions, but the key column and
+// the hidden columns sit where each indicator type's sheet has them), the
 // parameters and head the sheets and books ask for, and the conversion of a
 // column's old Excel book into a sheet.
 
 #include "Indicators/ZCParamValList_Form.h"
 
+#include "Transfers/ZCFFPGrantCellTemplates.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/spreadsheet/Sscoord_object.h"
 #include "platform/sys/Planning_dm.h"
@@ -102,7 +105,8 @@ std::string TfrmZCParamValList::GetCalcBook(const std::string& Template, const s
     Value.SetTotalsFieldName(Column.ResultField);
     // 7. Rows of budget level 5 sum their subordinate budgets, in bold.
     if (FCalcTotalByFund && Std) {
-        const std::string L = Ssutils::getNameByIndex(Layout.Value + 1);
+        using namespace ZCFFPGrantCellTemplates;
+        const std::string L = Letters(Layout.Value);
         const std::string Key = std::string(static_cast<size_t>(Layout.LevelKey), ',') + "5";
         TSSCoord& Level = Coords.Add(Layout.LevelKey, "Уровень бюджета");
         Level.SetKeyName("NAME_BUDGLEVEL");
@@ -111,16 +115,14 @@ std::string TfrmZCParamValList::GetCalcBook(const std::string& Template, const s
         Level.SetVisible(false);
         TSSCoord& Values = Coords.Add(-1, "Значения подведомственных");
         Values.SetVisible(false);
-        Values.SetFunc(CommaTextOf({"NAME=FUNC_NAME_" + IntToStr(Layout.FirstFunc),
-                                    "CAPTION=Значения подведомственных", "ID=FUNC_CUSTOM",
-                                    "PARAMS=NAME_CHECKBOX_FLAG=1,NAME_BUDGLEVEL_NORM=2,NAME_YEAR=0"}));
+        Values.SetFunc(FuncText(Layout.FirstFunc, "Значения подведомственных", "FUNC_CUSTOM",
+                                "NAME_CHECKBOX_FLAG=1,NAME_BUDGLEVEL_NORM=2,NAME_YEAR=0"));
         Values.SetFormula("=" + L + "1");
         Values.SetRowFormulas(CommaTextOf({Key + "==0"}));
         TSSCoord& Children = Coords.Add(-2, "Подчинённые бюджеты");
         Children.SetVisible(false);
         // The level's parameter goes in quotes of its own, as the package's functions are written.
-        Children.SetFunc(CommaTextOf({"NAME=FUNC_NAME_" + IntToStr(Layout.FirstFunc + 1),
-                                      "CAPTION=Подчинённые бюджеты", "ID=FUNC_PL_BUDGLEVEL_CHILDREN"}) +
+        Children.SetFunc(FuncText(Layout.FirstFunc + 1, "Подчинённые бюджеты", "FUNC_PL_BUDGLEVEL_CHILDREN") +
                          ",\"PARAMS=NAME_BUDGLEVEL=5\"");
         Value.SetRowFormulas(CommaTextOf(
             {Key + "=" + "=SUMIF(%-2%$1:%-2%$65536';CONCATENATE(\"=\";%-2%%ROW_INDEX%);%-1%$1:%-1%$65536)"}));
