@@ -546,7 +546,11 @@ void TfrmZCParamValList::Init(IClientObject* AObj, const std::string& AEditParam
 }
 
 void TfrmZCParamValList::FormShow(TObject* Sender) {
-    TStdCustomForm::FormShow(Sender);
+    {
+        // The settings restored on showing leave the filter the lines load with.
+        TRestoreValue<bool> Keep(FRestoreAll, true);
+        TStdCustomForm::FormShow(Sender);
+    }
     SetCaption(ZCParamValList_Form::TypeCaption(FParamValTypeID));
     RefreshParamValList();
 }

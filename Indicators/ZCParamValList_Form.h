@@ -300,7 +300,9 @@ public:
     std::string GetFormRegistryKey() const override;
     void GetFormParams(TStrings& Params) override;
     void SetFormParams(const TStrings& Params) override;
-    void RestoreParams() override;
+    // The host's restore of the stored settings (also the one FormShow
+    // runs): the filter edits keep the filter the window was opened with.
+    void RestoreParams();
     void CallPrintSetup() override;
     // Unsaved rows: OK drops them and closes, Cancel keeps the window.
     void FormCloseQuery(TObject* Sender, bool& CanClose);

@@ -50,7 +50,7 @@ public:
     virtual void SaveParams();
     virtual void LoadParams();
     // LoadParams, once in the form's life.
-    virtual void RestoreParams();
+    void RestoreParams();
 
     // ---- Host events ----
     // A host event of the form's object; the base passes it to the
