@@ -162,6 +162,24 @@ TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndCh
     EXPECT_EQ(Subventions.front().GetAttribute("AMOUNT"), "545604043.6");
     EXPECT_EQ(Subventions.front().GetAttribute("REMARK"),
               "Рассчитано методом \"Распределение пропорционально численности населения\"");
+
+    // From the register: a new document, two districts chosen in the budget
+    // dialog, the lines calculated by the method, saved and opened again.
+    const std::string FromList = Out.str().substr(Out.str().find("> child ZC_SUBVENTIONFK_new\n"));
+    EXPECT_THAT(FromList, HasSubstr("  [окно] Выбор взаимодействующего бюджета\n  > кнопка поля edtRef\n"
+                                    "  [окно] Взаимодействующие бюджеты\n  > выбрано: 101,102\n  > ОК\n"));
+    const auto FromRegister = Server.ListRecords("ZC_SUBVENTIONFK", {{"DOC_NUMBER", "4"}}, true);
+    ASSERT_EQ(FromRegister.size(), 1u) << Out.str();
+    EXPECT_EQ(FromRegister.front().GetAttribute("AMOUNT"), "114210395.6");
+    std::vector<std::string> Lines;
+    for (const XmlElement& Line : Xmlutils::GetChildElements(FromRegister.front().FirstChildElement("ZC_SUBFINLINE")))
+        Lines.push_back(Line.GetAttribute("ZC_BUDGET_ID") + "=" + Line.GetAttribute("AMOUNT"));
+    EXPECT_THAT(Lines, ::testing::ElementsAre("101=75295850", "102=38914545.6"));
+    const std::string Reopened = FromList.substr(FromList.find("> load last\n"));
+    EXPECT_THAT(Reopened, HasSubstr("  окно объекта: Редактирование субвенции ФК № 4 от 10.03.2025\n"));
+    EXPECT_THAT(Reopened, HasSubstr("    AmountEdit=114210395,60\n"));
+    EXPECT_THAT(Reopened, HasSubstr("\"Бюджет Верхнеозерского муниципального района\",\"Бюджет муниципального "
+                                    "района\",\"38" + Nbsp + "914" + Nbsp + "545,60\""));
 }
 
 TEST_F(ZcHostTest, MenuChoosesAPopupItemTheUserCanReach) {
