@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,8 @@ public:
     }
     std::string Execute(const std::string& Request) override {
         std::string Reply = FServer.Execute(Request);
-        if (Request.find("ZC_FFPGRANT_LINE") != std::string::npos && Request.find("\"list\"") != std::string::npos)
+        const bool LinesList = Request.find("ref_name=\"ZC_FFPGRANT_LINE\" action=\"list\"") != std::string::npos;
+        if (LinesList)
             LinesReply = Reply;
         if (Request.rfind("<TASK>", 0) == 0)
             SaveRequest = Request;
@@ -63,9 +65,8 @@ private:
 
 // The host's context and its data modules reading their stores from the server.
 void ConnectHost() {
-    for (TRefDataModule* Module : {static_cast<TRefDataModule*>(&SysDM()), static_cast<TRefDataModule*>(&PlanningDM()),
-                                   static_cast<TRefDataModule*>(&AnalysisDM()), static_cast<TRefDataModule*>(&ClientDM()),
-                                   static_cast<TRefDataModule*>(&ExpenseDM()), static_cast<TRefDataModule*>(&StdDM())}) {
+    for (TRefDataModule* Module : std::initializer_list<TRefDataModule*>{
+             &SysDM(), &PlanningDM(), &AnalysisDM(), &ClientDM(), &ExpenseDM(), &StdDM()}) {
         Module->ClearStores();
         Module->SetRefetchHandler([](TNDataStore* Store) { Stdlistform::LoadDataStore(Store); });
     }

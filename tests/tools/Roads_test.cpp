@@ -125,6 +125,8 @@ TEST_F(RoadsTest, TheSummaryReadsRecordsCountsAndSumsAndNamesWhatItCannotRead) {
         {"lines counted", "{# ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE}", "12"},
         {"lines summed, to the kopeck", "{ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE/NORM4}", "256 388 000,00"},
         {"two figures", "{# ZC_FUND}/{# ZC_VER}", "3/1"},
+        {"an empty field", "[{ZC_FFPGRANT ID=170 ACTIVEFIELD}]", "[]"},
+        {"a code with a leading zero as it is", "{TERRITORY ID=22 CODE}", "01604000"},
         {"no such record", "{ZC_FUND ID=1 CAPTION}", "итог: нет записи {ZC_FUND ID=1 CAPTION}", true},
         {"no such field", "{ZC_FUND ID=163 NOTHING}", "итог: у записи нет поля {ZC_FUND ID=163 NOTHING}", true},
         {"no field named", "{ZC_FUND ID=163}", "итог: ожидалось {СПРАВОЧНИК ИМЯ=ЗНАЧЕНИЕ ... ПОЛЕ}", true},
@@ -141,6 +143,16 @@ TEST_F(RoadsTest, TheSummaryReadsRecordsCountsAndSumsAndNamesWhatItCannotRead) {
             EXPECT_THAT(E.Message(), HasSubstr(c.Result));
         }
     }
+}
+
+TEST_F(RoadsTest, ASessionSumsUpAsItGoes) {
+    TZcHost Host(Options, Out);
+    std::istringstream Script("summary фондов {# ZC_FUND}\n"
+                              "document ZCFundDocument\nsetxml demo-fund.xml\naction OKAction\n"
+                              "summary фондов {# ZC_FUND}, новый — «{ZC_FUND ID=303 CAPTION}»\n");
+    ASSERT_EQ(Host.RunScript(Script, "s.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr("итог: фондов 3\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("итог: фондов 4, новый — «Фонд софинансирования расходных обязательств»\n"));
 }
 
 TEST_F(RoadsTest, TheGrantRoadRunsOnAGeneratedFundOfManyBudgets) {

@@ -758,7 +758,9 @@ session script: one action per line; blank lines and lines starting with # are s
   save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
                                the record saved (perform) and the form closed; NAME=VALUE are
                                context attributes of the save request
-  choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them
+  choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them;
+                               a dialog of one picker field (the budget selection) gets them
+                               through its field's picker, then its OK
   cancel-form                  the next window is closed with Cancel
   select                       the current picker lets the user choose; prints the choice
   notify                       hands the picker's choice to the current object (result event)

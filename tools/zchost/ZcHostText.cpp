@@ -29,7 +29,7 @@ std::string Lower(std::string S) {
 }
 
 std::vector<std::pair<std::string, std::string>> Assignments(const std::string& Text, int Line) {
-    const std::string Where = "строка " + std::to_string(Line) + ": ";
+    const std::string Where = Line > 0 ? "строка " + std::to_string(Line) + ": " : std::string();
     auto Blank = [](char C) { return C == ' ' || C == '\t'; };
     std::vector<std::pair<std::string, std::string>> Result;
     size_t I = 0;

@@ -15,7 +15,7 @@ std::pair<std::string, std::string> SplitWord(const std::string& S);
 std::string Lower(std::string S);
 // NAME=VALUE words separated by blanks; a value with blanks is written in
 // double quotes, a quote inside it doubled (CAPTION="Район ""Северный""").
-// Raises Exception naming the script line for anything else.
+// Raises Exception for anything else, naming the script line when Line is above 0.
 std::vector<std::pair<std::string, std::string>> Assignments(const std::string& Text, int Line);
 
 } // namespace ZcHostText

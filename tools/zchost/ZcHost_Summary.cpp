@@ -20,6 +20,8 @@ namespace {
 // A decimal amount of five digits or more, thousands apart, comma before the
 // kopecks, as a reader takes money in; identifiers, codes and indexes as they are.
 std::string Readable(const std::string& Value) {
+    if (Value.empty())
+        return Value;
     size_t I = Value.front() == '-' ? 1 : 0;
     const size_t Digits = I;
     while (I < Value.size() && std::isdigit(static_cast<unsigned char>(Value[I])))
