@@ -82,6 +82,7 @@ TEST_F(RoadsTest, EveryRoadRunsThroughOnAFreshDatabaseAndSumsUpItsFigures) {
                       "дотации первой части 1 303 586 607,59"},
         {"financing.zcs", "субвенция № 3 трем бюджетам: 545 604 043,60; субвенция № 4 из реестра двум "
                           "бюджетам: 114 210 395,60; бюджетных заявок 1"},
+        {"grant-calcform.zcs", "форма удалена, объем фонда 1 500 000 000 в записи расчета не изменен"},
         {"indicators.zcs", "группа показателей «Здравоохранение» создана; у показателя 291 строк бюджетов 8"},
         {"import.zcs", "из CSV импортировано записей исходных данных 4"},
     };
@@ -153,6 +154,12 @@ TEST_F(RoadsTest, ASessionSumsUpAsItGoes) {
     ASSERT_EQ(Host.RunScript(Script, "s.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
     EXPECT_THAT(Out.str(), HasSubstr("итог: фондов 3\n"));
     EXPECT_THAT(Out.str(), HasSubstr("итог: фондов 4, новый — «Фонд софинансирования расходных обязательств»\n"));
+    Out.str("");
+    std::istringstream Form("document ZCFundDocument\nsetxml demo-fund.xml\nsummary {@ edt_Caption}\n"
+                            "summary {@ edtNothing}\n");
+    EXPECT_EQ(Host.RunScript(Form, "s.zcs", ZELCOR_EXAMPLES), 1);
+    EXPECT_THAT(Out.str(), HasSubstr("итог: Фонд софинансирования расходных обязательств\n"));
+    EXPECT_THAT(Out.str(), HasSubstr("s.zcs:4: ошибка: итог: в окне \"ZCFundDocument\" нет элемента edtNothing\n"));
 }
 
 TEST_F(RoadsTest, TheGrantRoadRunsOnAGeneratedFundOfManyBudgets) {

@@ -821,6 +821,7 @@ TEST_F(ZcHostTest, TheGrantsFundAmountIsComputedByItsCalculationForm) {
     EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B1 = 1200000000"));
     EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B2 = 300000000"));
     EXPECT_THAT(Text, HasSubstr("edtFundAmount=1650000000,00"));
+    EXPECT_THAT(Text, HasSubstr("итог: объем фонда по расчетной форме 1 650 000 000,00\n"));
     EXPECT_THAT(Text, HasSubstr("Удалить расчетную форму \"Объем фонда\"?"));
     EXPECT_THAT(Text, HasSubstr("edtFundAmount=0,00"));
 }

@@ -799,6 +799,7 @@ session script: one action per line; blank lines and lines starting with # are s
                                none: {ZC_SUBVENTIONFK DOC_NUMBER=4 ZC_SUBFINLINE/AMOUNT}),
                                {# REF NAME=VALUE ...} the number of such records,
                                {# REF NAME=VALUE ... LINES} the number of their LINES elements
+                               {@ CONTROL} the text of the current object's form's CONTROL
 
 Errors name the script line. The exit code is 0 only when the script ran to its end
 without an unexpected message, error or window, and every queued answer was used.
@@ -899,6 +900,21 @@ void TZcHost::PrintState() {
     FOut << Text << "\n";
     while (std::getline(Lines, Text))
         FOut << "    " << Text << "\n";
+}
+
+std::string TZcHost::ControlText(const std::string& Name) {
+    if (!FObject)
+        throw Exception("итог: нет текущего объекта для {@ " + Name + "}");
+    std::string Form;
+    if (Failed(FServices->FormCommand(FormKey(*FObject), "state", "", Form)))
+        throw Exception("итог: " + Form);
+    std::istringstream Lines(Form);
+    std::string Text;
+    std::getline(Lines, Text); // the caption
+    while (std::getline(Lines, Text))
+        if (Text.starts_with(Name + "="))
+            return Text.substr(Name.size() + 1);
+    throw Exception("итог: в окне \"" + FObject->ClassName() + "\" нет элемента " + Name);
 }
 
 std::vector<std::string> TZcHost::RunFormAction(

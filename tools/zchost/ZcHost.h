@@ -170,6 +170,8 @@ private:
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
     void PrintState();
+    // The text the control Name of the current object's form shows (a summary's {@ Name}).
+    std::string ControlText(const std::string& Name);
     void PrintChoice(IReference& Picker);
     // The sheet editor or calculation form commands of "editor".
     void Editor(const TLine& Line);

@@ -17,8 +17,9 @@
 
 namespace {
 
-// A decimal amount of five digits or more, thousands apart, comma before the
-// kopecks, as a reader takes money in; identifiers, codes and indexes as they are.
+// A decimal amount of five digits or more (a point or a comma before its
+// decimals), thousands apart, comma before the kopecks, as a reader takes
+// money in; identifiers, codes and indexes as they are.
 std::string Readable(const std::string& Value) {
     if (Value.empty())
         return Value;
@@ -31,7 +32,7 @@ std::string Readable(const std::string& Value) {
         return Value;
     std::string Fraction;
     if (I < Value.size()) {
-        if (Value[I] != '.' || I + 1 == Value.size())
+        if ((Value[I] != '.' && Value[I] != ',') || I + 1 == Value.size())
             return Value;
         Fraction = Value.substr(I + 1);
         for (char C : Fraction)
@@ -95,6 +96,10 @@ std::string TZcHost::Summary(const std::string& Template) {
         At = Close + 1;
         const std::string Figure = Template.substr(Open, At - Open);
         auto [Ref, Rest] = ZcHostText::SplitWord(Template.substr(Open + 1, Close - Open - 1));
+        if (Ref == "@") {
+            Result += Readable(ControlText(Rest));
+            continue;
+        }
         const bool Count = Ref == "#";
         if (Count)
             std::tie(Ref, Rest) = ZcHostText::SplitWord(Rest);
