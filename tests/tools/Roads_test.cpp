@@ -132,6 +132,9 @@ TEST_F(RoadsTest, TheSummaryReadsRecordsCountsAndSumsAndNamesWhatItCannotRead) {
         {"no such field", "{ZC_FUND ID=163 NOTHING}", "итог: у записи нет поля {ZC_FUND ID=163 NOTHING}", true},
         {"no field named", "{ZC_FUND ID=163}", "итог: ожидалось {СПРАВОЧНИК ИМЯ=ЗНАЧЕНИЕ ... ПОЛЕ}", true},
         {"an open brace", "итог {# ZC_FUND", "итог: не закрыта скобка: {# ZC_FUND", true},
+        {"a control without an object", "{@ edtFundAmount}", "итог: нет текущего объекта для {@ edtFundAmount}", true},
+        {"a cell without an editor", "{! - Лист1 A1}",
+         "итог: нет редактора расчетного листа или формы для {! - Лист1 A1}", true},
     };
     TZcHost Host(Options, Out);
     for (const Case& c : cases) {

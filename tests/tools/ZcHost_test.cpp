@@ -734,6 +734,8 @@ TEST_F(ZcHostTest, TheSheetEditorAndTheCalculationFormAreWorkedAndAReportIsWritt
              "редактор закрыт, изменения приняты",
              "PL_CALCFORM!RES_AMOUNT = 132500",
              "CALCFORMULA=\"(B1+B2)*0,9+T0\"",
+             "итог: расчетный лист: замена дотации нормативом 39 875\n",
+             "итог: расчетная форма: 132 500\n",
          })
         EXPECT_THAT(Text, HasSubstr(Part));
     const std::string Prefix = "  отчет: ";

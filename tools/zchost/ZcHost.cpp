@@ -800,6 +800,8 @@ session script: one action per line; blank lines and lines starting with # are s
                                {# REF NAME=VALUE ...} the number of such records,
                                {# REF NAME=VALUE ... LINES} the number of their LINES elements
                                {@ CONTROL} the text of the current object's form's CONTROL
+                               {! CHILD|- PAGE ADDRESS} a cell of the sheet editor or calculation
+                               form, as "editor ... cell" prints it
 
 Errors name the script line. The exit code is 0 only when the script ran to its end
 without an unexpected message, error or window, and every queued answer was used.
@@ -825,6 +827,18 @@ IReference& TZcHost::CurrentPicker(const TLine& Line) {
     if (!FPicker)
         throw EScriptError("строка " + std::to_string(Line.Number) + ": нет справочника выбора");
     return *FPicker;
+}
+
+std::string TZcHost::EditorCellText(const std::string& Args) {
+    const auto [Child, Rest] = SplitWord(Args);
+    const auto [Page, Cell] = SplitWord(Rest);
+    ComPtr<IClientObject> Obj;
+    if (FObject)
+        Obj = Child == "-" ? FObject : FObject->Get_Children(Child);
+    const ComPtr<ISpreadSheetEditor> Editor = Obj ? Spreadsheetdoc::EditorOf(Obj.Get()) : nullptr;
+    if (!Editor || Page.empty() || Cell.empty())
+        throw Exception("итог: нет редактора расчетного листа или формы для {! " + Args + "}");
+    return Editor->EditorCellText(Page, Cell);
 }
 
 void TZcHost::Editor(const TLine& Line) {

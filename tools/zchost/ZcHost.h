@@ -172,6 +172,9 @@ private:
     void PrintState();
     // The text the control Name of the current object's form shows (a summary's {@ Name}).
     std::string ControlText(const std::string& Name);
+    // A cell of the current object's sheet editor or calculation form (a summary's
+    // {! CHILD|- PAGE ADDRESS}).
+    std::string EditorCellText(const std::string& Args);
     void PrintChoice(IReference& Picker);
     // The sheet editor or calculation form commands of "editor".
     void Editor(const TLine& Line);

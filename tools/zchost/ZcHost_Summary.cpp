@@ -96,8 +96,8 @@ std::string TZcHost::Summary(const std::string& Template) {
         At = Close + 1;
         const std::string Figure = Template.substr(Open, At - Open);
         auto [Ref, Rest] = ZcHostText::SplitWord(Template.substr(Open + 1, Close - Open - 1));
-        if (Ref == "@") {
-            Result += Readable(ControlText(Rest));
+        if (Ref == "@" || Ref == "!") {
+            Result += Readable(Ref == "@" ? ControlText(Rest) : EditorCellText(Rest));
             continue;
         }
         const bool Count = Ref == "#";
