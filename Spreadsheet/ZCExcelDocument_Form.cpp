@@ -198,6 +198,10 @@ void TfrmZCExcelDocument::MakeControls() {
          {.Handle = &N2, .Name = "N2", .Action = actAddClearSheet}});
     mnuAddRef = B.AddMenu("mnuAddRef", {});
     mnuCustomCalcConversion = B.AddMenu("mnuCustomCalcConversion", {});
+    // The conversion into a calculation sheet: its action, enabled by its own rule, and its menu.
+    actCustomCalcConversion->OnExecute = [this](TObject* S) { actCustomCalcConversionExecute(S); };
+    actCustomCalcConversion->OnUpdate = [this](TObject* S) { actCustomCalcConversionUpdate(S); };
+    mnuCustomCalcConversion->OnPopup = [this](TObject* S) { mnuCustomCalcConversionPopup(S); };
 
     const auto Button = [this](TAction* Action, TPopupMenu* Menu = nullptr) {
         TToolButton* Btn = NewControl<TToolButton>(this);

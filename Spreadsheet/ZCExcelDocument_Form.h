@@ -183,6 +183,16 @@ public:
     void UpdateActions();
     void UpdateInsertSheetMenu();
 
+    // ---- Conversion into a calculation sheet (ZCExcelDocument_Conversion.cpp) ----
+    // Sender: a template item of the menu, or the action or its button.
+    void actCustomCalcConversionExecute(TObject* Sender);
+    void actCustomCalcConversionUpdate(TObject* Sender);
+    void mnuCustomCalcConversionPopup(TObject* Sender);
+    // The owner's templates as the menu's items; raises without a calc sheet.
+    void FillConversionMenu();
+    // What the owner's conversion calls take: PARAM_ID=<calculation parameter id>.
+    std::string ConversionParams() const;
+
     // ---- Components ----
     TPanel* Panel1;
     TToolBar* ToolBar;

@@ -747,6 +747,28 @@ TEST_F(ZcHostTest, TheSheetEditorAndTheCalculationFormAreWorkedAndAReportIsWritt
     EXPECT_EQ(std::filesystem::path(Path).parent_path(), Dir / "reports");
 }
 
+TEST_F(ZcHostTest, ALegacyCalculationBookIsConvertedIntoTheModulesSheetAndShown) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/legacy.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "legacy.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    for (const char* Part : {
+             "системный параметр customcalc.enabled = 1",
+             "создан документ ZCExcelDocument модуля с шаблоном Шаблон зелькор расчет части фонда",
+             "выполнено actCustomCalcConversion",
+             "CCCONVERTER_FORM (показан): CELLS",
+             // Stage 1 and 2 of the book's first budget, then the second's.
+             "CELLS!Z00000000000000000000000000000JR5 = 50",
+             "CELLS!Z00000000000000000000000000000KR5 = 0,9",
+             "CELLS!Z00000000000000000000000000000MR5 = 0,92",
+             "CELLS!Z00000000000000000000000000000JR6 = 150",
+             "CELLS!Z00000000000000000000000000000LR6 = 20",
+             "редактор закрыт, изменения приняты",
+         })
+        EXPECT_THAT(Out.str(), HasSubstr(Part));
+    RunExpecting(Host, "sysparam\n", 1, {"s.zcs:1: строка 1: ожидалось sysparam ИМЯ ЗНАЧЕНИЕ"});
+}
+
 TEST_F(ZcHostTest, TheEditorCommandNamesWhatItCannotWork) {
     TZcHost Host(Options, Out);
     RunExpecting(Host, "document PL_CALCFORM\neditor ДРУГОЙ pages\n", 1, {"нет дочернего объекта ДРУГОЙ"});
