@@ -505,6 +505,12 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_EQ(Grants.front().GetAttribute("ID"), "170");
     EXPECT_EQ(Grants.front().GetAttribute("FUNDAMOUNT"), "1600000000");
     EXPECT_EQ(Grants.front().GetAttribute("VERSION"), "2") << "saved once: the first save was declined";
+    // The year switch asks about the unsaved amount; the locked grant makes
+    // its documents and normative records, and the register is written.
+    EXPECT_THAT(Text, HasSubstr("Имеются несохраненные изменения. Список будет очищен. Сохранить изменения ?"));
+    EXPECT_EQ(Host.Server().ListRecords("PLANASSDOC").size(), 12u);
+    EXPECT_THAT(Text, HasSubstr("В справочнике \"Нормативы отчислений\" создано записей: 24"));
+    EXPECT_THAT(Text, ::testing::ContainsRegex("отчет: .*ARMFFPReport.*\\.xlsx"));
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
@@ -858,6 +864,21 @@ TEST_F(ZcHostTest, ACalculationBookIsEditedThroughAnXlsxFile) {
                  "action actXLEdit\n"
                  "xml\n",
                  0, {"workbook: ", "calcbook-1.xlsx", "<CALC_BOOK>", "<PARAMS"});
+}
+
+TEST_F(ZcHostTest, ACalculationBookIsMadeFromTheDefaultTemplatesAndGetsAReferenceColumn) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/calcbook-templates.zcs");
+    ASSERT_EQ(Host.RunScript(Script, "calcbook-templates.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("[окно] Новая справочная колонка"));
+    EXPECT_THAT(Text, HasSubstr("[окно] Шаблоны расчетных таблиц"));
+    EXPECT_THAT(Text, HasSubstr("> выбрано: 219"));
+    EXPECT_THAT(Text, HasSubstr("workbook: "));
+    // The column's parameter text is kept with the book's header cell.
+    EXPECT_THAT(Text, HasSubstr("<PARAMS>\"$C$3=\"\"REFSID="));
+    EXPECT_THAT(Text, HasSubstr("Колонка: Объем дотаций\"\"\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
+                                "GROUP=1,REFNAME=ARM_FFP_XL_REF\"\"\",Template=</PARAMS>"));
 }
 
 } // namespace
