@@ -15,7 +15,7 @@
 
 #include <string>
 
-class TfrmZCBudgSelect : public TStdCustomForm, public IAdvancedReferenceHandler {
+class TfrmZCBudgSelect : public TStdCustomForm {
 public:
     explicit TfrmZCBudgSelect(TComponent* AOwner);
     std::string ClassName() const override { return "TfrmZCBudgSelect"; }
@@ -34,18 +34,6 @@ public:
 
     void btnOkClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
-
-    // A host that picks rows in windows (zchost) chooses the identifiers of
-    // the edit as it would mark a picker's rows.
-    void SelectRows(const std::string& IDs) override {
-        edtRef->SetValue(IDs.empty() ? Variant::MakeNull() : Variant(IDs));
-    }
-    std::string GetSelectedRows() override { return edtRef->ValueText(); }
-    void SetRefReadOnly(bool) override {}
-    void SetRefMultiSelect(bool) override {}
-    bool Select() override { return true; }
-    std::string GetFieldNames() override { return "ID"; }
-    Variant GetFieldValues(const std::string&) override { return edtRef->Value(); }
 };
 
 namespace ZCBudgSelect_Form {
