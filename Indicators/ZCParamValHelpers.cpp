@@ -1,5 +1,6 @@
 #include "Indicators/ZCParamValHelpers.h"
 
+#include "Spreadsheet/CCObsoleteDataEqualizer_Object.h"
 #include "Spreadsheet/ExcelHelper.h"
 #include "Spreadsheet/SpreadSheetHelper.h"
 
@@ -86,6 +87,9 @@ void InstallParamValHelpers() {
     };
     Factory.NewBookHelper = [](IClientObject* Owner, TDataSet* Rows, const TParamValBookSpec& Spec) {
         return std::unique_ptr<IParamValBookHelper>(std::make_unique<TBookAdapter>(Owner, Rows, Spec));
+    };
+    Factory.NewTemplateOfBook = [](const std::string& BookParams, const std::string& Head) {
+        return TCCObsoleteDataEqualizer(BookParams, Head).NewTemplate();
     };
 }
 

@@ -103,7 +103,7 @@ struct TParamValHelperFactory {
         NewBookHelper;
     // The calculation-sheet template that replaces an old Excel book, from
     // the book's range metadata (BookParams) and the document head; empty
-    // when it knows none. Filled by the conversion of old books.
+    // when it knows none. Filled with the old-template equalizer.
     std::function<std::string(const std::string& BookParams, const std::string& Head)> NewTemplateOfBook;
 };
 

@@ -345,3 +345,19 @@ TEST_F(SheetsTest, AChangedExcelBookIsSavedWithTheValues) {
 }
 
 } // namespace
+
+namespace {
+
+// The library's own helpers know the calculation-sheet template of an old book.
+TEST(ParamValInstalledHelpers, AnOldBookNamesItsNewTemplate) {
+    const TParamValHelperFactory Saved = ZCParamValHelpers::ParamValHelperFactory();
+    ZCParamValHelpers::InstallParamValHelpers();
+    const auto NewTemplate = ZCParamValHelpers::ParamValHelperFactory().NewTemplateOfBook;
+    ZCParamValHelpers::ParamValHelperFactory() = Saved;
+    ASSERT_TRUE(NewTemplate);
+    EXPECT_EQ(NewTemplate("Template=zelcor.xl.default_paramval_template", "ZCPARAMVAL_2"),
+              "Шаблон зелькор индекс налогового потенциала");
+    EXPECT_EQ(NewTemplate("", "ZCPARAMVAL_2"), "") << "a book without a template names none";
+}
+
+} // namespace
