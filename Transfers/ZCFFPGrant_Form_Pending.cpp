@@ -17,52 +17,8 @@ namespace {
 
 } // namespace
 
-void TfrmZCFFPGrantList::mnuPart1Click(TObject*) {
-    NotAvailable("Расчет части фонда");
-}
-
-void TfrmZCFFPGrantList::N7Click(TObject*) {
-    NotAvailable("Расчет методом выравнивания до максимально возможного уровня");
-}
-
-void TfrmZCFFPGrantList::N8Click(TObject*) {
-    NotAvailable("Расчет комбинированным методом");
-}
-
-void TfrmZCFFPGrantList::mnuAddNormClick(TObject*) {
-    NotAvailable("Расчет средств по дополнительному нормативу");
-}
-
-void TfrmZCFFPGrantList::mnuFundAmountClick(TObject*) {
-    NotAvailable("Расчет объема фонда");
-}
-
-void TfrmZCFFPGrantList::mnuNegTransClick(TObject*) {
-    NotAvailable("Расчет отрицательного трансферта");
-}
-
-void TfrmZCFFPGrantList::mnuBudgProvisionClick(TObject*) {
-    NotAvailable("Расчет бюджетной обеспеченности");
-}
-
 std::string TfrmZCFFPGrantList::GetCalcBook(const std::string&, const std::string&, bool) {
     NotAvailable("Расчетная таблица");
-}
-
-// Until the results of sheets and books are taken here, the children's
-// events reach the form's base; a calculation form's result goes into its
-// amount edit. The form taken is a change to save, whatever the amount.
-void TfrmZCFFPGrantList::NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                                     bool& Handled) {
-    TStdCustomForm::NotifyEvent(Sender, EventCode, Data, Handled);
-    TTzNumEdit* Edit = TakeCalcFormResult(Sender, EventCode);
-    if (Edit == nullptr)
-        return;
-    frEditor->SetModified(true);
-    UpdateCalcFormDeleteButtons();
-    UpdateCalcFormButtons();
-    if (Edit->CanFocus())
-        Edit->SetFocus();
 }
 
 std::string TfrmZCFFPGrantList::GetCustomParams(const std::string&) {
@@ -91,12 +47,4 @@ std::string TfrmZCFFPGrantList::getTemplate(const std::string&) {
 
 std::string TfrmZCFFPGrantList::getDocumentHead() {
     return GetObj() != nullptr ? GetObj()->Name() : std::string();
-}
-
-void TfrmZCFFPGrantList::GetHeadXML(const XmlElement&) {}
-
-void TfrmZCFFPGrantList::GetDataXML(const XmlElement&) {}
-
-void TfrmZCFFPGrantList::SetDataXML(const XmlElement&) {
-    NotAvailable("Суммы книги Excel");
 }

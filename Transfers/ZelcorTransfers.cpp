@@ -1,5 +1,6 @@
 #include "Transfers/ZelcorTransfers.h"
 
+#include "Transfers/ZCFFPGrantHelpers.h"
 #include "Transfers/ZCFFPGrant_Object.h"
 #include "Transfers/ZCSubFinDocClasses.h"
 #include "Transfers/ZCMethod1_Object.h"
@@ -8,6 +9,7 @@ namespace ZelcorTransfers {
 
 void RegisterTransfersClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZCFFPGrant_Object::RegisterFFPGrantClasses(Registry);
+    ZCFFPGrantHelpers::InstallExcelHelpers();
     ZCMethod1_Object::RegisterMethod1Classes(Registry);
     ZCSubFinDocClasses::RegisterSubFinDocClasses(Registry);
 }
