@@ -131,7 +131,7 @@ std::unique_ptr<TExcelHelper> TfrmZCFFPGrantList::MakeXLHelper(const std::string
     Settings.KeyFields = "ZC_BUDGET_ID";
     Settings.Subsystem = 2;
     Settings.ObjName = ObjName;
-    Settings.Params = WithParams ? Lists.Params.Text() : std::string();
+    Settings.Params = WithParams ? Joined(Lists.Params, '\n') : std::string();
     Settings.ForceCallback = ForceCallback;
     Settings.Ranges = Lists.Ranges;
     std::unique_ptr<TExcelHelper> Helper =

@@ -138,7 +138,7 @@ protected:
 };
 
 // Name=Value lines of a helper's list, in order.
-inline std::vector<std::string> Lines(const TExcelRangeFields& Fields) {
+inline std::vector<std::string> RangeLines(const TExcelRangeFields& Fields) {
     std::vector<std::string> Texts;
     for (const auto& [Range, Field] : Fields)
         Texts.push_back(Range + "=" + Field);
