@@ -30,6 +30,10 @@ void TfrmZCExcelDocument::actXLEditExecute(TObject*) {
     FLastDoc = XLContainer->SaveToVariant();
     FLastDocIDs = HasCalcSheet() ? ExcelUtils::GetBookRangeIDs(GetCalcSheet(), true, "") : "";
     XLContainer->DoVerb(ovOpen);
+    // A workbook the editor gave back as bytes carries no cell ID texts: the
+    // rows and reference columns keep those they had.
+    if (HasCalcSheet() && !FLastDocIDs.empty())
+        ExcelUtils::SetBookRangeIDs(GetCalcSheet(), FLastDocIDs);
     SetIsModified(true);
     // The user may have changed any column meanwhile.
     InvalidateRangeColumns();

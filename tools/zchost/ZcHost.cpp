@@ -203,6 +203,8 @@ const struct {
     {"ZC_INVPROJ_XL_REF", nullptr, "ZCInvProjRefExcelReference", nullptr},
     {"ZCEXCELREFREFERENCE", nullptr, "ZCExcelRefReference", nullptr},
     {"ZC_EXCELTEMPLATEDOC", nullptr, nullptr, "ZCExcelTemplateDocument"},
+    // The calculation book a module's Excel helper opens.
+    {"ZC_EXCELDOC", nullptr, nullptr, "ZCExcelDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -812,6 +814,9 @@ session script: one action per line; blank lines and lines starting with # are s
                                progress as it goes
   menu ITEM                    right-clicks the current object's form and chooses the popup item
                                named ITEM (for the grid's current row)
+  child NAME ACTION            runs the action ACTION of the form of the current object's child
+                               NAME (a calculation book opened by a calculation: actXLEdit hands
+                               the workbook to the user, OKAction accepts it)
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -1096,6 +1101,16 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
     } else if (V == "click") {
         FormCommand(Line, "click", Line.Rest);
         FOut << "  нажата " << Line.Rest << "\n";
+    } else if (V == "child") {
+        const auto [Child, Action] = SplitWord(Line.Rest);
+        ComPtr<IClientObject> Obj = Current(Line).Get_Children(Child);
+        if (!Obj || Action.empty())
+            throw EScriptError(Where + ": ожидалось child ДОЧЕРНИЙ ДЕЙСТВИЕ (дочерний объект " +
+                               Child + (Obj ? "" : " не найден") + ")");
+        std::string Result;
+        if (Failed(FServices->FormCommand(FormKey(*Obj), "action", Action, Result)))
+            throw Exception(Result);
+        FOut << "  " << Child << ": выполнено " << Action << "\n";
     } else if (V == "menu") {
         FormCommand(Line, "menu", Line.Rest);
         FOut << "  выбран пункт " << Line.Rest << "\n";
