@@ -5,6 +5,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/CalcBookHandlers.h"
 #include "server/GrantHandlers.h"
+#include "server/GrantSumsHandlers.h"
 #include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
@@ -148,6 +149,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
     GrantHandlers::Register(*this);
+    GrantSumsHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);
