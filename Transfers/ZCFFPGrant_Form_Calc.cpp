@@ -13,23 +13,25 @@
 
 namespace {
 
+// A sub-item of a piece's item (the item under the menu's root has a parent
+// whose own parent is none).
+bool IsSubItem(const TMenuItem* Item) {
+    return Item->Parent() != nullptr && Item->Parent()->Parent() != nullptr;
+}
+
 // The piece's menu item Sender stands for: the parent of a sub-item, or the
 // item itself when it offers no sub-items. Null for anything else.
 TMenuItem* PieceItem(TObject* Sender) {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
-    if (Item == nullptr)
+    if (Item == nullptr || Item->Count() > 0)
         return nullptr;
-    if (Item->Count() == 0 && Item->Parent() != nullptr && Item->Parent()->Parent() != nullptr)
-        return Item->Parent();
-    return Item->Count() == 0 ? Item : nullptr;
+    return IsSubItem(Item) ? Item->Parent() : Item;
 }
 
 // The template a sub-item names; the piece's own item names none.
 std::string TemplateOf(TObject* Sender) {
-    auto* Item = dynamic_cast<TMenuItem*>(Sender);
-    return Item != nullptr && Item->Parent() != nullptr && Item->Parent()->Parent() != nullptr
-               ? Item->Hint()
-               : std::string();
+    const auto* Item = dynamic_cast<const TMenuItem*>(Sender);
+    return Item != nullptr && IsSubItem(Item) ? Item->Hint() : std::string();
 }
 
 const TFFPGrantPiece PartPieces[TfrmZCFFPGrantList::PartCount] = {

@@ -1,6 +1,6 @@
-// Operations of the groups that are still to come: the calculation
-// commands, the calculation forms, the custom values and
-// the rows handed to Excel books. Until a group brings its own file the
+// Operations of the groups that are still to come: the sheet bridge's
+// opening of a sheet, the custom values and the conversion-result
+// interface. Until a group brings its own file the
 // workstation runs without it: reads answer empty, steps that only follow
 // the data do nothing, and a command that would change or save data refuses
 // with an error instead of pretending to have done it.
