@@ -1,6 +1,7 @@
 #include "Transfers/ZelcorTransfers.h"
 
 #include "Transfers/ZCFFPGrantHelpers.h"
+#include "Transfers/ZCFFPGrantSheetHelper.h"
 #include "Transfers/ZCFFPGrant_Object.h"
 #include "Transfers/ZCSubFinDocClasses.h"
 #include "Transfers/ZCMethod1_Object.h"
@@ -16,6 +17,7 @@ void RegisterTransfersClasses(ZelcorClasses::TClassRegistry& Registry) {
     ExcelMacros::Register("ГрантИнит", [](const ExcelMacros::TMacroCall&) { return Variant(); });
     ZCMethod1_Object::RegisterMethod1Classes(Registry);
     ZCSubFinDocClasses::RegisterSubFinDocClasses(Registry);
+    ZCFFPGrantSheetHelper::InstallSheetHelpers();
 }
 
 } // namespace ZelcorTransfers

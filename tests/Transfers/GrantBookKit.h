@@ -56,6 +56,14 @@ public:
     std::string GetMenuTemplates(const std::string&) override { return {}; }
     bool HasLocalCalcBook() const override { return false; }
     XmlElement CalcBook() override { return {}; }
+    void SetFactTable(const std::string&) override {}
+    bool IsStdTemplate(const std::string&, const std::string&) override { return false; }
+    ComPtr<IDocument> XLEdit(const std::string& TemplateName, const std::string&, bool Show,
+                             const std::string&) override {
+        FLog.Events.push_back(FName + " opened " + TemplateName + (Show ? " shown" : ""));
+        return {};
+    }
+    void ClearChanges() override {}
     void XLEditClosed(const XmlElement&) override { FLog.Events.push_back(FName + " closed"); }
     void CloseCancel() override { FLog.Events.push_back(FName + " cancelled"); }
 
@@ -95,7 +103,7 @@ protected:
 };
 
 // The workstation with recording helpers: the Excel books always, the sheets
-// while CustomCalc is on; the stored books are answered empty.
+// while CustomCalc is on.
 class GrantBookTest : public GrantTestKit::GrantTest {
 protected:
     void SetUp() override {
@@ -110,8 +118,6 @@ protected:
             return std::make_unique<TSheetHelper>(Log, Name);
         };
         Maker.CustomCalcEnabled = [this] { return CustomCalc; };
-        Server.On().Name("REFERENCE").RefName("ZC_PARAMVALCALC").Action("list").Reply(
-            "<ZC_PARAMVALCALC/>");
         Kernel.RegisterClass(
             "CLOSED_CHILD", [] { return ComPtr<IClientObject>(MakeComObject<TClosedChild>()); },
             kkDocument);

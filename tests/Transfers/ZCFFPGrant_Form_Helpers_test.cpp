@@ -25,7 +25,7 @@ struct THelperLog {
     TDataSet* Rows = nullptr;
 };
 
-class TTestSheet : public IFFPGrantCalcSheet {
+class TTestSheet : public GrantTestKit::TSheetStub {
 public:
     TTestSheet(THelperLog& Log, std::string Name) : FLog(Log), FName(std::move(Name)) {}
     const std::string& Link() const override { return FLink; }
@@ -44,31 +44,6 @@ private:
     std::string FLink;
 };
 
-class TTestBook : public TExcelHelper {
-public:
-    TTestBook(IClientObject* Owner, TDataSet* Rows, const TExcelHelperSettings& Settings,
-              bool Stored)
-        : TExcelHelper(Owner, nullptr, Rows, Settings), FStored(Stored) {}
-    bool HasCalcBook() override { return FStored; }
-
-private:
-    bool FStored;
-};
-
-TFFPGrantPiece PieceOf(const std::string& CalcParamID) {
-    const std::pair<const char*, TFFPGrantPiece> Pieces[] = {
-        {"ARM_PART1_SUM", TFFPGrantPiece::Part1},        {"ARM_PART2_SUM", TFFPGrantPiece::Part2},
-        {"ARM_PART3_SUM", TFFPGrantPiece::Part3},        {"ARM_PART4_SUM", TFFPGrantPiece::Part4},
-        {"ARM_PART5_SUM", TFFPGrantPiece::Part5},        {"ARM_ADITIONALNORM", TFFPGrantPiece::AddNorm},
-        {"ARM_NEGTRANSFERT", TFFPGrantPiece::NegTrans},  {"BUDGPROVISION", TFFPGrantPiece::BudgProvision},
-        {"ARM_BUDGCORRECT2", TFFPGrantPiece::BudgCorrect2},
-        {"ARM_BUDGCORRECT3", TFFPGrantPiece::BudgCorrect3}};
-    for (const auto& [ID, Piece] : Pieces)
-        if (CalcParamID == ID)
-            return Piece;
-    return TFFPGrantPiece::FundAmount;
-}
-
 class GrantHelpersTest : public GrantTest {
 protected:
     void SetUp() override {
@@ -81,11 +56,9 @@ protected:
         };
         Maker.ExcelBook = [this](IClientObject* Owner, TDataSet* Rows,
                                  const TExcelHelperSettings& Settings) {
-            return std::make_unique<TTestBook>(Owner, Rows, Settings,
-                                               Log.BookStored[PieceOf(Settings.CalcParamID)]);
+            return std::make_unique<TStoredXLBook>(
+                Owner, Rows, Settings, Log.BookStored[PieceOfCalcParam(Settings.CalcParamID)]);
         };
-        Server.On().Name("REFERENCE").RefName("ZC_PARAMVALCALC").Action("list").Reply(
-            "<ZC_PARAMVALCALC/>");
         Maker.CustomCalcEnabled = [this] { return CustomCalc; };
     }
 
