@@ -8,7 +8,6 @@
 
 #include "Planning/ZC_Utils.h"
 #include "Spreadsheet/GridReporter.h"
-#include "Transfers/ZCFFPGrantPrintSheets.h"
 #include "Transfers/ZCFFPGrantReporter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
@@ -25,14 +24,6 @@
 #include <optional>
 #include <vector>
 
-namespace ZCFFPGrantPrintSheets {
-
-TFFPGrantPrintSheets& PrintSheets() {
-    static TFFPGrantPrintSheets Sheets;
-    return Sheets;
-}
-
-} // namespace ZCFFPGrantPrintSheets
 
 // ---- Normative records ----
 
@@ -149,21 +140,15 @@ XmlElement TfrmZCFFPGrantList::GetPartPrintData(int PartNo) {
     SetHelpersLink();
     if (Helper == nullptr || !Helper->HasCalcBook())
         return {};
-    const TFFPGrantPrintSheets& Sheets = ZCFFPGrantPrintSheets::PrintSheets();
     XmlElement Result;
     {
         // The sheet goes without its changes however the reading ends.
-        TScopeExit Drop([&Sheets, Helper] {
-            if (Sheets.CloseCancel)
-                Sheets.CloseCancel(*Helper);
-            if (Sheets.ClearChanges)
-                Sheets.ClearChanges(*Helper);
+        TScopeExit Drop([Helper] {
+            Helper->CloseCancel();
+            Helper->ClearChanges();
         });
         const ComPtr<IDocument> Document =
-            Sheets.PrepareCalcSheet
-                ? Sheets.PrepareCalcSheet(
-                      *this, "", "PARAM_ID=ARM_PART" + IntToStr(PartNo) + "_SUM", false, *Helper)
-                : ComPtr<IDocument>();
+            PrepareCalcSheet("", "PARAM_ID=ARM_PART" + IntToStr(PartNo) + "_SUM", false, Helper);
         if (const ComPtr<ISpreadSheetDocument> Sheet = Document.As<ISpreadSheetDocument>()) {
             const std::string Text = Sheet->GetPrintData(true);
             if (!Text.empty())

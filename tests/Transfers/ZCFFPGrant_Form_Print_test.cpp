@@ -6,7 +6,6 @@
 
 #include "GrantTestKit.h"
 
-#include "Transfers/ZCFFPGrantPrintSheets.h"
 #include "platform/spreadsheet/Spreadsheetdoc.h"
 #include "platform/vcl/Dialogs.h"
 #include "support/ReportsFolder.h"
@@ -54,18 +53,29 @@ private:
 };
 
 // A sheet helper that holds a sheet or not.
-class TPartSheet : public IFFPGrantCalcSheet {
+// A part's sheet helper that logs what the register asks of it and opens Sheet.
+class TPartSheet : public TSheetStub {
 public:
-    explicit TPartSheet(bool Has) : FHas(Has) {}
+    TPartSheet(bool Has, std::vector<std::string>& Log, IDocument* Sheet)
+        : FHas(Has), FLog(Log), FSheet(Sheet) {}
     const std::string& Link() const override { return FLink; }
     void SetLink(const std::string& Value) override { FLink = Value; }
     bool HasCalcBook() override { return FHas; }
     std::string GetMenuTemplates(const std::string&) override { return {}; }
     bool HasLocalCalcBook() const override { return false; }
     XmlElement CalcBook() override { return {}; }
+    ComPtr<IDocument> XLEdit(const std::string& Template, const std::string&, bool Show,
+                             const std::string&) override {
+        FLog.push_back("prepare " + FLink + " [" + Template + "]" + (Show ? " shown" : ""));
+        return ComPtr<IDocument>(FSheet);
+    }
+    void CloseCancel() override { FLog.push_back("close cancel"); }
+    void ClearChanges() override { FLog.push_back("clear changes"); }
 
 private:
     bool FHas;
+    std::vector<std::string>& FLog;
+    IDocument* FSheet;
     std::string FLink;
 };
 
@@ -87,11 +97,6 @@ protected:
             .Action("create_normassign")
             .ReplyWith([this](const XmlElement&) { return NormsPut; });
     }
-    void TearDown() override {
-        ZCFFPGrantPrintSheets::PrintSheets() = {};
-        GrantTest::TearDown();
-    }
-
     // The requests of a kind, in order.
     std::vector<std::string> RequestsOf(const std::string& Start) {
         std::vector<std::string> Found;
@@ -366,8 +371,7 @@ TEST_F(GrantPrintTest, PartSheetsJoinTheRegisterWhenCalculationSheetsAreOn) {
          true,
          1,
          true,
-         {"prepare ZC_FFPGRANT=7;3;0;ARM_PART1_SUM [] PARAM_ID=ARM_PART1_SUM", "close cancel",
-          "clear changes"}},
+         {"prepare ZC_FFPGRANT=7;3;0;ARM_PART1_SUM []", "close cancel", "clear changes"}},
         {"a part without a sheet", true, 2, false, {}},
         {"calculation sheets off: the grid and the header only", false, 1, false, {}},
     };
@@ -376,21 +380,12 @@ TEST_F(GrantPrintTest, PartSheetsJoinTheRegisterWhenCalculationSheetsAreOn) {
         std::vector<std::string> Log;
         const bool On = c.sheetsOn;
         ZCFFPGrantHelpers::HelperMaker().CustomCalcEnabled = [On] { return On; };
-        ZCFFPGrantHelpers::HelperMaker().CalcSheet = [](IClientObject*, TDataSet*,
-                                                        const std::string& Name) {
-            return std::make_unique<TPartSheet>(Name == "ZC_FFPGRANT:ARM_PART1_SUM");
-        };
         ComPtr<TPrintedSheet> Sheet = MakeComObject<TPrintedSheet>(PartSheetData);
-        TFFPGrantPrintSheets& Sheets = ZCFFPGrantPrintSheets::PrintSheets();
-        Sheets.PrepareCalcSheet = [&](TfrmZCFFPGrantList&, const std::string& Template,
-                                      const std::string& Params, bool Show,
-                                      IFFPGrantCalcSheet& Helper) {
-            Log.push_back("prepare " + Helper.Link() + " [" + Template + "] " + Params +
-                          (Show ? " shown" : ""));
-            return ComPtr<IDocument>(Sheet.As<IDocument>());
+        ZCFFPGrantHelpers::HelperMaker().CalcSheet = [&](IClientObject*, TDataSet*,
+                                                         const std::string& Name) {
+            return std::make_unique<TPartSheet>(Name == "ZC_FFPGRANT:ARM_PART1_SUM", Log,
+                                                Sheet.As<IDocument>().Get());
         };
-        Sheets.CloseCancel = [&](IFFPGrantCalcSheet&) { Log.push_back("close cancel"); };
-        Sheets.ClearChanges = [&](IFFPGrantCalcSheet&) { Log.push_back("clear changes"); };
 
         TfrmZCFFPGrantList& F = Open("7", "3", 0);
         const XmlElement Part = F.GetPartPrintData(c.part);
@@ -400,7 +395,6 @@ TEST_F(GrantPrintTest, PartSheetsJoinTheRegisterWhenCalculationSheetsAreOn) {
         }
         EXPECT_EQ(Log, c.log);
         EXPECT_EQ(Sheet->Asked, c.printed ? std::vector<bool>{true} : std::vector<bool>{});
-        ZCFFPGrantPrintSheets::PrintSheets() = {};
         Module = nullptr;
         Kernel.Clear();
         Clientobject::ProcessReleased();
