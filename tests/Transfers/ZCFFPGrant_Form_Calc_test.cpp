@@ -16,9 +16,6 @@ using ::testing::ElementsAre;
 using ZCFFPGrant_Form::PieceRoute;
 using ZCFFPGrant_Form::TPieceRoute;
 
-// The sheet bridge is still the workstation's stand-in: reaching it refuses.
-constexpr const char* SheetBridgeReached = "Расчетная таблица: в этой сборке рабочего места недоступно";
-
 TEST(PieceRoute, FollowsTheSwitchTheSheetTheStoredBookTheYearAndTheTemplate) {
     struct Case {
         const char* name;
@@ -112,23 +109,48 @@ TEST_F(GrantCalcTest, WithCalculationSheetsTheRunGoesToTheSheetBridge) {
     CustomCalc = true;
     Log.Stored["ARM_PART1_SUM"] = true;
     TfrmZCFFPGrantList& F = Open("7", "3", 1);
-    for (TMenuItem* Item : {F.mnuPart1, F.mnuAddNorm, F.mnuFundAmount}) {
-        SCOPED_TRACE(Item->Name());
-        try {
-            Item->OnClick(SubItem(Item, ""));
-            ADD_FAILURE() << "the sheet bridge was not reached";
-        } catch (const EInvalidOperation& E) {
-            EXPECT_EQ(E.Message(), SheetBridgeReached);
-        }
+    struct Case {
+        TMenuItem* Item;
+        const char* Template;
+        const char* Opened;
+    };
+    const Case cases[] = {
+        {F.mnuPart1, "", "ZC_FFPGRANT:ARM_PART1_SUM opened  shown"},
+        {F.mnuPart1, "Выравнивание", "ZC_FFPGRANT:ARM_PART1_SUM opened Выравнивание shown"},
+        {F.mnuAddNorm, "", "ZC_FFPGRANT:ARM_ADITIONALNORM opened  shown"},
+        {F.mnuFundAmount, "Объем", "ZC_FFPGRANT:ARM_FUNDAMOUNT opened Объем shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Item->Name() + " " + c.Template);
+        Log.Events.clear();
+        c.Item->OnClick(SubItem(c.Item, c.Template));
+        // The second year never opens the stored book: the sheet is shown.
+        EXPECT_THAT(Log.Events, ElementsAre(c.Opened));
     }
-    EXPECT_TRUE(Log.Events.empty()) << "the second year never opens the stored book";
     EXPECT_EQ(F.Part1SSHelper->Link(), "ZC_FFPGRANT=7;3;1;ARM_PART1_SUM") << "links set first";
     // The budget corrections have no road through the sheets: nothing happens.
+    Log.Events.clear();
     F.N7Click(SubItem(F.N7, ""));
     F.N8Click(SubItem(F.N8, "Шаблон"));
     EXPECT_TRUE(Log.Events.empty());
     EXPECT_FALSE(F.N7->Visible());
     EXPECT_FALSE(F.N8->Visible());
+}
+
+TEST_F(GrantCalcTest, TheFirstYearsCurrentItemOpensTheStoredBookAfterPreparingTheSheet) {
+    CustomCalc = true;
+    Log.Stored["ARM_PART1_SUM"] = true;
+    TfrmZCFFPGrantList& F = Open("7", "3", 0);
+    F.mnuPart1Click(SubItem(F.mnuPart1, ""));
+    // The sheet is prepared unseen and taken back at once, then the book opens.
+    EXPECT_THAT(Log.Events, ElementsAre("ZC_FFPGRANT:ARM_PART1_SUM opened ",
+                                        "ZC_FFPGRANT:ARM_PART1_SUM closed",
+                                        "XLEdit ARM_PART1_SUM shown"));
+    // A part with a sheet of its own opens the sheet.
+    Log.SheetExists["ZC_FFPGRANT:ARM_PART1_SUM"] = true;
+    Log.Events.clear();
+    F.mnuPart1Click(SubItem(F.mnuPart1, ""));
+    EXPECT_THAT(Log.Events, ElementsAre("ZC_FFPGRANT:ARM_PART1_SUM opened  shown"));
 }
 
 TEST_F(GrantCalcTest, APartWaitsForTheNearestEarlierNamedPart) {

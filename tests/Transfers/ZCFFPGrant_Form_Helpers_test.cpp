@@ -169,8 +169,8 @@ TEST_F(GrantHelpersTest, CalculationMenuListsEachSheetsTemplates) {
     // The menu is filled anew at every drop-down, without doubling.
     F.XLMenu->Popup(0, 0);
     EXPECT_EQ(F.mnuPart1->Count(), 5);
-    // A command not built yet refuses rather than pretending.
-    EXPECT_THROW(F.mnuPart1->Items(2)->Click(), EInvalidOperation);
+    // A sub-item runs its piece's calculation with its template.
+    EXPECT_NO_THROW(F.mnuPart1->Items(2)->Click());
 }
 
 TEST_F(GrantHelpersTest, WithoutSheetHelpersTheMenuItemsHaveNoTemplates) {

@@ -5,7 +5,10 @@
 //
 //   seed_calcbooks examples/seed/zc_paramvalcalc.xml
 //
-// A book levels each budget's budget provision up to the part's criterion:
+// Each book's rows carry the budgets' keys with their provision before the
+// part; the workstation fills the head (the part's amount, names) and
+// the rows' text columns when it opens the book. A book levels each budget's
+// budget provision up to the part's criterion:
 // the means missing to reach it, then each stage's amount shared out in
 // proportion to what is still missing, and the provision after each stage.
 
@@ -100,6 +103,7 @@ std::pair<std::vector<uint8_t>, std::string> MakeBook(const TBookSpec& Spec) {
     S.Range("B3").SetValue(Spec.Caption);
     NameCell(S, "A4", "ИмяОбъемЧасти");
     S.Range("A4").SetValue("Объем части фонда");
+    // The part's amount comes with the head the workstation hands over.
     NameCell(S, "B4", "СуммаОбъемЧастиФонда");
     S.Range("B4").SetValue(Spec.PartAmount);
     S.Range("A5").SetValue("Критерий выравнивания");
@@ -108,13 +112,20 @@ std::pair<std::vector<uint8_t>, std::string> MakeBook(const TBookSpec& Spec) {
     S.Range("A6").SetValue("Расходы на единицу бюджетной обеспеченности");
     NameCell(S, "B6", "БазаВыравнивания");
     S.Range("B6").SetValue(1000000000.0);
-    for (size_t I = 0; I < Spec.Stages.size(); ++I) {
-        const int Row = 7 + int(I);
+    // The fund's two stages are named in every book of its parts (a part's
+    // book is handed the names of the stages before it too).
+    for (int I = 0; I < 2; ++I) {
+        const int Row = 7 + I;
         const std::string N = std::to_string(I + 1);
-        NameCell(S, Cell(1, Row), "ИмяЭтапа" + N);
-        NameCell(S, Cell(2, Row), "ДоляЭтапа" + N);
         S.Range(Cell(1, Row)).SetValue("Этап " + N);
-        S.Range(Cell(2, Row)).SetValue(Spec.Stages[I].Share);
+        NameCell(S, Cell(1, Row), "ИмяЭтапа" + N);
+        NameCell(S, Cell(3, Row), "ЗаголовокИмяЭтапа" + N);
+        NameCell(S, Cell(4, Row), "ИмяЭтапа" + N + "Таб");
+        NameCell(S, Cell(5, Row), "ИмяЭтапаКрит" + N);
+    }
+    for (size_t I = 0; I < Spec.Stages.size(); ++I) {
+        NameCell(S, Cell(2, 7 + int(I)), "ДоляЭтапа" + std::to_string(I + 1));
+        S.Range(Cell(2, 7 + int(I))).SetValue(Spec.Stages[I].Share);
     }
 
     // The columns: budget, provision before, missing means, then per stage
@@ -202,14 +213,14 @@ int main(int argc, char** argv) {
     try {
         ResetFormatSettings();
         const TBookSpec Part1{
-            "ARM_PART1_SUM", "Дотация на выравнивание бюджетной обеспеченности", 1200000000.0, 0.85,
+            "ARM_PART1_SUM", "Дотация на выравнивание бюджетной обеспеченности", 0.0, 0.85,
             "СуммаКритерийВыравнивания2",
             {{0.6, "КолДотацияЭтап1", "КолБОПослеЭтап1"}, {0.4, "КолДотацияЭтап2", "КолБОПослеЭтап2"}},
             {0.546517, 0.699382, 1.127648, 0.461772, 0.799697, 0.599235, 0.925463, 0.689810, 1.576540,
              1.274192, 0.977774, 1.076931}};
         const TBookSpec Part2{
             "ARM_PART2_SUM", "Дотация на поддержку мер по обеспечению сбалансированности бюджетов",
-            300000000.0, 1.0, "СуммаКритерийВыравнивания",
+            0.0, 1.0, "СуммаКритерийВыравнивания",
             {{1.0, "КолДотации", "КолБОПосле"}},
             {0.800422, 0.848490, 1.127648, 0.773775, 0.880033, 0.816999, 0.948855, 0.845480, 1.576540,
              1.274192, 0.985597, 1.076931}};

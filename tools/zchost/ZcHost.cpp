@@ -821,8 +821,9 @@ session script: one action per line; blank lines and lines starting with # are s
   click NAME                   presses the button NAME of the current object's form (e.g.
                                btnAccept); a long task prints its log lines ("| ...") and
                                progress as it goes
-  menu ITEM                    right-clicks the current object's form and chooses the popup item
-                               named ITEM (for the grid's current row)
+  menu ITEM[/CAPTION]          right-clicks the current object's form and chooses the popup item
+                               named ITEM (for the grid's current row), or the sub-item CAPTION
+                               the menu offers under it (a calculation's template)
   child NAME ACTION            runs the action ACTION of the form of the current object's child
                                NAME (a calculation book opened by a calculation: actXLEdit hands
                                the workbook to the user, OKAction accepts it)
