@@ -133,8 +133,17 @@ void SetControl(TCustomForm& Form, const std::string& Argument) {
 }
 
 // "set" that only a check box takes: ticking any other control is a mistake.
+// A grid is ticked as a whole: 1 marks every row (the user's select-all), 0
+// clears the marks.
 void CheckControl(TCustomForm& Form, const std::string& Argument) {
-    const TComponent* C = NamedControl(Form, Argument).first;
+    const auto [C, Value] = NamedControl(Form, Argument);
+    if (auto* Grid = dynamic_cast<TDBGridEh*>(C)) {
+        if (Value == "1")
+            Grid->SelectedRows().SelectAll();
+        else
+            Grid->SelectedRows().Clear();
+        return;
+    }
     if (dynamic_cast<const TCustomCheckBox*>(C) == nullptr)
         throw Exception(ControlTitle(Form, *C) + ": не флажок");
     SetControl(Form, Argument);

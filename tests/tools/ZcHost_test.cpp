@@ -86,6 +86,13 @@ TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Дата ввода\"\n"));
     EXPECT_THAT(Out.str(), HasSubstr(R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="101,102" PARAM_VALUE="12.5" ORG_ID="0")"));
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Не выбрана территория\n"));
+    // The indicator values: budgets added for the second year, IBR calculated
+    // automatically and saved, the register printed; INP shown, not saved.
+    EXPECT_EQ(Server.ListRecords("ZC_PARAMVAL", {{"ZC_PARAMVALTYPE_ID", "1"}, {"PERIOD", "1"}}).size(), 2u);
+    EXPECT_THAT(Server.ReadRecord("ZC_PARAMVAL", 34).GetAttribute("VALAMOUNT"), ::testing::StartsWith("1.15837"));
+    EXPECT_EQ(Server.ReadRecord("ZC_PARAMVAL", 46).GetAttribute("NPAMOUNT"), "356365.5");
+    EXPECT_THAT(Out.str(), HasSubstr("  отчет: "));
+    EXPECT_THAT(Out.str(), HasSubstr("\"1,158377\",\"1,294000\",\"1,050000\",\"1,144000\"\n"));
 }
 
 TEST_F(ZcHostTest, ImportSessionPrintsTheLogAsItGoesAndMeetsItsDuplicatesTheSecondTime) {

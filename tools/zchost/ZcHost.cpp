@@ -793,6 +793,7 @@ session script: one action per line; blank lines and lines starting with # are s
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
+                               (a grid NAME: 1 marks all its rows, 0 clears the marks)
   button EDIT [N]              presses the N-th button (default 1) inside the edit box EDIT of
                                the current object's form (an amount's calculation form: 1 opens,
                                2 deletes)
