@@ -530,6 +530,23 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_THAT(Text.substr(Calculated),
                 HasSubstr("\"150" + Nbsp + "618" + Nbsp + "000,0000\",\"83" + Nbsp + "189" + Nbsp +
                           "660,5300\",\"0,7826\",\"55" + Nbsp + "459" + Nbsp + "399,4400\",\"0,8380\""));
+    // Part 2 is computed on its sheet by the spreadsheet package: the provision
+    // part 1 left, the grant, the provision after it and the part's total.
+    const size_t Sheet = Text.find("Часть 2: расчет дотаций (показан): Лист1 Лист1_Итоги БК\n");
+    ASSERT_NE(Sheet, std::string::npos) << Text;
+    EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1!C1 = 0,825884\n  Лист1!E1 = 29825881,29\n"
+                                              "  Лист1!F1 = 0,815335\n  Лист1!G1 = 29825881,29\n"
+                                              "  Лист1_Итоги!G1 = 299999999,98\n"));
+    EXPECT_THAT(Text, HasSubstr("итог: вторая часть в расчетном листе: 299 999 999,98\n"));
+    // Saved with both parts' amounts and read back when the workstation opens again.
+    EXPECT_EQ(Host.Summary("{ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE/PART1} {ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE/PART3} "
+                           "{ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE/PART11}"),
+              "720 000 000,00 480 000 000,00 299 999 999,98");
+    const size_t Reopened = Text.find("открывается заново");
+    ASSERT_NE(Reopened, std::string::npos);
+    EXPECT_THAT(Text.substr(Reopened), HasSubstr("    edtFundAmount=1600000000,00\n"));
+    EXPECT_THAT(Text.substr(Reopened), HasSubstr("\"Бюджет Березовского муниципального района\",01604000,"));
+    EXPECT_THAT(Text.substr(Reopened), HasSubstr("\"29" + Nbsp + "825" + Nbsp + "881,2900\",\"0,8153\""));
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
