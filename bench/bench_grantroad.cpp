@@ -10,11 +10,16 @@
 //          the lines' reply;
 //   save   SaveData (the perform request built from the lines, sent, parsed
 //          and stored by the server)                         vs  the XML passes
-//          of the request (write, parse, write the stored record).
+//          of the request (write, parse, write the stored record);
+//   print  actPrint (the three planning years loaded and laid out for the
+//          register, sent, the .xlsx written)                 vs  the XML passes
+//          of the register's request and reply (write, parse, write, parse).
 // The slowest phase should stay within 5x of its bare work.
 
 #include "Transfers/ZCFFPGrant_Form.h"
 #include "platform/host/Stdlistform.h"
+#include "platform/reports/ReportTemplates.h"
+#include "platform/reports/Tzexcelrep.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/server/ServerChannel.h"
 #include "platform/sys/Analysis_dm.h"
@@ -30,6 +35,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,11 +61,17 @@ public:
             LinesReply = Reply;
         if (Request.rfind("<TASK>", 0) == 0)
             SaveRequest = Request;
+        if (Request.rfind("<REP_CUSTOMCALC", 0) == 0) {
+            PrintRequest = Request;
+            PrintReply = Reply;
+        }
         return Reply;
     }
 
     std::string LinesReply;
     std::string SaveRequest;
+    std::string PrintRequest;
+    std::string PrintReply;
 
 private:
     TAppServer FServer;
@@ -186,6 +200,65 @@ void BM_GrantRoad_Save(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Road.Channel.SaveRequest.size()));
 }
 BENCHMARK(BM_GrantRoad_Save)->Unit(benchmark::kMillisecond);
+
+// The register's templates and the written books in a scratch folder of the process.
+class TReportFolders {
+public:
+    TReportFolders()
+        : FFolder(std::filesystem::temp_directory_path() /
+                  ("zelcor-bench-grantroad-" + std::to_string(::getpid()))) {
+        ReportTemplates::WriteAll((FFolder / "Reports").string());
+        Tzexcelrep::SetReportsFolder((FFolder / "Reports").string());
+        Tzexcelrep::SetOutputFolder((FFolder / "Out").string());
+    }
+    ~TReportFolders() {
+        Tzexcelrep::SetReportsFolder("");
+        Tzexcelrep::SetOutputFolder("");
+        std::filesystem::remove_all(FFolder);
+    }
+    TReportFolders(const TReportFolders&) = delete;
+    TReportFolders& operator=(const TReportFolders&) = delete;
+
+private:
+    std::filesystem::path FFolder;
+};
+
+// The XML passes a print cannot do without: the workstation writes the
+// register's request, the server parses it and writes the report, the
+// workstation parses that.
+void BM_GrantRoad_PrintXmlPasses(benchmark::State& state) {
+    TReportFolders Folders;
+    TRoad Road(state);
+    Road.Form->actPrint->Execute();
+    const XmlDocument Request = XmlDocument::Create();
+    if (Road.Channel.PrintRequest.empty() || !Request.LoadXML(Road.Channel.PrintRequest))
+        state.SkipWithError("no print request");
+    const XmlDocument Reply = XmlDocument::Create();
+    if (!Reply.LoadXML(Road.Channel.PrintReply))
+        state.SkipWithError("no print reply");
+    for (auto _ : state) {
+        const XmlDocument Received = XmlDocument::Create();
+        Received.LoadXML(Request.DocumentElement().Xml());
+        const XmlDocument Report = XmlDocument::Create();
+        Report.LoadXML(Reply.DocumentElement().Xml());
+        benchmark::DoNotOptimize(Report.DocumentElement());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(
+        state.iterations() * (Road.Channel.PrintRequest.size() + Road.Channel.PrintReply.size())));
+}
+BENCHMARK(BM_GrantRoad_PrintXmlPasses)->Unit(benchmark::kMillisecond);
+
+void BM_GrantRoad_Print(benchmark::State& state) {
+    TReportFolders Folders;
+    TRoad Road(state);
+    for (auto _ : state)
+        Road.Form->actPrint->Execute();
+    if (Road.Form->TzExcelRep->LastReport().empty())
+        state.SkipWithError("no register written");
+    state.SetBytesProcessed(static_cast<int64_t>(
+        state.iterations() * (Road.Channel.PrintRequest.size() + Road.Channel.PrintReply.size())));
+}
+BENCHMARK(BM_GrantRoad_Print)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

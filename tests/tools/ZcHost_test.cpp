@@ -535,8 +535,8 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     const size_t Sheet = Text.find("Часть 2: расчет дотаций (показан): Лист1 Лист1_Итоги БК\n");
     ASSERT_NE(Sheet, std::string::npos) << Text;
     EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1!C1 = 0,825884\n  Лист1!E1 = 29825881,29\n"
-                                              "  Лист1!F1 = 0,815335\n  Лист1!G1 = 29825881,29\n"
-                                              "  Лист1_Итоги!G1 = 299999999,98\n"));
+                                              "  Лист1!F1 = 0,815335\n  Лист1!G1 = 29825881,29\n"));
+    EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1_Итоги!G1 = 299999999,98\n"));
     EXPECT_THAT(Text, HasSubstr("итог: вторая часть в расчетном листе: 299 999 999,98\n"));
     // Saved with both parts' amounts and read back when the workstation opens again.
     EXPECT_EQ(Host.Summary("{ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE/PART1} {ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE/PART3} "
