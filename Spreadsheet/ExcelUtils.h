@@ -137,6 +137,25 @@ void SetRefColumnNumber(TStrings& List, int Index, int32_t Column);
 // where "Заголовок" crosses the column.
 Excel::Range RefColumnHeader(const Excel::Worksheet& Sheet, int32_t Column);
 
+// Excel's screen updating and user interaction off for the guard's scope:
+// the user cannot change the sheet while a routine rebuilds it. Both come
+// back as they were on every road, interaction first. The application is
+// the caller's and outlives the guard.
+class TScreenFreeze {
+public:
+    explicit TScreenFreeze(const Excel::Application& App);
+    ~TScreenFreeze();
+    TScreenFreeze(const TScreenFreeze&) = delete;
+    TScreenFreeze& operator=(const TScreenFreeze&) = delete;
+
+private:
+    void Restore() const;
+
+    Excel::Application FApp;
+    bool FScreenUpdating;
+    bool FInteractive;
+};
+
 // Adds one reference-data column per column parameter text of Params that is
 // not a REFSID of the sheet yet (a text repeated in Params adds one column;
 // an empty text none):

@@ -1,5 +1,6 @@
-// ExcelUtils: adding, rewriting and deleting reference-data columns, and the
-// PARAMS text that carries the sheet's ID texts while the book is stored.
+// ExcelUtils: adding, rewriting and deleting reference-data columns, the
+// screen frozen while a sheet is rebuilt, and the PARAMS text that carries
+// the sheet's ID texts while the book is stored.
 
 #include "Spreadsheet/ExcelUtils.h"
 
@@ -80,16 +81,30 @@ void AddRefColumn(const Excel::Worksheet& Sheet, const std::string& Text) {
 
 } // namespace
 
+TScreenFreeze::TScreenFreeze(const Excel::Application& App)
+    : FApp(App), FScreenUpdating(App.ScreenUpdating()), FInteractive(App.Interactive()) {
+    // A failure half way puts back what was already changed.
+    TScopeFailure Back([this] { Restore(); });
+    FApp.SetScreenUpdating(false);
+    FApp.SetInteractive(false);
+}
+
+TScreenFreeze::~TScreenFreeze() {
+    // Never throws out of a destructor: a failure here leaves the flags as they are.
+    try {
+        Restore();
+    } catch (...) {
+    }
+}
+
+void TScreenFreeze::Restore() const {
+    FApp.SetInteractive(FInteractive);
+    FApp.SetScreenUpdating(FScreenUpdating);
+}
+
 void AddRefColumns(const Excel::Worksheet& Sheet, const TStrings& Params) {
     WithBookError("Ошибка при добавление справочных данных: \"%s\".\rВозможна некорректная работа.", [&] {
-        const Excel::Application App = Sheet.Application();
-        const bool ScreenUpdating = App.ScreenUpdating();
-        const bool Interactive = App.Interactive();
-        // Interaction comes back first, then the screen.
-        TScopeExit RestoreScreen([&] { App.SetScreenUpdating(ScreenUpdating); });
-        TScopeExit RestoreInteraction([&] { App.SetInteractive(Interactive); });
-        App.SetScreenUpdating(false);
-        App.SetInteractive(false);
+        const TScreenFreeze Frozen(Sheet.Application());
         for (int I = 0; I < Params.Count(); ++I)
             AddRefColumn(Sheet, Params[I]);
     });

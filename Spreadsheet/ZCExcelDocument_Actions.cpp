@@ -26,9 +26,13 @@ void TfrmZCExcelDocument::UpdateActions() {
 
 void TfrmZCExcelDocument::RunEditAction() { actXLEdit->Execute(); }
 
-void TfrmZCExcelDocument::actXLEditExecute(TObject*) {
+void TfrmZCExcelDocument::KeepUndoCopy() {
     FLastDoc = XLContainer->SaveToVariant();
     FLastDocIDs = HasCalcSheet() ? ExcelUtils::GetBookRangeIDs(GetCalcSheet(), true, "") : "";
+}
+
+void TfrmZCExcelDocument::actXLEditExecute(TObject*) {
+    KeepUndoCopy();
     XLContainer->DoVerb(ovOpen);
     SetIsModified(true);
     // The user may have changed any column meanwhile.

@@ -24,6 +24,7 @@ bool TfrmZCExcelDocument::CanCalc() const { return FAllOk && HasCalcSheet(); }
 void TfrmZCExcelDocument::SetRowsInCalcSheet(const XmlElement& Rows) {
     FRowsLastXml = Rows;
     FParamID = Rows.IsNull() ? std::string() : Rows.GetAttribute("PARAM_ID");
+    FillRefColumns();
 }
 
 XmlElement TfrmZCExcelDocument::GetCalcSheetRows() {

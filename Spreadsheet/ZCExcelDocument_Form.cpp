@@ -164,10 +164,13 @@ void TfrmZCExcelDocument::MakeControls() {
     actUndo = Act("actUndo", "Отменить", [this](TObject* S) { actUndoExecute(S); },
                   "Вернуть документ в состояние до последнего редактирования в Excel");
     actXLClear = Act("actXLClear", "Очистить", [this](TObject* S) { actXLClearExecute(S); });
-    actInsertNewSheet = Act("actInsertNewSheet", "Добавить лист");
-    actAddRefSheet = Act("actAddRefSheet", "Добавить листы из справочника");
+    actInsertNewSheet = Act("actInsertNewSheet", "Добавить лист",
+                            [this](TObject* S) { actInsertNewSheetExecute(S); });
+    actAddRefSheet = Act("actAddRefSheet", "Добавить листы из справочника",
+                         [this](TObject* S) { actAddRefSheetExecute(S); });
     actAddRefCol = Act("actAddRefCol", "Добавить справочную колонку");
-    actDelRefCol = Act("actDelRefCol", "Удалить/Редактировать справочную колонку");
+    actDelRefCol = Act("actDelRefCol", "Удалить/Редактировать справочную колонку",
+                       [this](TObject* S) { actDelRefColExecute(S); });
     actXLProtect = Act("actXLProtect", "Защитить", [this](TObject* S) { actXLProtectExecute(S); },
                        "Защитить листы");
     actXLProtect->SetAutoCheck(true);
@@ -176,7 +179,8 @@ void TfrmZCExcelDocument::MakeControls() {
     actSaveAsDefault = Act("actSaveAsDefault", "actSaveAsDefault",
                            [this](TObject* S) { actSaveAsDefaultExecute(S); });
     actSaveAsDefault->OnUpdate = [](TObject*) {};
-    actCreateTemplate = Act("actCreateTemplate", "Создать шаблон на основе расчетного листа");
+    actCreateTemplate = Act("actCreateTemplate", "Создать шаблон на основе расчетного листа",
+                            [this](TObject* S) { actCreateTemplateExecute(S); });
     actCustomCalcConversion = Act("actCustomCalcConversion", "Конвертировать в произвольные расчеты");
     actCustomCalcConversion->OnUpdate = [](TObject*) {};
     actAddClearSheet = Act("actAddClearSheet", "Добавить чистый лист",
@@ -185,19 +189,27 @@ void TfrmZCExcelDocument::MakeControls() {
     PopupMenu1 = B.AddMenu(
         "PopupMenu1",
         {{.Handle = &miDiffNoDiff, .Name = "miDiffNoDiff",
-          .Caption = "Добавить лист: без учета нераспределяемой суммы"},
+          .Caption = "Добавить лист: без учета нераспределяемой суммы",
+          .OnClick = [this](TObject* S) { miDiffNoDiffClick(S); }},
          {.Handle = &miDiffDiff, .Name = "miDiffDiff",
-          .Caption = "Добавить лист: с учетом нераспределяемой суммы"},
+          .Caption = "Добавить лист: с учетом нераспределяемой суммы",
+          .OnClick = [this](TObject* S) { miDiffDiffClick(S); }},
          {.Handle = &miDiffNoDiffOutbudg, .Name = "miDiffNoDiffOutbudg",
           .Caption = "Добавить лист: без учета нераспределяемой суммы, с учетом отчислений в ФБ "
-                     "(внебюджетные фонды)"},
+                     "(внебюджетные фонды)",
+          .OnClick = [this](TObject* S) { miDiffNoDiffOutbudgClick(S); }},
          {.Handle = &miDiffDiffOutbudg, .Name = "miDiffDiffOutbudg",
           .Caption = "Добавить лист: с  учетом нераспределяемой суммы и отчислений в ФБ "
-                     "(внебюджетные фонды)"},
+                     "(внебюджетные фонды)",
+          .OnClick = [this](TObject* S) { miDiffDiffOutbudgClick(S); }},
          {.Handle = &N1, .Name = "N1", .Action = actInsertNewSheet},
          {.Handle = &N2, .Name = "N2", .Action = actAddClearSheet}});
     mnuAddRef = B.AddMenu("mnuAddRef", {});
     mnuCustomCalcConversion = B.AddMenu("mnuCustomCalcConversion", {});
+    // The conversion into a calculation sheet: its action, enabled by its own rule, and its menu.
+    actCustomCalcConversion->OnExecute = [this](TObject* S) { actCustomCalcConversionExecute(S); };
+    actCustomCalcConversion->OnUpdate = [this](TObject* S) { actCustomCalcConversionUpdate(S); };
+    mnuCustomCalcConversion->OnPopup = [this](TObject* S) { mnuCustomCalcConversionPopup(S); };
 
     const auto Button = [this](TAction* Action, TPopupMenu* Menu = nullptr) {
         TToolButton* Btn = NewControl<TToolButton>(this);
@@ -269,6 +281,7 @@ void TfrmZCExcelDocument::Init(const std::string& AProcessorName, IClientObject*
     XLContainer->SetText(std::string("Расчет"));
     SetWidth(FWidth);
     UpdateInsertSheetMenu();
+    FillAddRefMenu();
 }
 
 void TfrmZCExcelDocument::ReadOwnerDocument(IClientObject* AObj, bool GetKDCode) {

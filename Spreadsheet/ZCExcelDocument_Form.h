@@ -9,7 +9,11 @@
 //
 // The class grows by groups, each in its own .cpp: ZCExcelDocument_Form.cpp
 // (form, parameters, storage, protection, initialisation, validation, actions),
-// ZCExcelDocument_Exchange.cpp (rows, ranges and values for the opener).
+// ZCExcelDocument_Exchange.cpp (rows, ranges and values for the opener),
+// ZCExcelDocument_Templates.cpp (template records, default templates, the
+// filling of one row), ZCExcelDocument_RefColumns.cpp (the add-reference
+// menu, reference-data columns, the row synchronisation with the opener's
+// rows and the results of the form's children).
 //
 // Protection: every programmatic change of the book and every read for the
 // opener runs between UnprotectCalcBook(true) and a scope guard that
@@ -29,7 +33,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZCExcelDocument_Form {
@@ -73,6 +79,23 @@ int Ask(const std::string& Text, int Flags);
 inline constexpr std::string_view NewSheetName = "Новый лист";
 inline constexpr std::string_view NoCalcSheetMessage = "Книга не содержит ни одного расчетного листа.";
 inline constexpr std::string_view DefaultTemplateDataName = "planning.xl.default_data_template";
+// The keys of the four template variants of the insert-sheet menu. The
+// fourth is also met spelt as the third's ending ("...outbdg"): both name
+// one parameter.
+inline constexpr std::string_view DiffNoDiffKey = "planning.xl.default_calc_template_diffnodiff";
+inline constexpr std::string_view DiffDiffKey = "planning.xl.default_calc_template_diffdiff";
+inline constexpr std::string_view DiffNoDiffOutbudgKey = "planning.xl.default_calc_template_diffnodiffoutbdg";
+inline constexpr std::string_view DiffDiffOutbudgKey = "planning.xl.default_calc_template_diffdiffoutbudg";
+inline constexpr std::string_view DiffDiffOutbudgAltKey = "planning.xl.default_calc_template_diffdiffoutbdg";
+// 0: not a variant key; 1..4: the variant in menu order (both spellings of
+// the fourth give 4).
+int TemplateVariant(const std::string& Key);
+
+// The request that fills the reference-data columns: REFS (one REFSID
+// element per column parameter text, in order; its entries as attributes,
+// KD_CODE set to KDCode where the text has none, an empty one or "0"),
+// then a deep copy of Rows.
+XmlElement RefsAmountRequest(const TStrings& RefsIDs, const XmlElement& Rows, const std::string& KDCode);
 
 } // namespace ZCExcelDocument_Form
 
@@ -120,6 +143,11 @@ public:
     virtual std::string GetTemplateDataName() {
         return std::string(ZCExcelDocument_Form::DefaultTemplateDataName);
     }
+    // Fills one row of the calc sheet from a row element: the text columns
+    // (HeaderColumnsList), the amounts when FillAmounts and empty, the income
+    // normatives of the row's territory for a variant template; a row element
+    // with clear_row empties the row instead.
+    virtual void FillRowColumns(const Excel::Range& Row, const XmlElement& RowXML, bool FillAmounts);
 
     // The calculation sheet; raises "Книга не содержит ни одного расчетного листа.".
     Excel::Worksheet GetCalcSheet() const;
@@ -131,6 +159,8 @@ public:
     void InitSheets(bool ShowErrors);
     void ShowCalcSheet();
     void RunEditAction();
+    // The copy of the book that undo goes back to.
+    void KeepUndoCopy();
     bool IsContainerEmpty() const;
 
     // ---- Data exchange with the opener ----
@@ -143,13 +173,49 @@ public:
     // The first column of the named range of the calculation sheet; raises
     // "На расчетном листе не найден диапазон "<name>"." when there is none.
     int32_t GetRangeColumn(const std::string& RangeName);
-    // Keeps the rows handed in (RowsLastXml) and takes their PARAM_ID; the
-    // sheet is filled from them where the reference-data columns are written.
+    // Keeps the rows handed in (RowsLastXml), takes their PARAM_ID and fills
+    // the calc sheet from them (FillRefColumns).
     void SetRowsInCalcSheet(const XmlElement& Rows);
+    // Synchronises the calc sheet's rows with RowsLastXml and fills them,
+    // the reference-data columns from one server request.
+    void FillRefColumns();
     // Forgets the column numbers: columns of the calc sheet were inserted or
     // removed (or may have been).
     void InvalidateRangeColumns() { FRangeColsIdx.Clear(); }
     const XmlElement& RowsLastXml() const { return FRowsLastXml; }
+
+    // ---- Templates ----
+    void actAddRefSheetExecute(TObject* Sender);
+    // Reads the template records of the identifiers (comma text) in one
+    // request and adds their sheets, then fills the rows.
+    void AddTemplateSheets(const std::string& IDs);
+    // A template workbook becomes the book, or its sheets go behind the
+    // book's; Params is the PARAMS text of its calc sheet.
+    void InsertTemplateBook(const std::vector<uint8_t>& Template, const std::string& Params);
+    void actInsertNewSheetExecute(TObject* Sender);
+    void miDiffNoDiffClick(TObject* Sender);
+    void miDiffDiffClick(TObject* Sender);
+    void miDiffNoDiffOutbudgClick(TObject* Sender);
+    void miDiffDiffOutbudgClick(TObject* Sender);
+    void NewBookFromCalcTemplate();
+    void actCreateTemplateExecute(TObject* Sender);
+    // Stores the calc sheet, reduced to one empty row, as a new template
+    // record (RecordXML: the template record document's XML); the user's
+    // book, its IDs, protection and modified mark are as they were.
+    void SaveAsTemplate(const std::string& RecordXML);
+    std::string DefaultTemplateDescription();
+
+    // ---- Reference-data columns and the children's results ----
+    void FillAddRefMenu();
+    void AddRefMenuItem(const std::string& Caption, const std::string& ClientObjectName,
+                        const std::string& Params);
+    void AddRefMenuItemClick(TObject* Sender);
+    void actDelRefColExecute(TObject* Sender);
+    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
+                     bool& Handled) override;
+    // Keep the clipboard's contents over the insertion of rows.
+    void SaveClipboard();
+    void RestoreClipboard();
 
     // ---- Settings read by Init ----
     int32_t Subsystem() const { return FSubsystem; }
@@ -182,6 +248,16 @@ public:
     void actXLProtectExecute(TObject* Sender);
     void UpdateActions();
     void UpdateInsertSheetMenu();
+
+    // ---- Conversion into a calculation sheet (ZCExcelDocument_Conversion.cpp) ----
+    // Sender: a template item of the menu, or the action or its button.
+    void actCustomCalcConversionExecute(TObject* Sender);
+    void actCustomCalcConversionUpdate(TObject* Sender);
+    void mnuCustomCalcConversionPopup(TObject* Sender);
+    // The owner's templates as the menu's items; raises without a calc sheet.
+    void FillConversionMenu();
+    // What the owner's conversion calls take: PARAM_ID=<calculation parameter id>.
+    std::string ConversionParams() const;
 
     // ---- Components ----
     TPanel* Panel1;
@@ -227,11 +303,26 @@ protected:
 private:
     void MakeControls();
     void ReadOwnerDocument(IClientObject* AObj, bool GetKDCode);
+    // The steps of FillRefColumns inside its failure message.
+    void SynchroniseRows(const Excel::Worksheet& Sheet);
+    // One row from a row element: FillRowColumns, the reference-data cells
+    // (RefColumns: the columns in request order), the row's ROWSID.
+    void FillRefRow(const Excel::Range& Row, const XmlElement& Element, bool Amounts,
+                    const std::vector<int32_t>& RefColumns);
+    // The results of the column dialog ("NewRef") and the column list ("DelRef").
+    void AddDialogRefColumns(IReference& Dialog);
+    void EditRefColumns(IReference& List);
+    // The converted calculation sheet ("CCCONVERTER_FORM") goes to the owner.
+    void TakeConvertedSheet();
+    void InsertVariantSheet(std::string_view Key);
+    // The rows of "Строки" down to one; a keyed row left is emptied.
+    void ReduceToTemplateRow(const Excel::Worksheet& Sheet);
 
     bool FExpenseType = false;
     bool FAddInvestmentProject = false;
     bool FIsFederalOrOutBudget = false;
-    TStringList FMemoryStreams;
+    // The clipboard's blocks by format while rows are inserted.
+    std::optional<std::vector<std::pair<uint32_t, std::vector<uint8_t>>>> FMemoryStreams;
     int32_t FSubsystem = 0;
     std::string FTemplateSysParamName;
     std::string FParamID;

@@ -2,12 +2,18 @@
 
 #include "Spreadsheet/ZCExcelDocument_Form.h"
 #include "platform/com/ComObject.h"
+#include "platform/excel/ExcelMacros.h"
 
 namespace ZCExcelDocument_Object {
 
 void RegisterExcelDocumentClasses(ZelcorClasses::TClassRegistry& Registry) {
     Registry.RegisterClassFactory("TZCExcelDocument",
                                   [] { return ComPtr<IUnknown>(MakeComObject<TZCExcelDocument>()); });
+    RegisterStandardInitMacro();
+}
+
+void RegisterStandardInitMacro() {
+    ExcelMacros::Register(StandardInitMacro, [](const ExcelMacros::TMacroCall&) { return Variant(); });
 }
 
 } // namespace ZCExcelDocument_Object

@@ -31,7 +31,13 @@ protected:
 
 namespace ZCExcelDocument_Object {
 
-// Registers TZCExcelDocument with the class registry.
+// Registers TZCExcelDocument with the class registry, and the standard
+// calc sheet Init behaviour.
 void RegisterExcelDocumentClasses(ZelcorClasses::TClassRegistry& Registry);
+
+// The behaviour the Init of the default templates' calc sheets is bound to:
+// such a sheet has nothing to prepare, its formulas compute by themselves.
+inline constexpr const char* StandardInitMacro = "ZelcorCalcSheetInit";
+void RegisterStandardInitMacro();
 
 } // namespace ZCExcelDocument_Object

@@ -49,6 +49,18 @@ public:
     // The server link every request of the helper carries.
     virtual const std::string& Link() const = 0;
     virtual void SetLink(const std::string& Value) = 0;
+    // The table the sheet's facts are written to.
+    virtual void SetFactTable(const std::string& Value) = 0;
+    // The server lists TemplateName among XMLData's standard templates.
+    virtual bool IsStdTemplate(const std::string& TemplateName, const std::string& XMLData) = 0;
+    // Prepares the sheet from TemplateName (empty: the stored one) with the
+    // cell templates of XLEditParams and the call context, and opens it as
+    // the owner's child of the helper's name, shown when Show.
+    virtual ComPtr<IDocument> XLEdit(const std::string& TemplateName,
+                                     const std::string& XLEditParams, bool Show,
+                                     const std::string& CallContext) = 0;
+    // Drops the local sheet: the next use reads the stored one again.
+    virtual void ClearChanges() = 0;
     // A calculation sheet exists for the link (held locally or on the server).
     virtual bool HasCalcBook() = 0;
     // The comma text of kind=caption entries of the sheet templates the
@@ -60,6 +72,12 @@ public:
     // The sheet a save carries under "CALCTABLES": the "SPREADSHEET"
     // element with the helper's link.
     virtual XmlElement CalcBook() = 0;
+    // The sheet document closed with its result accepted: its sheet (or
+    // CalcBook when given) kept and its values taken into the rows. A helper
+    // that opens no document has nothing to take.
+    virtual void XLEditClosed(const XmlElement& CalcBook) { (void)CalcBook; }
+    // The sheet document closed without accepting: its changes dropped.
+    virtual void CloseCancel() {}
 };
 
 struct TFFPGrantHelperMaker {

@@ -70,6 +70,8 @@ TfrmZCFFPGrantList::TfrmZCFFPGrantList(TComponent* AOwner)
     };
     frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
     BindTotalsAndSave();
+    BindLockDocumentsAndPrint();
+    BindColumnRules();
 }
 
 TfrmZCFFPGrantList::~TfrmZCFFPGrantList() {
@@ -432,6 +434,8 @@ void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParam
     ReferencePanel->SetVisible(FIsReference);
     for (TCustomReferenceEdit* Edit : {edtZCBudget, edtZCBudgGroup, edtZCFund, edtZCVer})
         Edit->SetObj(AObj);
+    // The user's stored filter is what the first load accepts.
+    TStdCustomForm::RestoreParams();
 
     FOldFundValue = edtZCFund->Value();
     FOldVerValue = edtZCVer->Value();
@@ -459,6 +463,7 @@ void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParam
     frEditor->SetSaveCallback([this] { SaveData(); });
 
     RefreshData();
+    CheckRestoredLock();
     ApplyBudgetFilter();
     actFilterExecute(actFilter);
 

@@ -19,6 +19,13 @@
 //   ZCFFPGrant_Form_Totals.cpp   calculated fields, totals by fund, precision
 //   ZCFFPGrant_Form_Save.cpp     SaveData and the calculation forms' update
 //   ZCFFPGrant_Form_Checks.cpp   fund balance, checks and the amount edits
+//   ZCFFPGrant_Form_Lock.cpp     the lock, the user's form parameters, closing
+//   ZCFFPGrant_Form_Documents.cpp the resulting documents
+//   ZCFFPGrant_Form_Print.cpp    normative records and the printed register
+//   ZCFFPGrant_Form_Events.cpp   showing, closing, restoring the settings
+//   ZCFFPGrant_Form_Sheets.cpp   calculation sheets prepared with their cell templates
+//   ZCFFPGrant_Form_Custom.cpp   the sheets' custom values and parameters, legacy books
+//   ZCFFPGrant_Form_Rules.cpp    column editing rules, the active correction column
 //   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
 // A group that is added brings its own file and declares its operations
 // below under its heading.
@@ -39,10 +46,12 @@
 #include "platform/host/Clientobj.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
+#include "platform/reports/Tzexcelrep.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/HashedStringList.h"
 #include "platform/rtl/Variant.h"
+#include "platform/server/Nerror.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -302,6 +311,98 @@ public:
     void actRecalcFormsExecute(TObject* Sender);
     void actSetPrecisionLevelingExecute(TObject* Sender);
 
+    // ---- Lock, form parameters and closing (ZCFFPGrant_Form_Lock.cpp) ----
+    void actLockEditUpdate(TObject* Sender);
+    // Runs after the check mark toggled: the balance check, the mark put
+    // back when it is declined.
+    void actLockEditExecute(TObject* Sender);
+    // The lines may not be edited: locked, or (unless ignored) the current
+    // line pays a negative transfer.
+    bool IsLineLocked(bool IgnoreNegativeTransfer) const;
+    void GetFormParams(TStrings& Params) override;
+    // Restores the filter, lock and criteria decimals; reloads nothing.
+    void SetFormParams(const TStrings& Params) override;
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+    // ---- Resulting documents (ZCFFPGrant_Form_Documents.cpp) ----
+    void actCreateDocsUpdate(TObject* Sender);
+    void actCreateDocsExecute(TObject* Sender);
+    // The request that creates the documents of every line (the budget
+    // filter aside, total lines never); RegisterMode is
+    // "zelcor.arm.register.income", AllocationAllowed whether allocation
+    // documents may be made.
+    XmlElement BuildDocumentsTask(const std::string& RegisterMode, bool AllocationAllowed);
+
+    // ---- Normative records and the printed register (ZCFFPGrant_Form_Print.cpp) ----
+    void actCreateNormAssignExecute(TObject* Sender);
+    void actPrintUpdate(TObject* Sender);
+    void actPrintExecute(TObject* Sender);
+    // The TASK of the planning year shown; null when the grid gives none.
+    XmlElement GetPeriodPrintData();
+    // The print data of part P's calculation sheet; null without one.
+    XmlElement GetPartPrintData(int PartNo);
+    std::string GetPrintHeaderParams();
+    std::string GetPrintCellParams(const std::string& FieldName);
+    std::string GetPrintFooterParams(const std::string& FieldName, const std::string& Value);
+    void PrintJobDone(const std::string& Result, const ENError* E);
+
+    // ---- Form events (ZCFFPGrant_Form_Events.cpp) ----
+    void FormShow(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    // The host's command that returns the form to its stored settings: the
+    // filter on screen stays, the lines reload. (The stored parameters are
+    // first restored once by Init, through the base's RestoreParams.)
+    void RestoreParams();
+    void btnCCRecalcClick(TObject* Sender);
+
+    // ---- Calculation sheets and their cell templates (ZCFFPGrant_Form_Sheets.cpp) ----
+    // Prepares the sheet that Params' PARAM_ID names from TemplateName and,
+    // when Show, opens it; the text of the helper's local sheet (with Show
+    // false the sheet's values are taken into the lines and the sheet dropped).
+    std::string GetCalcBook(const std::string& TemplateName, const std::string& Params, bool Show);
+    // The body of GetCalcBook for a known helper: the sheet document opened, or null.
+    ComPtr<IDocument> PrepareCalcSheet(const std::string& TemplateName, const std::string& Params,
+                                       bool Show, IFFPGrantCalcSheet* Helper);
+    // The cell templates of the sheets, written into List.
+    void BuildPartCellTemplates(int PartNo, TStrings& List);
+    void BuildAddNormCellTemplates(TStrings& List);
+    void BuildRegionalAddNormCellTemplates(TStrings& List);
+    void BuildFundAmountCellTemplates(TStrings& List);
+    void BuildNegTransfertCellTemplates(TStrings& List);
+    void BuildBudgProvisionCellTemplates(TStrings& List);
+    // The part sets its stages out: flagged, provision view on, a stage named.
+    bool PartShowsStages(int PartNo) const;
+
+    // ---- Custom values and the conversion-result interface (ZCFFPGrant_Form_Custom.cpp) ----
+    std::string GetCustomParams(const std::string& Params);
+    std::string getCustomValues(int32_t RowID, const std::string& FieldName);
+    // A value that is not a number is refused with a message and changes nothing.
+    void setCustomValues(const std::string& FieldName, const std::string& Value);
+    std::string getCalcBook(const std::string& Template, const std::string& Params);
+    void setCalcBook(const std::string& CalcBook, const std::string& Params);
+    std::string getTemplate(const std::string& Params);
+    std::string getDocumentHead();
+    // The custom value's edit (levelling, part amounts, ten per cent, rest,
+    // fund amount); null for other names.
+    TTzNumEdit* CustomValueEdit(const std::string& FieldName) const;
+
+    // ---- Column editing rules and the active column (ZCFFPGrant_Form_Rules.cpp) ----
+    // The piece whose Excel book a column or sheet name belongs to; none for others.
+    std::optional<TFFPGrantPiece> GetXLPieceByField(const std::string& Name) const;
+    // The Excel helper of that piece, null when none.
+    auto GetXLHelperByField(const std::string& Name) const {
+        const std::optional<TFFPGrantPiece> Piece = GetXLPieceByField(Name);
+        return Piece ? XLHelper(*Piece) : nullptr;
+    }
+    // The calculated columns are typed over only while the line is not
+    // locked and their piece has no stored Excel book.
+    void UpdateColumnsReadOnly();
+    bool IsBudgCorrectColumn(const TColumnEh* Column) const;
+    // The headless grid's pointer stands on its current cell.
+    TColumnEh* GetColumnUnderMouse() const;
+    void frEditorGridPopupMenuPopup(TObject* Sender);
+    void actSetActiveColumnExecute(TObject* Sender);
+
     // ---- Groups still to come (ZCFFPGrant_Form_Pending.cpp) ----
     // The calculation menu's commands.
     void mnuPart1Click(TObject* Sender);
@@ -311,21 +412,10 @@ public:
     void mnuFundAmountClick(TObject* Sender);
     void mnuNegTransClick(TObject* Sender);
     void mnuBudgProvisionClick(TObject* Sender);
-    // Prepares the sheet that Params' PARAM_ID names from TemplateName and,
-    // when Show, opens it; the text of the helper's local sheet.
-    std::string GetCalcBook(const std::string& TemplateName, const std::string& Params, bool Show);
     // Host events of the children: for now the calculation forms' results
     // only (TakeCalcFormResult).
     void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
                      bool& Handled) override;
-    // Custom values and the conversion-result interface.
-    std::string GetCustomParams(const std::string& Params);
-    std::string getCustomValues(int32_t RowID, const std::string& FieldName);
-    void setCustomValues(const std::string& FieldName, const std::string& Value);
-    std::string getCalcBook(const std::string& Template, const std::string& Params);
-    void setCalcBook(const std::string& CalcBook, const std::string& Params);
-    std::string getTemplate(const std::string& Params);
-    std::string getDocumentHead();
     // The rows handed to an Excel calculation book.
     void GetHeadXML(const XmlElement& XML);
     void GetDataXML(const XmlElement& XML);
@@ -383,6 +473,7 @@ public:
     TPanel* ReferencePanel;
     TButton* SelectButton;
     TButton* RefCancelButton;
+    TTzExcelRep* TzExcelRep;
 
     TActionList* ActionList;
     TAction* actRestoreFilter;
@@ -459,6 +550,12 @@ public:
 private:
     // Binds the handlers of the totals, the save and the checks (constructor).
     void BindTotalsAndSave();
+    // Binds the lock, documents, print and form events; makes the report component.
+    void BindLockDocumentsAndPrint();
+    // A lock restored from the user's parameters keeps only when the loaded grant balances.
+    void CheckRestoredLock();
+    // Binds the column rules and the active column's pop-up (constructor).
+    void BindColumnRules();
     // SaveData's line elements, appended as XML text to Container's.
     void AppendSavedLines(std::string& Container);
 

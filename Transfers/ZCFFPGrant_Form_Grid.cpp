@@ -74,6 +74,7 @@ void TfrmZCFFPGrantList::ApplyColumnPrecisions() {
         Lines->Open();
 }
 
+// The active budget-correction column is told from the other by its bold title.
 void TfrmZCFFPGrantList::ShowActiveColumn() {
     for (const char* Name : {"BUDGCORRECT2_TOTAL", "BUDGCORRECT3_TOTAL"}) {
         TColumnEh* Column = frEditor->Grid->ColumnByNameWithoutException(Name);
@@ -81,6 +82,6 @@ void TfrmZCFFPGrantList::ShowActiveColumn() {
             continue;
         Column->Title()->SetColor(clBtnFace);
         TFont* Font = Column->Title()->Font();
-        Font->SetStyle(Font->Style() - fsBold);
+        Font->SetStyle(FActiveField == Name ? Font->Style() + fsBold : Font->Style() - fsBold);
     }
 }

@@ -224,4 +224,6 @@ void TfrmZCFFPGrantList::loadFilterParams(const std::string& Params, bool) {
     FOldVerValue = edtZCVer->Value();
     FOldPeriodValue = Variant(static_cast<int64_t>(edtPeriod->ItemIndex()));
     RefreshData();
+    // A rollback returns to the lines now shown, not to a filter before the hand-over.
+    SaveRollbackValues();
 }

@@ -1,6 +1,5 @@
 // Operations of the groups that are still to come: the calculation
-// commands, the calculation forms, the custom values and
-// the rows handed to Excel books. Until a group brings its own file the
+// commands and the rows handed to Excel books. Until a group brings its own file the
 // workstation runs without it: reads answer empty, steps that only follow
 // the data do nothing, and a command that would change or save data refuses
 // with an error instead of pretending to have done it.
@@ -45,10 +44,6 @@ void TfrmZCFFPGrantList::mnuBudgProvisionClick(TObject*) {
     NotAvailable("Расчет бюджетной обеспеченности");
 }
 
-std::string TfrmZCFFPGrantList::GetCalcBook(const std::string&, const std::string&, bool) {
-    NotAvailable("Расчетная таблица");
-}
-
 // Until the results of sheets and books are taken here, the children's
 // events reach the form's base; a calculation form's result goes into its
 // amount edit. The form taken is a change to save, whatever the amount.
@@ -63,34 +58,6 @@ void TfrmZCFFPGrantList::NotifyEvent(IClientObject* Sender, int EventCode, const
     UpdateCalcFormButtons();
     if (Edit->CanFocus())
         Edit->SetFocus();
-}
-
-std::string TfrmZCFFPGrantList::GetCustomParams(const std::string&) {
-    return {};
-}
-
-std::string TfrmZCFFPGrantList::getCustomValues(int32_t, const std::string&) {
-    return {};
-}
-
-void TfrmZCFFPGrantList::setCustomValues(const std::string& FieldName, const std::string&) {
-    NotAvailable("Значение " + FieldName + " расчетного листа");
-}
-
-std::string TfrmZCFFPGrantList::getCalcBook(const std::string&, const std::string&) {
-    return {};
-}
-
-void TfrmZCFFPGrantList::setCalcBook(const std::string&, const std::string&) {
-    NotAvailable("Расчетный лист из книги Excel");
-}
-
-std::string TfrmZCFFPGrantList::getTemplate(const std::string&) {
-    return {};
-}
-
-std::string TfrmZCFFPGrantList::getDocumentHead() {
-    return GetObj() != nullptr ? GetObj()->Name() : std::string();
 }
 
 void TfrmZCFFPGrantList::GetHeadXML(const XmlElement&) {}

@@ -1,5 +1,6 @@
 #include "Transfers/ZelcorTransfers.h"
 
+#include "Transfers/ZCFFPGrantSheetHelper.h"
 #include "Transfers/ZCFFPGrant_Object.h"
 #include "Transfers/ZCSubFinDocClasses.h"
 #include "Transfers/ZCMethod1_Object.h"
@@ -10,6 +11,7 @@ void RegisterTransfersClasses(ZelcorClasses::TClassRegistry& Registry) {
     ZCFFPGrant_Object::RegisterFFPGrantClasses(Registry);
     ZCMethod1_Object::RegisterMethod1Classes(Registry);
     ZCSubFinDocClasses::RegisterSubFinDocClasses(Registry);
+    ZCFFPGrantSheetHelper::InstallSheetHelpers();
 }
 
 } // namespace ZelcorTransfers

@@ -4,7 +4,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/CalcBookHandlers.h"
+#include "server/CalcBookTemplateHandlers.h"
 #include "server/GrantHandlers.h"
+#include "server/GrantResultHandlers.h"
 #include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
@@ -148,9 +150,11 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
           DatabasePath.empty() ? FreshDatabasePath() : DatabasePath, Kind)) {
     StandardHandlers::Register(*this);
     GrantHandlers::Register(*this);
+    GrantResultHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);
+    CalcBookTemplateHandlers::Register(*this);
     ParamValCalcHandlers::Register(*this);
 }
 

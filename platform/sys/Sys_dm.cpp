@@ -33,6 +33,8 @@ TSysDM::TSysDM(TComponent* AOwner) : TRefDataModule(AOwner) {
                         {"COMMENTARY", ftString, 2000},
                         {"EMAIL", ftString, 255}});
     cds_SysUser_ = AddDataSet("cds_SysUser_", SysUser);
+    ndsDocumentClass =
+        AddStore("ndsDocumentClass", "DOCUMENTCLASS", {{"ID", ftLargeint}, {"CAPTION", ftString, 255}});
     ndsPanel_ = AddStore("ndsPanel_", "SYSPANEL", {{"ID", ftLargeint}, {"CAPTION", ftString, 100}});
     cdsPanel_ = AddDataSet("cdsPanel_", ndsPanel_);
     ndsMenu_ = AddStore("ndsMenu_", "SYSMENU", {{"ID", ftLargeint}, {"CAPTION", ftString, 100}});

@@ -72,6 +72,8 @@ public:
     // The system's users and a data set over them.
     TNDataStore* SysUser = nullptr;
     TNDataSet* cds_SysUser_ = nullptr;
+    // Document classes (ID, CAPTION).
+    TNDataStore* ndsDocumentClass = nullptr;
     // Panels and menus (ID, CAPTION).
     TNDataStore* ndsPanel_ = nullptr;
     TNDataSet* cdsPanel_ = nullptr;

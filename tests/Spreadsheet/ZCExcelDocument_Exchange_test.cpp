@@ -44,7 +44,8 @@ TEST_F(ExcelExchange, RowsComeBackWithTheirIdentityAndAmounts) {
     Fixture.At("C7").SetValue("=1/0");
     Fixture.At("C5").SetValue(1234.5);
     Open();
-    Session.Book().SetRows(Rows("<ROWS PARAM_ID=\"12\"/>"));
+    // The opener's rows are the sheet's: the fill leaves the keyed rows where they are.
+    Session.Book().SetRows(Rows("<ROWS PARAM_ID=\"12\"><ROW ZC_BUDGET_ID=\"1\"/><ROW ZC_BUDGET_ID=\"3\"/></ROWS>"));
     EXPECT_EQ(Session.Book().GetRows().Xml(),
               "<ROWS PARAM_ID=\"12\"><ROW ZC_BUDGET_ID=\"1\" AMOUNT=\"1234.5\"/>"
               "<ROW ZC_BUDGET_ID=\"3\"/></ROWS>");
@@ -97,7 +98,8 @@ TEST_F(ExcelExchange, ValuesAreNullBeforeRowsThenCellsOrArrays) {
     Fixture.Sheet().Range("A5:C6").SetName("Блок");
     Open();
     EXPECT_TRUE(VarIsNull(Session.Book().GetValue("Блок")));
-    Session.Book().SetRows(Rows("<ROWS PARAM_ID=\"1\"/>"));
+    Session.Book().SetRows(Rows("<ROWS PARAM_ID=\"1\"><ROW ZC_BUDGET_ID=\"1\"/><ROW ZC_BUDGET_ID=\"2\"/>"
+                                "<ROW ZC_BUDGET_ID=\"3\"/></ROWS>"));
     Fixture.Sheet().Range("C5").SetName("Одна");
     const Variant Block = Session.Book().GetValue("Блок");
     ASSERT_EQ(VarArrayDimCount(Block), 2);

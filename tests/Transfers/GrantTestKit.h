@@ -18,6 +18,7 @@
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
 #include "platform/sys/Sys_dm.h"
+#include "platform/sys/UserSettings.h"
 #include "platform/xml/Xmlutils.h"
 #include "support/Fixtures.h"
 #include "support/OpenerModule.h"
@@ -56,6 +57,20 @@ inline std::vector<std::string> Column(TDataSet* DataSet, const std::string& Fie
     return Values;
 }
 
+// A sheet double's base: the sheet roads it is not asked about do nothing.
+class TSheetStub : public IFFPGrantCalcSheet {
+public:
+    void SetFactTable(const std::string&) override {}
+    bool IsStdTemplate(const std::string&, const std::string&) override { return false; }
+    ComPtr<IDocument> XLEdit(const std::string&, const std::string&, bool,
+                             const std::string&) override {
+        return nullptr;
+    }
+    void ClearChanges() override {}
+    void XLEditClosed(const XmlElement&) override {}
+    void CloseCancel() override {}
+};
+
 class GrantTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,6 +83,8 @@ protected:
         ExpenseDM().ndsBudgLevel_->PutXMLData(StoreXML("BUDGLEVELS"));
         ClientDM().ndsTerritory_->PutXMLData(StoreXML("TERRITORIES"));
         ZCFFPGrantHelpers::HelperMaker() = {};
+        // The workstation restores the user's filter when it opens: none stored.
+        UserSettings().EraseSection(FormSettings);
 
         ZCFFPGrant_Object::RegisterFFPGrantClasses(Registry);
         Registry.CreateFactories(Com);
@@ -101,8 +118,11 @@ protected:
              std::initializer_list<TRefDataModule*>{&PlanningDM(), &ExpenseDM(), &ClientDM()})
             DM->ClearStores();
         ZCFFPGrantHelpers::HelperMaker() = {};
+        UserSettings().EraseSection(FormSettings);
         SysDM().Reset();
     }
+
+    static constexpr const char* FormSettings = "frmZCFFPGrantList";
 
     // The module made as the host makes it (its form loads the empty filter),
     // then handed the fund, version and year; the requests recorded start
@@ -133,6 +153,24 @@ protected:
             Funds->SetNull(0, Column);
         else
             Funds->SetAsString(0, Column, Value);
+    }
+
+    // A fund of two parts, 60 and 40, whose grant of 100 balances with
+    // Lines (a LIST whose lines give PART1 and PART11 their shares).
+    void UseTwoBalancedParts(const std::string& Lines) {
+        PartsReply = ReadFixture("Transfers/fund_parts_two.xml");
+        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="100" PART1_AMT="60" PART2_AMT="40"/>)";
+        LinesReply = Lines;
+    }
+    // The stores and lines of a fund that totals by fund: line 105 of level
+    // 5 repeats the sums of its settlements 106 and 107.
+    void UseTotalsByFund() {
+        const XmlElement Stores =
+            Xmlutils::LoadFromXML(ReadFixture("Transfers/grant_stores_totals.xml"));
+        ExpenseDM().ndsBudget_->PutXMLData(Stores.FirstChildElement("BUDGETS"));
+        PlanningDM().ndsZCBudget->PutXMLData(Stores.FirstChildElement("ZC_BUDGETS"));
+        LinesReply = ReadFixture("Transfers/grant_lines_totals.xml");
+        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="65" PART1_AMT="60" PART2_AMT="5"/>)";
     }
 
     // The grant record and the answers the server gives (the test may change them).

@@ -317,7 +317,7 @@ TEST_F(GrantCalcFormsTest, AmountsMustNotBeNegativeOnAnyPartTheFundHas) {
 }
 
 // The test's calculation sheets: the one of part 3 exists.
-class TPartSheet : public IFFPGrantCalcSheet {
+class TPartSheet : public GrantTestKit::TSheetStub {
 public:
     explicit TPartSheet(bool Exists) : FExists(Exists) {}
     const std::string& Link() const override { return FLink; }

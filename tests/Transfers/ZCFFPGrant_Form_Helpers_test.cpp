@@ -25,7 +25,7 @@ struct THelperLog {
     TDataSet* Rows = nullptr;
 };
 
-class TTestSheet : public IFFPGrantCalcSheet {
+class TTestSheet : public GrantTestKit::TSheetStub {
 public:
     TTestSheet(THelperLog& Log, std::string Name) : FLog(Log), FName(std::move(Name)) {}
     const std::string& Link() const override { return FLink; }

@@ -367,11 +367,12 @@ TEST_F(GrantLoadTest, ObjectsPassTheConversionQuestionsToTheForm) {
     EXPECT_EQ(Conversion->getCalcBook("", "PARAM_ID=ARM_PART1_SUM"), "");
     ComPtr<ISpreadSheetCallback> Callback = Module.As<ISpreadSheetCallback>();
     ASSERT_TRUE(Callback);
-    EXPECT_EQ(Callback->getCustomValues(0, "FUND.AMOUNT"), "");
-    // Values the sheets would write are refused until the custom values are built, not lost
-    // silently.
-    EXPECT_THROW(Callback->setCustomValues("FUND.AMOUNT", "10"), EInvalidOperation);
+    EXPECT_EQ(Callback->getCustomValues(0, "FUND.AMOUNT"), "0") << "no such value";
+    EXPECT_EQ(Callback->getCustomValues(0, "FUND_AMOUNT"), Form().edtFundAmount->GetAsString());
+    Callback->setCustomValues("FUND.AMOUNT", "10");
     EXPECT_EQ(Form().edtFundAmount->Value(), Currency(1500.5));
+    Callback->setCustomValues("FUND_AMOUNT", "1600");
+    EXPECT_EQ(Form().edtFundAmount->Value(), Currency(1600));
 }
 
 } // namespace

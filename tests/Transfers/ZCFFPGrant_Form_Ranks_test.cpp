@@ -102,7 +102,7 @@ TEST_F(GrantRanksTest, ProvisionIsTheTaxPotentialIndexOverTheExpenditureIndex) {
 }
 
 // A sheet helper whose calculation sheet exists.
-class TExistingSheet : public IFFPGrantCalcSheet {
+class TExistingSheet : public GrantTestKit::TSheetStub {
 public:
     const std::string& Link() const override { return FLink; }
     void SetLink(const std::string& Value) override { FLink = Value; }

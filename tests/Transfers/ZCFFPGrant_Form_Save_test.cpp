@@ -19,7 +19,7 @@ namespace {
 using namespace GrantTestKit;
 
 // A sheet helper that holds a local sheet or none.
-class TSavedSheet : public IFFPGrantCalcSheet {
+class TSavedSheet : public GrantTestKit::TSheetStub {
 public:
     explicit TSavedSheet(std::string Name) : FName(std::move(Name)) {}
     const std::string& Link() const override { return FLink; }

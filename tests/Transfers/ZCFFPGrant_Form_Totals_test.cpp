@@ -33,16 +33,6 @@ protected:
         GrantTest::TearDown();
     }
 
-    // The stores and lines of a fund that totals by fund.
-    void UseTotalsByFund() {
-        const XmlElement Stores =
-            Xmlutils::LoadFromXML(ReadFixture("Transfers/grant_stores_totals.xml"));
-        ExpenseDM().ndsBudget_->PutXMLData(Stores.FirstChildElement("BUDGETS"));
-        PlanningDM().ndsZCBudget->PutXMLData(Stores.FirstChildElement("ZC_BUDGETS"));
-        LinesReply = ReadFixture("Transfers/grant_lines_totals.xml");
-        GrantReply = R"(<ZC_FFPGRANT ID="55" FUNDAMOUNT="65" PART1_AMT="60" PART2_AMT="5"/>)";
-    }
-
     bool Bold(const std::string& FieldName) {
         TFont Font;
         TColor Background = clWindow;

@@ -33,17 +33,18 @@ protected:
 };
 
 TEST_F(CalcBookHandlers, ASystemParameterIsSavedByNameWithItsValue) {
+    // A template key the example seed does not hold yet.
     const std::string Save =
-        R"(<REFERENCE ref_name="SYSPARAM" action="perform" NAME="planning.xl.default_calc_template">)"
+        R"(<REFERENCE ref_name="SYSPARAM" action="perform" NAME="zelcor.xl.default_paramval_template">)"
         R"(<SYSPARAM><PARAM_VALUE><![CDATA[UEsDBBQ=]]></PARAM_VALUE></SYSPARAM></REFERENCE>)";
     EXPECT_EQ(server.Execute(Save),
-              R"(<SYSPARAM ID="303" VERSION="1" NAME="planning.xl.default_calc_template" VALUE="UEsDBBQ="/>)");
+              R"(<SYSPARAM ID="303" VERSION="1" NAME="zelcor.xl.default_paramval_template" VALUE="UEsDBBQ="/>)");
     // Saved again: the same record takes the new value.
-    EXPECT_EQ(server.Execute(R"(<REFERENCE ref_name="SYSPARAM" action="perform" NAME="planning.xl.default_calc_template">)"
+    EXPECT_EQ(server.Execute(R"(<REFERENCE ref_name="SYSPARAM" action="perform" NAME="zelcor.xl.default_paramval_template">)"
                              R"(<SYSPARAM><PARAM_VALUE><![CDATA[]]></PARAM_VALUE></SYSPARAM></REFERENCE>)"),
-              R"(<SYSPARAM ID="303" VERSION="2" NAME="planning.xl.default_calc_template" VALUE=""/>)");
-    EXPECT_EQ(Stored("planning.xl.default_calc_template"),
-              R"(<SYSPARAM ID="303" VERSION="2" NAME="planning.xl.default_calc_template" VALUE=""/>)");
+              R"(<SYSPARAM ID="303" VERSION="2" NAME="zelcor.xl.default_paramval_template" VALUE=""/>)");
+    EXPECT_EQ(Stored("zelcor.xl.default_paramval_template"),
+              R"(<SYSPARAM ID="303" VERSION="2" NAME="zelcor.xl.default_paramval_template" VALUE=""/>)");
     // A seeded parameter saved as a record of attributes keeps its record.
     EXPECT_EQ(server.Execute(R"(<REFERENCE ref_name="SYSPARAM" action="perform"><SYSPARAM NAME="zelcor.armchecks" VALUE="0"/></REFERENCE>)"),
               R"(<SYSPARAM ID="202" VERSION="2" NAME="zelcor.armchecks" VALUE="0"/>)");

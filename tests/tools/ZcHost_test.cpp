@@ -487,6 +487,12 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_EQ(Grants.front().GetAttribute("ID"), "170");
     EXPECT_EQ(Grants.front().GetAttribute("FUNDAMOUNT"), "1600000000");
     EXPECT_EQ(Grants.front().GetAttribute("VERSION"), "2") << "saved once: the first save was declined";
+    // The year switch asks about the unsaved amount; the locked grant makes
+    // its documents and normative records, and the register is written.
+    EXPECT_THAT(Text, HasSubstr("Имеются несохраненные изменения. Список будет очищен. Сохранить изменения ?"));
+    EXPECT_EQ(Host.Server().ListRecords("PLANASSDOC").size(), 12u);
+    EXPECT_THAT(Text, HasSubstr("В справочнике \"Нормативы отчислений\" создано записей: 24"));
+    EXPECT_THAT(Text, ::testing::ContainsRegex("отчет: .*ARMFFPReport.*\\.xlsx"));
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {
@@ -723,6 +729,28 @@ TEST_F(ZcHostTest, TheSheetEditorAndTheCalculationFormAreWorkedAndAReportIsWritt
     EXPECT_EQ(std::filesystem::path(Path).parent_path(), Dir / "reports");
 }
 
+TEST_F(ZcHostTest, ALegacyCalculationBookIsConvertedIntoTheModulesSheetAndShown) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/legacy.zcs");
+    ASSERT_TRUE(Script);
+    ASSERT_EQ(Host.RunScript(Script, "legacy.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    for (const char* Part : {
+             "системный параметр customcalc.enabled = 1",
+             "создан документ ZCExcelDocument модуля с шаблоном Шаблон зелькор расчет части фонда",
+             "выполнено actCustomCalcConversion",
+             "CCCONVERTER_FORM (показан): CELLS",
+             // Stage 1 and 2 of the book's first budget, then the second's.
+             "CELLS!Z00000000000000000000000000000JR5 = 50",
+             "CELLS!Z00000000000000000000000000000KR5 = 0,9",
+             "CELLS!Z00000000000000000000000000000MR5 = 0,92",
+             "CELLS!Z00000000000000000000000000000JR6 = 150",
+             "CELLS!Z00000000000000000000000000000LR6 = 20",
+             "редактор закрыт, изменения приняты",
+         })
+        EXPECT_THAT(Out.str(), HasSubstr(Part));
+    RunExpecting(Host, "sysparam\n", 1, {"s.zcs:1: строка 1: ожидалось sysparam ИМЯ ЗНАЧЕНИЕ"});
+}
+
 TEST_F(ZcHostTest, TheEditorCommandNamesWhatItCannotWork) {
     TZcHost Host(Options, Out);
     RunExpecting(Host, "document PL_CALCFORM\neditor ДРУГОЙ pages\n", 1, {"нет дочернего объекта ДРУГОЙ"});
@@ -811,6 +839,21 @@ TEST_F(ZcHostTest, ACalculationBookIsEditedThroughAnXlsxFile) {
                  "action actXLEdit\n"
                  "xml\n",
                  0, {"workbook: ", "calcbook-1.xlsx", "<CALC_BOOK>", "<PARAMS"});
+}
+
+TEST_F(ZcHostTest, ACalculationBookIsMadeFromTheDefaultTemplatesAndGetsAReferenceColumn) {
+    TZcHost Host(Options, Out);
+    std::ifstream Script(std::string(ZELCOR_EXAMPLES) + "/calcbook-templates.zcs");
+    ASSERT_EQ(Host.RunScript(Script, "calcbook-templates.zcs", ZELCOR_EXAMPLES), 0) << Out.str();
+    const std::string Text = Out.str();
+    EXPECT_THAT(Text, HasSubstr("[окно] Новая справочная колонка"));
+    EXPECT_THAT(Text, HasSubstr("[окно] Шаблоны расчетных таблиц"));
+    EXPECT_THAT(Text, HasSubstr("> выбрано: 219"));
+    EXPECT_THAT(Text, HasSubstr("workbook: "));
+    // The column's parameter text is kept with the book's header cell.
+    EXPECT_THAT(Text, HasSubstr("<PARAMS>\"$C$3=\"\"REFSID="));
+    EXPECT_THAT(Text, HasSubstr("Колонка: Объем дотаций\"\"\"\",ZC_FUND_ID=161,ZC_VER_ID=151,PARAM_ID=2,"
+                                "GROUP=1,REFNAME=ARM_FFP_XL_REF\"\"\",Template=</PARAMS>"));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "tools/zchost/ZcHost.h"
 
+#include "tools/zchost/ConversionOwner.h"
+#include "platform/analysis/Ccfunctiondlg.h"
 #include "platform/com/ComInterfaces.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/DllEntryPoints.h"
 #include "platform/host/Clientobject.h"
 #include "platform/host/HostClasses.h"
@@ -551,6 +554,7 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     // The host's stand-ins first: a class the library serves itself wins.
     HostClasses::RegisterHostClasses(FKernel);
     SpreadsheetHost::RegisterHostClasses(FKernel);
+    Ccfunctiondlg::RegisterHostClasses(FKernel);
     RegisterLibraryClasses();
     RegisterCalcMethodClasses();
 }
@@ -763,6 +767,9 @@ session script: one action per line; blank lines and lines starting with # are s
   open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
                                PARAMS is its parameter text (NAME=VALUE,...). It becomes current.
   document CLASS [PARAMS]      a new document object; it becomes current
+  calcbook SHEET TEMPLATE      a calculation-book document (ZC_EXCELDOC) opened by a module that
+                               offers the sheet template TEMPLATE with the calculation sheet in
+                               file SHEET for the book's conversion; the document becomes current
   picker CLASS CHILD [PARAMS]  a picker, child CHILD of the current object (or of none)
   show                         shows the current object
   close                        closes the current object's form and lets the object go (it
@@ -802,6 +809,8 @@ session script: one action per line; blank lines and lines starting with # are s
                                hold those values; a value with blanks goes in double quotes
                                (CAPTION="Муниципальные районы", a quote inside doubled)
   request XML                  sends a raw request text to the server and prints the reply
+  sysparam NAME VALUE          stores the system parameter NAME on the server and hands the
+                               library the system parameters again
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
@@ -1005,6 +1014,18 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
             throw EScriptError(Where + ": класс " + Class + " не документ");
         FObject = Doc.As<IClientObject>();
         FOut << "  создан документ " << FObject->ClassName() << "\n";
+    } else if (V == "calcbook") {
+        // A legacy calculation book, opened by a module that offers a sheet template for it.
+        const auto [SheetFile, Template] = SplitWord(Line.Rest);
+        ComPtr<IClientObject> Owner(MakeComObject<TConversionOwner>(
+            FOut, Template, ReadFile(std::filesystem::path(BaseDir) / SheetFile)));
+        Owner->Initialize(&FKernel, nullptr, "CONVERSIONOWNER", "CONVERSIONOWNER", "");
+        FTopLevel.push_back(Owner);
+        ComPtr<IDocument> Doc = FKernel.CreateObject(CoClassName("ZCExcelDocument"), Owner.Get(), "ZC_EXCELDOC", "");
+        if (!Doc)
+            throw EScriptError(Where + ": нет документа расчетной книги");
+        FObject = Doc.As<IClientObject>();
+        FOut << "  создан документ " << FObject->ClassName() << " модуля с шаблоном " << Template << "\n";
     } else if (V == "picker") {
         const auto [Class, Rest] = SplitWord(Line.Rest);
         const auto [Child, Params] = SplitWord(Rest);
@@ -1082,6 +1103,20 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         PrintRecords(Line);
     } else if (V == "request") {
         FOut << "  " << FServer->Execute(Line.Rest) << "\n";
+    } else if (V == "sysparam") {
+        const auto [Name, Value] = SplitWord(Line.Rest);
+        if (Name.empty())
+            throw EScriptError(Where + ": ожидалось sysparam ИМЯ ЗНАЧЕНИЕ");
+        pugi::xml_document Request;
+        pugi::xml_node Root = Request.append_child("REFERENCE");
+        Root.append_attribute("ref_name") = "SYSPARAM";
+        Root.append_attribute("action") = "perform";
+        Root.append_attribute("NAME") = Name.c_str();
+        Root.append_child("SYSPARAM").append_child("PARAM_VALUE").text() = Value.c_str();
+        FServer->Execute(ElementText(Root));
+        // The library holds the parameters it was handed: it is handed them again.
+        InstallSystemContext();
+        FOut << "  системный параметр " << Name << " = " << Value << "\n";
     } else if (V == "set") {
         FormCommand(Line, "set", Line.Rest);
     } else if (V == "button") {

@@ -1,0 +1,184 @@
+#include "server/CalcBookTemplateHandlers.h"
+
+#include "platform/xml/Xmlutils.h"
+#include "server/AppServer.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CalcBookTemplateHandlers {
+
+namespace {
+
+constexpr const char* TemplateRef = "SP_DOC_TEMPLATE";
+// The workbook and range metadata a template record holds as text children.
+constexpr const char* TemplateParts[] = {"PARAMS", "XL_TEMPLATE"};
+
+XmlElement Record(const XmlElement& Request, TAppServer& Server) {
+    int64_t ID = 0;
+    if (!TAppServer::ParseID(Request.GetAttribute("ID"), ID))
+        TAppServer::Fail(400, "Неверный идентификатор записи: " + TAppServer::Describe(Request));
+    const XmlElement Found = Server.ReadRecord(TemplateRef, ID);
+    if (!Found)
+        TAppServer::Fail(404, "Запись не найдена: " + TAppServer::Describe(Request) + " ID=\"" +
+                                  Request.GetAttribute("ID") + "\"");
+    return Found;
+}
+
+// A template record as the calculation book reads it: a REFERENCE element
+// with the record's attributes, then PARAMS and XL_TEMPLATE.
+std::string ReadTemplate(const XmlElement& Request, TAppServer& Server) {
+    const XmlElement Stored = Record(Request, Server);
+    const XmlElement Reply = Xmlutils::CreateDocumentWithRoot("REFERENCE");
+    Reply.SetAttribute("ref_name", TemplateRef);
+    Stored.ForEachAttribute([&Reply](std::string_view Name, std::string_view Value) {
+        Reply.SetAttribute(Name, Value);
+    });
+    for (const char* Part : TemplateParts)
+        if (const XmlElement Text = Stored.FirstChildElement(Part))
+            Reply.AppendElement(Part).SetText(Text.Text());
+    return Reply.Xml();
+}
+
+// The attributes are the record, PARAMS and XL_TEMPLATE its texts; the
+// picker lists a template by NAME, its DESCRIPTION unless it has one.
+std::string InsertTemplate(const XmlElement& Request, TAppServer& Server) {
+    if (!Request.GetAttribute("ID").empty())
+        TAppServer::Fail(400, "Новая запись не может иметь идентификатор: " + TAppServer::Describe(Request));
+    const XmlElement Made = Xmlutils::CreateDocumentWithRoot(TemplateRef);
+    Request.ForEachAttribute([&Made](std::string_view Name, std::string_view Value) {
+        if (Name != "ref_name" && Name != "action")
+            Made.SetAttribute(Name, Value);
+    });
+    if (Made.GetAttribute("NAME").empty())
+        Made.SetAttribute("NAME", Made.GetAttribute("DESCRIPTION"));
+    for (const char* Part : TemplateParts)
+        if (const XmlElement Sent = Request.FirstChildElement(Part))
+            Made.AppendElement(Part).SetText(Sent.Text());
+    const XmlElement Saved = Server.SaveRecord(TemplateRef, Made);
+    // The reply names the record; the workbook is not sent back.
+    const XmlElement Reply = Xmlutils::CreateDocumentWithRoot(TemplateRef);
+    Saved.ForEachAttribute([&Reply](std::string_view Name, std::string_view Value) {
+        Reply.SetAttribute(Name, Value);
+    });
+    return Reply.Xml();
+}
+
+// Amounts in ten-thousandths, as the client's currency keeps them.
+bool ParseAmount(const std::string& Text, int64_t& Units) {
+    if (Text.empty())
+        return false;
+    char* End = nullptr;
+    const double Value = std::strtod(Text.c_str(), &End);
+    if (End == Text.c_str() || *End != '\0' || !std::isfinite(Value))
+        return false;
+    Units = std::llround(Value * 10000.0);
+    return true;
+}
+
+std::string AmountText(int64_t Units) {
+    const bool Negative = Units < 0;
+    const uint64_t Abs = Negative ? uint64_t(-(Units + 1)) + 1 : uint64_t(Units);
+    std::string Text = std::to_string(Abs / 10000);
+    std::string Fraction = std::to_string(Abs % 10000);
+    Fraction.insert(0, 4 - Fraction.size(), '0');
+    while (!Fraction.empty() && Fraction.back() == '0')
+        Fraction.pop_back();
+    if (!Fraction.empty())
+        Text += "." + Fraction;
+    return (Negative ? "-" : "") + Text;
+}
+
+std::string ValueField(const XmlElement& Column) {
+    if (Column.GetAttribute("REFNAME") != "ZC_PARAMVAL")
+        return "AMOUNT";
+    const std::string Param = Column.GetAttribute("PARAM_ID");
+    if (Param == "-2")
+        return "VALAMOUNT";
+    if (Param == "-3")
+        return "NPAMOUNT";
+    return "PARAMVAL" + Param;
+}
+
+// Attributes of a column that describe it rather than choose records.
+bool Describes(std::string_view Name) {
+    return Name == "CAPTION" || Name == "REFNAME" || Name == "PARAM_ID" || Name.starts_with("_");
+}
+
+std::vector<XmlElement> SourceRecords(const XmlElement& Column, TAppServer& Server) {
+    const std::string RefName = Column.GetAttribute("REFNAME");
+    if (RefName.empty() || !Server.HasReference(RefName))
+        return {};
+    return Server.ListRecords(RefName);
+}
+
+std::string ValueOf(const XmlElement& Column, const XmlElement& Row, const std::vector<XmlElement>& Records) {
+    std::map<std::string, std::string, std::less<>> Wanted;
+    Column.ForEachAttribute([&Wanted](std::string_view Name, std::string_view Value) {
+        if (!Describes(Name))
+            Wanted.emplace(std::string(Name), std::string(Value));
+    });
+    Row.ForEachAttribute([&Wanted](std::string_view Name, std::string_view Value) {
+        if (Name.ends_with("_ID"))
+            Wanted.insert_or_assign(std::string(Name), std::string(Value));
+    });
+    const std::string Field = ValueField(Column);
+    int64_t Sum = 0;
+    bool Any = false;
+    for (const XmlElement& R : Records) {
+        bool Agrees = true;
+        for (const auto& [Name, Value] : Wanted)
+            if (R.HasAttribute(Name) && R.GetAttribute(Name) != Value) {
+                Agrees = false;
+                break;
+            }
+        int64_t Units = 0;
+        if (Agrees && ParseAmount(R.GetAttribute(Field), Units)) {
+            Sum += Units;
+            Any = true;
+        }
+    }
+    return Any ? AmountText(Sum) : std::string();
+}
+
+std::string RefsAmount(const XmlElement& Request, TAppServer& Server) {
+    const XmlElement Refs = Request.FirstChildElement("REFS");
+    const XmlElement Rows = Request.FirstChildElement("ROWS");
+    if (!Refs || !Rows)
+        TAppServer::Fail(400, "В запросе нет колонок (REFS) или строк (ROWS): " + TAppServer::Describe(Request));
+    const XmlElement Reply = Xmlutils::CreateDocumentWithRoot("EXCELREFCALC");
+    const XmlElement Out = Reply.OwnerDocument().ImportNode(Rows, true).AsElement();
+    Reply.AppendChild(Out);
+    std::vector<XmlElement> Columns;
+    for (XmlElement C = Refs.FirstChildElement("REFSID"); C; C = C.NextSiblingElement("REFSID"))
+        Columns.push_back(C);
+    // Each column's records are read once for all rows.
+    std::vector<std::vector<XmlElement>> Records;
+    for (const XmlElement& C : Columns)
+        Records.push_back(SourceRecords(C, Server));
+    for (XmlElement Row = Out.FirstChildElement("ROW"); Row; Row = Row.NextSiblingElement("ROW"))
+        for (std::size_t J = 0; J < Columns.size(); ++J)
+            if (const std::string Value = ValueOf(Columns[J], Row, Records[J]); !Value.empty())
+                Row.SetAttribute("AMOUNT" + std::to_string(J + 1), Value);
+    return Reply.Xml();
+}
+
+} // namespace
+
+std::string ColumnValue(const XmlElement& Column, const XmlElement& Row, TAppServer& Server) {
+    return ValueOf(Column, Row, SourceRecords(Column, Server));
+}
+
+void Register(TAppServer& Server) {
+    Server.RegisterReference(TemplateRef);
+    Server.RegisterHandler(TemplateRef, "read", ReadTemplate);
+    Server.RegisterHandler(TemplateRef, "insert", InsertTemplate);
+    Server.RegisterHandler("EXCELREFCALC", "get_refs_amount", RefsAmount);
+}
+
+} // namespace CalcBookTemplateHandlers

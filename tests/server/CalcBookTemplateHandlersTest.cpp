@@ -1,0 +1,73 @@
+// The calculation-book templates and reference-data columns answered by the
+// embedded server: a template record inserted with its workbook and read
+// back as the book reads it, the example seed's default templates, and the
+// values of reference-data columns computed from the records they name.
+
+#include "ServerTestUtils.h"
+
+#include "platform/rtl/Base64.h"
+#include "platform/xml/Xmlutils.h"
+#include "server/AppServer.h"
+#include "server/CalcBookTemplateHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using server_test::Refusal;
+
+namespace {
+
+class CalcBookTemplates : public ::testing::Test {
+protected:
+    void SetUp() override { server.LoadSeed(server_test::ExampleSeedDir()); }
+    TAppServer server{":memory:"};
+};
+
+TEST_F(CalcBookTemplates, ATemplateIsStoredWithItsBookAndReadBackAsTheBookReadsIt) {
+    EXPECT_EQ(server.Execute(R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="insert" BUDGET_ID="1" CATEGORY_ID="401" )"
+                             R"(DESCRIPTION="Индексы" ZC_FUND_ID="161"><PARAMS>$C$3=REFSID=CAPTION=ИБР,Template=</PARAMS>)"
+                             R"(<XL_TEMPLATE><![CDATA[UEsDBA==]]></XL_TEMPLATE></REFERENCE>)"),
+              R"(<SP_DOC_TEMPLATE ID="303" VERSION="1" BUDGET_ID="1" CATEGORY_ID="401" DESCRIPTION="Индексы" )"
+              R"(ZC_FUND_ID="161" NAME="Индексы"/>)");
+    EXPECT_EQ(server.Execute(R"(<TASK><REFERENCE ref_name="SP_DOC_TEMPLATE" action="read" ID="303"/></TASK>)"),
+              R"(<TASK><REFERENCE ref_name="SP_DOC_TEMPLATE" ID="303" VERSION="1" BUDGET_ID="1" CATEGORY_ID="401" )"
+              R"(DESCRIPTION="Индексы" ZC_FUND_ID="161" NAME="Индексы"><PARAMS>$C$3=REFSID=CAPTION=ИБР,Template=</PARAMS>)"
+              R"(<XL_TEMPLATE>UEsDBA==</XL_TEMPLATE></REFERENCE></TASK>)");
+    // The picker lists it by NAME.
+    EXPECT_EQ(server.ListRecords("SP_DOC_TEMPLATE", {{"NAME", "Индексы"}}).size(), 1u);
+    EXPECT_EQ(Refusal(server, R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="read" ID="999"/>)").Code(), 404);
+    EXPECT_EQ(Refusal(server, R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="insert" ID="5"/>)").Code(), 400);
+}
+
+TEST_F(CalcBookTemplates, TheSeedHoldsADefaultWorkbookUnderEveryTemplateKey) {
+    for (const char* Key : {"planning.xl.default_calc_template", "planning.xl.default_data_template",
+                            "planning.xl.default_calc_template_diffnodiff", "planning.xl.default_calc_template_diffdiff",
+                            "planning.xl.default_calc_template_diffnodiffoutbdg",
+                            "planning.xl.default_calc_template_diffdiffoutbudg"}) {
+        SCOPED_TRACE(Key);
+        const auto Stored = server.ListRecords("SYSPARAM", {{"NAME", Key}});
+        ASSERT_EQ(Stored.size(), 1u);
+        const std::vector<uint8_t> Book = DecodeBase64(Stored[0].GetAttribute("VALUE"));
+        // An .xlsx package: a zip archive.
+        ASSERT_GT(Book.size(), 4u);
+        EXPECT_EQ(std::string(Book.begin(), Book.begin() + 2), "PK");
+    }
+}
+
+TEST_F(CalcBookTemplates, ReferenceColumnsAreComputedFromTheRecordsTheyName) {
+    const std::string Reply = server.Execute(
+        R"(<EXCELREFCALC action="get_refs_amount"><REFS>)"
+        R"(<REFSID CAPTION="ИБР" REFNAME="ZC_PARAMVAL" ZC_FUND_ID="161" ZC_VER_ID="151" ZC_PARAMVALTYPE_ID="1" PARAM_ID="1"/>)"
+        R"(<REFSID CAPTION="НП" REFNAME="ZC_PARAMVAL" ZC_FUND_ID="161" ZC_VER_ID="151" PARAM_ID="-3"/>)"
+        R"(<REFSID CAPTION="Нет" REFNAME="ZC_PARAMVAL" ZC_FUND_ID="999"/>)"
+        R"(<REFSID CAPTION="Неизвестно" REFNAME="NOSUCH"/></REFS>)"
+        R"(<ROWS PARAM_ID="4"><ROW ZC_BUDGET_ID="101" BUDGET_NAME="Березовский"/><ROW ZC_BUDGET_ID="102"/></ROWS>)"
+        R"(</EXCELREFCALC>)");
+    EXPECT_EQ(Reply, R"(<EXCELREFCALC><ROWS PARAM_ID="4">)"
+                     R"(<ROW ZC_BUDGET_ID="101" BUDGET_NAME="Березовский" AMOUNT1="1.294" AMOUNT2="356365.5"/>)"
+                     R"(<ROW ZC_BUDGET_ID="102" AMOUNT1="1.28" AMOUNT2="296846.6"/></ROWS></EXCELREFCALC>)");
+    EXPECT_EQ(Refusal(server, R"(<EXCELREFCALC action="get_refs_amount"/>)").Code(), 400);
+}
+
+} // namespace
