@@ -281,12 +281,12 @@ const std::string WorkstationShow = "state\nmodified\n";
 const std::vector<TSaveCase>& WorkstationAndFinancingSaves() {
     static const std::vector<TSaveCase> Cases = {
         // Stored by its perform, then read again (the grant record, the
-        // fund's parts and normatives, the lines...).
+        // fund's parts and normatives, the lines, the pieces' stored books).
         {"the grant workstation with its fund amount changed",
          GrantSession + "set edtFundAmount=1600000000\n",
          "answer yes\nanswer yes\nanswer yes\nanswer yes\nanswer yes\nanswer yes\nanswer yes\n"
          "answer yes\nanswer yes\nanswer yes\naction SaveAction\n",
-         5, WorkstationShow, 1, false},
+         15, WorkstationShow, 1, false},
         {"a new subvention calculated by its method",
          "document ZCSubventionFKDocument\nsetxml financing-subvention.xml\nshow\nanswer ok\n"
          "action actCalc\n",
