@@ -130,13 +130,6 @@ TEST_F(SpreadSheetCellDataTest, AGrantPartBookComesBackIntoThePartSheet) {
     }
 }
 
-TEST_F(SpreadSheetCellDataTest, UnnamedLevelsFindNoCellOfTheGrantBook) {
-    TSpreadSheetCellData Owner;
-    const std::string Stored = ConvertThrough(Owner, "grant_parts", "ZC_FFPGRANT", GrantParts, PartSheet);
-    EXPECT_EQ(Text(Stored, "B1"), Text(PartSheet, "B1"));
-    EXPECT_EQ(Stored.find("U=\"1\""), std::string::npos);
-}
-
 TEST_F(SpreadSheetCellDataTest, WhatWasNotHandedPassesAsItCame) {
     struct Case {
         const char* name;

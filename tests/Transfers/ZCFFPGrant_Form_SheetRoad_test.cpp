@@ -117,7 +117,7 @@ TEST_F(GrantSheetRoad, PartTwoIsComputedOnItsSheetAndItsAmountsComeBackIntoTheLi
     Lines->Post();
 
     const std::string Text =
-        Module.As<ICustomCalcConversionResult>()->getCalcBook(Template, "PARAM_ID=ARM_PART2_SUM");
+        F.GetCalcBook(Template, "PARAM_ID=ARM_PART2_SUM", false);
     ASSERT_FALSE(Text.empty());
     const XmlElement Sheet = Xmlutils::LoadFromXML(Text);
     EXPECT_EQ(Sheet.GetAttribute("LINK"), "ZC_FFPGRANT=163;151;0;ARM_PART2_SUM");
@@ -140,8 +140,8 @@ TEST_F(GrantSheetRoad, TheNormativeSheetReplacesTheGrantByTheServersRevenueForec
     SysDM().SetSysParam("zelcor.armchecks", "0");
     TfrmZCFFPGrantList& F = Open();
     EXPECT_EQ(LineValue(F, "101", "NORM2_TOTAL"), "61875000");
-    const std::string Text = Module.As<ICustomCalcConversionResult>()->getCalcBook(
-        F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM");
+    const std::string Text =
+        F.GetCalcBook(F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM", false);
     ASSERT_FALSE(Text.empty());
     // The replaced grant is the forecast revenue of the tax (the server's
     // plan-in lines) times the line's final normative.
@@ -156,8 +156,8 @@ TEST_F(GrantSheetRoad, TheNormativeSheetReplacesTheGrantByTheServersRevenueForec
 TEST_F(GrantSheetRoad, TheRegionalNormativeIsFittedAndATaxWithoutLocalShareReplacesNothing) {
     TfrmZCFFPGrantList& F = Open();
     ASSERT_TRUE(F.IsWrelArmChecksEnabled());
-    const std::string Text = Module.As<ICustomCalcConversionResult>()->getCalcBook(
-        F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM");
+    const std::string Text =
+        F.GetCalcBook(F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM", false);
     ASSERT_FALSE(Text.empty());
     // The fitted normative 0,7 of the first tax: 63840 of local revenue at
     // a local normative of 0,35 replace 127680 of the grant.

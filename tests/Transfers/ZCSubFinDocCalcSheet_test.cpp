@@ -265,8 +265,10 @@ TEST_F(CalcSheetTest, HiddenCalculationTakesTheSheetBackAndLeavesNothingBehind) 
         ComPtr<IClientObject>(Doc.Get()).As<ICustomCalcConversionResult>();
     ASSERT_TRUE(Conversion);
     Log.clear();
+    // The conversion reads the engine's calculation sheet: a sheet without
+    // columns or rows has no cells.
     EXPECT_EQ(Conversion->getCalcBook("Шаблон субвенции", "PARAM_ID=1"),
-              R"(<SPREADSHEET NAME="Расчет субвенции" LINK="ZC_SUBVENTIONFK=251"/>)");
+              R"(<SHEET VERSION="1" NAME="Расчет субвенции"><CELL/><DIMENSION/></SHEET>)");
     // Without a fund the dimension has no VALUE.
     EXPECT_THAT(Log, ElementsAre("SetCalcSheetLink ZC_SUBVENTIONFK=251",
                                  "XLEdit Шаблон субвенции [\"PARAMFIELDS=\"\"CAPTION=Фонд,"
