@@ -66,11 +66,17 @@ std::vector<std::pair<std::string, std::string>> ColumnLines(const std::string& 
     Levels.SetDelimiter('|');
     Levels.SetStrictDelimiter(true);
     Levels.SetDelimitedText(Caption);
-    const bool Named = !LevelNames.empty() && static_cast<size_t>(Levels.Count()) == LevelNames.size();
+    const size_t Depth = static_cast<size_t>(Levels.Count());
+    const bool Named = Depth >= 2 && Depth <= LevelNames.size();
     std::vector<std::pair<std::string, std::string>> Lines;
-    for (int32_t I = 0; I < Levels.Count(); ++I)
-        if (!Levels[I].empty())
-            Lines.emplace_back(Named ? LevelNames[static_cast<size_t>(I)] : Levels[I], Levels[I]);
+    for (size_t I = 0; I < Depth; ++I) {
+        const std::string& Level = Levels[static_cast<int32_t>(I)];
+        if (Level.empty())
+            continue;
+        // The last level is always the value, whatever lies between.
+        const size_t Name = I + 1 == Depth ? LevelNames.size() - 1 : I;
+        Lines.emplace_back(Named ? LevelNames[Name] : Level, Level);
+    }
     return Lines;
 }
 

@@ -12,8 +12,10 @@
 //   books name them ("Взаимодействующий бюджет" for ZC_BUDGET_ID; another
 //   field by its own name), valued by the row's key;
 // - column dimensions: the levels of the column's caption ("|"), each named
-//   after itself, unless the owner names the levels and the caption has
-//   exactly that many (the grant's part sheets: "Этап", "Часть", "Значение");
+//   after itself, unless the owner names the levels (the grant's part
+//   sheets: "Этап", "Часть", "Значение") and the caption has two of them or
+//   more, but no more than names: its leading levels take the leading names,
+//   its last level the last name ("Часть|Дотации": "Этап", "Значение");
 // - the cell's amount is the sheet's value as the user reads it; its
 //   CC_GUID names the column letters and the row.
 // The way back types every converted amount into its cell as the user

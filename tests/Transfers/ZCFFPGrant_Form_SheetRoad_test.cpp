@@ -136,6 +136,35 @@ TEST_F(GrantSheetRoad, PartTwoIsComputedOnItsSheetAndItsAmountsComeBackIntoTheLi
     EXPECT_EQ(F.edtFund[1]->GetAsString(), "300000000") << "the part's amount written back as it was";
 }
 
+TEST_F(GrantSheetRoad, AConvertedPartSheetComesBackIntoTheLines) {
+    TfrmZCFFPGrantList& F = Open();
+    F.FGlobalPartNo = 2;
+    const ComPtr<ICustomCalcConversionResult> Conversion = Module.As<ICustomCalcConversionResult>();
+    const XmlElement View = Xmlutils::LoadFromXML(
+        Conversion->getCalcBook(F.GetSheetTemplateName("ARM_PART2_SUM"), "PARAM_ID=ARM_PART2_SUM"));
+    ASSERT_TRUE(View);
+    ASSERT_EQ(View.TagName(), "SHEET");
+    // Sheet column 4 holds part 1's grant of its second stage: part | stage | value.
+    XmlElement Grant;
+    for (const XmlElement& Cell : View.GetElementsByTagName("CELL")) {
+        if (!Cell.GetAttribute("CC_GUID").starts_with("S00000005"))
+            continue;
+        for (const XmlElement& D : Cell.GetElementsByTagName("DIM"))
+            if (D.GetAttribute("NAME") == "Взаимодействующий бюджет" && D.GetAttribute("VAL") == "101")
+                Grant = Cell;
+    }
+    ASSERT_TRUE(Grant) << View.Xml();
+    bool Named = false;
+    for (const XmlElement& D : Grant.GetElementsByTagName("DIM"))
+        Named = Named || (D.GetAttribute("NAME") == "Значение" && D.GetAttribute("TEXT") == "Дотации");
+    EXPECT_TRUE(Named) << Grant.Xml();
+
+    Grant.SetAttribute("AMOUNT", "12345");
+    Conversion->setCalcBook(View.Xml(), "PARAM_ID=ARM_PART2_SUM");
+    EXPECT_EQ(LineValue(F, "101", "PART11_TOTAL"), "12345");
+    EXPECT_TRUE(F.Part2SSHelper->HasLocalCalcBook());
+}
+
 TEST_F(GrantSheetRoad, TheNormativeSheetReplacesTheGrantByTheServersRevenueForecast) {
     SysDM().SetSysParam("zelcor.armchecks", "0");
     TfrmZCFFPGrantList& F = Open();
