@@ -36,6 +36,7 @@
 #include "platform/sys/UserSettings.h"
 #include "platform/vcl/Forms.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -73,10 +74,13 @@ void RegisterClasses(ZelcorClasses::TClassRegistry& Registry) {
 // which only the library can reach, so they read their stores through the host's
 // server channel. Dimension captions come from those modules, grid layouts go to
 // the settings the host names.
+std::array<TRefDataModule*, 6> HostDataModules() {
+    return {&SysDM(), &PlanningDM(), &AnalysisDM(), &ClientDM(), &ExpenseDM(), &StdDM()};
+}
+
 void ConnectToHost() {
     const auto Load = [](TNDataStore* Store) { Stdlistform::LoadDataStore(Store); };
-    for (TRefDataModule* Module : std::initializer_list<TRefDataModule*>{
-             &SysDM(), &PlanningDM(), &AnalysisDM(), &ClientDM(), &ExpenseDM(), &StdDM()})
+    for (TRefDataModule* Module : HostDataModules())
         Module->SetRefetchHandler(Load);
     CCDimension_Captions::InstallHostLookups();
     InstallUserSettingsGridLayout();
@@ -132,6 +136,9 @@ void InstallSystemContext(int64_t BudgetID, int32_t WorkYear, double WorkDate,
     Params.SetCommaText(SysParams);
     TStringList Granted;
     Granted.SetCommaText(Rights);
+    // A new session's records are read from its server, not kept from the last one's.
+    for (TRefDataModule* Module : HostDataModules())
+        Module->ClearStores();
     TSysDM& Sys = SysDM();
     Sys.SetBudgetID(BudgetID);
     Sys.SetWorkYear(WorkYear);

@@ -551,6 +551,13 @@ bool TAppServer::PutRecord(const std::string& RefName, const XmlElement& Record)
     return true;
 }
 
+void TAppServer::RunInOneUnit(const std::function<void()>& Work) {
+    std::lock_guard lock(FMutex);
+    TUnit unit(*FStore);
+    Work();
+    unit.Commit();
+}
+
 bool TAppServer::DeleteRecord(const std::string& RefName, int64_t ID) {
     std::lock_guard lock(FMutex);
     TUnit unit(*FStore);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,6 +100,9 @@ public:
     bool PutRecord(const std::string& RefName, const XmlElement& Record);
     // False when there was no such record.
     bool DeleteRecord(const std::string& RefName, int64_t ID);
+    // Runs Work as one unit of work: every record call it makes is kept, or
+    // none when it raises.
+    void RunInOneUnit(const std::function<void()>& Work);
 
     // The request as errors name it: element, ref_name, action.
     static std::string Describe(const XmlElement& Request);

@@ -369,6 +369,7 @@ void FillVersionCaptions(const XmlElement& Record, TAppServer& Server) {
 
 const std::vector<std::string>& References() {
     static const std::vector<std::string> names = {
+        "ARMDIRECTOR",
         "ASSREFERENCE",
         "ASSREQUEST",
         "BUDGET",
@@ -387,6 +388,7 @@ const std::vector<std::string>& References() {
         "SP_VERTREE",
         "SYSPARAM",
         "SYSRIGHT",
+        "SYSUSER",
         "TERRITORY",
         "ZC_BUDGET",
         "ZC_BUDGGROUP",
@@ -396,6 +398,7 @@ const std::vector<std::string>& References() {
         "ZC_FFPGRANT",
         "ZC_FUND",
         "ZC_INVESTMENT_PROJECT",
+        "ZC_MEASUREDOC_DATE",
         "ZC_MEASUREDOC_SHELUDE",
         "ZC_PARAMVAL",
         "ZC_PARAMVALCALC",

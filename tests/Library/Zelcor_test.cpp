@@ -11,6 +11,8 @@
 #include "platform/host/Clientobject.h"
 #include "platform/host/Kernel.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/DateUtils.h"
+#include "server/AppServer.h"
 #include "support/ScriptedServer.h"
 #include "support/ScriptedUser.h"
 
@@ -520,6 +522,85 @@ TEST_F(HostSessionTest, FormCommandsDriveTheFormAndNameWhatIsMissing) {
         << "the edit wrote its field: " << Doc->XMLData();
     Doc = nullptr;
     Clientobject::ProcessReleased();
+}
+
+// A user who closes every window the library opens by itself and declines
+// every question: each class is shown as a host would show it, with nobody
+// going further.
+class TDecliningUser final : public IUserInterface {
+public:
+    int MessageBox(const std::string& Text, const std::string&, int) override {
+        Shown.push_back(Text);
+        return IDCANCEL;
+    }
+    void ShowMessage(const std::string& Text) override { Shown.push_back(Text); }
+    int RunModal(TCustomForm& Form) override {
+        Shown.push_back("[окно] " + Form.Caption());
+        return mrCancel;
+    }
+    void ShowException(const Exception& E) override { Errors.push_back(E.Message()); }
+    void SetWaitCursor(bool) override {}
+
+    std::vector<std::string> Shown;
+    std::vector<std::string> Errors;
+};
+
+// Every class of the table as the host meets it: its class object by
+// identifier, an instance set up by the host's kernel (a module as a
+// top-level object, a reference as a picker, a document as a new one),
+// shown, closed and let go; at the end nothing of the library is alive.
+TEST_F(HostSessionTest, EveryClassIsMadeByIdentifierInitialisedShownAndReleased) {
+    const auto Embedded = std::make_shared<TAppServer>(":memory:");
+    Embedded->LoadSeed(std::string(ZELCOR_EXAMPLES) + "/seed");
+    const auto Declining = std::make_shared<TDecliningUser>();
+    ASSERT_EQ(Services->SetServerChannel(Embedded), S_OK);
+    ASSERT_EQ(Services->SetUserInterface(Declining), S_OK);
+    ASSERT_EQ(Services->SetSystemContext(1, 2025, double(EncodeDate(2025, 1, 1)), "", ""), S_OK);
+    // The host's definitions of the classes it opens with parameters of their
+    // own: the method dialogs the server's methods name, the schedule's model.
+    for (const XmlElement& Method : Embedded->ListRecords("PL_CALCMETHOD"))
+        Kernel.SetClassParams(Method.GetAttribute("CLIENTOBJECT_NAME"), Method.GetAttribute("CLIENTOBJECT_PARAMS"));
+    Kernel.SetClassParams("ZCMeasureDocSheludeDocument", "MODEL=2");
+    using namespace ZelcorClasses;
+    ASSERT_EQ(Classes().size(), 61u);
+    for (const TZelcorClassInfo& Class : Classes()) {
+        const std::string CoClass(Class.CoClassName);
+        SCOPED_TRACE(CoClass);
+        const TGUID ID = Class.ClassID;
+        Kernel.RegisterClass(CoClass, [ID] { return NewObject(ID); });
+        ComPtr<IClientObject> Obj;
+        try {
+            switch (Class.Kind) {
+            case ckModule:
+                Obj = Kernel.CreateTopLevelObject(CoClass, "");
+                break;
+            case ckListReference:
+            case ckDialogReference:
+                Obj = Kernel.CreateChildObject(CoClass, nullptr, "", "").As<IClientObject>();
+                break;
+            case ckDocument:
+                Obj = Kernel.CreateObject(CoClass, nullptr, "", "DocAction=Insert").As<IClientObject>();
+                break;
+            }
+            ASSERT_TRUE(Obj);
+            EXPECT_EQ(Obj->ClassName(), CoClass);
+            Obj->Show();
+            Obj->Close(false);
+        } catch (const Exception& E) {
+            ADD_FAILURE() << E.Message();
+        }
+        if (Class.Kind == ckModule && Obj)
+            Kernel.CloseTopLevelObject(Obj.Get());
+        Obj = nullptr;
+        Kernel.Clear();
+        Clientobject::ProcessReleased();
+        EXPECT_EQ(Services->ProcessMessages(), S_OK);
+        EXPECT_THAT(Services->FormCaptions(), IsEmpty());
+        EXPECT_EQ(CanUnloadNow(), S_OK);
+        EXPECT_THAT(Declining->Errors, IsEmpty());
+        Declining->Errors.clear();
+    }
+    EXPECT_EQ(CanUnloadNow(), S_OK);
 }
 
 TEST_F(LibraryTest, NullArgumentsAreRefused) {

@@ -162,6 +162,24 @@ TEST_F(ZcHostTest, FinancingSessionListsTheDocumentsCreatesExpenseDocumentsAndCh
     EXPECT_EQ(Subventions.front().GetAttribute("AMOUNT"), "545604043.6");
     EXPECT_EQ(Subventions.front().GetAttribute("REMARK"),
               "Рассчитано методом \"Распределение пропорционально численности населения\"");
+
+    // From the register: a new document, two districts chosen in the budget
+    // dialog, the lines calculated by the method, saved and opened again.
+    const std::string FromList = Out.str().substr(Out.str().find("> child ZC_SUBVENTIONFK_new\n"));
+    EXPECT_THAT(FromList, HasSubstr("  [окно] Выбор взаимодействующего бюджета\n  > кнопка поля edtRef\n"
+                                    "  [окно] Взаимодействующие бюджеты\n  > выбрано: 101,102\n  > ОК\n"));
+    const auto FromRegister = Server.ListRecords("ZC_SUBVENTIONFK", {{"DOC_NUMBER", "4"}}, true);
+    ASSERT_EQ(FromRegister.size(), 1u) << Out.str();
+    EXPECT_EQ(FromRegister.front().GetAttribute("AMOUNT"), "114210395.6");
+    std::vector<std::string> Lines;
+    for (const XmlElement& Line : Xmlutils::GetChildElements(FromRegister.front().FirstChildElement("ZC_SUBFINLINE")))
+        Lines.push_back(Line.GetAttribute("ZC_BUDGET_ID") + "=" + Line.GetAttribute("AMOUNT"));
+    EXPECT_THAT(Lines, ::testing::ElementsAre("101=75295850", "102=38914545.6"));
+    const std::string Reopened = FromList.substr(FromList.find("> load last\n"));
+    EXPECT_THAT(Reopened, HasSubstr("  окно объекта: Редактирование субвенции ФК № 4 от 10.03.2025\n"));
+    EXPECT_THAT(Reopened, HasSubstr("    AmountEdit=114210395,60\n"));
+    EXPECT_THAT(Reopened, HasSubstr("\"Бюджет Верхнеозерского муниципального района\",\"Бюджет муниципального "
+                                    "района\",\"38" + Nbsp + "914" + Nbsp + "545,60\""));
 }
 
 TEST_F(ZcHostTest, MenuChoosesAPopupItemTheUserCanReach) {
@@ -598,6 +616,10 @@ TEST_F(ZcHostTest, ScriptMistakesNameTheLine) {
         {"unknown class identifier", "open {00000000-0000-0000-0000-000000000001}\n",
          "s.zcs:1: ошибка: Неизвестный идентификатор класса"},
         {"document without object", "xml\n", "s.zcs:1: строка 1: нет текущего объекта"},
+        {"a child the object does not have", "open ZCFundModule\nchild ZC_FUND_new\n",
+         "s.zcs:2: строка 2: у текущего объекта нет дочернего объекта ZC_FUND_new"},
+        {"a summary it cannot read", "summary {ZC_FUND ID=1 CAPTION}\n",
+         "s.zcs:1: ошибка: итог: нет записи {ZC_FUND ID=1 CAPTION}"},
         {"answer never used", "echo x\nanswer yes\n", "s.zcs:2: ответ сценария не понадобился"},
         {"window without answer",
          "document ZCBudgGroupDocument\npicker ZC_BUDGET zc_budget_ref MULTISELECT=1\nselect\n",
@@ -718,6 +740,8 @@ TEST_F(ZcHostTest, TheSheetEditorAndTheCalculationFormAreWorkedAndAReportIsWritt
              "редактор закрыт, изменения приняты",
              "PL_CALCFORM!RES_AMOUNT = 132500",
              "CALCFORMULA=\"(B1+B2)*0,9+T0\"",
+             "итог: расчетный лист: замена дотации нормативом 39 875\n",
+             "итог: расчетная форма: 132 500\n",
          })
         EXPECT_THAT(Text, HasSubstr(Part));
     const std::string Prefix = "  отчет: ";
@@ -827,6 +851,7 @@ TEST_F(ZcHostTest, TheGrantsFundAmountIsComputedByItsCalculationForm) {
     EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B1 = 1200000000"));
     EXPECT_THAT(Text, HasSubstr("PL_CALCFORM!B2 = 300000000"));
     EXPECT_THAT(Text, HasSubstr("edtFundAmount=1650000000,00"));
+    EXPECT_THAT(Text, HasSubstr("итог: объем фонда по расчетной форме 1 650 000 000,00\n"));
     EXPECT_THAT(Text, HasSubstr("Удалить расчетную форму \"Объем фонда\"?"));
     EXPECT_THAT(Text, HasSubstr("edtFundAmount=0,00"));
 }

@@ -1,4 +1,5 @@
 #include "tools/zchost/ZcHost.h"
+#include "tools/zchost/ZcHostText.h"
 
 #include "tools/zchost/ConversionOwner.h"
 #include "platform/analysis/Ccfunctiondlg.h"
@@ -7,6 +8,7 @@
 #include "platform/com/DllEntryPoints.h"
 #include "platform/host/Clientobject.h"
 #include "platform/host/HostClasses.h"
+#include "platform/host/Referenceedit.h"
 #include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -19,6 +21,7 @@
 #include "platform/spreadsheet/Spreadsheetdoc.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "server/SeedBudgets.h"
 
 #include <pugixml.hpp>
 
@@ -36,75 +39,10 @@
 
 namespace {
 
-std::string Trimmed(const std::string& S) {
-    const auto First = S.find_first_not_of(" \t\r\n");
-    if (First == std::string::npos)
-        return {};
-    return S.substr(First, S.find_last_not_of(" \t\r\n") - First + 1);
-}
-
-// The first word and the rest of the text.
-std::pair<std::string, std::string> SplitWord(const std::string& S) {
-    const std::string T = Trimmed(S);
-    const auto Blank = T.find_first_of(" \t");
-    if (Blank == std::string::npos)
-        return {T, {}};
-    return {T.substr(0, Blank), Trimmed(T.substr(Blank))};
-}
-
-std::string Lower(std::string S) {
-    std::transform(S.begin(), S.end(), S.begin(),
-                   [](unsigned char C) { return char(std::tolower(C)); });
-    return S;
-}
-
-// NAME=VALUE words separated by blanks; a value with blanks is written in
-// double quotes, a quote inside it doubled (CAPTION="Район ""Северный""").
-std::vector<std::pair<std::string, std::string>> Assignments(const std::string& Text, int Line) {
-    const std::string Where = "строка " + std::to_string(Line) + ": ";
-    auto Blank = [](char C) { return C == ' ' || C == '\t'; };
-    std::vector<std::pair<std::string, std::string>> Result;
-    size_t I = 0;
-    for (;;) {
-        while (I < Text.size() && Blank(Text[I]))
-            ++I;
-        if (I == Text.size())
-            return Result;
-        const size_t Start = I;
-        while (I < Text.size() && Text[I] != '=' && !Blank(Text[I]))
-            ++I;
-        if (I == Start || I == Text.size() || Text[I] != '=') {
-            while (I < Text.size() && !Blank(Text[I]))
-                ++I;
-            throw Exception(Where + "ожидалось ИМЯ=ЗНАЧЕНИЕ: " + Text.substr(Start, I - Start));
-        }
-        std::string Name = Text.substr(Start, I - Start);
-        std::string Value;
-        ++I;
-        if (I < Text.size() && Text[I] == '"') {
-            for (++I;; ++I) {
-                if (I == Text.size())
-                    throw Exception(Where + "не закрыта кавычка значения " + Name);
-                if (Text[I] == '"') {
-                    if (I + 1 < Text.size() && Text[I + 1] == '"') {
-                        Value += '"';
-                        ++I;
-                        continue;
-                    }
-                    ++I;
-                    break;
-                }
-                Value += Text[I];
-            }
-            if (I < Text.size() && !Blank(Text[I]))
-                throw Exception(Where + "после кавычки значения " + Name + " ожидался пробел");
-        } else {
-            while (I < Text.size() && !Blank(Text[I]))
-                Value += Text[I++];
-        }
-        Result.emplace_back(std::move(Name), std::move(Value));
-    }
-}
+using ZcHostText::Assignments;
+using ZcHostText::Lower;
+using ZcHostText::SplitWord;
+using ZcHostText::Trimmed;
 
 std::string ElementText(const pugi::xml_node& Node) {
     std::ostringstream Out;
@@ -413,7 +351,7 @@ int TConsoleUser::RunModal(TCustomForm& Form) {
     }
     auto* Handler = dynamic_cast<IAdvancedReferenceHandler*>(&Form);
     if (Handler == nullptr)
-        return Unanswered("в окне нельзя выбрать строки"), int(mrCancel);
+        return ChooseThroughEdit(Form, Answer);
     Handler->SelectRows(Answer.Text);
     const std::string Marked = Handler->GetSelectedRows();
     // An identifier the window does not hold is the script's mistake: nothing is chosen.
@@ -432,6 +370,33 @@ int TConsoleUser::RunModal(TCustomForm& Form) {
     FOut << "  > выбрано: " << (Marked.empty() ? "(ничего)" : Marked) << "\n";
     // The window's OK: the marked rows become the picker's result.
     return Handler->Select() ? int(mrOk) : int(mrCancel);
+}
+
+// A dialog whose one reference edit opens its picker within the dialog's
+// turn: the user presses the edit's button, chooses there, then OK.
+int TConsoleUser::ChooseThroughEdit(TCustomForm& Form, const TUserAnswer& Answer) {
+    TCustomReferenceEdit* Edit = nullptr;
+    TButton* Default = nullptr;
+    for (int I = 0; I < Form.ComponentCount(); ++I) {
+        if (auto* E = dynamic_cast<TCustomReferenceEdit*>(Form.Components(I)); E && E->ModalPicker()) {
+            if (Edit != nullptr)
+                return Unanswered("в окне несколько полей выбора"), int(mrCancel);
+            Edit = E;
+        }
+        if (auto* B = dynamic_cast<TButton*>(Form.Components(I)); B && B->Default())
+            Default = B;
+    }
+    if (Edit == nullptr || Default == nullptr)
+        return Unanswered("в окне нельзя выбрать строки"), int(mrCancel);
+    FOut << "  > кнопка поля " << Edit->Name() << "\n";
+    FAnswers.push_front(Answer);
+    Edit->EditButtonClickByUser();
+    if (Edit->IsEmpty())
+        return mrCancel;
+    FOut << "  > " << Default->Caption() << "\n";
+    Form.SetModalResult(mrNone);
+    Default->Click();
+    return Form.ModalResult() == mrNone ? int(mrCancel) : Form.ModalResult();
 }
 
 void TConsoleUser::ShowException(const Exception& E) {
@@ -519,6 +484,9 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
         FOptions.DatabaseIsUri ? RecordStore::TPathKind::Uri : RecordStore::TPathKind::FileName);
     if (FServer->DatabaseCreated())
         FServer->LoadSeed(FOptions.SeedPath);
+    if (FOptions.SeedBudgets > 0)
+        FOut << "Бюджетов фонда " << SeedBudgets::FundID << " добавлено: "
+             << SeedBudgets::AddBudgets(*FServer, FOptions.SeedBudgets) << "\n";
     FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
                                            FOptions.Input != nullptr ? *FOptions.Input : std::cin);
     FChannel = std::make_shared<TFaultingChannel>(FServer);
@@ -718,7 +686,8 @@ void TZcHost::ListClasses() {
     int Classes = 0;
     for (const TZelcorClassEntry& Class : FClasses) {
         if (Class.ClassName.empty()) {
-            FOut << Class.ClassIDText << "  " << Class.CoClassName << "  (no class)  not served\n";
+            FOut << Class.ClassIDText << "  " << Class.CoClassName << "  (no class: "
+                 << ClasslessCoClassText(Class.CoClassName) << ")  not served\n";
             continue;
         }
         ++Classes;
@@ -759,10 +728,16 @@ options:
   --reports PATH    the folder of the report templates (default: Reports beside the library)
   --report-output PATH  where reports are written (default: a folder in the temporary one);
                     the path of each report written is printed
+  --seed-budgets N  fund 163 of the seed distributes to N budgets (generated, with their
+                    host budgets and territories), and its grant 170 has a line for each
+  --summary TEXT    once the script ran through, prints "итог: " and TEXT with the server's
+                    figures put in, as the summary action does
   --host-folder PATH  the folder the library takes for the host program's: the source-data
                     import reads its settings file Lumo2Imp.ini there (default: zchost's own)
 
 session script: one action per line; blank lines and lines starting with # are skipped.
+  child NAME                   the current object's child NAME (a window its form opened, as
+                               a list's new document "ZC_SUBVENTIONFK_new") becomes current
   open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
                                PARAMS is its parameter text (NAME=VALUE,...). It becomes current.
   document CLASS [PARAMS]      a new document object; it becomes current
@@ -790,7 +765,9 @@ session script: one action per line; blank lines and lines starting with # are s
   save [NAME=VALUE ...]        the current document form's OK: its checks and questions, then
                                the record saved (perform) and the form closed; NAME=VALUE are
                                context attributes of the save request
-  choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them
+  choose IDS                   the next picker window marks the rows IDS (1,2,...) and takes them;
+                               a dialog of one picker field (the budget selection) gets them
+                               through its field's picker, then its OK
   cancel-form                  the next window is closed with Cancel
   select                       the current picker lets the user choose; prints the choice
   notify                       hands the picker's choice to the current object (result event)
@@ -825,6 +802,15 @@ session script: one action per line; blank lines and lines starting with # are s
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
   echo TEXT                    prints TEXT
+  summary TEXT                 prints "итог: " and TEXT with the server's figures put in:
+                               {REF NAME=VALUE ... FIELD} the field of the first record of REF
+                               with those values (its lines' fields summed when the record has
+                               none: {ZC_SUBVENTIONFK DOC_NUMBER=4 ZC_SUBFINLINE/AMOUNT}),
+                               {# REF NAME=VALUE ...} the number of such records,
+                               {# REF NAME=VALUE ... LINES} the number of their LINES elements
+                               {@ CONTROL} the text of the current object's form's CONTROL
+                               {! CHILD|- PAGE ADDRESS} a cell of the sheet editor or calculation
+                               form, as "editor ... cell" prints it
 
 Errors name the script line. The exit code is 0 only when the script ran to its end
 without an unexpected message, error or window, and every queued answer was used.
@@ -850,6 +836,18 @@ IReference& TZcHost::CurrentPicker(const TLine& Line) {
     if (!FPicker)
         throw EScriptError("строка " + std::to_string(Line.Number) + ": нет справочника выбора");
     return *FPicker;
+}
+
+std::string TZcHost::EditorCellText(const std::string& Args) {
+    const auto [Child, Rest] = SplitWord(Args);
+    const auto [Page, Cell] = SplitWord(Rest);
+    ComPtr<IClientObject> Obj;
+    if (FObject)
+        Obj = Child == "-" ? FObject : FObject->Get_Children(Child);
+    const ComPtr<ISpreadSheetEditor> Editor = Obj ? Spreadsheetdoc::EditorOf(Obj.Get()) : nullptr;
+    if (!Editor || Page.empty() || Cell.empty())
+        throw Exception("итог: нет редактора расчетного листа или формы для {! " + Args + "}");
+    return Editor->EditorCellText(Page, Cell);
 }
 
 void TZcHost::Editor(const TLine& Line) {
@@ -925,6 +923,21 @@ void TZcHost::PrintState() {
     FOut << Text << "\n";
     while (std::getline(Lines, Text))
         FOut << "    " << Text << "\n";
+}
+
+std::string TZcHost::ControlText(const std::string& Name) {
+    if (!FObject)
+        throw Exception("итог: нет текущего объекта для {@ " + Name + "}");
+    std::string Form;
+    if (Failed(FServices->FormCommand(FormKey(*FObject), "state", "", Form)))
+        throw Exception("итог: " + Form);
+    std::istringstream Lines(Form);
+    std::string Text;
+    std::getline(Lines, Text); // the caption
+    while (std::getline(Lines, Text))
+        if (Text.starts_with(Name + "="))
+            return Text.substr(Name.size() + 1);
+    throw Exception("итог: в окне \"" + FObject->ClassName() + "\" нет элемента " + Name);
 }
 
 std::vector<std::string> TZcHost::RunFormAction(
@@ -1028,6 +1041,15 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         if (!FPicker)
             throw EScriptError(Where + ": класс " + Class + " не справочник выбора");
         FOut << "  справочник выбора " << FPicker->ClassName() << "\n";
+    } else if (V == "child") {
+        // A window the current object's form opened (a list's new document) becomes current.
+        ComPtr<IClientObject> Child = Current(Line).Get_Children(Line.Rest);
+        if (!Child)
+            throw EScriptError(Where + ": у текущего объекта нет дочернего объекта " + Line.Rest);
+        FObject = Child;
+        FOut << "  текущий объект " << FObject->ClassName() << " \"" << Line.Rest << "\"\n";
+    } else if (V == "summary") {
+        FOut << "итог: " << Summary(Line.Rest) << "\n";
     } else if (V == "show") {
         Current(Line).Show();
     } else if (V == "close") {

@@ -35,6 +35,7 @@ struct TZcHostOptions {
     std::string RegistryPath; // a file in a private temporary folder, gone at the end, when empty
     std::string SettingsPath; // empty keeps the user's settings in memory
     std::string SeedPath;     // seed of a new database; the bundled examples/seed when empty
+    int32_t SeedBudgets = 0;  // when above 0, fund 163 is made to distribute to that many budgets
     bool Interactive = false; // questions without a scripted answer are asked at the prompt
     std::string ReportsFolder; // report templates; "Reports" beside the library when empty
     std::string ReportOutput;  // where reports are written; a temporary folder when empty
@@ -93,6 +94,7 @@ public:
 
 private:
     int Unanswered(const std::string& What);
+    int ChooseThroughEdit(TCustomForm& Form, const TUserAnswer& Answer);
     int AskAtPrompt(int Flags);
     // A queued answer that cannot be given: counted as unexpected, with its reason.
     void Refuse(const std::string& Why);
@@ -128,6 +130,11 @@ public:
     static void CheckScriptFile(const std::string& Path);
     // The class table with what the loaded library serves.
     void ListClasses();
+    // What a coclass the table lists without a class is ("module of the task documents").
+    static std::string ClasslessCoClassText(const std::string& CoClassName);
+    // Template with the server's figures put in (the "summary" verb, zchost --help).
+    // Raises Exception naming a placeholder it cannot read.
+    std::string Summary(const std::string& Template);
 
     TAppServer& Server() { return *FServer; }
     TKernel& Kernel() { return FKernel; }
@@ -163,6 +170,11 @@ private:
     void PrintRecords(const TLine& Line);
     void ReadSheet(const TLine& Line, const std::filesystem::path& File);
     void PrintState();
+    // The text the control Name of the current object's form shows (a summary's {@ Name}).
+    std::string ControlText(const std::string& Name);
+    // A cell of the current object's sheet editor or calculation form (a summary's
+    // {! CHILD|- PAGE ADDRESS}).
+    std::string EditorCellText(const std::string& Args);
     void PrintChoice(IReference& Picker);
     // The sheet editor or calculation form commands of "editor".
     void Editor(const TLine& Line);

@@ -2,12 +2,14 @@
 
 #include "tools/zchost/ZcHost.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 int main(int argc, char** argv) {
     TZcHostOptions Options;
     std::string Script;
+    std::string Summary; // printed with the server's figures once the script ran through
     for (int I = 1; I < argc; ++I) {
         const std::string Arg = argv[I];
         auto Value = [&](std::string& Into) {
@@ -36,8 +38,20 @@ int main(int argc, char** argv) {
             Value(Options.ReportsFolder);
         } else if (Arg == "--report-output") {
             Value(Options.ReportOutput);
+        } else if (Arg == "--seed-budgets") {
+            std::string Count;
+            Value(Count);
+            char* End = nullptr;
+            const long N = std::strtol(Count.c_str(), &End, 10);
+            if (Count.empty() || *End != 0 || N < 1 || N > 100000) {
+                std::cerr << "zchost: --seed-budgets ждёт число бюджетов от 1 до 100000: " << Count << "\n";
+                return 2;
+            }
+            Options.SeedBudgets = int32_t(N);
         } else if (Arg == "--host-folder") {
             Value(Options.HostFolder);
+        } else if (Arg == "--summary") {
+            Value(Summary);
         } else if (Arg == "--interactive") {
             Options.Interactive = true;
         } else if (Script.empty() && (Arg == "-" || Arg.front() != '-')) {
@@ -65,9 +79,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::cout << "Сервер приложений: " << Host.Server().DatabasePath() << "\n";
-        if (Script == "-")
-            return Host.RunScript(std::cin, "<stdin>", ".");
-        return Host.RunScriptFile(Script);
+        const int Code = Script == "-" ? Host.RunScript(std::cin, "<stdin>", ".")
+                                       : Host.RunScriptFile(Script);
+        if (Code == 0 && !Summary.empty())
+            std::cout << "итог: " << Host.Summary(Summary) << "\n";
+        return Code;
     } catch (const std::exception& E) {
         std::cerr << "zchost: " << E.what() << "\n";
         return 1;
