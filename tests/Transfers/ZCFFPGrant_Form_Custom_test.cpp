@@ -36,15 +36,6 @@ private:
     std::string FLink;
 };
 
-class TStoredBook : public IFFPGrantExcelBook {
-public:
-    explicit TStoredBook(bool Stored) : FStored(Stored) {}
-    bool HasCalcBook() const override { return FStored; }
-
-private:
-    bool FStored;
-};
-
 class GrantCustomTest : public GrantTest {
 protected:
     void SetUp() override {
@@ -53,8 +44,10 @@ protected:
         Maker.CalcSheet = [this](IClientObject*, TDataSet*, const std::string&) {
             return std::make_unique<TKeptSheet>(Taken);
         };
-        Maker.ExcelBook = [this](TfrmZCFFPGrantList&, TFFPGrantPiece Piece) {
-            return std::make_unique<TStoredBook>(Stored[Piece]);
+        Maker.ExcelBook = [this](IClientObject* Owner, TDataSet* Rows,
+                                 const TExcelHelperSettings& Settings) {
+            return std::make_unique<TStoredXLBook>(Owner, Rows, Settings,
+                                                   Stored[PieceOfCalcParam(Settings.CalcParamID)]);
         };
         Maker.CustomCalcEnabled = [] { return true; };
     }
@@ -180,6 +173,14 @@ TEST_F(GrantCustomTest, LegacyBooksAreConvertedIntoTheSheetsTemplates) {
     };
     EXPECT_EQ(Conversion().getTemplate("PARAM_ID=ARM_ADITIONALNORM"), "1=Норматив");
     EXPECT_THAT(Asked, ElementsAre("5 " + Conversion().getDocumentHead()));
+
+    // The library's finder reads the old template from the piece's stored book.
+    ZCFFPGrantSheetHelper::InstallSheetHelpers();
+    Form().XLHelper(TFFPGrantPiece::AddNorm)
+        ->XMLToCalcBook(Xmlutils::LoadFromXML(
+            "<ROW><CALC_BOOK><![CDATA[книга]]></CALC_BOOK>"
+            "<PARAMS>Template=zelcor.xl.default_zcffpgrant_parts</PARAMS></ROW>"));
+    EXPECT_EQ(Conversion().getTemplate("PARAM_ID=ARM_ADITIONALNORM"), "\"1=Шаблон частей\"");
 
     Form().frEditor->SetModified(false);
     Conversion().setCalcBook("<SPREADSHEET NAME=\"Новый\"/>", "PARAM_ID=ARM_PART1_SUM");
