@@ -52,12 +52,15 @@ TfrZCParamValEditor::TfrZCParamValEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     AddLineField("NPAMOUNT", ftFMTBcd, 16, "Объем НП");
     AddLineField("BUDGET_ID", ftLargeint)->SetVisible(false);
     AddLineField("BUDGET_PARENT_ID", ftString, 255)->SetVisible(false);
+    AddLineField(CalcErrorsField, ftString, 255, std::string(), true)->SetVisible(false);
     Dbutils::AddFieldDef(ServerDataDataStore, "VERSION", ftLargeint);
 
     LinesDataStore->SetKeyFields("ID");
     LinesDataStore->IndexDefs().Add("KEY", std::string(IndexFields) + ";PERIOD");
     LinesDataStore->IndexDefs().Add("ID", "ID");
     ServerDataDataStore->SetProviderName("ZC_PARAMVAL");
+    // The rows as loaded are found again by their record id.
+    ServerDataDataStore->SetKeyFields("ID");
     for (const char* Param : {"ESTIMATE_ID", "PARENT_ESTIMATE_ID", "ZC_VER_ID", "ZC_FUND_ID",
                               "ZC_PARAMVALTYPE_ID", "PL_DEPTAFFILIATION_ID", "PERIOD",
                               "EXPENSETYPE_ID"})

@@ -27,6 +27,9 @@ public:
     static constexpr const char* IndexFields =
         "ZC_VER_ID;ZC_FUND_ID;ZC_PARAMVALTYPE_ID;ZC_BUDGET_ID;PL_DEPTAFFILIATION_ID;"
         "ZC_INVESTMENT_PROJECT_ID";
+    // The error flags of the automatic calculation kept with a line (not
+    // saved; CalcErrorField shows them).
+    static constexpr const char* CalcErrorsField = "CALC_ERRORS";
 
     void AfterConstruction() override;
     std::string GetIndexFields() override;

@@ -35,6 +35,20 @@ public:
     virtual XmlElement GetCalcBook() = 0;
     // Drops the held sheet: the next use reads the stored one.
     virtual void ClearChanges() = 0;
+    // The sheet editor closed without taking its changes.
+    virtual void CloseCancel() = 0;
+    // The fact table the sheet is opened with.
+    virtual void SetFactTable(const std::string& Value) = 0;
+    // Opens (AShow) or prepares the sheet on ATemplateName with the column
+    // description AXLEditParams (comma text: CELL_TEMPLATES, PARAMFIELDS, ...).
+    virtual void XLEdit(const std::string& ATemplateName, const std::string& AXLEditParams, bool AShow,
+                        const std::string& ACallContextParams) = 0;
+    // Takes the sheet back (CalcBook, or the open editor's when null) and
+    // writes its results into the rows.
+    virtual void XLEditClosed(const XmlElement& CalcBook) = 0;
+    // The template menu (kind=name comma text) for the owner's XMLData.
+    virtual std::string GetMenuTemplates(const std::string& XMLData) = 0;
+    virtual bool IsStdTemplate(const std::string& ATemplateName, const std::string& AXMLData) = 0;
 };
 
 // Name=Value lines of a book helper (range name = field).
@@ -68,6 +82,13 @@ public:
     virtual void LoadCalcBook() = 0;
     // The helper holds a loaded book with content.
     virtual bool HasCalcBook() = 0;
+    // Takes the book back from the closed document aDoc and writes its
+    // amounts into the rows.
+    virtual void XLEditClosed(IClientObject* aDoc, bool CheckIsModified) = 0;
+    // The range metadata of the book held (empty without one).
+    virtual std::string GetCalcBookParams() const = 0;
+    // The book's save form on Owner (keys, CALCPARAM_ID and the book).
+    virtual void CalcBookToXML(const XmlElement& Owner) const = 0;
 };
 
 // How the helpers are made: Owner is the module's host object (its sheet
@@ -80,6 +101,10 @@ struct TParamValHelperFactory {
     std::function<std::unique_ptr<IParamValBookHelper>(IClientObject* Owner, TDataSet* Rows,
                                                        const TParamValBookSpec& Spec)>
         NewBookHelper;
+    // The calculation-sheet template that replaces an old Excel book, from
+    // the book's range metadata (BookParams) and the document head; empty
+    // when it knows none. Filled with the old-template equalizer.
+    std::function<std::string(const std::string& BookParams, const std::string& Head)> NewTemplateOfBook;
 };
 
 namespace ZCParamValHelpers {
@@ -87,5 +112,8 @@ namespace ZCParamValHelpers {
 // The process's factory, empty until the helpers' package installs itself;
 // read by every workstation when it makes its helpers.
 TParamValHelperFactory& ParamValHelperFactory();
+// Fills the factory with the spreadsheet package's sheet helper and the
+// Excel calculation-book helper.
+void InstallParamValHelpers();
 
 } // namespace ZCParamValHelpers

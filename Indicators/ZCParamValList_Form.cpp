@@ -73,6 +73,7 @@ std::string TypeCaption(int64_t ParamValTypeID) {
 }
 
 void RegisterParamValClasses(ZelcorClasses::TClassRegistry& Registry) {
+    ZCParamValHelpers::InstallParamValHelpers();
     Register<TZCParamValModule>(Registry, "TZCParamValModule");
     Register<TZCParamValReference>(Registry, "TZCParamValReference");
 }
@@ -91,12 +92,64 @@ void TZCParamValModule::loadFilterParams(const std::string& Params, bool) {
         Form->LoadFilterParams(Params);
 }
 
+// Every call goes to the form; without one there is nothing to answer.
+std::string TZCParamValModule::getCalcBook(const std::string& Template, const std::string& Params) {
+    TfrmZCParamValList* Form = ParamValForm();
+    return Form != nullptr ? Form->GetCalcBook(Template, Params, false) : std::string();
+}
+
+void TZCParamValModule::setCalcBook(const std::string& CalcBook, const std::string& Params) {
+    if (TfrmZCParamValList* Form = ParamValForm())
+        Form->SetCalcBook(CalcBook, Params);
+}
+
+std::string TZCParamValModule::getTemplate(const std::string& Params) {
+    TfrmZCParamValList* Form = ParamValForm();
+    return Form != nullptr ? Form->GetTemplate(Params) : std::string();
+}
+
+std::string TZCParamValModule::getDocumentHead() {
+    TfrmZCParamValList* Form = ParamValForm();
+    return Form != nullptr ? Form->GetDocumentHead() : std::string();
+}
+
+std::string TZCParamValModule::GetCustomParams(const std::string& Params) {
+    TfrmZCParamValList* Form = ParamValForm();
+    return Form != nullptr ? Form->GetCustomParams(Params) : std::string();
+}
+
+std::string TZCParamValModule::getCustomValues(int32_t RowID, const std::string& FieldName) {
+    TfrmZCParamValList* Form = ParamValForm();
+    return Form != nullptr ? Form->GetCustomValues(RowID, FieldName) : std::string();
+}
+
+void TZCParamValModule::setCustomValues(const std::string& FieldName, const std::string& Value) {
+    if (TfrmZCParamValList* Form = ParamValForm())
+        Form->SetCustomValues(FieldName, Value);
+}
+
+void TZCParamValModule::GetHeadXML(const XmlElement& XML) {
+    if (TfrmZCParamValList* Form = ParamValForm())
+        Form->GetHeadXML(XML);
+}
+
+void TZCParamValModule::GetDataXML(const XmlElement& XML) {
+    if (TfrmZCParamValList* Form = ParamValForm())
+        Form->GetDataXML(XML);
+}
+
+void TZCParamValModule::SetDataXML(const XmlElement& XML) {
+    if (TfrmZCParamValList* Form = ParamValForm())
+        Form->SetDataXML(XML);
+}
+
 TfrmZCParamValList* TZCParamValModule::ParamValForm() const {
     return dynamic_cast<TfrmZCParamValList*>(Form());
 }
 
 void* TZCParamValModule::GetInterface(const TGUID& Iid) {
-    if (void* P = OfferInterfaces<ILoadFilterParams>(this, Iid))
+    if (void* P = OfferInterfaces<ILoadFilterParams, ICustomCalcConversionResult, ISpreadSheetCallback,
+                                  IExcelCalculable>(this, Iid))
         return P;
     return TClientObject::GetInterface(Iid);
 }
@@ -174,16 +227,19 @@ void TfrmZCParamValList::BuildActions() {
                                [this](TObject* S) { actDeleteBudgetGroupExecute(S); }, DeleteUpdate);
     actCloneModule = Row("actCloneModule", "Открыть второе окно",
                          [this](TObject* S) { actCloneModuleExecute(S); });
-    actXLEdit = Row("actXLEdit", "Рассчитать суммы", [this](TObject* S) { actXLEditExecute(S); });
-    // Recalculating the Excel books, the register and the automatic
-    // calculation come with the columns' calculation: without a handler
-    // these actions stay disabled.
-    actXLRecalc = Row("actXLRecalc", "Перерасчитать суммы", {});
+    actXLEdit = Row("actXLEdit", "Рассчитать суммы", [this](TObject* S) { actXLEditExecute(S); },
+                    [this](TObject* S) { actXLEditUpdate(S); });
+    // Recalculating the Excel books has no handler of its own: the action
+    // stays hidden, and disabled once calculation sheets are on.
+    actXLRecalc = Row("actXLRecalc", "Перерасчитать суммы", {}, [this](TObject* S) { actXLRecalcUpdate(S); });
     actXLRecalc->SetVisible(false);
-    actPrintDocs = Row("actPrintDocs", "Печать выделенных документов", {});
+    actPrintDocs = Row("actPrintDocs", "Печать выделенных документов",
+                       [this](TObject* S) { actPrintDocsExecute(S); }, [this](TObject* S) { actPrintDocsUpdate(S); });
     SelectAction = Row("SelectAction", "Выбрать", [this](TObject* S) { SelectActionExecute(S); },
                        [this](TObject* S) { SelectActionUpdate(S); });
-    actRecalcIndex = Row("actRecalcIndex", "Автоматический расчет показателей", {});
+    actRecalcIndex = Row("actRecalcIndex", "Автоматический расчет показателей",
+                         [this](TObject* S) { actRecalcIndexExecute(S); },
+                         [this](TObject* S) { actRecalcIndexUpdate(S); });
 
     AddMenu = B.AddMenu("AddMenu", {{.Name = "miAddBudget", .Action = actAddBudget, .Default = true},
                                     {.Name = "miAddBudgetGroup", .Action = actAddBudgetGroup}});
@@ -287,7 +343,41 @@ void TfrmZCParamValList::BuildControls() {
     btnSelect->SetDefault(true);
     RefCancelButton->SetCancel(true);
 
-    frEditor->cdsLines->OnCalcFields = [this](TDataSet* D) { frEditorcdsLinesCalcFields(D); };
+    BindEditor();
+}
+
+// The frame's data set, grid and actions as this form handles them.
+void TfrmZCParamValList::BindEditor() {
+    TNDataSet* Lines = frEditor->cdsLines;
+    Lines->OnCalcFields = [this](TDataSet* D) { frEditorcdsLinesCalcFields(D); };
+    Lines->OnFilterRecord = [this](TDataSet* D, bool& Accept) { frEditorcdsLinesFilterRecord(D, Accept); };
+    Lines->AfterOpen = [this](TDataSet* D) { frEditorcdsLinesAfterOpen(D); };
+    Lines->AfterRefresh = [this](TDataSet* D) { frEditorcdsLinesAfterRefresh(D); };
+    Lines->AfterScroll = [this](TDataSet*) { UpdateCalcBookColumns(); };
+    for (const char* Name : {"VALAMOUNT", "NPAMOUNT"})
+        Lines->FieldByName(Name)->OnGetText = [this](TField* F, std::string& Text, bool Display) {
+            frEditorcdsLinesValAmountGetText(F, Text, Display);
+        };
+    Lines->FieldByName("ZCBudget_LU")->OnGetText = [this](TField* F, std::string& Text, bool Display) {
+        frEditorcdsLinesZCBudget_LUGetText(F, Text, Display);
+    };
+    TNDBGrid* Grid = frEditor->Grid;
+    Grid->OnGetFooterParams = [this](TObject* S, int DataCol, int Row, TColumnEh* Column, TFont* Font,
+                                     TColor& Background, TAlignment& Alignment, TGridDrawState State,
+                                     std::string& Text) {
+        frEditorGridGetFooterParams(S, DataCol, Row, Column, Font, Background, Alignment, State, Text);
+    };
+    Grid->OnGetCellParams = [this](TObject* S, TColumnEh* Column, TFont* Font, TColor& Background,
+                                   TGridDrawState State) {
+        frEditorGridGetCellParams(S, Column, Font, Background, State);
+    };
+    Grid->OnTitleClick = [this](TColumnEh* Column) { frEditorGridTitleClick(Column); };
+    Grid->OnColExit = [this](TObject*) { UpdateCalcBookColumns(); };
+    frEditor->RefreshAction->OnExecute = [this](TObject* S) { frEditorRefreshActionExecute(S); };
+    frEditor->SaveAction->OnExecute = [this](TObject* S) { frEditorSaveActionExecute(S); };
+    frEditor->SetupGridAction->OnExecute = [this](TObject* S) { frEditorSetupGridActionExecute(S); };
+    mnuSelectXLEditColumn->OnPopup = [this](TObject* S) { mnuSelectXLEditColumnPopup(S); };
+    OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
 }
 
 void TfrmZCParamValList::BuildTotals() {
@@ -456,7 +546,11 @@ void TfrmZCParamValList::Init(IClientObject* AObj, const std::string& AEditParam
 }
 
 void TfrmZCParamValList::FormShow(TObject* Sender) {
-    TStdCustomForm::FormShow(Sender);
+    {
+        // The settings restored on showing leave the filter the lines load with.
+        TRestoreValue<bool> Keep(FRestoreAll, true);
+        TStdCustomForm::FormShow(Sender);
+    }
     SetCaption(ZCParamValList_Form::TypeCaption(FParamValTypeID));
     RefreshParamValList();
 }
@@ -473,6 +567,9 @@ int TfrmZCParamValList::GetMaxAccuracy() const {
 
 void TfrmZCParamValList::frEditorcdsLinesCalcFields(TDataSet* DataSet) {
     frEditor->cdsLinesCalcFields(DataSet);
+    // The flags of the automatic calculation stay with the line.
+    DataSet->FieldByName("CalcErrorField")
+        ->SetAsString(DataSet->FieldByName(TfrZCParamValEditor::CalcErrorsField)->AsString());
 }
 
 TfrmZCParamValList::TAcceptedFilter TfrmZCParamValList::AcceptedFilter() const {

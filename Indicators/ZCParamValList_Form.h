@@ -17,10 +17,15 @@
 //   ZCParamValList_Form_Save.cpp     the save request
 //   ZCParamValList_Form_Calc.cpp     the columns' calculation sheets and Excel
 //                                    books (behind ZCParamValHelpers.h)
-//   ZCParamValList_Form_Totals.cpp   the totals row of the filter
-// The automatic IBR/INP/NP calculation, the footers and precisions, the
-// register and the grid's look come as groups of their own beside these.
+//   ZCParamValList_Form_Sheets.cpp   opening a column's sheet, the host
+//                                    event, the conversion of old books
+//   ZCParamValList_Form_Totals.cpp   the totals row, footers, custom values
+//                                    and the decimals of each column
+//   ZCParamValList_Form_Auto.cpp     the automatic IBR, INP and NP
+//   ZCParamValList_Form_Grid.cpp     form settings, the register, the grid's
+//                                    look and the window's actions
 
+#include "Analysis/CCConversionResult.h"
 #include "Indicators/ZCParamValEditor_Frame.h"
 #include "Indicators/ZCParamValHelpers.h"
 #include "Planning/PlanningUtils.h"
@@ -30,7 +35,10 @@
 #include "platform/host/Clientobject.h"
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
+#include "Spreadsheet/ExcelUtils.h"
 #include "platform/reports/Tzexcelrep.h"
+#include "platform/spreadsheet/Ssutils.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/ActnList.h"
@@ -42,8 +50,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+// The item of a template menu that opens the template picker.
+inline constexpr const char* AllTemplatesCaption = "Шаблоны расчетных таблиц";
 
 // The seventy indicator columns; index 71 of the helpers is the tax potential.
 inline constexpr int ParamValColumnCount = 70;
@@ -216,8 +229,97 @@ public:
     std::string CalcSheetLinkBase() const;
     // The template sub-menu of a column item (Index "1".."71", "IBR", "INP").
     void BuildTemplateSubMenu(TMenuItem* Item, const std::string& Index);
+    // The calculation-sheet and Excel helpers of an index ("1".."71",
+    // "IBR", "INP"); null for any other index or a column without one.
+    IParamValSheetHelper* SheetHelperOf(const std::string& Index) const;
+    IParamValBookHelper* BookHelperOf(const std::string& Index) const;
+    // The result field and the caption of column 1..71; empty for any other.
+    std::string GetFieldNameByIndex(int N) const;
+    std::string GetColumnCaption(int N) const;
+    // A sheet exists for the index and calculation sheets are on.
+    bool IsCustomCalcCurrentSheetEnabled(const std::string& Index);
+    void mnuXLEditClick(TObject* Sender);
+    void mnuXLEditIBRClick(TObject* Sender);
+    void mnuXLEditINPClick(TObject* Sender);
+    // Opens the column's sheet on Template, or the template picker for
+    // "Шаблоны расчетных таблиц".
+    void XLEditClick(const std::string& Template, const std::string& Index);
+    // Results of the columns' sheets and books, and the template picked.
+    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data, bool& Processed) override;
+    void actXLEditUpdate(TObject* Sender);
+    void actXLRecalcUpdate(TObject* Sender);
+    void mnuSelectXLEditColumnPopup(TObject* Sender);
+
+    // ---- Column sheets: description, parameters and conversion ----
+    // Prepares the sheet of PARAM_ID in Params on Template, shown when
+    // AShow, else read back into the lines at once; the sheet's XML text
+    // when the helper then holds one.
+    std::string GetCalcBook(const std::string& Template, const std::string& Params, bool AShow);
+    // The template an old Excel book of PARAM_ID converts to, as "1=name".
+    std::string GetTemplate(const std::string& Params);
+    std::string GetDocumentHead();
+    // A converted sheet of PARAM_ID into its helper and the lines.
+    void SetCalcBook(const std::string& CalcBook, const std::string& Params);
+    std::string GetTemplateCaption() const;
+    // Name=Key comma text in, Name=Value comma text out.
+    std::string GetCustomParams(const std::string& Params);
+    void GetHeadXML(const XmlElement& XML);
+    void GetDataXML(const XmlElement& XML);
+    void SetDataXML(const XmlElement& XML);
+
+    // ---- Automatic IBR, INP and NP ----
+    void actRecalcIndexUpdate(TObject* Sender);
+    void actRecalcIndexExecute(TObject* Sender);
+    // The current row (in edit state) of a type-1 or type-2 window.
+    void CalcRowAutomatic();
+    void CalcIBRGeometricMean(TBcd& Value);
+    void CalcINPAverage(TBcd& Value);
+    void CalcNPSum(TBcd& Value);
+    // The lines' sum of FieldName into the totals row.
+    void UpdateTotalsField(const std::string& FieldName);
+    // "Слишком большое значение" for a flag 1, else the formatted value.
+    void frEditorcdsLinesValAmountGetText(TField* Sender, std::string& Text, bool DisplayText);
+
+    // ---- Totals, footers and column precision ----
     // The totals of the accepted filter from the server into the totals row.
     void LoadTotals();
+    void frEditorGridGetFooterParams(TObject* Sender, int DataCol, int Row, TColumnEh* Column, TFont* AFont,
+                                     TColor& Background, TAlignment& Alignment, TGridDrawState State,
+                                     std::string& Text);
+    std::string GetCustomValues(int RowID, const std::string& FieldName);
+    void SetCustomValues(const std::string& FieldName, const std::string& Value);
+    static std::string GetBaseFieldName(const std::string& Name);
+    // "ZC_PARAMAVAL_" type "_" fund "_" field.
+    std::string GetPrecisionParamName(const std::string& FieldName) const;
+    void ApplyColumnPrecisions();
+    // A right-button click on a decimal column's title asks for its decimals.
+    void frEditorGridTitleClick(TColumnEh* Column);
+
+    // ---- Form settings, register, grid ----
+    // The host's key followed by "_type" and the type: each type keeps its own.
+    std::string GetFormRegistryKey() const override;
+    void GetFormParams(TStrings& Params) override;
+    void SetFormParams(const TStrings& Params) override;
+    // The host's restore of the stored settings (also the one FormShow
+    // runs): the filter edits keep the filter the window was opened with.
+    void RestoreParams();
+    void CallPrintSetup() override;
+    // Unsaved rows: OK drops them and closes, Cancel keeps the window.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void frEditorRefreshActionExecute(TObject* Sender);
+    void frEditorSaveActionExecute(TObject* Sender);
+    void frEditorSetupGridActionExecute(TObject* Sender);
+    void frEditorcdsLinesFilterRecord(TDataSet* DataSet, bool& Accept);
+    void actPrintDocsUpdate(TObject* Sender);
+    // The register of the rows through the report component.
+    void actPrintDocsExecute(TObject* Sender);
+    void frEditorGridGetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                   TGridDrawState State);
+    void frEditorcdsLinesZCBudget_LUGetText(TField* Sender, std::string& Text, bool DisplayText);
+    void frEditorcdsLinesAfterOpen(TDataSet* DataSet);
+    void frEditorcdsLinesAfterRefresh(TDataSet* DataSet);
+    // Columns whose Excel helper holds a book are read-only.
+    void UpdateCalcBookColumns();
 
     // ---- State ----
     int64_t ParamValTypeID() const { return FParamValTypeID; }
@@ -254,6 +356,7 @@ private:
     void BuildControls();
     void BuildActions();
     void BuildTotals();
+    void BindEditor();
     // One filter edit changed: the question, the new accepted value, the
     // columns, the menu and the refresh; a refresh that did not take place
     // puts the filter back.
@@ -269,6 +372,21 @@ private:
     // The four checks of the accepted filter; VerMessage differs between
     // adding ("Не указана версия!") and saving.
     void CheckFilter(const char* VerMessage) const;
+    // The row's type; a row added in the grid carries the window's.
+    int64_t RowType() const;
+    // The helper of Index with the result and base fields of the sheet.
+    struct TSheetColumn {
+        IParamValSheetHelper* Helper = nullptr;
+        std::string ResultField;
+        std::string BaseField;
+    };
+    TSheetColumn SheetColumnOf(const std::string& Index) const;
+    // The template-menu XML of the type.
+    std::string TemplateMenuXML() const;
+    // The caption of the grid column showing Field.
+    std::string ColumnTitle(const std::string& Field) const;
+    // An Excel book reported closed with code 0.
+    void ExcelBookClosed(IClientObject* Sender, const std::string& Name);
 
     bool FCalcTotalByFund = false;
     bool FSSHelpersInited = false;
@@ -299,13 +417,32 @@ private:
     std::unique_ptr<IParamValBookHelper> XLHelperINP;
     std::unique_ptr<IParamValSheetHelper> SSHelperIBR;
     std::unique_ptr<IParamValSheetHelper> SSHelperINP;
+    // The Excel helpers whose book came back changed since the lines were
+    // loaded: the save stores their books with the values.
+    std::set<const IParamValBookHelper*> FChangedBooks;
 };
 
-// The module object: owns the form and forwards the host's filter presets to it.
-class TZCParamValModule : public TClientObject, public ILoadFilterParams {
+// The module object: owns the form and forwards to it the host's filter
+// presets, the conversion of old Excel books, the calculation sheets'
+// callbacks and the Excel books' head.
+class TZCParamValModule : public TClientObject,
+                          public ILoadFilterParams,
+                          public ICustomCalcConversionResult,
+                          public ISpreadSheetCallback,
+                          public IExcelCalculable {
 public:
     void InternalInit() override;
     void loadFilterParams(const std::string& Params, bool EditMode) override;
+    std::string getCalcBook(const std::string& Template, const std::string& Params) override;
+    void setCalcBook(const std::string& CalcBook, const std::string& Params) override;
+    std::string getTemplate(const std::string& Params) override;
+    std::string getDocumentHead() override;
+    std::string GetCustomParams(const std::string& Params) override;
+    std::string getCustomValues(int32_t RowID, const std::string& FieldName) override;
+    void setCustomValues(const std::string& FieldName, const std::string& Value) override;
+    void GetHeadXML(const XmlElement& XML) override;
+    void GetDataXML(const XmlElement& XML) override;
+    void SetDataXML(const XmlElement& XML) override;
     TfrmZCParamValList* ParamValForm() const;
 
 protected:
@@ -332,6 +469,11 @@ namespace ZCParamValList_Form {
 
 // The window caption of an indicator type ("не определено" for any other).
 std::string TypeCaption(int64_t ParamValTypeID);
+
+// The geometric mean's root: Product to the power 1 / Count in extended
+// precision, taken back as a double; nothing when it has no real value (a
+// negative Product above the first power, an infinity). Zero for no count.
+std::optional<TBcd> GeometricMean(const TBcd& Product, int Count);
 
 // Hands the creators of TZCParamValModule and TZCParamValReference to Registry.
 void RegisterParamValClasses(ZelcorClasses::TClassRegistry& Registry);

@@ -125,6 +125,7 @@ void TfrmZCParamValList::RestoreFilterState(const TFilterState& State) {
     FDeptAffiliationID = State.DeptAffiliationID;
     FExpenseTypeID = State.ExpenseTypeID;
     FFilterTerritories = State.FilterTerritories;
+    frEditor->cdsLines->SetFiltered(!FFilterTerritories.empty());
     SetEditValue(edtZCFund, FOldFundValue);
     SetEditValue(edtZCVer, FOldVerValue);
     SetEditValue(edtPeriod, FOldPeriodValue);
@@ -179,8 +180,9 @@ bool TfrmZCParamValList::RefreshParamValList() {
         FHasINPCalcBook = SSHelperINP && SSHelperINP->HasCalcBook();
         FHasNPCalcBook = SSHelper[ParamValNPColumn] && SSHelper[ParamValNPColumn]->HasCalcBook();
     }
-    // 7. The totals of the filter.
+    // 7. The totals of the filter and the decimals stored for its columns.
     LoadTotals();
+    ApplyColumnPrecisions();
     // 8. Totals by fund keep the rows in the budget tree's order.
     TDBGridEhOptions Options = frEditor->Grid->OptionsEh();
     if (FCalcTotalByFund)
@@ -209,6 +211,7 @@ void TfrmZCParamValList::LoadFilterParams(const std::string& Params) {
     if (List.IndexOfName("NAME_CHECKBOX_NORMVALUE") >= 0 &&
         List.Values("NAME_CHECKBOX_NORMVALUE") != "1" && List.IndexOfName("NAME_TERRITORY") >= 0)
         FFilterTerritories = List.Values("NAME_TERRITORY");
+    frEditor->cdsLines->SetFiltered(!FFilterTerritories.empty());
     // 3. The presets become the filter ...
     FOldFundValue = edtZCFund->Value();
     if (!VarIsNull(FOldFundValue))

@@ -106,9 +106,26 @@ void TfrmZCParamValList::SaveParamValues() {
     TotalsDataStore->GetXMLData(Totals, "LINE");
     const std::string TotalsText = Totals.Xml();
 
+    // The Excel books that came back changed go with the values: the helper
+    // alone would lose them with the window.
+    std::string Books;
+    if (!FChangedBooks.empty()) {
+        const XmlElement Forms = Reference.AppendElement("CALCBOOKS");
+        const auto Append = [&](const IParamValBookHelper* Helper) {
+            if (Helper != nullptr && FChangedBooks.contains(Helper))
+                Helper->CalcBookToXML(Forms.AppendElement("CALCBOOK"));
+        };
+        for (int N = 1; N <= ParamValNPColumn; ++N)
+            Append(XLHelper[N].get());
+        Append(XLHelperIBR.get());
+        Append(XLHelperINP.get());
+        Books = Forms.Xml();
+    }
+
     // 6.
-    const std::string_view Content[] = {Rows, CalcTables, TotalsText};
+    const std::string_view Content[] = {Rows, CalcTables, TotalsText, Books};
     const std::string ReferenceText = Reference.XmlAround(Content);
     const std::string_view Request[] = {ReferenceText};
     Servintf::ParseResult(Servintf::ExecXML(Root.XmlAround(Request)));
+    FChangedBooks.clear();
 }

@@ -133,8 +133,17 @@ void SetControl(TCustomForm& Form, const std::string& Argument) {
 }
 
 // "set" that only a check box takes: ticking any other control is a mistake.
+// A grid is ticked as a whole: 1 marks every row (the user's select-all), 0
+// clears the marks.
 void CheckControl(TCustomForm& Form, const std::string& Argument) {
-    const TComponent* C = NamedControl(Form, Argument).first;
+    const auto [C, Value] = NamedControl(Form, Argument);
+    if (auto* Grid = dynamic_cast<TDBGridEh*>(C)) {
+        if (Value == "1")
+            Grid->SelectedRows().SelectAll();
+        else
+            Grid->SelectedRows().Clear();
+        return;
+    }
     if (dynamic_cast<const TCustomCheckBox*>(C) == nullptr)
         throw Exception(ControlTitle(Form, *C) + ": не флажок");
     SetControl(Form, Argument);
@@ -190,7 +199,10 @@ TMenuItem* FindMenuItem(const TMenuItem* Item, const std::string& Name) {
 // The user's right click and choice: the form's popup menus are announced in
 // turn (their OnPopup builds what they offer) until one offers the item,
 // which is clicked if the user could reach it.
-void ClickMenuItem(TCustomForm& Form, const std::string& Name) {
+// "ITEM/CAPTION" names the sub-item of that caption that the menu built under ITEM.
+void ClickMenuItem(TCustomForm& Form, const std::string& Argument) {
+    const size_t Slash = Argument.find('/');
+    const std::string Name = Argument.substr(0, Slash);
     std::vector<TPopupMenu*> Menus;
     ForEachOwned(&Form, [&](TComponent* C) {
         if (auto* Menu = dynamic_cast<TPopupMenu*>(C))
@@ -201,9 +213,18 @@ void ClickMenuItem(TCustomForm& Form, const std::string& Name) {
         TMenuItem* Item = FindMenuItem(Menu->Items(), Name);
         if (Item == nullptr)
             continue;
+        if (Slash != std::string::npos) {
+            TMenuItem* Sub = nullptr;
+            for (int I = 0; I < Item->Count() && Sub == nullptr; ++I)
+                if (Item->Items(I)->Caption() == Argument.substr(Slash + 1))
+                    Sub = Item->Items(I);
+            if (Sub == nullptr)
+                throw Exception(FormTitle(Form) + ": нет пункта меню " + Argument);
+            Item = Sub;
+        }
         for (const TMenuItem* I = Item; I != Menu->Items(); I = I->Parent())
             if (!I->Visible() || !I->Enabled())
-                throw Exception(FormTitle(Form) + ": пункт меню " + Name + " недоступен");
+                throw Exception(FormTitle(Form) + ": пункт меню " + Argument + " недоступен");
         Item->Click();
         return;
     }

@@ -34,6 +34,10 @@ void TfrmZCExcelDocument::KeepUndoCopy() {
 void TfrmZCExcelDocument::actXLEditExecute(TObject*) {
     KeepUndoCopy();
     XLContainer->DoVerb(ovOpen);
+    // A workbook the editor gave back as bytes carries no cell ID texts: the
+    // rows and reference columns keep those they had.
+    if (HasCalcSheet() && !FLastDocIDs.empty())
+        ExcelUtils::SetBookRangeIDs(GetCalcSheet(), FLastDocIDs);
     SetIsModified(true);
     // The user may have changed any column meanwhile.
     InvalidateRangeColumns();

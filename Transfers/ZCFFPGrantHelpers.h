@@ -1,13 +1,14 @@
 #pragma once
 // What the grant workstation asks of the helpers that calculate its pieces:
-// an Excel calculation-book helper and a calculation-sheet helper per piece
-// (the five parts, the additional normative, the fund amount, the negative
-// transfer, the budget provision, the two budget corrections). The helpers
-// belong to the spreadsheet layer; the workstation holds them through these
-// interfaces and has them made by the process's helper maker, which the
-// spreadsheet layer (or a test) fills. An empty maker makes none: the
-// workstation then runs without calculation books and sheets.
+// an Excel calculation-book helper (TExcelHelper) and a calculation-sheet
+// helper per piece (the five parts, the additional normative, the fund
+// amount, the negative transfer, the budget provision, the two budget
+// corrections). The helpers belong to the spreadsheet layer; the workstation
+// has them made by the process's helper maker, which the library fills when
+// it registers its classes (a test puts its doubles there). An empty maker
+// makes none: the workstation then runs without calculation books and sheets.
 
+#include "Spreadsheet/ExcelHelper.h"
 #include "platform/db/DB.h"
 #include "platform/host/Clientobj.h"
 #include "platform/xml/XmlDom.h"
@@ -31,14 +32,6 @@ enum class TFFPGrantPiece {
     BudgProvision,
     BudgCorrect2,
     BudgCorrect3,
-};
-
-// The Excel calculation book of one piece. Owned by the workstation form.
-class IFFPGrantExcelBook {
-public:
-    virtual ~IFFPGrantExcelBook() = default;
-    // The helper holds a stored calculation book (asks the server nothing).
-    virtual bool HasCalcBook() const = 0;
 };
 
 // The calculation sheet of one piece. Owned by the workstation form; holds
@@ -81,9 +74,10 @@ public:
 };
 
 struct TFFPGrantHelperMaker {
-    // The Excel helper of a piece, made after every load; null: none.
-    std::function<std::unique_ptr<IFFPGrantExcelBook>(TfrmZCFFPGrantList& Form,
-                                                      TFFPGrantPiece Piece)>
+    // The Excel helper of a piece over the lines Rows, opened as a child of
+    // Owner, made after every load with the piece's settings; null: none.
+    std::function<std::unique_ptr<TExcelHelper>(IClientObject* Owner, TDataSet* Rows,
+                                                const TExcelHelperSettings& Settings)>
         ExcelBook;
     // A sheet helper over the lines, opened as the child ObjectName of Owner.
     std::function<std::unique_ptr<IFFPGrantCalcSheet>(IClientObject* Owner, TDataSet* Rows,
@@ -97,5 +91,7 @@ namespace ZCFFPGrantHelpers {
 
 // The process's maker; lives as long as the process. Empty until filled.
 TFFPGrantHelperMaker& HelperMaker();
+// Fills the maker's Excel side with real helpers (the library's registration).
+void InstallExcelHelpers();
 
 } // namespace ZCFFPGrantHelpers

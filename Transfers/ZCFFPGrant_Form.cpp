@@ -164,28 +164,36 @@ void TfrmZCFFPGrantList::BuildActions() {
                    {.Name = "mnuEditSelectAll", .Caption = "Выделить &все"}});
     XLMenu = B.AddMenu(
         "XLMenu",
-        {{.Handle = &mnuPart1, .Name = "mnuPart1", .Caption = "mnuPart1"},
+        {{.Handle = &mnuPart1, .Name = "mnuPart1", .Caption = "mnuPart1", .OnClick = Handler(&TfrmZCFFPGrantList::mnuPart1Click)},
          {.Handle = &N7,
           .Name = "N7",
           .Caption = "Рассчитать дотацию на выравнивание методом выравнивания до максимально "
-                     "возможного уровня"},
+                     "возможного уровня",
+          .OnClick = Handler(&TfrmZCFFPGrantList::N7Click)},
          {.Handle = &N8,
           .Name = "N8",
-          .Caption = "Рассчитать дотацию на выравнивание комбинированным методом "},
-         {.Handle = &mnuPart2, .Name = "mnuPart2", .Caption = "mnuPart2"},
+          .Caption = "Рассчитать дотацию на выравнивание комбинированным методом ",
+          .OnClick = Handler(&TfrmZCFFPGrantList::N8Click)},
+         {.Handle = &mnuPart2, .Name = "mnuPart2", .Caption = "mnuPart2", .OnClick = Handler(&TfrmZCFFPGrantList::mnuPart1Click)},
          {.Handle = &mnuAddNorm,
           .Name = "mnuAddNorm",
-          .Caption = "Рассчитать средства по дополнительному нормативу"},
+          .Caption = "Рассчитать средства по дополнительному нормативу",
+          .OnClick = Handler(&TfrmZCFFPGrantList::mnuAddNormClick)},
          {.Handle = &mnuNegTrans,
           .Name = "mnuNegTrans",
-          .Caption = "Рассчитать отрицательный трансферт"},
-         {.Handle = &mnuPart3, .Name = "mnuPart3", .Caption = "mnuPart3"},
-         {.Handle = &mnuPart4, .Name = "mnuPart4", .Caption = "mnuPart4"},
-         {.Handle = &mnuPart5, .Name = "mnuPart5", .Caption = "mnuPart5"},
+          .Caption = "Рассчитать отрицательный трансферт",
+          .OnClick = Handler(&TfrmZCFFPGrantList::mnuNegTransClick)},
+         {.Handle = &mnuPart3, .Name = "mnuPart3", .Caption = "mnuPart3", .OnClick = Handler(&TfrmZCFFPGrantList::mnuPart1Click)},
+         {.Handle = &mnuPart4, .Name = "mnuPart4", .Caption = "mnuPart4", .OnClick = Handler(&TfrmZCFFPGrantList::mnuPart1Click)},
+         {.Handle = &mnuPart5, .Name = "mnuPart5", .Caption = "mnuPart5", .OnClick = Handler(&TfrmZCFFPGrantList::mnuPart1Click)},
          {.Handle = &mnuBudgProvision,
           .Name = "mnuBudgProvision",
-          .Caption = "Рассчитать бюджетную обеспеченность"},
-         {.Handle = &mnuFundAmount, .Name = "mnuFundAmount", .Caption = "Рассчитать объем фонда"}});
+          .Caption = "Рассчитать бюджетную обеспеченность",
+          .OnClick = Handler(&TfrmZCFFPGrantList::mnuBudgProvisionClick)},
+         {.Handle = &mnuFundAmount,
+          .Name = "mnuFundAmount",
+          .Caption = "Рассчитать объем фонда",
+          .OnClick = Handler(&TfrmZCFFPGrantList::mnuFundAmountClick)}});
     XLMenu->OnPopup = Handler(&TfrmZCFFPGrantList::XLMenuPopup);
     N7->SetVisible(false);
     N8->SetVisible(false);

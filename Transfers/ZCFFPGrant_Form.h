@@ -11,7 +11,10 @@
 //   ZCFFPGrant_Form_Columns.cpp  part, stage and normative columns, part tabs
 //   ZCFFPGrant_Form_CalcMenu.cpp the calculation menu's templates
 //   ZCFFPGrant_Form_Grid.cpp     sum columns, column precision, active column
-//   ZCFFPGrant_Form_Helpers.cpp  the Excel and sheet helpers, links, switches
+//   ZCFFPGrant_Form_Helpers.cpp  the sheet helpers, links, switches
+//   ZCFFPGrant_Form_Calc.cpp     the calculation menu's commands
+//   ZCFFPGrant_Form_Excel.cpp    the Excel books' helpers and the rows they get
+//   ZCFFPGrant_Form_Notify.cpp   results of the children coming back
 //   ZCFFPGrant_Form_Ranks.cpp    budget provision, index and ranks
 //   ZCFFPGrant_Form_CalcForms.cpp calculation forms on the amount edits
 //   ZCFFPGrant_Form_Filter.cpp   fund, version, year and budget filters, rollback
@@ -26,7 +29,6 @@
 //   ZCFFPGrant_Form_Sheets.cpp   calculation sheets prepared with their cell templates
 //   ZCFFPGrant_Form_Custom.cpp   the sheets' custom values and parameters, legacy books
 //   ZCFFPGrant_Form_Rules.cpp    column editing rules, the active correction column
-//   ZCFFPGrant_Form_Pending.cpp  operations whose groups are still to come
 // A group that is added brings its own file and declares its operations
 // below under its heading.
 //
@@ -86,6 +88,19 @@ int FieldScale(const TField* Field);
 bool IsAmountField(const TField* Field);
 // The system parameter that holds the decimals of a line column of a fund.
 std::string PrecisionKey(const std::string& FundID, const std::string& FieldName);
+
+// What a run of a piece opens: the sheet bridge (shown to the user, or
+// prepared unseen) and the piece's Excel book. Without calculation sheets
+// the book; with them the sheet, or, for the first planning year's current
+// item of a piece that has no sheet but a stored book, that book.
+struct TPieceRoute {
+    bool Sheet = false;
+    bool ShowSheet = false;
+    bool Book = false;
+    friend bool operator==(const TPieceRoute&, const TPieceRoute&) = default;
+};
+TPieceRoute PieceRoute(bool CustomCalc, bool SheetExists, bool BookStored, bool FirstYear,
+                       bool TemplateChosen);
 
 } // namespace ZCFFPGrant_Form
 
@@ -149,8 +164,6 @@ public:
     void ShowActiveColumn();
 
     // ---- Helpers of the pieces (ZCFFPGrant_Form_Helpers.cpp) ----
-    void FreeXLHelpers();
-    void RecreateXLHelpers();
     void CreateSheetHelpers();
     void FreeSheetHelpers();
     void SetHelpersLink();
@@ -160,7 +173,7 @@ public:
     bool IsCustomCalcCurrentSheetEnabled(const std::string& SheetName) const;
     bool IsWrelArmChecksEnabled() const;
     // The helpers of a piece; null when none was made.
-    IFFPGrantExcelBook* XLHelper(TFFPGrantPiece Piece) const;
+    TExcelHelper* XLHelper(TFFPGrantPiece Piece) const;
     IFFPGrantCalcSheet* SSHelper(TFFPGrantPiece Piece) const;
     void loadFilterParams(const std::string& Params, bool EditMode);
 
@@ -403,8 +416,10 @@ public:
     void frEditorGridPopupMenuPopup(TObject* Sender);
     void actSetActiveColumnExecute(TObject* Sender);
 
-    // ---- Groups still to come (ZCFFPGrant_Form_Pending.cpp) ----
-    // The calculation menu's commands.
+    // ---- Running a piece's calculation (ZCFFPGrant_Form_Calc.cpp) ----
+    // The commands of the calculation menu's sub-items (Sender a sub-item,
+    // its parent the piece's item, its hint the template name); an item
+    // without sub-items runs its piece's current calculation itself.
     void mnuPart1Click(TObject* Sender);
     void N7Click(TObject* Sender);
     void N8Click(TObject* Sender);
@@ -412,14 +427,30 @@ public:
     void mnuFundAmountClick(TObject* Sender);
     void mnuNegTransClick(TObject* Sender);
     void mnuBudgProvisionClick(TObject* Sender);
-    // Host events of the children: for now the calculation forms' results
-    // only (TakeCalcFormResult).
-    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
-                     bool& Handled) override;
-    // The rows handed to an Excel calculation book.
+    // Parts are calculated in order: raises unless the nearest earlier named
+    // part has a sum that is not zero in some line. The cursor stays.
+    void CheckPreviousPartCalculated(int PartNo);
+
+    // ---- Excel calculation books (ZCFFPGrant_Form_Excel.cpp) ----
+    void FreeXLHelpers();
+    // The ten helpers made anew from the fund just loaded, each with its book.
+    void RecreateXLHelpers();
+    void CreatePartXLHelpers();
+    void CreateAddNormXLHelper();
+    void CreateOtherXLHelpers();
+    // The stage entries of a header list (RangesToShow) and the stage ranges
+    // a part's book hides (RangesToHide); nothing unless both are given.
+    void FillStageNames(int PartNo, TStrings* RangesToShow, TStrings* RangesToHide);
+    // The rows handed to an Excel calculation book (IExcelCalculable).
     void GetHeadXML(const XmlElement& XML);
     void GetDataXML(const XmlElement& XML);
     void SetDataXML(const XmlElement& XML);
+
+    // ---- Results of the children (ZCFFPGrant_Form_Notify.cpp) ----
+    // Sheets, Excel books and calculation forms closed by the user hand
+    // their results to the helper or edit of their piece.
+    void NotifyEvent(IClientObject* Sender, int EventCode, const Variant& Data,
+                     bool& Handled) override;
 
     // ---- Controls ----
     TToolBar* ToolBar;
@@ -539,7 +570,7 @@ public:
     bool FHasBudgProvisionCalcBook = false;
     std::unique_ptr<TDataSetLazyCache> FDataSetLazyCache;
     THashedStringList FSavedFields;
-    std::unique_ptr<IFFPGrantExcelBook> Part1XLHelper, Part2XLHelper, Part3XLHelper, Part4XLHelper,
+    std::unique_ptr<TExcelHelper> Part1XLHelper, Part2XLHelper, Part3XLHelper, Part4XLHelper,
         Part5XLHelper, AddNormXLHelper, NegTransXLHelper, BudgProvisionXLHelper,
         BudgCorrect2XLHelper, BudgCorrect3XLHelper;
     TCalcFormHelperList CalcFormHelperList;
@@ -596,8 +627,27 @@ private:
 
     int PartOfFundEdit(const TObject* Edit) const;
     // The helper fields by piece.
-    std::unique_ptr<IFFPGrantExcelBook>& XLHelperField(TFFPGrantPiece Piece);
+    std::unique_ptr<TExcelHelper>& XLHelperField(TFFPGrantPiece Piece);
     std::unique_ptr<IFFPGrantCalcSheet>& SSHelperField(TFFPGrantPiece Piece);
+
+    // The lists a part's, the additional normative's and the other books'
+    // helpers are made with (Name=Value lines, copied by each helper).
+    struct TXLLists {
+        TStringList Headers, ColumnHeaders, AmtColumns, Params, HiddenRanges;
+        std::vector<std::pair<std::string, TObject*>> Ranges;
+    };
+    void FillPartRanges(int PartNo, TXLLists& Lists);
+    void FillPartAmountColumns(int PartNo, TXLLists& Lists);
+    std::unique_ptr<TExcelHelper> MakeXLHelper(const std::string& ObjName,
+                                               const std::string& CalcParamID,
+                                               const std::string& TemplateKey,
+                                               const TXLLists& Lists, bool WithParams,
+                                               bool ForceCallback);
+    // A piece's run: the sheet bridge when calculation sheets are on (the
+    // stored Excel book instead for the first year's current item), else the
+    // Excel book.
+    void RunPieceCalculation(TObject* Sender, TFFPGrantPiece Piece, const std::string& SheetName,
+                             const std::string& Params);
 
     // Share-based stage amounts of each part tab, for edtFundChange.
     std::array<std::vector<TShareStage>, PartCount> FShareStages;

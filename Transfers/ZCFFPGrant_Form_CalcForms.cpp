@@ -275,8 +275,9 @@ TTzNumEdit* TfrmZCFFPGrantList::TakeCalcFormResult(IClientObject* Sender, int Ev
     if (Sender == nullptr || EventCode != hecResult)
         return nullptr;
     const std::string Name = Sender->Name();
+    // The child's own name, not one that merely holds the prefix.
     const size_t At = Name.find(ChildPrefix);
-    if (At == std::string::npos)
+    if (At != 0)
         return nullptr;
     auto* Edit = dynamic_cast<TTzNumEdit*>(FindComponent(Name.substr(At + 16)));
     if (Edit == nullptr || GetCalcFormMnemonic(Edit).empty())

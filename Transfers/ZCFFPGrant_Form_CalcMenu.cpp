@@ -73,7 +73,7 @@ void TfrmZCFFPGrantList::FillCalcMenuItem(TMenuItem* Item) {
     Templates.SetCommaText(Sheet->GetMenuTemplates(Request.Xml()));
 
     // A piece calculated in an Excel book before offers that book as its current sheet.
-    IFFPGrantExcelBook* Book = Row->HasExcelBook ? XLHelper(Row->Piece) : nullptr;
+    TExcelHelper* Book = Row->HasExcelBook ? XLHelper(Row->Piece) : nullptr;
     if (!IsCustomCalcCurrentSheetEnabled(Row->SheetName) && Book != nullptr &&
         Book->HasCalcBook()) {
         const std::string Current = "2=Текущий лист ранее произведенных расчетов";

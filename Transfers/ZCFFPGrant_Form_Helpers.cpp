@@ -1,6 +1,6 @@
-// The helpers of the grant's pieces: the Excel calculation books made anew
-// after every load, the calculation sheets with their object names and
-// links, and the switches that tell which road a piece takes.
+// The helpers of the grant's pieces: the calculation sheets with their
+// object names and links, the helper fields by piece, and the switches that
+// tell which road a piece takes.
 
 #include "Transfers/ZCFFPGrant_Form.h"
 
@@ -56,14 +56,6 @@ const TFFPGrantPiece LinkOrder[] = {
     TFFPGrantPiece::BudgCorrect2, TFFPGrantPiece::BudgCorrect3,
 };
 
-// The pieces that have an Excel book, in the order they are made and freed.
-const TFFPGrantPiece ExcelPieces[] = {
-    TFFPGrantPiece::Part1,         TFFPGrantPiece::BudgCorrect2, TFFPGrantPiece::BudgCorrect3,
-    TFFPGrantPiece::Part2,         TFFPGrantPiece::Part3,        TFFPGrantPiece::Part4,
-    TFFPGrantPiece::Part5,         TFFPGrantPiece::AddNorm,      TFFPGrantPiece::NegTrans,
-    TFFPGrantPiece::BudgProvision,
-};
-
 const TSheetRow* SheetRowOf(TFFPGrantPiece Piece) {
     for (const TSheetRow& Row : SheetRows)
         if (Row.Piece == Piece)
@@ -73,7 +65,7 @@ const TSheetRow* SheetRowOf(TFFPGrantPiece Piece) {
 
 } // namespace
 
-std::unique_ptr<IFFPGrantExcelBook>& TfrmZCFFPGrantList::XLHelperField(TFFPGrantPiece Piece) {
+std::unique_ptr<TExcelHelper>& TfrmZCFFPGrantList::XLHelperField(TFFPGrantPiece Piece) {
     switch (Piece) {
     case TFFPGrantPiece::Part1:
         return Part1XLHelper;
@@ -129,7 +121,7 @@ std::unique_ptr<IFFPGrantCalcSheet>& TfrmZCFFPGrantList::SSHelperField(TFFPGrant
     return BudgCorrect3SSHelper;
 }
 
-IFFPGrantExcelBook* TfrmZCFFPGrantList::XLHelper(TFFPGrantPiece Piece) const {
+TExcelHelper* TfrmZCFFPGrantList::XLHelper(TFFPGrantPiece Piece) const {
     if (Piece == TFFPGrantPiece::FundAmount)
         return nullptr;
     return const_cast<TfrmZCFFPGrantList*>(this)->XLHelperField(Piece).get();
@@ -137,21 +129,6 @@ IFFPGrantExcelBook* TfrmZCFFPGrantList::XLHelper(TFFPGrantPiece Piece) const {
 
 IFFPGrantCalcSheet* TfrmZCFFPGrantList::SSHelper(TFFPGrantPiece Piece) const {
     return const_cast<TfrmZCFFPGrantList*>(this)->SSHelperField(Piece).get();
-}
-
-// ---- Excel books ----
-
-void TfrmZCFFPGrantList::FreeXLHelpers() {
-    for (TFFPGrantPiece Piece : ExcelPieces)
-        XLHelperField(Piece).reset();
-}
-
-void TfrmZCFFPGrantList::RecreateXLHelpers() {
-    FreeXLHelpers();
-    if (!FHelperMaker.ExcelBook)
-        return;
-    for (TFFPGrantPiece Piece : ExcelPieces)
-        XLHelperField(Piece) = FHelperMaker.ExcelBook(*this, Piece);
 }
 
 // ---- Calculation sheets ----

@@ -20,6 +20,8 @@ template <class Base> void* TZCFFPGrantObject<Base>::GetInterface(const TGUID& I
         return static_cast<ICustomCalcConversionResult*>(this);
     if (Iid == ISpreadSheetCallback::IID)
         return static_cast<ISpreadSheetCallback*>(this);
+    if (Iid == IExcelCalculable::IID)
+        return static_cast<IExcelCalculable*>(this);
     return Base::GetInterface(Iid);
 }
 
@@ -61,6 +63,18 @@ template <class Base>
 void TZCFFPGrantObject<Base>::setCustomValues(const std::string& FieldName,
                                               const std::string& Value) {
     GrantForm()->setCustomValues(FieldName, Value);
+}
+
+template <class Base> void TZCFFPGrantObject<Base>::GetHeadXML(const XmlElement& XML) {
+    GrantForm()->GetHeadXML(XML);
+}
+
+template <class Base> void TZCFFPGrantObject<Base>::GetDataXML(const XmlElement& XML) {
+    GrantForm()->GetDataXML(XML);
+}
+
+template <class Base> void TZCFFPGrantObject<Base>::SetDataXML(const XmlElement& XML) {
+    GrantForm()->SetDataXML(XML);
 }
 
 template class TZCFFPGrantObject<TClientObject>;

@@ -2,12 +2,14 @@
 // The COM objects of the equalisation-grant workstation: the module
 // (coclass ZCFFPGrantModule) and the picker of its lines (coclass
 // ZCFFPGrantReference). Both create the workstation form and answer the
-// host's filter hand-over, the legacy-book conversion and the calculation
-// sheets' callback by passing every call to the form unchanged.
+// host's filter hand-over, the legacy-book conversion, the calculation
+// sheets' callback and the Excel books' callback by passing every call to
+// the form unchanged.
 
 #include "Analysis/CCConversionResult.h"
 #include "Planning/PlanningUtils.h"
 #include "Planning/ZelcorClasses.h"
+#include "Spreadsheet/ExcelUtils.h"
 #include "platform/host/Clientobject.h"
 #include "platform/spreadsheet/Ssutils.h"
 
@@ -22,7 +24,8 @@ template <class Base>
 class TZCFFPGrantObject : public Base,
                           public ILoadFilterParams,
                           public ICustomCalcConversionResult,
-                          public ISpreadSheetCallback {
+                          public ISpreadSheetCallback,
+                          public IExcelCalculable {
 public:
     // ---- ILoadFilterParams ----
     void loadFilterParams(const std::string& Params, bool EditMode) override;
@@ -35,6 +38,10 @@ public:
     std::string GetCustomParams(const std::string& Params) override;
     std::string getCustomValues(int32_t RowID, const std::string& FieldName) override;
     void setCustomValues(const std::string& FieldName, const std::string& Value) override;
+    // ---- IExcelCalculable ----
+    void GetHeadXML(const XmlElement& XML) override;
+    void GetDataXML(const XmlElement& XML) override;
+    void SetDataXML(const XmlElement& XML) override;
 
     // The workstation; null before InternalInit.
     TfrmZCFFPGrantList* GrantForm() const;

@@ -7,6 +7,7 @@
 #include "server/CalcBookTemplateHandlers.h"
 #include "server/GrantHandlers.h"
 #include "server/GrantResultHandlers.h"
+#include "server/GrantSumsHandlers.h"
 #include "server/ParamValCalcHandlers.h"
 #include "server/ParamValHandlers.h"
 #include "server/Seed.h"
@@ -151,6 +152,7 @@ TAppServer::TAppServer(const std::string& DatabasePath, RecordStore::TPathKind K
     StandardHandlers::Register(*this);
     GrantHandlers::Register(*this);
     GrantResultHandlers::Register(*this);
+    GrantSumsHandlers::Register(*this);
     SpreadsheetHandlers::Register(*this);
     ParamValHandlers::Register(*this);
     CalcBookHandlers::Register(*this);

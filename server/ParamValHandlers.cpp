@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/ParamValCalcHandlers.h"
 
 #include <array>
 #include <map>
@@ -195,6 +196,13 @@ std::string SaveRows(const XmlElement& Request, TAppServer& Server) {
             TAppServer::Fail(400, "Не указан отбор сохраняемых показателей (" +
                                       std::string(field) + "): " + TAppServer::Describe(Request));
     const TAttributeList filter = RequestFilter(Request);
+    // The Excel books sent with the values name their parameter, or nothing is saved.
+    const XmlElement books = Request.FirstChildElement("CALCBOOKS");
+    for (XmlElement form = books ? books.FirstChildElement("CALCBOOK") : XmlElement(); form;
+         form = form.NextSiblingElement("CALCBOOK"))
+        if (form.GetAttribute("CALCPARAM_ID").empty())
+            TAppServer::Fail(400, "Не указан параметр расчета (CALCPARAM_ID) расчетной книги: " +
+                                      TAppServer::Describe(Request));
 
     std::map<int64_t, XmlElement> existing;
     std::map<std::string, int64_t> byKey;
@@ -245,6 +253,9 @@ std::string SaveRows(const XmlElement& Request, TAppServer& Server) {
         if (!kept.contains(id))
             Server.DeleteRecord(RefName, id);
     SaveTotals(Request, filter, Server);
+    for (XmlElement form = books ? books.FirstChildElement("CALCBOOK") : XmlElement(); form;
+         form = form.NextSiblingElement("CALCBOOK"))
+        ParamValCalcHandlers::StoreCalcBook(form, Server);
     reply.SetAttribute("RECORD_COUNT", std::to_string(count));
     return reply.Xml();
 }
@@ -286,9 +297,62 @@ std::string Totals(const XmlElement& Request, TAppServer& Server) {
     return reply.Xml();
 }
 
+// ---- The register ----
+
+// The print data of the register: the rows as the list sent them, a bold
+// totals row when fields to total were named, and the filter as header lines.
+std::string RunRegister(const XmlElement& Request, TAppServer&) {
+    const XmlElement header = Request.FirstChildElement("HEADER");
+    if (!header)
+        TAppServer::Fail(400, "Реестр без заголовка таблицы: " + TAppServer::Describe(Request));
+    const XmlElement reply = Xmlutils::CreateDocumentWithRoot("CALCTABLE");
+    reply.SetAttribute("CAPTION", Request.GetAttribute("CAPTION"));
+    reply.AppendChild(header);
+    const XmlElement rows = reply.AppendElement("ROWS");
+    const XmlElement sent = Request.FirstChildElement("ROWS");
+    std::map<std::string, std::string> columnOf;
+    for (XmlElement cell = header.FirstChildElement("CELL"); cell; cell = cell.NextSiblingElement("CELL"))
+        columnOf[cell.GetAttribute("FIELD")] = cell.GetAttribute("COLUMN");
+    std::map<std::string, TBcd> sums;
+    const XmlElement totals = Request.FirstChildElement("TOTALS");
+    for (XmlElement total = totals ? totals.FirstChildElement("TOTAL") : XmlElement(); total;
+         total = total.NextSiblingElement("TOTAL"))
+        if (const auto at = columnOf.find(total.GetAttribute("FIELD")); at != columnOf.end())
+            sums.emplace(at->second, TBcd());
+    const TFormatSettings point = FormatSettingsWithPoint();
+    for (XmlElement row = sent ? sent.FirstChildElement("ROW") : XmlElement(); row;
+         row = row.NextSiblingElement("ROW")) {
+        for (XmlElement cell = row.FirstChildElement("COLUMN"); cell; cell = cell.NextSiblingElement("COLUMN")) {
+            TBcd value;
+            if (const auto sum = sums.find(cell.GetAttribute("INDEX"));
+                sum != sums.end() && TryStrToBcd(cell.GetAttribute("VALUE"), value, point))
+                sum->second = BcdAdd(sum->second, value);
+        }
+        rows.AppendChild(row);
+    }
+    if (!sums.empty()) {
+        const XmlElement row = rows.AppendElement("ROW");
+        row.AppendElement("COLUMN").SetAttributes({{"INDEX", "0"}, {"VALUE", "Итого"}, {"PARAMS", "FONT_STYLE=1"}});
+        for (const auto& [column, sum] : sums)
+            row.AppendElement("COLUMN").SetAttributes(
+                {{"INDEX", column}, {"VALUE", BcdToStr(sum, point)},
+                 {"PARAMS", "AMOUNT=" + BcdToStr(sum, point) + ",FONT_STYLE=1"}});
+    }
+    const XmlElement params = reply.AppendElement("PARAMS");
+    int index = 0;
+    const XmlElement filters = Request.FirstChildElement("FILTERS");
+    for (XmlElement filter = filters ? filters.FirstChildElement("FILTER") : XmlElement(); filter;
+         filter = filter.NextSiblingElement("FILTER"))
+        params.AppendElement("PARAM").SetAttributes(
+            {{"INDEX", std::to_string(index++)},
+             {"VALUE", filter.GetAttribute("CAPTION") + ": " + filter.GetAttribute("VALUE")}});
+    return reply.Xml();
+}
+
 } // namespace
 
 void Register(TAppServer& Server) {
+    Server.RegisterHandler("REP_ARMDOCSREESTR", "run", RunRegister);
     Server.RegisterReference(RefName);
     Server.RegisterReference(TotalsRefName);
     // The workstation's lookups and pickers read these.

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,7 @@ namespace ParamValTestKit {
 
 // Fund 7: IBR captions K1..K3, INP captions of columns 1 and 3 only, two
 // values. Fund 15 calculates totals by fund and captions INP columns 1, 2 and
-// 11. Fund 20 finances investments.
+// 11. Fund 20 finances investments, fund 21 too and calculates totals.
 inline const char* const Funds =
     R"(<LIST>)"
     R"(<ZC_FUND ID="7" CAPTION="Фонд выравнивания" INVESTMENT_FINANCING="0" IS_CALC_TOTAL="0")"
@@ -44,6 +45,8 @@ inline const char* const Funds =
     R"( IBR_CAPTION="А" INP_CAPTION="Н1;Н2;;;;;;;;;Н11" VAL_CAPTION="В1"/>)"
     R"(<ZC_FUND ID="20" CAPTION="Фонд развития" INVESTMENT_FINANCING="1" IS_CALC_TOTAL="0")"
     R"( VAL_CAPTION="Мощность;Стоимость"/>)"
+    R"(<ZC_FUND ID="21" CAPTION="Фонд капитальных вложений" INVESTMENT_FINANCING="1" IS_CALC_TOTAL="1")"
+    R"( VAL_CAPTION="Мощность"/>)"
     R"(</LIST>)";
 
 inline void FillStores() {
@@ -139,10 +142,38 @@ public:
         Sheet.SetAttribute("LINK", FLink);
         return Sheet;
     }
-    void ClearChanges() override { Held = false; }
+    void ClearChanges() override {
+        Held = false;
+        Calls.push_back("ClearChanges");
+    }
+    void CloseCancel() override { Calls.push_back("CloseCancel"); }
+    void SetFactTable(const std::string& Value) override { FactTable = Value; }
+    void XLEdit(const std::string& ATemplateName, const std::string& AXLEditParams, bool AShow,
+                const std::string&) override {
+        Calls.push_back(std::string("XLEdit ") + (AShow ? "shown " : "hidden ") + ATemplateName);
+        EditParams = AXLEditParams;
+    }
+    void XLEditClosed(const XmlElement& CalcBook) override {
+        Calls.push_back(CalcBook ? "XLEditClosed sheet" : "XLEditClosed");
+        Held = true;
+    }
+    std::string GetMenuTemplates(const std::string& XMLData) override {
+        MenuXML = XMLData;
+        return Templates;
+    }
+    bool IsStdTemplate(const std::string& ATemplateName, const std::string&) override {
+        return !ATemplateName.empty() && ATemplateName == StdTemplate;
+    }
 
     std::string Name;
     bool Held = false;
+    std::vector<std::string> Calls;
+    std::string FactTable;
+    std::string EditParams;
+    std::string MenuXML;
+    // What the server offers as templates, and the one that is standard.
+    std::string Templates;
+    std::string StdTemplate;
 
 private:
     std::string FLink;
@@ -152,9 +183,22 @@ class TFakeBookHelper : public IParamValBookHelper {
 public:
     explicit TFakeBookHelper(TParamValBookSpec ASpec) : Spec(std::move(ASpec)) {}
     void LoadCalcBook() override { ++Loads; }
-    bool HasCalcBook() override { return false; }
+    bool HasCalcBook() override { return Book; }
+    void XLEditClosed(IClientObject*, bool CheckIsModified) override {
+        Closed.push_back(CheckIsModified);
+        Book = true;
+    }
+    std::string GetCalcBookParams() const override { return BookParams; }
+    void CalcBookToXML(const XmlElement& Owner) const override {
+        Owner.SetAttribute("CALCPARAM_ID", Spec.CalcParamID);
+        if (Book)
+            Owner.AppendElement("ZC_PARAMVALCALC").AppendElement("CALC_BOOK").SetText("Qk9PSw==");
+    }
     TParamValBookSpec Spec;
     int Loads = 0;
+    bool Book = false;
+    std::string BookParams;
+    std::vector<bool> Closed;
 };
 
 // Installs helper doubles in the process's factory while it lives, with the
@@ -167,11 +211,15 @@ public:
         SysDM().SetSysParam("customcalc.enabled", SheetsOn ? "1" : "0");
         F.NewSheetHelper = [this](IClientObject*, TDataSet*, const std::string& Name) {
             auto Helper = std::make_unique<TFakeSheetHelper>(Name);
+            Helper->Held = HeldSheets.contains(Name);
+            Helper->Templates = Templates;
+            Helper->StdTemplate = StdTemplate;
             Sheets[Name] = Helper.get();
             return std::unique_ptr<IParamValSheetHelper>(std::move(Helper));
         };
         F.NewBookHelper = [this](IClientObject*, TDataSet*, const TParamValBookSpec& Spec) {
             auto Helper = std::make_unique<TFakeBookHelper>(Spec);
+            Helper->Book = HeldBooks.contains(Spec.ObjectName);
             Books[Spec.ObjectName] = Helper.get();
             return std::unique_ptr<IParamValBookHelper>(std::move(Helper));
         };
@@ -180,6 +228,12 @@ public:
     TFakeHelpers(const TFakeHelpers&) = delete;
     TFakeHelpers& operator=(const TFakeHelpers&) = delete;
 
+    // The sheets and books that exist from the helpers' making on, by name,
+    // and the template menu each sheet helper offers.
+    std::set<std::string> HeldSheets;
+    std::set<std::string> HeldBooks;
+    std::string Templates;
+    std::string StdTemplate;
     // Valid while the form keeps the helpers it made last.
     std::map<std::string, TFakeSheetHelper*> Sheets;
     std::map<std::string, TFakeBookHelper*> Books;

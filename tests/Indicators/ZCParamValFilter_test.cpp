@@ -146,9 +146,10 @@ TEST_F(FilterTest, ADeclinedPresetKeepsTheFilterTheLinesWereLoadedWith) {
 
     // Accepted, the presets become the filter.
     Server.Clear();
-    Presets->loadFilterParams("NAME_ZC_FUND=15,NAME_CHECKBOX_NORMVALUE=0,NAME_TERRITORY=22", false);
+    // Budget 103 lies in territory 24: the territory filter keeps its row.
+    Presets->loadFilterParams("NAME_ZC_FUND=15,NAME_CHECKBOX_NORMVALUE=0,NAME_TERRITORY=24", false);
     EXPECT_EQ(VarToStr(F.AcceptedFilter().Fund), "15");
-    EXPECT_EQ(F.FilterTerritories(), "22");
+    EXPECT_EQ(F.FilterTerritories(), "24");
     EXPECT_EQ(Server.Requests().front(), ListRequest("15", "3", "4", "0"));
     EXPECT_EQ(Lines(F), std::vector<std::string>{"103:9"});
 }

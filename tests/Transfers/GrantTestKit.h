@@ -71,6 +71,32 @@ public:
     void CloseCancel() override {}
 };
 
+// The piece whose Excel book a calculation parameter names (FundAmount: none).
+inline TFFPGrantPiece PieceOfCalcParam(const std::string& CalcParamID) {
+    const std::pair<const char*, TFFPGrantPiece> Pieces[] = {
+        {"ARM_PART1_SUM", TFFPGrantPiece::Part1},          {"ARM_PART2_SUM", TFFPGrantPiece::Part2},
+        {"ARM_PART3_SUM", TFFPGrantPiece::Part3},          {"ARM_PART4_SUM", TFFPGrantPiece::Part4},
+        {"ARM_PART5_SUM", TFFPGrantPiece::Part5},          {"ARM_ADITIONALNORM", TFFPGrantPiece::AddNorm},
+        {"ARM_NEGTRANSFERT", TFFPGrantPiece::NegTrans},    {"BUDGPROVISION", TFFPGrantPiece::BudgProvision},
+        {"ARM_BUDGCORRECT2", TFFPGrantPiece::BudgCorrect2}, {"ARM_BUDGCORRECT3", TFFPGrantPiece::BudgCorrect3}};
+    for (const auto& [ID, Piece] : Pieces)
+        if (CalcParamID == ID)
+            return Piece;
+    return TFFPGrantPiece::FundAmount;
+}
+
+// An Excel helper that holds a stored book or not, as the test says.
+class TStoredXLBook : public TExcelHelper {
+public:
+    TStoredXLBook(IClientObject* Owner, TDataSet* Rows, const TExcelHelperSettings& Settings,
+                  bool Stored)
+        : TExcelHelper(Owner, nullptr, Rows, Settings), FStored(Stored) {}
+    bool HasCalcBook() override { return FStored; }
+
+private:
+    bool FStored;
+};
+
 class GrantTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,6 +127,9 @@ protected:
             .Name("ZC_FFPGRANT")
             .Action("get_fund_norms_xml")
             .ReplyWith([this](const XmlElement&) { return NormsReply; });
+        // The Excel books the pieces' helpers load: none is stored.
+        Server.On().Name("REFERENCE").RefName("ZC_PARAMVALCALC").Action("list").Reply(
+            "<ZC_PARAMVALCALC/>");
         Server.On()
             .Name("REFERENCE")
             .RefName("ZC_FFPGRANT_LINE")

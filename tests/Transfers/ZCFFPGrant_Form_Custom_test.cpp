@@ -36,15 +36,6 @@ private:
     std::string FLink;
 };
 
-class TStoredBook : public IFFPGrantExcelBook {
-public:
-    explicit TStoredBook(bool Stored) : FStored(Stored) {}
-    bool HasCalcBook() const override { return FStored; }
-
-private:
-    bool FStored;
-};
-
 class GrantCustomTest : public GrantTest {
 protected:
     void SetUp() override {
@@ -53,8 +44,10 @@ protected:
         Maker.CalcSheet = [this](IClientObject*, TDataSet*, const std::string&) {
             return std::make_unique<TKeptSheet>(Taken);
         };
-        Maker.ExcelBook = [this](TfrmZCFFPGrantList&, TFFPGrantPiece Piece) {
-            return std::make_unique<TStoredBook>(Stored[Piece]);
+        Maker.ExcelBook = [this](IClientObject* Owner, TDataSet* Rows,
+                                 const TExcelHelperSettings& Settings) {
+            return std::make_unique<TStoredXLBook>(Owner, Rows, Settings,
+                                                   Stored[PieceOfCalcParam(Settings.CalcParamID)]);
         };
         Maker.CustomCalcEnabled = [] { return true; };
     }

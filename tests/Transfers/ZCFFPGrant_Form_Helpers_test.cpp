@@ -44,15 +44,6 @@ private:
     std::string FLink;
 };
 
-class TTestBook : public IFFPGrantExcelBook {
-public:
-    explicit TTestBook(bool Stored) : FStored(Stored) {}
-    bool HasCalcBook() const override { return FStored; }
-
-private:
-    bool FStored;
-};
-
 class GrantHelpersTest : public GrantTest {
 protected:
     void SetUp() override {
@@ -63,8 +54,10 @@ protected:
             Log.Made.push_back(Name);
             return std::make_unique<TTestSheet>(Log, Name);
         };
-        Maker.ExcelBook = [this](TfrmZCFFPGrantList&, TFFPGrantPiece Piece) {
-            return std::make_unique<TTestBook>(Log.BookStored[Piece]);
+        Maker.ExcelBook = [this](IClientObject* Owner, TDataSet* Rows,
+                                 const TExcelHelperSettings& Settings) {
+            return std::make_unique<TStoredXLBook>(
+                Owner, Rows, Settings, Log.BookStored[PieceOfCalcParam(Settings.CalcParamID)]);
         };
         Maker.CustomCalcEnabled = [this] { return CustomCalc; };
     }
@@ -176,8 +169,8 @@ TEST_F(GrantHelpersTest, CalculationMenuListsEachSheetsTemplates) {
     // The menu is filled anew at every drop-down, without doubling.
     F.XLMenu->Popup(0, 0);
     EXPECT_EQ(F.mnuPart1->Count(), 5);
-    // A command not built yet refuses rather than pretending.
-    EXPECT_THROW(F.mnuPart1->Items(2)->Click(), EInvalidOperation);
+    // A sub-item runs its piece's calculation with its template.
+    EXPECT_NO_THROW(F.mnuPart1->Items(2)->Click());
 }
 
 TEST_F(GrantHelpersTest, WithoutSheetHelpersTheMenuItemsHaveNoTemplates) {

@@ -168,12 +168,10 @@ TEST_F(GrantYearTest, RestoreSettingsKeepsTheFilterOnScreenAndReloads) {
 TEST_F(GrantYearTest, ShowMakesTheHelpersAndCloseFreesTheBooks) {
     SysDM().SetSysParam("zelcor.distribution_on_stage", "1");
     int Books = 0;
-    struct TBook : IFFPGrantExcelBook {
-        bool HasCalcBook() const override { return false; }
-    };
-    ZCFFPGrantHelpers::HelperMaker().ExcelBook = [&Books](TfrmZCFFPGrantList&, TFFPGrantPiece) {
+    ZCFFPGrantHelpers::HelperMaker().ExcelBook = [&Books](IClientObject* Owner, TDataSet* Rows,
+                                                          const TExcelHelperSettings& Settings) {
         ++Books;
-        return std::make_unique<TBook>();
+        return std::make_unique<TStoredXLBook>(Owner, Rows, Settings, false);
     };
     TfrmZCFFPGrantList& F = Open();
     Books = 0;

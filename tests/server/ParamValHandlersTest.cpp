@@ -184,3 +184,49 @@ TEST_F(ParamValServer, TotalsAreExactSumsOfTheFilter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParamValServer, ExcelBooksSentWithTheValuesAreStored) {
+    const std::string save =
+        R"(<TASK><REFERENCE ref_name="ZC_PARAMVAL" action="perform" ZC_FUND_ID="161" ZC_VER_ID="151")"
+        R"( PERIOD="0" ZC_PARAMVALTYPE_ID="1"><ZC_PARAMVAL ID="34" ZC_BUDGET_ID="101"/>)"
+        R"(<CALCBOOKS><CALCBOOK FIELD1="161" FIELD2="151" FIELD3="1" CALCPARAM_ID="IBR">)"
+        R"(<ZC_PARAMVALCALC CAPTION="Расчетная книга" ACTUAL_FLAG="1"><CALC_BOOK>Qk9PSw==</CALC_BOOK></ZC_PARAMVALCALC>)"
+        R"(</CALCBOOK></CALCBOOKS></REFERENCE></TASK>)";
+    Reply(save);
+    const XmlElement book = Reply(R"(<REFERENCE ref_name="ZC_PARAMVALCALC" action="list" FIELD1="161" FIELD2="151")"
+                                  R"( FIELD3="1" CALCPARAM_ID="IBR"/>)");
+    EXPECT_EQ(book.FirstChildElement("CALC_BOOK").Text(), "Qk9PSw==");
+}
+
+TEST_F(ParamValServer, ABookWithoutItsParameterRefusesTheWholeSave) {
+    const std::string before = Reply(R"(<REFERENCE ref_name="ZC_PARAMVAL" action="list" ZC_PARAMVALTYPE_ID="1"/>)").Xml();
+    const ENError refusal = Refusal(server,
+        R"(<TASK><REFERENCE ref_name="ZC_PARAMVAL" action="perform" ZC_FUND_ID="161" ZC_VER_ID="151")"
+        R"( PERIOD="0" ZC_PARAMVALTYPE_ID="1"><ZC_PARAMVAL ID="34" ZC_BUDGET_ID="101" PARAMVAL1="9"/>)"
+        R"(<CALCBOOKS><CALCBOOK FIELD1="161"/></CALCBOOKS></REFERENCE></TASK>)");
+    EXPECT_EQ(refusal.Code(), 400);
+    EXPECT_THAT(refusal.Msg(), HasSubstr("CALCPARAM_ID"));
+    EXPECT_EQ(Reply(R"(<REFERENCE ref_name="ZC_PARAMVAL" action="list" ZC_PARAMVALTYPE_ID="1"/>)").Xml(), before);
+}
+
+TEST_F(ParamValServer, TheRegisterTotalsTheNamedFieldsAndListsTheFilter) {
+    const XmlElement table = Reply(
+        R"(<REP_ARMDOCSREESTR action="run" CAPTION="Реестр"><FILTERS><FILTER CAPTION="Фонд" VALUE="Ф"/></FILTERS>)"
+        R"(<TOTALS><TOTAL FIELD="NPAMOUNT"/><TOTAL FIELD="MISSING"/></TOTALS>)"
+        R"(<HEADER COLUMN_COUNT="2" ROW_COUNT="1"><CELL ROW="0" COLUMN="0" CAPTION="Бюджет" FIELD="ZCBudget_LU"/>)"
+        R"(<CELL ROW="0" COLUMN="1" CAPTION="НП" FIELD="NPAMOUNT"/></HEADER>)"
+        R"(<ROWS><ROW><COLUMN INDEX="0" VALUE="А"/><COLUMN INDEX="1" VALUE="1.25" PARAMS="AMOUNT=1.25"/></ROW>)"
+        R"(<ROW><COLUMN INDEX="0" VALUE="Б"/><COLUMN INDEX="1" VALUE="2"/></ROW></ROWS></REP_ARMDOCSREESTR>)");
+    EXPECT_EQ(table.TagName(), "CALCTABLE");
+    XmlElement total = table.FirstChildElement("ROWS").FirstChildElement();
+    while (total.NextSiblingElement())
+        total = total.NextSiblingElement();
+    EXPECT_EQ(total.Xml(), R"(<ROW><COLUMN INDEX="0" VALUE="Итого" PARAMS="FONT_STYLE=1"/>)"
+                           R"(<COLUMN INDEX="1" VALUE="3.25" PARAMS="AMOUNT=3.25,FONT_STYLE=1"/></ROW>)");
+    EXPECT_EQ(table.FirstChildElement("PARAMS").Xml(), R"(<PARAMS><PARAM INDEX="0" VALUE="Фонд: Ф"/></PARAMS>)");
+    EXPECT_EQ(Refusal(server, R"(<REP_ARMDOCSREESTR action="run"/>)").Code(), 400);
+}
+
+} // namespace

@@ -86,6 +86,13 @@ TEST_F(ZcHostTest, IndicatorsSessionOpensTheListsOnTheSeedAndSaves) {
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Заполните поле \"Дата ввода\"\n"));
     EXPECT_THAT(Out.str(), HasSubstr(R"(<ZC_SRCPARAMVAL_LINE ZC_BUDGET_ID="101,102" PARAM_VALUE="12.5" ORG_ID="0")"));
     EXPECT_THAT(Out.str(), HasSubstr("  ошибка (ожидаемая): Не выбрана территория\n"));
+    // The indicator values: budgets added for the second year, IBR calculated
+    // automatically and saved, the register printed; INP shown, not saved.
+    EXPECT_EQ(Server.ListRecords("ZC_PARAMVAL", {{"ZC_PARAMVALTYPE_ID", "1"}, {"PERIOD", "1"}}).size(), 2u);
+    EXPECT_THAT(Server.ReadRecord("ZC_PARAMVAL", 34).GetAttribute("VALAMOUNT"), ::testing::StartsWith("1.15837"));
+    EXPECT_EQ(Server.ReadRecord("ZC_PARAMVAL", 46).GetAttribute("NPAMOUNT"), "356365.5");
+    EXPECT_THAT(Out.str(), HasSubstr("  отчет: "));
+    EXPECT_THAT(Out.str(), HasSubstr("\"1,158377\",\"1,294000\",\"1,050000\",\"1,144000\"\n"));
 }
 
 TEST_F(ZcHostTest, ImportSessionPrintsTheLogAsItGoesAndMeetsItsDuplicatesTheSecondTime) {
@@ -511,6 +518,18 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     EXPECT_EQ(Host.Server().ListRecords("PLANASSDOC").size(), 12u);
     EXPECT_THAT(Text, HasSubstr("В справочнике \"Нормативы отчислений\" создано записей: 24"));
     EXPECT_THAT(Text, ::testing::ContainsRegex("отчет: .*ARMFFPReport.*\\.xlsx"));
+    // Part 1 is computed in the seeded levelling book: the means missing up
+    // to the criterion, the two stages' grants and the provision after each
+    // come back into the lines (the thousands separated by a no-break space).
+    const size_t Calculated = Text.find("CalcBookBC1: выполнено OKAction");
+    ASSERT_NE(Calculated, std::string::npos) << Text;
+    const std::string Nbsp = "\xC2\xA0";
+    EXPECT_THAT(Text.substr(Calculated),
+                HasSubstr("\"303" + Nbsp + "483" + Nbsp + "000,0000\",\"167" + Nbsp + "620" + Nbsp +
+                          "388,9700\",\"0,7141\",\"111" + Nbsp + "747" + Nbsp + "054,4300\",\"0,8259\""));
+    EXPECT_THAT(Text.substr(Calculated),
+                HasSubstr("\"150" + Nbsp + "618" + Nbsp + "000,0000\",\"83" + Nbsp + "189" + Nbsp +
+                          "660,5300\",\"0,7826\",\"55" + Nbsp + "459" + Nbsp + "399,4400\",\"0,8380\""));
 }
 
 TEST(ConsoleUser, AMessageBoxWithoutACaptionIsTitledByItsKind) {

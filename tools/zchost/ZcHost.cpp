@@ -144,6 +144,8 @@ const struct {
     {"ZC_INVPROJ_XL_REF", nullptr, "ZCInvProjRefExcelReference", nullptr},
     {"ZCEXCELREFREFERENCE", nullptr, "ZCExcelRefReference", nullptr},
     {"ZC_EXCELTEMPLATEDOC", nullptr, nullptr, "ZCExcelTemplateDocument"},
+    // The calculation book a module's Excel helper opens.
+    {"ZC_EXCELDOC", nullptr, nullptr, "ZCExcelDocument"},
 };
 
 // Between the library and the server while a form's action runs: puts the
@@ -736,8 +738,11 @@ options:
                     import reads its settings file Lumo2Imp.ini there (default: zchost's own)
 
 session script: one action per line; blank lines and lines starting with # are skipped.
-  child NAME                   the current object's child NAME (a window its form opened, as
-                               a list's new document "ZC_SUBVENTIONFK_new") becomes current
+  child NAME [ACTION]          the current object's child NAME (a window its form opened, as
+                               a list's new document "ZC_SUBVENTIONFK_new") becomes current;
+                               with ACTION, the action runs on the child's form instead and the
+                               current object stays (a calculation's book: actXLEdit hands the
+                               workbook to the user, OKAction accepts it)
   open CLASS [PARAMS]          a top-level object by coclass name or {class identifier};
                                PARAMS is its parameter text (NAME=VALUE,...). It becomes current.
   document CLASS [PARAMS]      a new document object; it becomes current
@@ -788,6 +793,7 @@ session script: one action per line; blank lines and lines starting with # are s
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
+                               (a grid NAME: 1 marks all its rows, 0 clears the marks)
   button EDIT [N]              presses the N-th button (default 1) inside the edit box EDIT of
                                the current object's form (an amount's calculation form: 1 opens,
                                2 deletes)
@@ -796,8 +802,9 @@ session script: one action per line; blank lines and lines starting with # are s
   click NAME                   presses the button NAME of the current object's form (e.g.
                                btnAccept); a long task prints its log lines ("| ...") and
                                progress as it goes
-  menu ITEM                    right-clicks the current object's form and chooses the popup item
-                               named ITEM (for the grid's current row)
+  menu ITEM[/CAPTION]          right-clicks the current object's form and chooses the popup item
+                               named ITEM (for the grid's current row), or the sub-item CAPTION
+                               the menu offers under it (a calculation's template)
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
   idle                         the idle step: forms and objects let go are freed
@@ -1042,12 +1049,22 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
             throw EScriptError(Where + ": класс " + Class + " не справочник выбора");
         FOut << "  справочник выбора " << FPicker->ClassName() << "\n";
     } else if (V == "child") {
-        // A window the current object's form opened (a list's new document) becomes current.
-        ComPtr<IClientObject> Child = Current(Line).Get_Children(Line.Rest);
+        // A window the current object's form opened (a list's new document)
+        // becomes current; with an action, the action runs on its form and
+        // the current object stays (a calculation book accepted by its module).
+        const auto [Name, Action] = SplitWord(Line.Rest);
+        ComPtr<IClientObject> Child = Current(Line).Get_Children(Name);
         if (!Child)
-            throw EScriptError(Where + ": у текущего объекта нет дочернего объекта " + Line.Rest);
+            throw EScriptError(Where + ": у текущего объекта нет дочернего объекта " + Name);
+        if (!Action.empty()) {
+            std::string Result;
+            if (Failed(FServices->FormCommand(FormKey(*Child), "action", Action, Result)))
+                throw Exception(Result);
+            FOut << "  " << Name << ": выполнено " << Action << "\n";
+            return;
+        }
         FObject = Child;
-        FOut << "  текущий объект " << FObject->ClassName() << " \"" << Line.Rest << "\"\n";
+        FOut << "  текущий объект " << FObject->ClassName() << " \"" << Name << "\"\n";
     } else if (V == "summary") {
         FOut << "итог: " << Summary(Line.Rest) << "\n";
     } else if (V == "show") {
