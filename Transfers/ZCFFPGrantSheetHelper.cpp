@@ -1,5 +1,8 @@
 #include "Transfers/ZCFFPGrantSheetHelper.h"
 
+#include "Spreadsheet/CCObsoleteDataEqualizer_Object.h"
+#include "Transfers/ZCFFPGrant_Form.h"
+
 #include <memory>
 
 namespace ZCFFPGrantSheetHelper {
@@ -9,6 +12,14 @@ void InstallSheetHelpers() {
                                                     const std::string& ObjectName) {
         return std::unique_ptr<IFFPGrantCalcSheet>(
             std::make_unique<TFFPGrantSheetHelper>(Owner, Rows, ObjectName));
+    };
+    // A piece's stored book names its old template in its range metadata.
+    LegacyTemplateFinder() = [](TfrmZCFFPGrantList& Form, TFFPGrantPiece Piece,
+                                const std::string& DocumentHead) {
+        const TExcelHelper* Book = Form.XLHelper(Piece);
+        return Book != nullptr
+                   ? TCCObsoleteDataEqualizer(Book->GetCalcBookParams(), DocumentHead).NewTemplate()
+                   : std::string();
     };
 }
 

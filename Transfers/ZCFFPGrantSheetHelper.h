@@ -40,12 +40,13 @@ public:
 
 namespace ZCFFPGrantSheetHelper {
 
-// The maker's sheets become TFFPGrantSheetHelper (the library's registration).
+// The maker's sheets become TFFPGrantSheetHelper and legacy books find their
+// templates through the old-template equalizer (the library's registration).
 void InstallSheetHelpers();
 
 // The calculation-sheet template that replaces the legacy Excel book of a
 // piece, made from the book's range metadata and the document head; empty
-// when none is known. The conversion of legacy books fills it; empty: none.
+// when none is known; empty: none.
 using TLegacyTemplateFinder = std::function<std::string(
     TfrmZCFFPGrantList& Form, TFFPGrantPiece Piece, const std::string& DocumentHead)>;
 TLegacyTemplateFinder& LegacyTemplateFinder();

@@ -174,6 +174,14 @@ TEST_F(GrantCustomTest, LegacyBooksAreConvertedIntoTheSheetsTemplates) {
     EXPECT_EQ(Conversion().getTemplate("PARAM_ID=ARM_ADITIONALNORM"), "1=Норматив");
     EXPECT_THAT(Asked, ElementsAre("5 " + Conversion().getDocumentHead()));
 
+    // The library's finder reads the old template from the piece's stored book.
+    ZCFFPGrantSheetHelper::InstallSheetHelpers();
+    Form().XLHelper(TFFPGrantPiece::AddNorm)
+        ->XMLToCalcBook(Xmlutils::LoadFromXML(
+            "<ROW><CALC_BOOK><![CDATA[книга]]></CALC_BOOK>"
+            "<PARAMS>Template=zelcor.xl.default_zcffpgrant_parts</PARAMS></ROW>"));
+    EXPECT_EQ(Conversion().getTemplate("PARAM_ID=ARM_ADITIONALNORM"), "\"1=Шаблон частей\"");
+
     Form().frEditor->SetModified(false);
     Conversion().setCalcBook("<SPREADSHEET NAME=\"Новый\"/>", "PARAM_ID=ARM_PART1_SUM");
     Conversion().setCalcBook("не XML", "PARAM_ID=ARM_PART1_SUM");
