@@ -576,6 +576,9 @@ public:
     bool FHasBudgProvisionCalcBook = false;
     std::unique_ptr<TDataSetLazyCache> FDataSetLazyCache;
     THashedStringList FSavedFields;
+    // The last reload stopped on an error half way: the window mixes the old
+    // grant with the new, so nothing is saved until a reload completes.
+    bool FLoadIncomplete = false;
     std::unique_ptr<TExcelHelper> Part1XLHelper, Part2XLHelper, Part3XLHelper, Part4XLHelper,
         Part5XLHelper, AddNormXLHelper, NegTransXLHelper, BudgProvisionXLHelper,
         BudgCorrect2XLHelper, BudgCorrect3XLHelper;
