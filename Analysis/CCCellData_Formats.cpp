@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -76,18 +77,24 @@ void TCCCellData::syncCellProperties(TCCCells* Cells) {
     // Built for the first rule that selects by dimensions; rules of order "0" need none.
     std::optional<TCellIndex> Index;
 
-    // Unbound: no rule has bound anything yet, so no cell has a binding to merge into.
-    auto Bind = [this](TCCCell* Cell, const TCCPropertyRec& Rec, bool Unbound = false) {
+    // Unbound: no rule has bound anything yet, so no cell has a binding to
+    // merge into. The new bindings of a rule share one copy of its record.
+    auto Bind = [this](TCCCell* Cell, const std::shared_ptr<TCCPropertyRec>& Rec, bool Unbound = false) {
         if (TCCCellProperty* Existing = Unbound ? nullptr : FCellProperties->findByCell(Cell)) {
             const std::string Earlier = Existing->PropertyRec().CustomParams();
-            Existing->PropertyRec().Assign(&Rec);
-            Existing->PropertyRec().SetCustomParams(TCCPropertyRec::MergeCustomParams(Earlier, Rec.CustomParams()));
+            Existing->PropertyRec().Assign(Rec.get());
+            Existing->PropertyRec().SetCustomParams(TCCPropertyRec::MergeCustomParams(Earlier, Rec->CustomParams()));
             return;
         }
         auto Binding = std::make_unique<TCCCellProperty>();
         Binding->SetCell(Cell);
-        Binding->PropertyRec().Assign(&Rec);
+        Binding->SharePropertyRec(Rec);
         FCellProperties->Add(std::move(Binding));
+    };
+    const auto RecordOf = [](const TCCProperty& Rule) {
+        auto Rec = std::make_shared<TCCPropertyRec>();
+        Rec->Assign(&Rule.PropertyRec());
+        return Rec;
     };
 
     const std::unique_ptr<TStringList> Orders = FProperties->GetOrders();
@@ -97,16 +104,17 @@ void TCCCellData::syncCellProperties(TCCCells* Cells) {
             const TCCProperty* Rule = FProperties->Get(R);
             if (Rule->Order() != Order)
                 continue;
+            const std::shared_ptr<TCCPropertyRec> Rec = RecordOf(*Rule);
             if (Order == "0") {
                 const bool Unbound = FCellProperties->Count() == 0;
                 for (int32_t I = 0; I < Target.Count(); ++I)
-                    Bind(Target.Get(I), Rule->PropertyRec(), Unbound);
+                    Bind(Target.Get(I), Rec, Unbound);
                 continue;
             }
             if (!Index)
                 Index = IndexCells(Target);
             for (const int32_t Position : Selected(*Rule, *Index))
-                Bind(Target.Get(Position), Rule->PropertyRec());
+                Bind(Target.Get(Position), Rec);
         }
     }
 }

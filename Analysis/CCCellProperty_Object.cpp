@@ -434,7 +434,20 @@ void TCCPropertyRec::saveToXML(const XmlElement& XML) const {
 
 // ---- TCCCellProperty ---------------------------------------------------------
 
-TCCCellProperty::TCCCellProperty() = default;
+TCCCellProperty::TCCCellProperty() : FPropertyRec(std::make_shared<TCCPropertyRec>()) {}
+
+TCCPropertyRec& TCCCellProperty::PropertyRec() {
+    if (FPropertyRec.use_count() > 1) {
+        auto Own = std::make_shared<TCCPropertyRec>();
+        Own->Assign(FPropertyRec.get());
+        FPropertyRec = std::move(Own);
+    }
+    return *FPropertyRec;
+}
+
+void TCCCellProperty::SharePropertyRec(std::shared_ptr<TCCPropertyRec> Shared) {
+    FPropertyRec = Shared ? std::move(Shared) : std::make_shared<TCCPropertyRec>();
+}
 
 void TCCCellProperty::Assign(const TPersistent* Source) {
     const auto* Other = ExactOrCast<TCCCellProperty>(Source);
@@ -445,12 +458,12 @@ void TCCCellProperty::Assign(const TPersistent* Source) {
     if (Other == this)
         return;
     SetCell(Other->FCell);
-    FPropertyRec.Assign(&Other->FPropertyRec);
+    PropertyRec().Assign(Other->FPropertyRec.get());
 }
 
 std::string TCCCellProperty::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(), {"Cell: " + Identity(FCell),
-                                                   "PropertyRec: " + Identity(&FPropertyRec)});
+                                                   "PropertyRec: " + Identity(FPropertyRec.get())});
 }
 
 void TCCCellProperty::SetCell(TCCCell* Value) {
@@ -466,7 +479,7 @@ void TCCCellProperty::SetCell(TCCCell* Value) {
 void TCCCellProperty::SetPropertyRec(std::unique_ptr<TCCPropertyRec> Value) {
     if (!Value)
         Value = std::make_unique<TCCPropertyRec>();
-    FPropertyRec.Assign(Value.get());
+    PropertyRec().Assign(Value.get());
 }
 
 // ---- TCCCellProperties -------------------------------------------------------

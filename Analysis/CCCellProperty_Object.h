@@ -146,17 +146,22 @@ public:
 
     TCCCell* Cell() const { return FCell; }
     void SetCell(TCCCell* Value);
-    TCCPropertyRec& PropertyRec() { return FPropertyRec; }
-    const TCCPropertyRec& PropertyRec() const { return FPropertyRec; }
+    // The binding's own record: one shared with other bindings is copied first.
+    TCCPropertyRec& PropertyRec();
+    const TCCPropertyRec& PropertyRec() const { return *FPropertyRec; }
     // The record becomes what Value holds; null gives a new record's values.
     void SetPropertyRec(std::unique_ptr<TCCPropertyRec> Value);
+    // The record becomes Shared, held with the other bindings given it until
+    // one of them is changed. Shared must be a record only bindings hold.
+    void SharePropertyRec(std::shared_ptr<TCCPropertyRec> Shared);
 
 private:
     friend class TCCCellProperties;
 
     TCCCell* FCell = nullptr;
-    // Held in the binding itself: a sheet has a binding for every formatted cell.
-    TCCPropertyRec FPropertyRec;
+    // A sheet has a binding for every formatted cell, most bound by one rule
+    // and never changed: they share that rule's record.
+    std::shared_ptr<TCCPropertyRec> FPropertyRec;
     TCCCellProperties* FOwner = nullptr;
     uint64_t FSequence = 0;
 };

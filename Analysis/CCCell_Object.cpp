@@ -177,18 +177,15 @@ void TCCCell::Assign(const TPersistent* Source) {
         return;
     }
     FAmount = C->FAmount;
-    FFormula = C->FFormula;
-    FVirginAmount = C->FVirginAmount;
-    FVirginFormula = C->FVirginFormula;
+    FRare = C->FRare ? std::make_unique<TRare>(*C->FRare) : nullptr;
     SetCC_GUID(C->FCC_GUID);
     FDimensions.Assign(&C->FDimensions);
-    FCalculatedValue = C->FCalculatedValue;
 }
 
 std::string TCCCell::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(),
-                             {"GUID: " + FCC_GUID, "Formula: " + FFormula, "VirginFormula: " + FVirginFormula,
-                              "Amount: " + FAmount, "VirginAmount: " + FVirginAmount,
+                             {"GUID: " + FCC_GUID, "Formula: " + Formula(), "VirginFormula: " + VirginFormula(),
+                              "Amount: " + FAmount, "VirginAmount: " + VirginAmount(),
                               "Dimensions: $" + CCUtils::ObjectIdentity(&FDimensions)});
 }
 
@@ -329,9 +326,9 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
     std::string GUID = Values[2].empty() ? CCCell_Object::NewCC_GUID() : std::string(Values[2]);
     const TNameValue* Read = Overflow.empty() ? InPlace : Overflow.data();
     FAmount = Values[0];
-    FCalculatedValue = Values[1];
+    SetCalculatedValue(Values[1]);
     SetCC_GUID(GUID);
-    FFormula = Values[3];
+    SetFormula(Values[3]);
     FDimensions.Clear();
     FDimensions.Reserve(static_cast<int32_t>(ReadCount));
     for (std::size_t I = 0; I < ReadCount; ++I) {
@@ -341,11 +338,25 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
     }
 }
 
+const std::string& TCCCell::Text(std::string TRare::*Field) const {
+    static const std::string None;
+    return FRare ? (*FRare).*Field : None;
+}
+
+void TCCCell::SetText(std::string TRare::*Field, std::string_view Value) {
+    if (!FRare) {
+        if (Value.empty())
+            return;
+        FRare = std::make_unique<TRare>();
+    }
+    ((*FRare).*Field).assign(Value);
+}
+
 void TCCCell::saveToXML(const XmlElement& XML) const {
     XML.SetAttributes({{"AMOUNT", FAmount},
-                       {"CALC", FCalculatedValue},
+                       {"CALC", CalculatedValue()},
                        {"CC_GUID", FCC_GUID},
-                       {"FORMULA", FFormula}});
+                       {"FORMULA", Formula()}});
     const XmlElement Container = XML.AppendElement("DIM");
     for (int32_t I = 0; I < FDimensions.Count(); ++I) {
         const TCCDimension* D = FDimensions.Get(I);

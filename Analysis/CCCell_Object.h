@@ -39,14 +39,14 @@ public:
     void SetAmount(const std::string& Value) { FAmount = Value; }
     const std::string& CC_GUID() const { return FCC_GUID; }
     void SetCC_GUID(const std::string& Value);
-    const std::string& Formula() const { return FFormula; }
-    void SetFormula(const std::string& Value) { FFormula = Value; }
-    const std::string& VirginFormula() const { return FVirginFormula; }
-    void SetVirginFormula(const std::string& Value) { FVirginFormula = Value; }
-    const std::string& VirginAmount() const { return FVirginAmount; }
-    void SetVirginAmount(const std::string& Value) { FVirginAmount = Value; }
-    const std::string& CalculatedValue() const { return FCalculatedValue; }
-    void SetCalculatedValue(const std::string& Value) { FCalculatedValue = Value; }
+    const std::string& Formula() const { return Text(&TRare::Formula); }
+    void SetFormula(std::string_view Value) { SetText(&TRare::Formula, Value); }
+    const std::string& VirginFormula() const { return Text(&TRare::VirginFormula); }
+    void SetVirginFormula(std::string_view Value) { SetText(&TRare::VirginFormula, Value); }
+    const std::string& VirginAmount() const { return Text(&TRare::VirginAmount); }
+    void SetVirginAmount(std::string_view Value) { SetText(&TRare::VirginAmount, Value); }
+    const std::string& CalculatedValue() const { return Text(&TRare::CalculatedValue); }
+    void SetCalculatedValue(std::string_view Value) { SetText(&TRare::CalculatedValue, Value); }
     TCCDimensions& Dimensions() { return FDimensions; }
     const TCCDimensions& Dimensions() const { return FDimensions; }
     // The dimensions become Value's (the objects themselves) and the former
@@ -91,10 +91,17 @@ private:
     // In the cell itself: a sheet has tens of thousands of cells.
     TCCDimensions FDimensions;
     std::string FCC_GUID;
-    std::string FFormula;
-    std::string FVirginFormula;
-    std::string FVirginAmount;
-    std::string FCalculatedValue;
+    // The formula, the as-loaded texts and the calculated value, made on the
+    // first that is not empty: most cells of a sheet hold only an amount.
+    struct TRare {
+        std::string Formula;
+        std::string VirginFormula;
+        std::string VirginAmount;
+        std::string CalculatedValue;
+    };
+    const std::string& Text(std::string TRare::*Field) const;
+    void SetText(std::string TRare::*Field, std::string_view Value);
+    std::unique_ptr<TRare> FRare;
     TCCCells* FOwner = nullptr;
     // The kind as last computed from the dimensions, kUnknownKind after any
     // change of them: the sheet asks for the kind of every cell many times.

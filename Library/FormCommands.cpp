@@ -1,8 +1,10 @@
 #include "Library/FormCommands.h"
 
+#include "platform/budget/EditableExpBudgetLines.h"
 #include "platform/db/DBGridEh.h"
 #include "platform/host/Client_utils.h"
 #include "platform/host/Stdcustomform.h"
+#include "platform/host/Stdobjectform.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
@@ -270,6 +272,20 @@ std::string FormState(TCustomForm& Form) {
     return Text;
 }
 
+// A document's modified flag, or that of the form's editable lines.
+std::string FormModified(TCustomForm& Form) {
+    if (const auto* Document = dynamic_cast<const TStdObjectForm*>(&Form))
+        return Document->GetIsModified() ? "1" : "0";
+    const TfrEditableExpBudgetLines* Lines = nullptr;
+    ForEachOwned(&Form, [&](TComponent* C) {
+        if (Lines == nullptr)
+            Lines = dynamic_cast<const TfrEditableExpBudgetLines*>(C);
+    });
+    if (Lines == nullptr)
+        throw Exception(FormTitle(Form) + ": у окна нет признака изменений");
+    return Lines->Modified() ? "1" : "0";
+}
+
 } // namespace
 
 std::string Run(const std::string& Key, const std::string& Command, const std::string& Argument) {
@@ -288,6 +304,8 @@ std::string Run(const std::string& Key, const std::string& Command, const std::s
         ClickMenuItem(*Form, Argument);
     else if (Command == "state")
         return FormState(*Form);
+    else if (Command == "modified")
+        return FormModified(*Form);
     else
         throw Exception(FormTitle(*Form) + ": неизвестная команда " + Command);
     return {};

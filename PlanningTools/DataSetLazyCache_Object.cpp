@@ -50,12 +50,17 @@ void TDataSetLazyCache::EnableCalcFields() {
     FCalcFieldsDisabled = false;
 }
 
+// Each folded value behind its length, so that no two records' values run
+// together into one key.
 std::string TDataSetLazyCache::RecordKey() const {
-    TStringList Values;
-    Values.SetDelimiter(';');
-    for (int I = 0; I < FMainIndex.Count(); ++I)
-        Values.Add(FDataSet->FieldByName(FMainIndex[I])->AsString());
-    return FoldCase(Values.DelimitedText());
+    std::string Key;
+    for (int I = 0; I < FMainIndex.Count(); ++I) {
+        const std::string Value = FoldCase(FDataSet->FieldByName(FMainIndex[I])->AsString());
+        Key += std::to_string(Value.size());
+        Key += ':';
+        Key += Value;
+    }
+    return Key;
 }
 
 void TDataSetLazyCache::SaveDataSetValues() {
@@ -72,18 +77,17 @@ void TDataSetLazyCache::SaveDataSetValues() {
     for (int I = 0; I < Fields.Count(); ++I) {
         TField* Field = Fields[I];
         if (FFieldKinds.Contains(Field->FieldKind()))
-            Entry->push_back({Field, I, Field->FieldName(), Field->AsString()});
+            Entry->push_back({Field, I, Field->FieldName(), Field->AsString(), Field->Data()});
     }
 }
 
-TField* TDataSetLazyCache::LiveField(const TCachedValue& Value) const {
+bool TDataSetLazyCache::IsSameField(const TCachedValue& Value) const {
     const TFields& Fields = FDataSet->Fields();
     // The same address at the same place may be another field made since
     // (or the field renamed): only the name tells.
-    if (Value.FieldIndex < Fields.Count() && Fields[Value.FieldIndex] == Value.Field &&
-        SameText(Value.Field->FieldName(), Value.FieldName))
-        return Value.Field;
-    return Fields.FindField(Value.FieldName);
+    return Value.FieldIndex < Fields.Count() && Fields[Value.FieldIndex] == Value.Field &&
+           (Value.Field->FieldName() == Value.FieldName ||
+            SameText(Value.Field->FieldName(), Value.FieldName));
 }
 
 bool TDataSetLazyCache::RestoreDataSetValues() {
@@ -96,7 +100,9 @@ bool TDataSetLazyCache::RestoreDataSetValues() {
     if (Found == FCache.end())
         return false;
     for (const TCachedValue& Value : *Found->second)
-        if (TField* Field = LiveField(Value))
+        if (IsSameField(Value))
+            Value.Field->SetData(Value.Stored);
+        else if (TField* Field = FDataSet->Fields().FindField(Value.FieldName))
             Field->SetAsString(Value.Text);
     return true;
 }

@@ -56,20 +56,22 @@ public:
 private:
     // One cached value. The field is remembered with its position and name
     // so that a field freed or renamed since (the data set reopened with new
-    // fields) is never taken for it: the value then goes to the field of that
-    // name, if any.
+    // fields) is never taken for it: the value then goes, as text, to the
+    // field of that name, if any. The same field takes back its stored form
+    // as it was, without a round trip through text.
     struct TCachedValue {
         TField* Field;
         int FieldIndex;
         std::string FieldName;
         std::string Text;
+        TFieldData Stored;
     };
     using TCachedValues = std::vector<TCachedValue>;
 
     void SetDefaults();
     void CheckInited() const;
     std::string RecordKey() const;
-    TField* LiveField(const TCachedValue& Value) const;
+    bool IsSameField(const TCachedValue& Value) const;
 
     bool FCalcFieldsDisabled = false;
     TFieldKinds FFieldKinds;

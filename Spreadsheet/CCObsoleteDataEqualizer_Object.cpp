@@ -580,6 +580,10 @@ std::string LettersOfAddress(const std::string& Address) {
 
 namespace CCObsoleteDataEqualizer_Object {
 
+std::string getRowDimensionName(const std::string& KeyField) {
+    return std::string(getRowFieldCaption(KeyField));
+}
+
 std::string getNewTemplateByOld(const std::string& OldTemplate, const std::string& Head) {
     const std::string_view Key = CanonicalOldKey(OldTemplate);
     struct TOldToParam {

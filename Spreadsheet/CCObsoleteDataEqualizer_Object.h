@@ -87,5 +87,8 @@ namespace CCObsoleteDataEqualizer_Object {
 // translate template names.
 std::string getNewTemplateByOld(const std::string& OldTemplate, const std::string& Head);
 std::string getOldTemplateByNew(const std::string& NewTemplate);
+// The row dimension a legacy book's row key field becomes; empty when the
+// field is not one the books key their rows by.
+std::string getRowDimensionName(const std::string& KeyField);
 
 } // namespace CCObsoleteDataEqualizer_Object

@@ -40,6 +40,7 @@
 
 #include "Planning/PlanningUtils_CalcForm.h"
 #include "PlanningTools/DataSetLazyCache_Object.h"
+#include "Spreadsheet/SpreadSheetCellData.h"
 #include "Transfers/ZCFFPGrantEditor_Frame.h"
 #include "Transfers/ZCFFPGrantHelpers.h"
 #include "platform/db/DBGridEh.h"
@@ -391,6 +392,9 @@ public:
     std::string getCustomValues(int32_t RowID, const std::string& FieldName);
     // A value that is not a number is refused with a message and changes nothing.
     void setCustomValues(const std::string& FieldName, const std::string& Value);
+    // The conversion of legacy books reads and writes the engine's
+    // calculation sheet: getCalcBook hands the prepared sheet in that form,
+    // setCalcBook types a converted one back into the sheet it was handed.
     std::string getCalcBook(const std::string& Template, const std::string& Params);
     void setCalcBook(const std::string& CalcBook, const std::string& Params);
     std::string getTemplate(const std::string& Params);
@@ -565,11 +569,16 @@ public:
     bool FRestoreAll = false;
     bool FDistributionOnStage = false;
     int FGlobalPartNo = 0;
+    // The sheets handed to conversions, until their results come back.
+    TSpreadSheetCellData FConversionSheets;
     THashedStringList FRelBudgProvisionList;
     THashedStringList FBudgProvisionList;
     bool FHasBudgProvisionCalcBook = false;
     std::unique_ptr<TDataSetLazyCache> FDataSetLazyCache;
     THashedStringList FSavedFields;
+    // The last reload stopped on an error half way: the window mixes the old
+    // grant with the new, so nothing is saved until a reload completes.
+    bool FLoadIncomplete = false;
     std::unique_ptr<TExcelHelper> Part1XLHelper, Part2XLHelper, Part3XLHelper, Part4XLHelper,
         Part5XLHelper, AddNormXLHelper, NegTransXLHelper, BudgProvisionXLHelper,
         BudgCorrect2XLHelper, BudgCorrect3XLHelper;

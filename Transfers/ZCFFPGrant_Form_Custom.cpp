@@ -125,7 +125,13 @@ std::string TfrmZCFFPGrantList::GetCustomParams(const std::string& Params) {
 // ---- The conversion of legacy books ----
 
 std::string TfrmZCFFPGrantList::getCalcBook(const std::string& Template, const std::string& Params) {
-    return GetCalcBook(Template, Params, false);
+    // A part sheet's captions run part | stage | value, the levels the
+    // legacy part books' columns are translated into.
+    static const std::vector<std::string> PartLevels = {"Этап", "Часть", "Значение"};
+    const std::string SheetName = Utils::InvokeParam(Params, "PARAM_ID");
+    const bool PartSheet = SheetName.starts_with("ARM_PART") && SheetName.ends_with("_SUM");
+    return FConversionSheets.Hand(Params, GetCalcBook(Template, Params, false),
+                                  PartSheet ? PartLevels : std::vector<std::string>());
 }
 
 void TfrmZCFFPGrantList::setCalcBook(const std::string& CalcBook, const std::string& Params) {
@@ -136,7 +142,7 @@ void TfrmZCFFPGrantList::setCalcBook(const std::string& CalcBook, const std::str
     // the sheet document it has open.
     const XmlDocument Document = XmlDocument::Create();
     XmlElement Sheet;
-    if (Document.LoadXML(CalcBook))
+    if (Document.LoadXML(FConversionSheets.Take(Params, CalcBook)))
         Sheet = Document.DocumentElement();
     Helper->XLEditClosed(Sheet);
     frEditor->SetModified(true);

@@ -56,6 +56,8 @@ void TfrmZCFFPGrantList::RefreshData() {
         RollbackFilter();
         return;
     }
+    FLoadIncomplete = false;
+    TScopeFailure Incomplete([this] { FLoadIncomplete = true; });
 
     FRelBudgProvisionList.Clear();
     FBudgProvisionList.Clear();

@@ -199,6 +199,8 @@ std::string EditAmount(const TTzNumEdit* Edit) {
 } // namespace
 
 void TfrmZCFFPGrantList::SaveData() {
+    if (FLoadIncomplete)
+        throw Exception("Данные рабочего места загружены не полностью. Обновите их перед сохранением.");
     if (edtZCFund->IsEmpty())
         throw Exception("Не указан фонд!");
     if (edtZCVer->IsEmpty())

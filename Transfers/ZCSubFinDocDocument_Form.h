@@ -5,6 +5,7 @@
 // planning years), the lines frame, and the document's record XML with its
 // lines and calculation parameters; it enforces the document's rules on save.
 
+#include "Spreadsheet/SpreadSheetCellData.h"
 #include "Spreadsheet/SpreadSheetHelper.h"
 #include "Transfers/ZCSubFinLines_Frame.h"
 #include "platform/budget/Estblankprocessor.h"
@@ -91,6 +92,11 @@ public:
     // CalcBook (a sheet's XML text) becomes the local sheet and its results go
     // into the lines; the document is modified. Params is not used.
     void SetCalcBook(const std::string& CalcBook, const std::string& Params);
+    // The same two for the conversion of legacy books, which reads and
+    // writes the engine's calculation sheet: the computed sheet as the
+    // engine's view, and a converted view typed back into that sheet.
+    std::string GetConversionBook(const std::string& TemplateName, const std::string& Params);
+    void SetConversionBook(const std::string& CalcBook, const std::string& Params);
     // The standard templates of the document's menu, comma text of "1=name".
     std::string GetCalcTemplate();
     // The name of the editor's own host object.
@@ -211,6 +217,8 @@ protected:
     std::unique_ptr<TSpreadSheetHelper> SSHelper;
 
 private:
+    // The sheets handed to conversions, until their results come back.
+    TSpreadSheetCellData FConversionSheets;
     void BuildRecord();
     void BuildControls();
     // The status rules of the variant and the expense version's width.

@@ -128,6 +128,15 @@ void TfrmZCSubFinDocDocument::SetCalcBook(const std::string& CalcBook, const std
     UpdateXLEditButton();
 }
 
+std::string TfrmZCSubFinDocDocument::GetConversionBook(const std::string& TemplateName,
+                                                       const std::string& Params) {
+    return FConversionSheets.Hand(Params, GetCalcBook(TemplateName, Params, false));
+}
+
+void TfrmZCSubFinDocDocument::SetConversionBook(const std::string& CalcBook, const std::string& Params) {
+    SetCalcBook(FConversionSheets.Take(Params, CalcBook), Params);
+}
+
 std::string TfrmZCSubFinDocDocument::GetCalcTemplate() {
     SetCalcSheetLink(SSHelper.get());
     TStringList Templates;

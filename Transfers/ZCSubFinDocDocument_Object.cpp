@@ -25,13 +25,13 @@ template <class Editor> void* TZCSubFinDocDocumentObject<Editor>::GetInterface(c
 template <class Editor>
 std::string TZCSubFinDocDocumentObject<Editor>::getCalcBook(const std::string& Template,
                                                             const std::string& Params) {
-    return DocumentEditor()->GetCalcBook(Template, Params, false);
+    return DocumentEditor()->GetConversionBook(Template, Params);
 }
 
 template <class Editor>
 void TZCSubFinDocDocumentObject<Editor>::setCalcBook(const std::string& CalcBook,
                                                      const std::string& Params) {
-    DocumentEditor()->SetCalcBook(CalcBook, Params);
+    DocumentEditor()->SetConversionBook(CalcBook, Params);
 }
 
 template <class Editor>

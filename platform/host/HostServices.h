@@ -87,7 +87,9 @@ struct IZelcorHostServices : virtual IUnknown {
     //            an item above it is hidden or disabled);
     //   "state"  Result: the caption, one line "Name=Value" per visible
     //            control with a value, then the rows of the form's first grid,
-    //            each the comma text of its visible columns.
+    //            each the comma text of its visible columns;
+    //   "modified" Result: "1" or "0", the modified flag of a document's form
+    //            or of the form's editable lines (refused for a form with neither).
     // On failure Result is the error's message, naming the form or control.
     virtual HRESULT FormCommand(const std::string& FormCaption, const std::string& Command,
                                 const std::string& Argument, std::string& Result) = 0;

@@ -117,4 +117,27 @@ TEST(CCCellDataFormats, BindingsOwnCopiesOfTheRecords) {
     EXPECT_EQ(S.Bound(), (std::vector<std::string>{"left", "left", "left"}));
 }
 
+// The bindings of one rule share its record until one of them is changed:
+// the change is that binding's alone.
+TEST(CCCellDataFormats, ABindingChangedLeavesTheOthersOfItsRule) {
+    Sheet3 S;
+    AddRule(S.Sheet, "0", {}, "left", "ALL=1");
+    S.Sheet.syncCellProperties();
+    TCCCellProperty* B1 = S.Sheet.CellProperties().findByCell(S.B1);
+    B1->PropertyRec().SetHorizontalAlignment("right");
+    B1->PropertyRec().setCustomParameter("READONLY", "1");
+    B1->PropertyRec().Font().SetSize(12);
+    EXPECT_EQ(S.Bound(), (std::vector<std::string>{"left", "right", "left"}));
+    const TCCCellProperty* A1 = S.Sheet.CellProperties().findByCell(S.A1);
+    EXPECT_EQ(A1->PropertyRec().getCustomParameter("READONLY"), "");
+    EXPECT_EQ(A1->PropertyRec().Font().Size(), 8);
+    EXPECT_EQ(S.Sheet.Properties().Get(0)->PropertyRec().HorizontalAlignment(), "left");
+
+    // A copy of a shared binding is a binding of its own too.
+    TCCCellProperty Copy;
+    Copy.Assign(S.Sheet.CellProperties().findByCell(S.A2));
+    Copy.PropertyRec().SetHorizontalAlignment("copy");
+    EXPECT_EQ(S.Bound(), (std::vector<std::string>{"left", "right", "left"}));
+}
+
 } // namespace

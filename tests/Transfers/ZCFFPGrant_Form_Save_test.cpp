@@ -264,3 +264,30 @@ TEST_F(GrantSaveTest, RefusedPerformStoresNoCalculationFormAndKeepsTheEdits) {
 }
 
 } // namespace
+
+namespace {
+
+// A reload that stops half way leaves the old grant mixed with the new on
+// screen: that is never saved; a reload that completes allows saving again.
+TEST_F(GrantSaveTest, AReloadThatFailedHalfWayIsNotSaved) {
+    TfrmZCFFPGrantList& F = Open();
+    const std::string Lines = LinesReply;
+    LinesReply = "<LIST><ROW"; // the lines' reply breaks off
+    EXPECT_ANY_THROW(F.RefreshData());
+    Server.Clear();
+    try {
+        F.SaveData();
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(),
+                  "Данные рабочего места загружены не полностью. Обновите их перед сохранением.");
+    }
+    EXPECT_EQ(SavedRequest(), "") << "nothing is sent";
+
+    LinesReply = Lines;
+    F.RefreshData();
+    F.SaveData();
+    EXPECT_NE(SavedRequest(), "");
+}
+
+} // namespace

@@ -117,7 +117,7 @@ TEST_F(GrantSheetRoad, PartTwoIsComputedOnItsSheetAndItsAmountsComeBackIntoTheLi
     Lines->Post();
 
     const std::string Text =
-        Module.As<ICustomCalcConversionResult>()->getCalcBook(Template, "PARAM_ID=ARM_PART2_SUM");
+        F.GetCalcBook(Template, "PARAM_ID=ARM_PART2_SUM", false);
     ASSERT_FALSE(Text.empty());
     const XmlElement Sheet = Xmlutils::LoadFromXML(Text);
     EXPECT_EQ(Sheet.GetAttribute("LINK"), "ZC_FFPGRANT=163;151;0;ARM_PART2_SUM");
@@ -136,12 +136,41 @@ TEST_F(GrantSheetRoad, PartTwoIsComputedOnItsSheetAndItsAmountsComeBackIntoTheLi
     EXPECT_EQ(F.edtFund[1]->GetAsString(), "300000000") << "the part's amount written back as it was";
 }
 
+TEST_F(GrantSheetRoad, AConvertedPartSheetComesBackIntoTheLines) {
+    TfrmZCFFPGrantList& F = Open();
+    F.FGlobalPartNo = 2;
+    const ComPtr<ICustomCalcConversionResult> Conversion = Module.As<ICustomCalcConversionResult>();
+    const XmlElement View = Xmlutils::LoadFromXML(
+        Conversion->getCalcBook(F.GetSheetTemplateName("ARM_PART2_SUM"), "PARAM_ID=ARM_PART2_SUM"));
+    ASSERT_TRUE(View);
+    ASSERT_EQ(View.TagName(), "SHEET");
+    // Sheet column 4 holds part 1's grant of its second stage: part | stage | value.
+    XmlElement Grant;
+    for (const XmlElement& Cell : View.GetElementsByTagName("CELL")) {
+        if (!Cell.GetAttribute("CC_GUID").starts_with("S00000005"))
+            continue;
+        for (const XmlElement& D : Cell.GetElementsByTagName("DIM"))
+            if (D.GetAttribute("NAME") == "Взаимодействующий бюджет" && D.GetAttribute("VAL") == "101")
+                Grant = Cell;
+    }
+    ASSERT_TRUE(Grant) << View.Xml();
+    bool Named = false;
+    for (const XmlElement& D : Grant.GetElementsByTagName("DIM"))
+        Named = Named || (D.GetAttribute("NAME") == "Значение" && D.GetAttribute("TEXT") == "Дотации");
+    EXPECT_TRUE(Named) << Grant.Xml();
+
+    Grant.SetAttribute("AMOUNT", "12345");
+    Conversion->setCalcBook(View.Xml(), "PARAM_ID=ARM_PART2_SUM");
+    EXPECT_EQ(LineValue(F, "101", "PART11_TOTAL"), "12345");
+    EXPECT_TRUE(F.Part2SSHelper->HasLocalCalcBook());
+}
+
 TEST_F(GrantSheetRoad, TheNormativeSheetReplacesTheGrantByTheServersRevenueForecast) {
     SysDM().SetSysParam("zelcor.armchecks", "0");
     TfrmZCFFPGrantList& F = Open();
     EXPECT_EQ(LineValue(F, "101", "NORM2_TOTAL"), "61875000");
-    const std::string Text = Module.As<ICustomCalcConversionResult>()->getCalcBook(
-        F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM");
+    const std::string Text =
+        F.GetCalcBook(F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM", false);
     ASSERT_FALSE(Text.empty());
     // The replaced grant is the forecast revenue of the tax (the server's
     // plan-in lines) times the line's final normative.
@@ -156,8 +185,8 @@ TEST_F(GrantSheetRoad, TheNormativeSheetReplacesTheGrantByTheServersRevenueForec
 TEST_F(GrantSheetRoad, TheRegionalNormativeIsFittedAndATaxWithoutLocalShareReplacesNothing) {
     TfrmZCFFPGrantList& F = Open();
     ASSERT_TRUE(F.IsWrelArmChecksEnabled());
-    const std::string Text = Module.As<ICustomCalcConversionResult>()->getCalcBook(
-        F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM");
+    const std::string Text =
+        F.GetCalcBook(F.GetSheetTemplateName("ARM_ADITIONALNORM"), "PARAM_ID=ARM_ADITIONALNORM", false);
     ASSERT_FALSE(Text.empty());
     // The fitted normative 0,7 of the first tax: 63840 of local revenue at
     // a local normative of 0,35 replace 127680 of the grant.

@@ -87,7 +87,7 @@ protected:
 TEST_F(GrantSheetsTest, APartSheetOnItsStandardTemplateIsPreparedUnseenAndTakenBack) {
     TfrmZCFFPGrantList& F = Open("7", "3", 1);
     const std::string Sheet =
-        Module.As<ICustomCalcConversionResult>()->getCalcBook(Standard, "PARAM_ID=ARM_PART2_SUM");
+        F.GetCalcBook(Standard, "PARAM_ID=ARM_PART2_SUM", false);
     EXPECT_EQ(Sheet, R"(<SPREADSHEET LINK="ZC_FFPGRANT=7;3;1;ARM_PART2_SUM"/>)");
     EXPECT_THAT(Log.Calls,
                 ElementsAre("ARM_PART2_SUM: std Шаблон частей <ZC_FFPGRANTLIST SHEETNAME=\"ARM_PART2_SUM\"/>",

@@ -265,8 +265,10 @@ TEST_F(CalcSheetTest, HiddenCalculationTakesTheSheetBackAndLeavesNothingBehind) 
         ComPtr<IClientObject>(Doc.Get()).As<ICustomCalcConversionResult>();
     ASSERT_TRUE(Conversion);
     Log.clear();
+    // The conversion reads the engine's calculation sheet: a sheet without
+    // columns or rows has no cells.
     EXPECT_EQ(Conversion->getCalcBook("Шаблон субвенции", "PARAM_ID=1"),
-              R"(<SPREADSHEET NAME="Расчет субвенции" LINK="ZC_SUBVENTIONFK=251"/>)");
+              R"(<SHEET VERSION="1" NAME="Расчет субвенции"><CELL/><DIMENSION/></SHEET>)");
     // Without a fund the dimension has no VALUE.
     EXPECT_THAT(Log, ElementsAre("SetCalcSheetLink ZC_SUBVENTIONFK=251",
                                  "XLEdit Шаблон субвенции [\"PARAMFIELDS=\"\"CAPTION=Фонд,"
@@ -286,6 +288,31 @@ TEST_F(CalcSheetTest, SheetTakenFromTheConversionBecomesTheLocalSheet) {
     Conversion->setCalcBook(R"(<SPREADSHEET NAME="Из книги"/>)", "");
     EXPECT_THAT(Log, ElementsAre("SetCalcSheetLink ZC_SUBVENTIONFK=251",
                                  R"(XLEditClosed <SPREADSHEET NAME="Из книги"/>)"));
+    EXPECT_TRUE(F.GetSSHelper()->HasLocalCalcBook());
+    EXPECT_TRUE(F.GetIsModified());
+}
+
+TEST_F(CalcSheetTest, AConvertedSheetComesBackIntoTheSheetItWasHandedAs) {
+    TRecordingSubventionEditor& F = OpenRecording(FixtureXML());
+    F.Helper().Sheet = "<SPREADSHEET NAME=\"Расчет субвенции\" KEY_FIELDS=\"ZC_BUDGET_ID\"><CELL_TEMPLATES>"
+                       "<COORD COLUMN='0' CAPTION='Бюджет' KEYFIELD='ZC_BUDGET_ID'/>"
+                       "<COORD COLUMN='1' CAPTION='Значение|1-й год планирования' AMOUNTFIELD='SUMMA'/>"
+                       "</CELL_TEMPLATES><ROWS><ROW KEY=\"101\"><C COL=\"0\" V=\"101\"/>"
+                       "<C COL=\"1\" V=\"7\"/></ROW></ROWS></SPREADSHEET>";
+    const ComPtr<ICustomCalcConversionResult> Conversion =
+        ComPtr<IClientObject>(Doc.Get()).As<ICustomCalcConversionResult>();
+    const XmlElement View = Xmlutils::LoadFromXML(Conversion->getCalcBook("Шаблон субвенции", "PARAM_ID=1"));
+    ASSERT_TRUE(View);
+    ASSERT_EQ(View.TagName(), "SHEET");
+    // The conversion fills the one cell of budget 101.
+    const std::vector<XmlElement> Cells = View.GetElementsByTagName("CELL");
+    ASSERT_EQ(Cells.size(), 2u) << View.Xml();
+    Cells[1].SetAttribute("AMOUNT", "1500");
+    Log.clear();
+    Conversion->setCalcBook(View.Xml(), "PARAM_ID=1");
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_THAT(Log[1], ::testing::StartsWith("XLEditClosed <SPREADSHEET NAME=\"Расчет субвенции\""));
+    EXPECT_THAT(Log[1], ::testing::HasSubstr("<C COL=\"1\" V=\"1500\" U=\"1\"/>"));
     EXPECT_TRUE(F.GetSSHelper()->HasLocalCalcBook());
     EXPECT_TRUE(F.GetIsModified());
 }

@@ -11,10 +11,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,10 +32,43 @@ struct TSaveCase {
     std::string Session;
     std::string Save;
     int Requests; // the save sends
+    // What the user sees of the document: its record, its window, its modified flag.
+    std::string Show = "xml\nstate\nmodified\n";
+    // A save that re-reads what it stored: the request that stores (the
+    // later ones read; failing, they leave the records stored and the user
+    // told); 0 for a save whose every request must leave all as before.
+    int StoredBy = 0;
+    // Whether the host reports the record saved (a document's perform).
+    bool Reported = true;
 };
 
 // More requests than any of these saves sends: the test gives up past it.
 constexpr int MaxRequests = 40;
+
+// The records, one a line, with what Pattern finds removed, sorted.
+std::string Without(const std::string& Records, const std::regex& Pattern) {
+    std::vector<std::string> Lines;
+    std::istringstream In(Records);
+    for (std::string Line; std::getline(In, Line);)
+        Lines.push_back(std::regex_replace(Line, Pattern, ""));
+    std::sort(Lines.begin(), Lines.end());
+    std::string Text;
+    for (const std::string& Line : Lines)
+        Text += Line + "\n";
+    return Text;
+}
+
+// What an import stores whichever order its records came in.
+std::string WithoutIdentifiers(const std::string& Records) {
+    static const std::regex Identifier(R"( (DOCUMENT_)?ID="[0-9]+")");
+    return Without(Records, Identifier);
+}
+
+// What a save stores whichever number of times it was sent.
+std::string WithoutVersions(const std::string& Records) {
+    static const std::regex Version(R"( VERSION="[0-9]+")");
+    return Without(Records, Version);
+}
 
 class SaveFaultsTest : public ::testing::Test {
 protected:
@@ -83,8 +120,9 @@ protected:
 
     // The session, the document, the save with its Kth request failing (with
     // or without the answers it queues), the document again.
-    static std::string FailingScript(const TSaveCase& C, int K, bool WithAnswers) {
-        const std::string Document = "xml\nstate\n";
+    static std::string FailingScript(const TSaveCase& C, int K, bool WithAnswers,
+                                     const std::string& Fault = "fail") {
+        const std::string& Document = C.Show;
         std::string Save;
         std::istringstream Lines(C.Save);
         for (std::string Line; std::getline(Lines, Line);) {
@@ -95,7 +133,7 @@ protected:
             if (!Answer || WithAnswers)
                 Save += Line + "\n";
         }
-        return C.Session + "echo == before\n" + Document + "echo == failing\nfail " +
+        return C.Session + "echo == before\n" + Document + "echo == failing\n" + Fault + " " +
                std::to_string(K) + "\n" + Save + "echo == after\n" + Document;
     }
 
@@ -105,7 +143,10 @@ protected:
         std::string Transcript, Before, Stored, Records;
         EXPECT_EQ(Run(C.Session, Transcript, Before), 0) << Transcript;
         EXPECT_EQ(Run(C.Session + C.Save, Transcript, Stored), 0) << Transcript;
-        EXPECT_THAT(Transcript, HasSubstr("сохранено:")) << "the save stores nothing";
+        EXPECT_NE(Difference(Before, Stored), "") << "the save stores nothing";
+        if (C.Reported) {
+            EXPECT_THAT(Transcript, HasSubstr("сохранено:")) << Transcript;
+        }
         for (int K = 1; K <= MaxRequests; ++K) {
             SCOPED_TRACE("request " + std::to_string(K) + " fails");
             // The answers only when the save comes to its questions before the failure.
@@ -123,14 +164,21 @@ protected:
             EXPECT_THAT(Saving, HasSubstr("ошибка (ожидаемая)"))
                 << "the failure did not reach the user:\n"
                 << Saving;
-            EXPECT_THAT(Saving, Not(HasSubstr("сохранено:"))) << Saving;
             EXPECT_THAT(Saving, Not(HasSubstr("!!"))) << Saving;
+            if (C.StoredBy > 0 && K > C.StoredBy) {
+                EXPECT_EQ(Difference(Stored, Records), "") << "the records after " << Failure;
+                continue;
+            }
+            EXPECT_THAT(Saving, Not(HasSubstr("сохранено:"))) << Saving;
             EXPECT_EQ(Difference(Before, Records), "") << "the records after " << Failure;
             EXPECT_EQ(Difference(Part(Transcript, "== before"), Part(Transcript, "== after")), "")
                 << "the document after " << Failure;
 
             Run(Failing + "echo == again\n" + C.Save, Transcript, Records);
-            EXPECT_THAT(Part(Transcript, "== again"), HasSubstr("сохранено:")) << Transcript;
+            EXPECT_THAT(Part(Transcript, "== again"), Not(HasSubstr("!!"))) << Transcript;
+            if (C.Reported) {
+                EXPECT_THAT(Part(Transcript, "== again"), HasSubstr("сохранено:")) << Transcript;
+            }
             EXPECT_EQ(Difference(Stored, Records), "")
                 << "the records saved again after " << Failure;
         }
@@ -138,12 +186,51 @@ protected:
         return MaxRequests;
     }
 
+    // The save with the reply of its Kth request lost (the server stored it),
+    // for each K the save sends: the user sees the failure; the records are
+    // those before the save or those the save stores (nothing half-stored);
+    // the user can save again an edited record, which ends with what an
+    // undisturbed save stores (the record's version counting both saves).
+    void ExpectEveryLostReplyLeavesAStateToRetry(const TSaveCase& C) {
+        std::string Transcript, Before, Stored, Records;
+        Run(C.Session, Transcript, Before);
+        Run(C.Session + C.Save, Transcript, Stored);
+        const int Storing = C.StoredBy > 0 ? C.StoredBy : C.Requests;
+        const bool NewRecord = C.Session.find("setxml ") != std::string::npos &&
+                               C.Session.find("\nload ") == std::string::npos;
+        for (int K = 1; K <= Storing; ++K) {
+            SCOPED_TRACE("the reply of request " + std::to_string(K) + " lost");
+            std::string Failing = FailingScript(C, K, false, "lose");
+            Run(Failing, Transcript, Records);
+            if (Part(Transcript, "== failing").find("!!") != std::string::npos) {
+                Failing = FailingScript(C, K, true, "lose");
+                Run(Failing, Transcript, Records);
+            }
+            const std::string Saving = Part(Transcript, "== failing");
+            EXPECT_THAT(Saving, HasSubstr("сбой запроса (ответ потерян)")) << Saving;
+            EXPECT_THAT(Saving, HasSubstr("ошибка (ожидаемая)")) << Saving;
+            EXPECT_THAT(Saving, Not(HasSubstr("!!"))) << Saving;
+            EXPECT_TRUE(Difference(Before, Records).empty() || Difference(Stored, Records).empty())
+                << "half stored:\n"
+                << Difference(Stored, Records);
+            // A new document never learns the identifier of the record the
+            // server made: saved again, it stores a second one beside it.
+            if (NewRecord)
+                continue;
+
+            Run(Failing + "echo == again\n" + C.Save, Transcript, Records);
+            EXPECT_THAT(Part(Transcript, "== again"), Not(HasSubstr("!!"))) << Transcript;
+            EXPECT_EQ(Difference(WithoutVersions(Stored), WithoutVersions(Records)), "")
+                << "the records saved again";
+        }
+    }
+
     std::filesystem::path Dir;
     TZcHostOptions Options;
 };
 
-TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
-    const TSaveCase Cases[] = {
+const std::vector<TSaveCase>& DocumentSaves() {
+    static const std::vector<TSaveCase> Cases = {
         {"a new fund", "document ZCFundDocument\nsetxml demo-fund.xml\n", "action OKAction\n", 14},
         {"a fund edited",
          "document ZCFundDocument\nload 161\nset edtDescription=Дотации муниципальным районам\n",
@@ -173,10 +260,115 @@ TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
         {"a monitoring record with its input date", "document ZC_SRCPARAMVAL\nload 295\nset edtInputDate=21.05.2024\n",
          "action OKAction\n", 1},
     };
-    for (const TSaveCase& C : Cases) {
+    return Cases;
+}
+
+TEST_F(SaveFaultsTest, EverySaveIsAllOrNothing) {
+    for (const TSaveCase& C : DocumentSaves()) {
         SCOPED_TRACE(C.Name);
         EXPECT_EQ(ExpectEveryFailureLeavesAllAsBefore(C), C.Requests);
     }
+}
+
+// The grant workstation on fund 163, version 151, the first planning year.
+const std::string GrantSession = "open ZCFFPGrantModule\nshow\n"
+           "picker ZC_FUND refedit_edtZCFund_ZC_FUND\nchoose 163\nselect\nnotify\n"
+           "picker ZC_VER refedit_edtZCVer_ZC_VER\nchoose 151\nselect\nnotify\n"
+           "set edtPeriod=1-й год планирования\n";
+// The workstation shows no record XML: its window and its lines' flag.
+const std::string WorkstationShow = "state\nmodified\n";
+
+const std::vector<TSaveCase>& WorkstationAndFinancingSaves() {
+    static const std::vector<TSaveCase> Cases = {
+        // Stored by its perform, then read again (the grant record, the
+        // fund's parts and normatives, the lines, the pieces' stored books).
+        {"the grant workstation with its fund amount changed",
+         GrantSession + "set edtFundAmount=1600000000\n",
+         "answer yes\nanswer yes\nanswer yes\nanswer yes\nanswer yes\nanswer yes\nanswer yes\n"
+         "answer yes\nanswer yes\nanswer yes\naction SaveAction\n",
+         15, WorkstationShow, 1, false},
+        {"a new subvention calculated by its method",
+         "document ZCSubventionFKDocument\nsetxml financing-subvention.xml\nshow\nanswer ok\n"
+         "action actCalc\n",
+         "save\n", 1},
+    };
+    return Cases;
+}
+
+TEST_F(SaveFaultsTest, WorkstationAndFinancingSavesAreAllOrNothing) {
+    for (const TSaveCase& C : WorkstationAndFinancingSaves()) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(ExpectEveryFailureLeavesAllAsBefore(C), C.Requests);
+    }
+}
+
+TEST_F(SaveFaultsTest, EveryLostReplyLeavesAStateTheUserCanRetry) {
+    for (const auto* Saves : {&DocumentSaves(), &WorkstationAndFinancingSaves()})
+        for (const TSaveCase& C : *Saves) {
+            SCOPED_TRACE(C.Name);
+            ExpectEveryLostReplyLeavesAStateToRetry(C);
+        }
+}
+
+// The import stores one record per value column and budget kind, each its
+// own step, after reading the host's territories and budgets. A refused
+// read stores nothing; a refused insert is logged naming its column, the
+// import goes on and says how many it skipped; a lost reply is logged so
+// too though the server stored. Importing the file again then ends with
+// what one undisturbed import stores: the records there already are met as
+// duplicates and skipped, the missing one added.
+TEST_F(SaveFaultsTest, AnImportShortOfARecordIsCompletedByImportingAgain) {
+    Options.HostFolder = ZELCOR_EXAMPLES "/import";
+    const std::string Open = "open ZCSrcParamValImport1Module\nshow\nset edtFileName=" ZELCOR_EXAMPLES
+                             "/import/sources.csv\n";
+    const std::string Import = "answer yes\nanswer ok\nclick btnAccept\n";
+    // Again: not saving the log of the first import; going on past the duplicates.
+    const std::string Again = "answer yes\nanswer no\nanswer yes\nanswer ok\nclick btnAccept\n";
+    const std::string AgainRead = "answer yes\nanswer no\nanswer ok\nclick btnAccept\n";
+    std::string Transcript, Before, Stored, Records;
+    ASSERT_EQ(Run(Open, Transcript, Before), 0) << Transcript;
+    ASSERT_EQ(Run(Open + Import, Transcript, Stored), 0) << Transcript;
+    ASSERT_THAT(Transcript, HasSubstr("Добавлено записей: 4"));
+
+    int Inserts = 0;
+    for (int K = 1; K <= MaxRequests; ++K) {
+        bool Beyond = false;
+        for (const std::string Fault : {"fail", "lose"}) {
+            SCOPED_TRACE(Fault + " " + std::to_string(K));
+            std::string Faulty = Open + Fault + " " + std::to_string(K) + "\n" + Import;
+            Run(Faulty, Transcript, Records);
+            if (Transcript.find("сбой запроса") == std::string::npos) {
+                Beyond = true;
+                break;
+            }
+            const bool Insert = Transcript.find("ref_name=\"ZC_SRCPARAMVAL\" action=\"insert\"") !=
+                                std::string::npos;
+            const bool Lost = Fault == "lose";
+            if (!Insert) {
+                // The import stops at the failed read and shows its error.
+                Faulty = Open + Fault + " " + std::to_string(K) +
+                         "\nanswer yes\nexpect-error Сбой сервера приложений\nclick btnAccept\n";
+                ASSERT_EQ(Run(Faulty, Transcript, Records), 0) << Transcript;
+                EXPECT_EQ(Difference(Before, Records), "") << "a read stores nothing";
+            } else {
+                EXPECT_EQ(Run(Faulty, Transcript, Records), 0) << Transcript;
+                Inserts += Lost ? 0 : 1;
+                EXPECT_THAT(Transcript,
+                            HasSubstr("Запись не была добавлена. Ошибка: \"0500 Сбой сервера приложений\""));
+                EXPECT_THAT(Transcript, HasSubstr("Пропущено записей: 1"));
+                if (Lost) {
+                    EXPECT_EQ(Difference(Stored, Records), "") << "the server stored it";
+                } else {
+                    EXPECT_NE(Difference(Stored, Records), "");
+                }
+            }
+            ASSERT_EQ(Run(Faulty + (Insert ? Again : AgainRead), Transcript, Records), 0) << Transcript;
+            EXPECT_EQ(Difference(WithoutIdentifiers(Stored), WithoutIdentifiers(Records)), "");
+        }
+        if (Beyond)
+            break;
+    }
+    EXPECT_EQ(Inserts, 4) << "an insert per value column and budget kind";
 }
 
 } // namespace

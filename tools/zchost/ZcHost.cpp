@@ -492,12 +492,13 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
                                            FOptions.Input != nullptr ? *FOptions.Input : std::cin);
     FChannel = std::make_shared<TFaultingChannel>(FServer);
-    // The transcript names the request a script's "fail" refuses.
+    // The transcript names the request a script's "fail" refuses ("lose": whose reply is lost).
     FChannel->SetOnFailure([this](const std::string& RequestXml) {
         pugi::xml_document Request;
         Request.load_string(RequestXml.c_str());
         const pugi::xml_node Root = Request.document_element();
-        FOut << "  сбой запроса: " << Root.name();
+        FOut << (FChannel->ReplyLost() ? "  сбой запроса (ответ потерян): " : "  сбой запроса: ")
+             << Root.name();
         for (const char* Name : {"ref_name", "action"})
             if (const pugi::xml_attribute A = Root.attribute(Name))
                 FOut << " " << Name << "=\"" << A.value() << "\"";
@@ -784,6 +785,8 @@ session script: one action per line; blank lines and lines starting with # are s
   fail N [TEXT]                the library's Nth server request from now fails before the
                                server sees it, with TEXT (a four-digit code first; by default
                                "0500 Сбой сервера приложений"); the transcript names the request
+  lose N [TEXT]                as fail, but the server carries the request out and its reply
+                               is lost on the way back
   records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
                                hold those values; a value with blanks goes in double quotes
                                (CAPTION="Муниципальные районы", a quote inside doubled)
@@ -807,6 +810,8 @@ session script: one action per line; blank lines and lines starting with # are s
                                the menu offers under it (a calculation's template)
   state                        prints the current object, the library's form captions, and the
                                object's form: its controls (NAME=VALUE) and its grid's rows
+  modified                     prints whether the current object's form holds unsaved changes
+                               (a document's, or its editable lines')
   idle                         the idle step: forms and objects let go are freed
   echo TEXT                    prints TEXT
   summary TEXT                 prints "итог: " and TEXT with the server's figures put in:
@@ -1123,12 +1128,16 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         throw EScriptError(Where + ": неизвестный ответ: " + Line.Rest);
     } else if (V == "expect-error") {
         FUser->Queue({TUserAnswer::akError, 0, Line.Rest, Line.Number});
-    } else if (V == "fail") {
+    } else if (V == "fail" || V == "lose") {
         const auto [Count, Text] = SplitWord(Line.Rest);
         const int Nth = std::atoi(Count.c_str());
         if (Nth <= 0)
-            throw EScriptError(Where + ": ожидалось fail N [ТЕКСТ]");
-        FChannel->FailRequest(Nth, Text.empty() ? std::string(DefaultFailure) : Text);
+            throw EScriptError(Where + ": ожидалось " + V + " N [ТЕКСТ]");
+        std::string Message = Text.empty() ? std::string(DefaultFailure) : Text;
+        if (V == "fail")
+            FChannel->FailRequest(Nth, std::move(Message));
+        else
+            FChannel->LoseReply(Nth, std::move(Message));
     } else if (V == "records") {
         PrintRecords(Line);
     } else if (V == "request") {
@@ -1175,6 +1184,8 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         FOut << "  выбран пункт " << Line.Rest << "\n";
     } else if (V == "state") {
         PrintState();
+    } else if (V == "modified") {
+        FOut << "  изменено: " << (FormCommand(Line, "modified", "") == "1" ? "да" : "нет") << "\n";
     } else if (V == "idle") {
         Clientobject::ProcessReleased();
         FServices->ProcessMessages();

@@ -1,5 +1,6 @@
 // The faulting channel: the armed request is refused before the wrapped
-// channel sees it, with the armed text and its code; the others pass.
+// channel sees it, or carried out with its reply lost, with the armed text
+// and its code; the others pass.
 
 #include "platform/server/ServerFaults.h"
 
@@ -19,6 +20,8 @@ public:
     std::vector<std::string> Seen;
     std::string Execute(const std::string& RequestXml) override {
         Seen.push_back(RequestXml);
+        if (RequestXml == "<BAD/>")
+            throw ENError("0300 Неверный запрос");
         return "<OK/>";
     }
 };
@@ -55,6 +58,39 @@ TEST(FaultingChannel, ArmingAgainReplacesTheFault) {
     EXPECT_EQ(Channel.Execute("<A/>"), "<OK/>");
     EXPECT_EQ(Channel.Execute("<B/>"), "<OK/>");
     EXPECT_THROW(Channel.Execute("<C/>"), ENError);
+}
+
+TEST(FaultingChannel, LosesTheReplyOfTheNthRequestAfterTheServerCarriedItOut) {
+    const auto Server = std::make_shared<TEcho>();
+    TFaultingChannel Channel(Server);
+    std::vector<std::string> Lost;
+    Channel.SetOnFailure([&](const std::string& Request) { Lost.push_back(Request); });
+    Channel.LoseReply(2, "0500 Нет ответа сервера");
+    EXPECT_EQ(Channel.Execute("<A/>"), "<OK/>");
+    try {
+        Channel.Execute("<B/>");
+        ADD_FAILURE() << "the reply of the second request arrived";
+    } catch (const ENError& E) {
+        EXPECT_EQ(E.Message(), "0500 Нет ответа сервера");
+    }
+    EXPECT_EQ(Channel.Execute("<C/>"), "<OK/>");
+    EXPECT_THAT(Server->Seen, ElementsAre("<A/>", "<B/>", "<C/>"));
+    EXPECT_THAT(Lost, ElementsAre("<B/>"));
+
+    // The server's own refusal is lost as its reply would be.
+    Channel.LoseReply(1, "0500 Нет ответа сервера");
+    try {
+        Channel.Execute("<BAD/>");
+        ADD_FAILURE() << "the refusal arrived";
+    } catch (const ENError& E) {
+        EXPECT_EQ(E.Code(), 500);
+    }
+
+    // A refusal armed over a lost reply refuses before the server.
+    Channel.LoseReply(1, "0500 Нет ответа сервера");
+    Channel.FailRequest(1, "0500 Отказ");
+    EXPECT_THROW(Channel.Execute("<D/>"), ENError);
+    EXPECT_EQ(Server->Seen.back(), "<BAD/>");
 }
 
 } // namespace
