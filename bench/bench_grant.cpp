@@ -12,6 +12,7 @@
 
 #include "Transfers/ZCFFPGrant_Form.h"
 #include "bench/BenchMemory.h"
+#include "bench/BenchParse.h"
 #include "platform/server/ServerChannel.h"
 #include "platform/sys/Client_dm.h"
 #include "platform/sys/Expense_dm.h"
@@ -155,14 +156,7 @@ void FillStores() {
 
 // (a) The bare parse of the lines' record XML.
 void BM_ParseGrantLines(benchmark::State& state) {
-    const std::string& Text = Lines();
-    for (auto _ : state) {
-        const XmlDocument Doc = XmlDocument::Create();
-        if (!Doc.LoadXML(Text))
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(Doc.DocumentElement());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text.size()));
+    bench_parse::ParseEachIteration(state, Lines());
 }
 BENCHMARK(BM_ParseGrantLines)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 // The slowest phase should stay within 5x of its bare work.
 
 #include "Transfers/ZCFFPGrant_Form.h"
+#include "bench/BenchParse.h"
 #include "platform/host/Stdlistform.h"
 #include "platform/reports/ReportTemplates.h"
 #include "platform/reports/Tzexcelrep.h"
@@ -134,14 +135,7 @@ BENCHMARK(BM_GrantRoad_LoadXmlPasses)->Unit(benchmark::kMillisecond);
 // The parse of the lines' reply alone: what the totals' data is read from.
 void BM_GrantRoad_ParseLines(benchmark::State& state) {
     TRoad Road(state);
-    const std::string Text = Road.Channel.LinesReply;
-    for (auto _ : state) {
-        const XmlDocument Doc = XmlDocument::Create();
-        if (!Doc.LoadXML(Text))
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(Doc.DocumentElement());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text.size()));
+    bench_parse::ParseEachIteration(state, Road.Channel.LinesReply);
 }
 BENCHMARK(BM_GrantRoad_ParseLines)->Unit(benchmark::kMillisecond);
 
