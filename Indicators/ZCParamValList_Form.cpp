@@ -95,12 +95,13 @@ void TZCParamValModule::loadFilterParams(const std::string& Params, bool) {
 // Every call goes to the form; without one there is nothing to answer.
 std::string TZCParamValModule::getCalcBook(const std::string& Template, const std::string& Params) {
     TfrmZCParamValList* Form = ParamValForm();
-    return Form != nullptr ? Form->GetCalcBook(Template, Params, false) : std::string();
+    return Form != nullptr ? FConversion.Hand(Params, Form->GetCalcBook(Template, Params, false))
+                           : std::string();
 }
 
 void TZCParamValModule::setCalcBook(const std::string& CalcBook, const std::string& Params) {
     if (TfrmZCParamValList* Form = ParamValForm())
-        Form->SetCalcBook(CalcBook, Params);
+        Form->SetCalcBook(FConversion.Take(Params, CalcBook), Params);
 }
 
 std::string TZCParamValModule::getTemplate(const std::string& Params) {

@@ -36,6 +36,7 @@
 #include "platform/host/Referenceedit.h"
 #include "platform/host/Stdcustomform.h"
 #include "Spreadsheet/ExcelUtils.h"
+#include "Spreadsheet/SpreadSheetCellData.h"
 #include "platform/reports/Tzexcelrep.h"
 #include "platform/spreadsheet/Ssutils.h"
 #include "platform/rtl/Bcd.h"
@@ -447,6 +448,11 @@ public:
 
 protected:
     void* GetInterface(const TGUID& Iid) override;
+
+private:
+    // The conversion of old books reads and writes the engine's sheet; the
+    // columns keep the spreadsheet package's.
+    TSpreadSheetCellData FConversion;
 };
 
 // The picker object of the same list: the form runs as a picker, and the

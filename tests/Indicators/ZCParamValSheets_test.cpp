@@ -282,12 +282,25 @@ TEST_F(SheetsTest, AHiddenSheetIsReadBackAndLeavesNothingBehind) {
     TfrmZCParamValList& F = Open("PARAMVALTYPE=2,FUNDID=15,PERIOD=1");
     TZCParamValModule* Module = dynamic_cast<TZCParamValModule*>(Objects.back().Get());
     ASSERT_NE(Module, nullptr);
-    const std::string Sheet = Module->getCalcBook("Ш", "PARAM_ID=INP");
+    const std::string Sheet = F.GetCalcBook("Ш", "PARAM_ID=INP", false);
     EXPECT_THAT(Sheet, HasSubstr(R"(LINK="ZCPARAMVAL=2;15;3;1;;INP")"));
     EXPECT_THAT(Helpers.Sheets.at("ZC_PARAMVAL:PARAMVALTYPE=2_INP")->Calls,
                 ElementsAre("XLEdit hidden Ш", "XLEditClosed", "ClearChanges"));
     EXPECT_EQ(Module->getCalcBook("Ш", "PARAM_ID=99"), "");
-    (void)F;
+}
+
+// The conversion of an old book gets the engine's view of the column's
+// sheet and gives the converted view back into that same sheet.
+TEST_F(SheetsTest, TheConversionReadsAndWritesTheEnginesSheet) {
+    TFakeHelpers Helpers(true);
+    Open("PARAMVALTYPE=2,FUNDID=15,PERIOD=1");
+    TZCParamValModule* Module = dynamic_cast<TZCParamValModule*>(Objects.back().Get());
+    ASSERT_NE(Module, nullptr);
+    const std::string View = Module->getCalcBook("Ш", "PARAM_ID=INP");
+    EXPECT_EQ(Xmlutils::LoadFromXML(View).TagName(), "SHEET") << View;
+    Module->setCalcBook(View, "PARAM_ID=INP");
+    EXPECT_THAT(Helpers.Sheets.at("ZC_PARAMVAL:PARAMVALTYPE=2_INP")->Calls,
+                ElementsAre("XLEdit hidden Ш", "XLEditClosed", "ClearChanges", "XLEditClosed sheet"));
 }
 
 TEST_F(SheetsTest, TheConversionOfAnOldBook) {
