@@ -2,6 +2,7 @@
 
 #include "Analysis/CCCellData_Object.h"
 #include "Analysis/CCUtils.h"
+#include "Spreadsheet/ExcelUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/Sys_dm.h"
@@ -16,11 +17,11 @@ using Lines = std::vector<std::string_view>;
 
 // ---- Template keys and names ----------------------------------------------
 
-constexpr std::string_view IncomeNoDiff = "planning.xl.default_calc_template";
-constexpr std::string_view IncomeDiffDiff = "planning.xl.default_calc_template_diffdiff";
-constexpr std::string_view IncomeDiffDiffOut = "planning.xl.default_calc_template_diffdiffoutbdg";
-constexpr std::string_view IncomeDiffNoDiff = "planning.xl.default_calc_template_diffnodiff";
-constexpr std::string_view IncomeDiffNoDiffOut = "planning.xl.default_calc_template_diffnodiffoutbdg";
+constexpr std::string_view IncomeNoDiff = ExcelUtils::NoDiffKey;
+constexpr std::string_view IncomeDiffDiff = ExcelUtils::DiffDiffKey;
+constexpr std::string_view IncomeDiffDiffOut = ExcelUtils::DiffDiffOutbudgAltKey;
+constexpr std::string_view IncomeDiffNoDiff = ExcelUtils::DiffNoDiffKey;
+constexpr std::string_view IncomeDiffNoDiffOut = ExcelUtils::DiffNoDiffOutbudgKey;
 constexpr std::string_view SubFinDoc = "zelcor.xl.default_subfindoc_template";
 constexpr std::string_view ParamVal = "zelcor.xl.default_paramval_template";
 constexpr std::string_view ParamValType5 = "zelcor.xl.paramval_type5_template.xls";
@@ -50,7 +51,7 @@ constexpr std::string_view ParamValType5Literal = "Шаблон зелькор �
 // Other parts of the system spell two keys otherwise; both spellings stand
 // for one template.
 std::string_view CanonicalOldKey(std::string_view Key) {
-    if (Key == "planning.xl.default_calc_template_diffdiffoutbudg")
+    if (Key == ExcelUtils::DiffDiffOutbudgKey)
         return IncomeDiffDiffOut;
     if (Key == "zelcor.xl.paramval_type5_template")
         return ParamValType5;

@@ -109,6 +109,15 @@ inline constexpr std::string_view CalculatedPrefix = "CALCULATED";
 inline constexpr std::string_view UndeletablePrefix = "UNDELETABLE";
 inline constexpr std::string_view RefsIDKey = "REFSID";
 inline constexpr std::string_view RowsIDKey = "ROWSID";
+// The system parameters naming the income books' templates: the plain one
+// and the four variants in the insert-sheet menu's order. The fourth is also
+// met spelt as the third's ending ("...outbdg"): both name one parameter.
+inline constexpr std::string_view NoDiffKey = "planning.xl.default_calc_template";
+inline constexpr std::string_view DiffNoDiffKey = "planning.xl.default_calc_template_diffnodiff";
+inline constexpr std::string_view DiffDiffKey = "planning.xl.default_calc_template_diffdiff";
+inline constexpr std::string_view DiffNoDiffOutbudgKey = "planning.xl.default_calc_template_diffnodiffoutbdg";
+inline constexpr std::string_view DiffDiffOutbudgKey = "planning.xl.default_calc_template_diffdiffoutbudg";
+inline constexpr std::string_view DiffDiffOutbudgAltKey = "planning.xl.default_calc_template_diffdiffoutbdg";
 // The one reserved name of the PARAMS text.
 inline constexpr std::string_view TemplateParam = "Template";
 // The sheet grid the calculation books are laid out on.

@@ -79,14 +79,12 @@ int Ask(const std::string& Text, int Flags);
 inline constexpr std::string_view NewSheetName = "Новый лист";
 inline constexpr std::string_view NoCalcSheetMessage = "Книга не содержит ни одного расчетного листа.";
 inline constexpr std::string_view DefaultTemplateDataName = "planning.xl.default_data_template";
-// The keys of the four template variants of the insert-sheet menu. The
-// fourth is also met spelt as the third's ending ("...outbdg"): both name
-// one parameter.
-inline constexpr std::string_view DiffNoDiffKey = "planning.xl.default_calc_template_diffnodiff";
-inline constexpr std::string_view DiffDiffKey = "planning.xl.default_calc_template_diffdiff";
-inline constexpr std::string_view DiffNoDiffOutbudgKey = "planning.xl.default_calc_template_diffnodiffoutbdg";
-inline constexpr std::string_view DiffDiffOutbudgKey = "planning.xl.default_calc_template_diffdiffoutbudg";
-inline constexpr std::string_view DiffDiffOutbudgAltKey = "planning.xl.default_calc_template_diffdiffoutbdg";
+// The keys of the four template variants of the insert-sheet menu.
+using ExcelUtils::DiffDiffKey;
+using ExcelUtils::DiffDiffOutbudgAltKey;
+using ExcelUtils::DiffDiffOutbudgKey;
+using ExcelUtils::DiffNoDiffKey;
+using ExcelUtils::DiffNoDiffOutbudgKey;
 // 0: not a variant key; 1..4: the variant in menu order (both spellings of
 // the fourth give 4).
 int TemplateVariant(const std::string& Key);
