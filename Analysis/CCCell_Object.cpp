@@ -67,11 +67,10 @@ uint64_t Mix(uint64_t X) {
 
 // The distinct hashes of the name/value pairs of a set, sorted, into Pairs.
 void PairsOf(const TCCDimensions& Dimensions, std::vector<uint64_t>& Pairs) {
-    const std::hash<std::string_view> Hash;
     Pairs.clear();
     for (int32_t I = 0; I < Dimensions.Count(); ++I) {
         const TCCDimension* D = Dimensions.Get(I);
-        Pairs.push_back(Mix(Mix(Hash(D->Name())) + Hash(D->Value())));
+        Pairs.push_back(Mix(Mix(D->SharedName().Hash()) + D->SharedValue().Hash()));
     }
     std::sort(Pairs.begin(), Pairs.end());
     Pairs.erase(std::unique(Pairs.begin(), Pairs.end()), Pairs.end());
@@ -244,7 +243,7 @@ std::string TCCCell::getTotalRow() const {
 bool TCCCell::IsSimilarDimension(const TCCDimension& ADimension) const {
     for (int32_t I = 0; I < FDimensions.Count(); ++I) {
         const TCCDimension* D = FDimensions.Get(I);
-        if (D->Name() == ADimension.Name() && D->Value() == ADimension.Value())
+        if (D->SharedName() == ADimension.SharedName() && D->SharedValue() == ADimension.SharedValue())
             return true;
     }
     return false;
@@ -332,8 +331,8 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
     FDimensions.Clear();
     FDimensions.Reserve(static_cast<int32_t>(ReadCount));
     for (std::size_t I = 0; I < ReadCount; ++I) {
-        auto D = std::make_unique<TCCDimension>(std::string(Read[I].Name));
-        D->SetValue(std::string(Read[I].Value));
+        auto D = std::make_unique<TCCDimension>(TCCSharedText(Read[I].Name));
+        D->SetValue(TCCSharedText(Read[I].Value));
         FDimensions.Add(std::move(D));
     }
 }

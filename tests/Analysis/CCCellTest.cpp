@@ -138,6 +138,11 @@ TEST(CCCell, AssignAndInfo) {
     EXPECT_EQ(Pairs(Copy.Dimensions()), (PairList{{"Бюджет", "17"}}));
     EXPECT_NE(&Copy.Dimensions(), &Source->Dimensions());
     EXPECT_EQ(Copy.Dimensions().Get(0)->DimensionID(), "1020");
+    Copy.Dimensions().Get(0)->SetValue("18");
+    Copy.Dimensions().Get(0)->SetDimensionID("0");
+    EXPECT_EQ(Pairs(Source->Dimensions()), (PairList{{"Бюджет", "17"}}));
+    EXPECT_EQ(Source->Dimensions().Get(0)->DimensionID(), "1020");
+    EXPECT_EQ(Source->Dimensions().Get(0)->DimensionType(), dtRow);
 
     TCCDimension NotACell;
     EXPECT_THROW(Copy.Assign(&NotACell), EConvertError);
