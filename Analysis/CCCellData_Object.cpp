@@ -105,7 +105,7 @@ void TCCCellData::syncDimensions(TCCCells* Cells, bool PatternCells) {
         TCCDimensions& Dimensions = Target.Get(I)->Dimensions();
         for (int32_t J = 0; J < FSheetDimensions->Count(); ++J) {
             const TCCDimension* Sheet = FSheetDimensions->Get(J);
-            TCCDimension* Mine = Dimensions.findByName(Sheet->Name());
+            TCCDimension* Mine = Dimensions.findByName(Sheet->SharedName());
             TCCSharedText Value;
             if (Mine) {
                 Value = Mine->SharedValue();

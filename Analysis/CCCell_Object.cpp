@@ -37,12 +37,20 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// Every cell read comes through here: a table rather than comparisons.
+struct THexValues {
+    constexpr THexValues() {
+        for (int C = 0; C < 256; ++C)
+            Of[C] = C >= '0' && C <= '9' ? static_cast<int8_t>(C - '0')
+                    : C >= 'A' && C <= 'F' ? static_cast<int8_t>(C - 'A' + 10)
+                                           : int8_t(-1);
+    }
+    int8_t Of[256] = {};
+};
+constexpr THexValues kHexValues;
+
 int HexValue(char C) {
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
+    return kHexValues.Of[static_cast<unsigned char>(C)];
 }
 
 } // namespace
@@ -53,12 +61,14 @@ TCCCellID::TCCCellID(std::string_view Text) {
     if (Text.size() == kPackedLength && Text[0] >= 'A' && Text[0] <= 'Z') {
         unsigned char Bytes[sizeof FBytes];
         bool Packed = true;
-        for (std::size_t I = 0; I < sizeof Bytes && Packed; ++I) {
+        int Bad = 0;
+        for (std::size_t I = 0; I < sizeof Bytes; ++I) {
             const int High = HexValue(Text[1 + 2 * I]);
             const int Low = HexValue(Text[2 + 2 * I]);
-            Packed = High >= 0 && Low >= 0;
-            Bytes[I] = static_cast<unsigned char>(High * 16 + Low);
+            Bad |= High | Low;
+            Bytes[I] = static_cast<unsigned char>(((High & 0xF) << 4) | (Low & 0xF));
         }
+        Packed = Bad >= 0;
         if (Packed) {
             FLead = Text[0];
             std::memcpy(FBytes, Bytes, sizeof FBytes);
@@ -166,14 +176,6 @@ TCellType KindOf(const TCCDimensions& Dimensions) {
     return Extra ? ctExtraSection : (Total ? ctTotal : ctStandart);
 }
 
-void AppendComponent(std::string& Text, std::string_view Component) {
-    char Digits[20];
-    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Component.size()).ptr;
-    Text.append(Digits, End);
-    Text += ':';
-    Text += Component;
-}
-
 uint64_t Mix(uint64_t X) {
     X ^= X >> 33;
     X *= 0xFF51AFD7ED558CCDull;
@@ -201,10 +203,16 @@ uint64_t SetKeyOf(const std::vector<uint64_t>& Pairs) {
     return Key;
 }
 
+// A shared text's identity as a fixed-size component of a key.
+void AppendIdentity(std::string& Key, const TCCSharedText& Text) {
+    const void* Identity = Text.Identity();
+    Key.append(reinterpret_cast<const char*>(&Identity), sizeof Identity);
+}
+
 // The full keys of the row part and of the column part of a cell's
-// dimensions (the sets RowDims and ColDims would copy), with every component
-// length-prefixed so that no two sets share one. Keeps its working room from
-// one cell to the next.
+// dimensions (the sets RowDims and ColDims would copy): the identities of
+// the names and values, fixed in size, so that no two sets share one while
+// the cells live. Keeps its working room from one cell to the next.
 class TPartKeys {
 public:
     // The key of Cell's column part (Columns) or row part.
@@ -217,8 +225,8 @@ public:
         CCDimension_Object::InKeyOrder(FPart, FOrdered, FPicks);
         FKey.clear();
         for (const TCCDimension* D : FOrdered) {
-            AppendComponent(FKey, D->Name());
-            AppendComponent(FKey, D->Value());
+            AppendIdentity(FKey, D->SharedName());
+            AppendIdentity(FKey, D->SharedValue());
         }
         return FKey;
     }

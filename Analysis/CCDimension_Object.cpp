@@ -479,6 +479,13 @@ TCCDimension* TCCDimensions::findByName(std::string_view Name) const {
     return nullptr;
 }
 
+TCCDimension* TCCDimensions::findByName(const TCCSharedText& Name) const {
+    for (int32_t I = 0; I < Count(); ++I)
+        if (Get(I)->SharedName() == Name)
+            return Get(I);
+    return nullptr;
+}
+
 TCCDimension* TCCDimensions::findByRecordNumber(int32_t RecordNumber) const {
     for (int32_t I = 0; I < Count(); ++I)
         if (Get(I)->RecordNumber() == RecordNumber)

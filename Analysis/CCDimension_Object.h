@@ -83,7 +83,7 @@ private:
     friend class TCCDimensions;
     void Changed();
 
-    // Seven words with the table pointer: one small heap block per dimension.
+    // Seven words with the virtual table's pointer: one small heap block.
     TCCDimensions* FParent = nullptr;
     TCCSharedText FName;
     TCCSharedText FValue;
@@ -150,6 +150,7 @@ public:
     TCCDimension* Get(int32_t Index) const { return static_cast<TCCDimension*>(TCCList::Get(Index)); }
     // Each the first in list order, or null.
     TCCDimension* findByName(std::string_view Name) const;
+    TCCDimension* findByName(const TCCSharedText& Name) const;
     TCCDimension* findByRecordNumber(int32_t RecordNumber) const;
     // A text that is not a number looks for 0.
     TCCDimension* findByRecordNumber(const std::string& RecordNumber) const;

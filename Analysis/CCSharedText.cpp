@@ -36,8 +36,7 @@ struct TEntryEqual {
 
 class TPool {
 public:
-    TEntry* Acquire(std::string_view Text) {
-        const std::size_t Hash = TEntryHash{}(Text);
+    TEntry* Acquire(std::string_view Text, std::size_t Hash) {
         const std::lock_guard<std::mutex> Guard(FLock);
         auto Found = FEntries.find(Text);
         if (Found == FEntries.end()) {
@@ -93,9 +92,30 @@ void Retain(TEntry* Entry) {
         Entry->Refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The texts this thread made last, by hash: a sheet's cells repeat a few
+// texts over and over, and a hit takes no lock. Each slot holds a handle, so
+// its entry cannot be swept while it is cached.
+struct TRecent {
+    static constexpr std::size_t kSlots = 64;
+    TCCSharedText Slots[kSlots];
+};
+
 } // namespace
 
-TCCSharedText::TCCSharedText(std::string_view Text) : FEntry(Text.empty() ? nullptr : Pool().Acquire(Text)) {}
+TCCSharedText::TCCSharedText(std::string_view Text) {
+    if (Text.empty())
+        return;
+    thread_local TRecent Recent;
+    const std::size_t Hash = TEntryHash{}(Text);
+    TCCSharedText& Slot = Recent.Slots[Hash % TRecent::kSlots];
+    if (Slot.FEntry && Slot.FEntry->Hash == Hash && Slot.FEntry->Text == Text) {
+        FEntry = Slot.FEntry;
+        Retain(FEntry);
+        return;
+    }
+    FEntry = Pool().Acquire(Text, Hash);
+    Slot = *this;
+}
 
 TCCSharedText::TCCSharedText(const TCCSharedText& Other) noexcept : FEntry(Other.FEntry) {
     Retain(FEntry);

@@ -28,6 +28,9 @@ public:
     bool Empty() const { return FEntry == nullptr; }
     // A hash of the text, the same for every handle to it; 0 for empty.
     std::size_t Hash() const;
+    // The same for handles to the same text, different for different texts
+    // while both are held: a key that never needs the text compared.
+    const void* Identity() const { return FEntry; }
 
     friend bool operator==(const TCCSharedText& A, const TCCSharedText& B) { return A.FEntry == B.FEntry; }
     friend bool operator==(const TCCSharedText& A, std::string_view B) { return A.Text() == B; }
@@ -41,7 +44,8 @@ private:
 namespace CCSharedText {
 
 // The number of distinct texts the pool holds for live handles (a sweep is
-// made first); for tests and diagnostics.
+// made first), counting the few each thread keeps at hand (the last 64 at
+// most); for tests and diagnostics.
 std::size_t LiveTexts();
 
 } // namespace CCSharedText
