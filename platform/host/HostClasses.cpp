@@ -18,11 +18,12 @@ const char* const ParentFields[] = {"PL_PARENT_ID",          "PL_PARENT_DOCUMENT
                                     "PL_PARENT_DOCUMENTCLASS_ID", "PL_PARENT_CALCMETHOD",
                                     "PL_PARENT_VERTREE_ID",  "PL_PARENT_ESTIMATE_ID"};
 
-// The template picker: a list picker that the user works modally.
-class TSpDocTemplateReference : public TStdReferenceObject {
+// A list picker of the host that the user works modally (the template and
+// category pickers).
+template <class TListForm> class TModalListReference : public TStdReferenceObject {
 public:
     std::unique_ptr<TStdCustomForm> CreateListForm() override {
-        auto Form = MakeForm<TfrmSpDocTemplateList>();
+        auto Form = MakeForm<TListForm>();
         Form->Init(ClassName(), this, Params(), true);
         return Form;
     }
@@ -78,7 +79,8 @@ template <class T> TClientObjectCreator Creator() {
 namespace HostClasses {
 
 void RegisterHostClasses(TKernel& Kernel) {
-    Kernel.RegisterClass("SP_DOC_TEMPLATE", Creator<TSpDocTemplateReference>(), kkReference);
+    Kernel.RegisterClass("SP_DOC_TEMPLATE", Creator<TModalListReference<TfrmSpDocTemplateList>>(), kkReference);
+    Kernel.RegisterClass("SP_CATEGORY", Creator<TModalListReference<TfrmSpCategoryList>>(), kkReference);
     Kernel.RegisterClass("ASSREQUEST", Creator<TAssDocumentObject>(), kkDocument);
     Kernel.RegisterClass("ASSREFERENCE", Creator<TAssDocumentObject>(), kkDocument);
     Kernel.RegisterClass("PLANINREF", Creator<TPlanInRefModule>());
@@ -203,6 +205,42 @@ void TfrmSpDocTemplateList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
     Accept = (FCategories.empty() ||
               std::find(FCategories.begin(), FCategories.end(), Category) != FCategories.end()) &&
              (FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem);
+}
+
+// ---- TfrmSpCategoryList ----
+
+TfrmSpCategoryList::TfrmSpCategoryList(TComponent* AOwner) : TStdListForm(AOwner) {
+    SetName("frmSpCategoryList");
+    SetCaption("Категории шаблонов");
+    const struct {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+        const char* Label;
+    } Columns[] = {
+        {"ID", ftLargeint, 0, "Код"},
+        {"CAPTION", ftString, 255, "Наименование"},
+        {"SUBSYSTYPE", ftLargeint, 0, "Подсистема"},
+    };
+    for (const auto& C : Columns) {
+        OwnDataStore->AddFieldDef(C.Name, C.Type, C.Size);
+        Dbutils::AddField(cds, C.Name, C.Type, C.Size, C.Label);
+        Dbutils::AddColumn(Grid, C.Name);
+    }
+    cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
+        const std::string Subsystem = DataSet->FieldByName("SUBSYSTYPE")->AsString();
+        Accept = FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem;
+    };
+    cds->SetFiltered(true);
+    NewAction->SetVisible(false);
+    EditAction->SetVisible(false);
+    DeleteAction->SetVisible(false);
+}
+
+void TfrmSpCategoryList::Init(const std::string& AEditorName, IClientObject* AObj,
+                              const std::string& AEditParams, bool AIsReference) {
+    TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
+    FSubsystem = Trim(GetFormParamValue("SUBSYSTYPE"));
 }
 
 // ---- TfrmAssDocument ----
