@@ -39,7 +39,9 @@ static_assert(ApplicationId == 1514361686);
 const char* const JournalSql =
     "CREATE TABLE IF NOT EXISTS zc_replay(seq INTEGER PRIMARY KEY, session TEXT NOT NULL,"
     " key TEXT NOT NULL, digest INTEGER NOT NULL, size INTEGER NOT NULL, reply TEXT NOT NULL,"
-    " UNIQUE(session, key));";
+    " UNIQUE(session, key));"
+    // The sizes alone, so that the journal's total is read without its replies.
+    "CREATE INDEX IF NOT EXISTS zc_replay_size ON zc_replay(seq, size);";
 
 // Slots of the statements kept prepared for the connection's lifetime.
 enum Slot : size_t {
@@ -60,6 +62,8 @@ enum Slot : size_t {
     sReplayed,
     sRemember,
     sForget,
+    sReplayBytes,
+    sReplayOldest,
     SlotCount
 };
 
@@ -392,7 +396,7 @@ void TRecordStore::Remember(std::string_view Session, std::string_view Key, int6
                             std::string_view Reply) {
     if (!FJournal)
         return;
-    Prepared(sRemember, "INSERT OR REPLACE INTO zc_replay(session, key, digest, size, reply)"
+    Prepared(sRemember, "INSERT INTO zc_replay(session, key, digest, size, reply)"
                         " VALUES(?1, ?2, ?3, ?4, ?5)")
         .Bind(1, Session)
         .Bind(2, Key)
@@ -400,16 +404,24 @@ void TRecordStore::Remember(std::string_view Session, std::string_view Key, int6
         .Bind(4, static_cast<int64_t>(Reply.size()))
         .BindInPlace(5, Reply)
         .Run();
+    // Rows come in rising seq: the count is kept by a range, the bytes oldest first.
     const int64_t newest = sqlite3_last_insert_rowid(FDb);
-    // Newest first: what lies past the count or the bytes kept goes.
-    Prepared(sForget,
-             "DELETE FROM zc_replay WHERE seq IN (SELECT seq FROM (SELECT seq,"
-             " row_number() OVER w AS n, sum(size) OVER w AS total FROM zc_replay"
-             " WINDOW w AS (ORDER BY seq DESC)) WHERE seq <> ?1 AND (n > ?2 OR total > ?3))")
-        .Bind(1, newest)
-        .Bind(2, ReplayKept)
-        .Bind(3, ReplayBytes)
+    Prepared(sForget, "DELETE FROM zc_replay WHERE seq <= ?1")
+        .Bind(1, newest - ReplayKept)
         .Run();
+    TStatement& total = Prepared(sReplayBytes, "SELECT coalesce(sum(size), 0) FROM zc_replay");
+    int64_t bytes = total.Step() ? total.Int(0) : 0;
+    total.Finish();
+    while (bytes > ReplayBytes) {
+        TStatement& oldest = Prepared(
+            sReplayOldest, "SELECT seq, size FROM zc_replay WHERE seq < ?1 ORDER BY seq LIMIT 1");
+        if (!oldest.Bind(1, newest).Step())
+            break;
+        const int64_t seq = oldest.Int(0);
+        bytes -= oldest.Int(1);
+        oldest.Finish();
+        Prepared(sForget, "DELETE FROM zc_replay WHERE seq <= ?1").Bind(1, seq).Run();
+    }
 }
 
 int64_t TRecordStore::Changes() const {
