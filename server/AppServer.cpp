@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -261,14 +262,19 @@ std::string TAppServer::Deliver(const std::string& RequestXml, const TRequestEnv
                       std::to_string(RequestXml.size()) + " байт)");
     const bool keyed = !Envelope.Key.empty();
     const int64_t digest = keyed ? Digest(RequestXml) : 0;
-    if (keyed)
-        if (const std::optional<RecordStore::TReplay> replay =
-                FStore->Replayed(Envelope.Session, Envelope.Key)) {
-            if (replay->Digest != digest)
-                Fail(409, "Ключ запроса " + Named("key", Envelope.Key) +
-                              " уже использован для другого запроса");
-            return replay->Reply;
-        }
+    std::optional<RecordStore::TReplay> replay;
+    try {
+        if (keyed)
+            replay = FStore->Replayed(Envelope.Session, Envelope.Key);
+    } catch (const Exception& e) {
+        Fail(500, "Ошибка сервера приложений: " + e.Message());
+    }
+    if (replay) {
+        if (replay->Digest != digest)
+            Fail(409, "Ключ запроса " + Named("key", Envelope.Key) +
+                          " уже использован для другого запроса");
+        return std::move(replay->Reply);
+    }
     const XmlDocument doc = XmlDocument::Create();
     if (!doc.LoadXML(RequestXml))
         Fail(400, "Запрос не является документом XML: " + doc.ParseError());
