@@ -117,7 +117,10 @@ TEST_F(RequestKeysTest, ALostReplyIsAskedForAgainWithTheSameKeyAndARefusalIsNot)
         else
             EXPECT_EQ(error, c.Error) << "the server's refusal reaches the caller as it came";
         Server->Outcomes.clear();
-        Servintf::ExecXML(request); // answered: its key is not kept
+        const std::string failedKey = Server->Envelopes.front().Key;
+        Servintf::ExecXML(request);
+        EXPECT_EQ(Server->Envelopes.back().Key == failedKey, transport)
+            << "only a call of unknown outcome is sent again with its key";
     }
 }
 
