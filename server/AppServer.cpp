@@ -298,6 +298,11 @@ std::string TAppServer::Deliver(const std::string& RequestXml, const TRequestEnv
     }
 }
 
+void TAppServer::SetReplayBounds(int64_t Kept, int64_t Bytes) {
+    std::lock_guard lock(FMutex);
+    FStore->SetReplayBounds(Kept, Bytes);
+}
+
 int64_t TAppServer::Digest(std::string_view Text) {
     // FNV-1a: stable across builds, as the journal outlives the process.
     uint64_t hash = 14695981039346656037ull;

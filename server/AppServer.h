@@ -116,6 +116,9 @@ public:
     static std::string Describe(const XmlElement& Request);
     // Raises ENError(Code, four-digit code + " " + Text).
     [[noreturn]] static void Fail(int Code, const std::string& Text);
+    // How many replies, and how many bytes of them, the replay journal keeps
+    // (RecordStore::TRecordStore::ReplayKept and ReplayBytes unless set).
+    void SetReplayBounds(int64_t Kept, int64_t Bytes);
     // The digest a journalled reply keeps of its request's text.
     static int64_t Digest(std::string_view Text);
     // A decimal record identifier; false for anything else (sign, blanks, empty).

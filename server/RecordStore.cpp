@@ -407,12 +407,12 @@ void TRecordStore::Remember(std::string_view Session, std::string_view Key, int6
     // Rows come in rising seq: the count is kept by a range, the bytes oldest first.
     const int64_t newest = sqlite3_last_insert_rowid(FDb);
     Prepared(sForget, "DELETE FROM zc_replay WHERE seq <= ?1")
-        .Bind(1, newest - ReplayKept)
+        .Bind(1, newest - FReplayKept)
         .Run();
     TStatement& total = Prepared(sReplayBytes, "SELECT coalesce(sum(size), 0) FROM zc_replay");
     int64_t bytes = total.Step() ? total.Int(0) : 0;
     total.Finish();
-    while (bytes > ReplayBytes) {
+    while (bytes > FReplayBytes) {
         TStatement& oldest = Prepared(
             sReplayOldest, "SELECT seq, size FROM zc_replay WHERE seq < ?1 ORDER BY seq LIMIT 1");
         if (!oldest.Bind(1, newest).Step())
@@ -422,6 +422,11 @@ void TRecordStore::Remember(std::string_view Session, std::string_view Key, int6
         oldest.Finish();
         Prepared(sForget, "DELETE FROM zc_replay WHERE seq <= ?1").Bind(1, seq).Run();
     }
+}
+
+void TRecordStore::SetReplayBounds(int64_t Kept, int64_t Bytes) {
+    FReplayKept = Kept < 1 ? 1 : Kept;
+    FReplayBytes = Bytes;
 }
 
 int64_t TRecordStore::Changes() const {

@@ -96,9 +96,10 @@ public:
     // written in the transaction of the change. It keeps the latest
     // ReplayKept replies and ReplayBytes of their text at most (the newest
     // always): a client repeats a call within moments, not thousands of
-    // changes later.
+    // changes later. SetReplayBounds changes both for later replies.
     static constexpr int64_t ReplayKept = 1000;
     static constexpr int64_t ReplayBytes = int64_t{64} << 20;
+    void SetReplayBounds(int64_t Kept, int64_t Bytes);
     std::optional<TReplay> Replayed(std::string_view Session, std::string_view Key);
     void Remember(std::string_view Session, std::string_view Key, int64_t Digest,
                   std::string_view Reply);
@@ -126,6 +127,8 @@ private:
     bool FReadOnly = false;
     // False for a read-only database from before the journal.
     bool FJournal = false;
+    int64_t FReplayKept = ReplayKept;
+    int64_t FReplayBytes = ReplayBytes;
     // References made known while the database is read-only, for this session only.
     std::set<std::string, std::less<>> FSessionReferences;
 };

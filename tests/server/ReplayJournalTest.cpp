@@ -171,4 +171,24 @@ TEST(ReplayJournal, OnlyTheLatestRepliesAreKept) {
     EXPECT_EQ(Funds(Server), Stored + 1) << "the oldest call was forgotten";
 }
 
+TEST(ReplayJournal, RepliesPastTheBytesKeptAreForgottenOldestFirst) {
+    TAppServer Server(":memory:");
+    const size_t Reply = Server.Deliver(NewFund, {"s", "0"}).size();
+    // Room for two replies: the third pushes the first out, never itself.
+    Server.SetReplayBounds(100, int64_t(2 * Reply + Reply / 2));
+    for (const char* Key : {"1", "2", "3"})
+        Server.Deliver(NewFund, {"s", Key});
+    const size_t Stored = Funds(Server);
+    for (const char* Key : {"3", "2"})
+        Server.Deliver(NewFund, {"s", Key});
+    EXPECT_EQ(Funds(Server), Stored) << "the latest two are still known";
+    Server.Deliver(NewFund, {"s", "1"});
+    EXPECT_EQ(Funds(Server), Stored + 1) << "the first was forgotten";
+
+    Server.SetReplayBounds(100, 1);
+    Server.Deliver(NewFund, {"s", "4"});
+    Server.Deliver(NewFund, {"s", "4"});
+    EXPECT_EQ(Funds(Server), Stored + 2) << "the newest is kept whatever its size";
+}
+
 } // namespace
