@@ -145,7 +145,12 @@ void TSSCoords::Overlay(const TSSCoords& Other) {
             Append(*O);
             continue;
         }
-        // The properties Other sets (those its text writes) win.
+        // A coordinate naming its caption or field describes the column whole.
+        if (!O->Caption().empty() || !O->AmountField().empty() || !O->BaseField().empty()) {
+            *Base = *O;
+            continue;
+        }
+        // One naming neither adds what it sets (formulas, function, style) to the column.
         pugi::xml_document Document;
         pugi::xml_node Merged = Document.append_child("COORD");
         Base->WriteXml(Merged);

@@ -352,33 +352,30 @@ TEST_F(ZcHostTest, FailRefusesTheLibrarysNthRequestFromThenOn) {
     }
 }
 
+// A budget group's document with two budgets picked into its lines.
+const char* const GroupWithTwoBudgets = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
+                                        "notify\n";
+const char* const TwoBudgetNames = "    \"Бюджет Березовского муниципального района\"\n"
+                                   "    \"Бюджет Верхнеозерского муниципального района\"\n";
+
 TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
     TZcHost Host(Options, Out);
-    ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
-                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
-                        "notify\nstate\n"),
-              0)
-        << Out.str();
-    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Редактирование группы \"03\"\n"
-                                     "    edt_Code=03\n"
-                                     "    edt_Caption=Получатели субсидий на дорожную деятельность\n"
-                                     "    \"Бюджет Березовского муниципального района\"\n"
-                                     "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+    ASSERT_EQ(Run(Host, std::string(GroupWithTwoBudgets) + "state\n"), 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr(std::string("  окно объекта: Редактирование группы \"03\"\n"
+                                                 "    edt_Code=03\n"
+                                                 "    edt_Caption=Получатели субсидий на дорожную деятельность\n") +
+                                     TwoBudgetNames));
 }
 
 // A parameter changed in the session is no new session: a window opened
 // before it keeps the reference records its lookup columns show.
 TEST_F(ZcHostTest, ASystemParameterSetInTheSessionLeavesTheOpenWindowsLookups) {
     TZcHost Host(Options, Out);
-    ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
-                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
-                        "notify\nsysparam zelcor.armchecks 1\nstate\n"),
-              0)
-        << Out.str();
+    ASSERT_EQ(Run(Host, std::string(GroupWithTwoBudgets) + "sysparam zelcor.armchecks 1\nstate\n"), 0) << Out.str();
     const size_t Changed = Out.str().find("  системный параметр zelcor.armchecks = 1\n");
     ASSERT_NE(Changed, std::string::npos) << Out.str();
-    EXPECT_THAT(Out.str().substr(Changed), HasSubstr("    \"Бюджет Березовского муниципального района\"\n"
-                                                     "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+    EXPECT_THAT(Out.str().substr(Changed), HasSubstr(TwoBudgetNames));
     EXPECT_EQ(Host.Server().ListRecords("SYSPARAM", {{"NAME", "zelcor.armchecks"}}).front().GetAttribute("VALUE"),
               "1");
 }

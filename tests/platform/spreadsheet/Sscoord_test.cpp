@@ -93,18 +93,19 @@ TEST(SscoordTest, KeyColumnsAndColumnsAreFoundByNumber) {
     EXPECT_EQ(OnlyDB.GetKeyFieldName(), "BUDGET_ID");
 }
 
-// An owner's columns over a template's: what the owner sets wins, what it
-// leaves unset and the columns it does not describe stay the template's.
+// An owner's columns over a template's: a column it names is its own, a bare
+// one only adds to the template's, and the columns it does not describe stay.
 TEST(SscoordTest, AnOwnersCoordinatesLieOverTheTemplatesByColumn) {
     TSSCoords Template;
     Template.Add(0, "Бюджет", "ZCBudget_LU", "").SetReadOnly(true);
     TSSCoord& Provision = Template.Add(2, "Обеспеченность", "BUDGPROVISION_TOTAL", "");
+    Provision.SetReadOnly(true);
     Provision.SetPropertyType(4);
-    Provision.SetHideFooter(true);
     Template.Add(3, "Трансферт", "NEGTRANSFERTAMOUNT_TOTAL", "");
 
     TSSCoords Owner;
-    Owner.Add(2, "Часть 2|Обеспеченность до дотации", true, "PART2_TOTAL", "");
+    // Column 2 the user types in, whatever the template said of it.
+    Owner.Add(2, "Часть 2|Обеспеченность до дотации", "PART2_TOTAL", "").SetHideFooter(true);
     // Only a block of row formulas on column 3: its caption and field stay.
     Owner.Add(3).SetRowFormulas("\",5==0\"");
     TSSCoord& Key = Owner.Add(1, "Уровень бюджета");
@@ -115,7 +116,7 @@ TEST(SscoordTest, AnOwnersCoordinatesLieOverTheTemplatesByColumn) {
     EXPECT_EQ(Template.Text(),
               "<COORDS><COORD COLUMN='0' CAPTION='Бюджет' AMOUNTFIELD='ZCBudget_LU' READONLY='1'/>"
               "<COORD COLUMN='2' CAPTION='Часть 2|Обеспеченность до дотации' AMOUNTFIELD='PART2_TOTAL' "
-              "READONLY='1' PROPERTYTYPE='4' HIDEFOOTER='1'/>"
+              "HIDEFOOTER='1'/>"
               "<COORD COLUMN='3' CAPTION='Трансферт' AMOUNTFIELD='NEGTRANSFERTAMOUNT_TOTAL' ROWFORMULAS='\",5==0\"'/>"
               "<COORD COLUMN='1' CAPTION='Уровень бюджета' VISIBLE='0' KEYFIELD='BUDGET_LEVEL'/></COORDS>");
     Template.Overlay(TSSCoords());
