@@ -758,9 +758,10 @@ session script: one action per line; blank lines and lines starting with # are s
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
   xml                          prints the current document's record XML, one element a line
-  editor CHILD|- COMMAND       works the sheet editor or calculation form CHILD of the current
-                               object (- the current object itself): pages (its caption and
-                               pages), cell PAGE ADDRESS... (prints cells; a calculation form's
+  editor CHILD|- COMMAND       works the sheet editor, calculation form or calculation book CHILD
+                               of the current object (- the current object itself): pages (its
+                               caption and pages; a book's sheets), cell PAGE ADDRESS... (prints
+                               cells; a calculation form's
                                page PL_CALCFORM has CALCFORMULA, RES_AMOUNT and its mnemonics),
                                type PAGE ADDRESS VALUE, ok (closes taking the changes: event 0),
                                cancel (closes dropping them: event 1)
@@ -821,8 +822,8 @@ session script: one action per line; blank lines and lines starting with # are s
                                {# REF NAME=VALUE ...} the number of such records,
                                {# REF NAME=VALUE ... LINES} the number of their LINES elements
                                {@ CONTROL} the text of the current object's form's CONTROL
-                               {! CHILD|- PAGE ADDRESS} a cell of the sheet editor or calculation
-                               form, as "editor ... cell" prints it
+                               {! CHILD|- PAGE ADDRESS} a cell of the sheet editor, calculation
+                               form or calculation book, as "editor ... cell" prints it
 
 Errors name the script line. The exit code is 0 only when the script ran to its end
 without an unexpected message, error or window, and every queued answer was used.
