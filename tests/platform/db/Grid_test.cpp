@@ -333,6 +333,92 @@ TEST_F(GridTest, FootersFollowEditsInsertsDeletesAndFilters) {
     EXPECT_EQ(Amount->Footer()->DisplayText(), "3,5");
 }
 
+// Every footer of the grid comes from one walk over the records: a
+// calculated field is computed once per record, however many columns sum it.
+TEST_F(GridTest, FootersOfSeveralColumnsShareOneWalk) {
+    DS->Close();
+    for (const char* Name : {"ID", "CAPTION", "AMOUNT", "RATE"}) {
+        TField* F = NewFieldOfType(&Root, Store->FieldDefs().Find(Name)->DataType());
+        F->SetFieldName(Name);
+        F->SetDataSet(DS);
+    }
+    auto* Doubled = NewComponent<TBCDField>(&Root);
+    Doubled->SetFieldName("AMOUNT_X2");
+    Doubled->SetFieldKind(fkCalculated);
+    Doubled->SetDataSet(DS);
+    int CalcCalls = 0;
+    DS->OnCalcFields = [&](TDataSet* D) {
+        ++CalcCalls;
+        D->FieldByName("AMOUNT_X2")->SetAsCurrency(D->FieldByName("AMOUNT")->AsCurrency() * 2);
+    };
+    DS->Open();
+    AddColumns();
+    TColumnEh* Caption = Grid->Columns()[0];
+    TColumnEh* Doubles = Dbutils::AddColumn(Grid, "AMOUNT_X2", fvtSum);
+    Grid->SetFooterRowCount(2);
+    Caption->Footer()->SetValueType(fvtCount);
+    Doubles->Footers(1)->SetValueType(fvtAvg);
+    // A footer may sum another field than its column's.
+    Caption->Footers(1)->SetValueType(fvtSum);
+    Caption->Footers(1)->SetFieldName("AMOUNT");
+
+    CalcCalls = 0;
+    struct Case {
+        const char* name;
+        TColumnEh* column;
+        int row;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"sum over a calculated field", Doubles, 0, "247,5"},
+        {"average over a calculated field", Doubles, 1, "82,5"},
+        {"sum of currency", Grid->Columns()[1], 0, "123,75"},
+        {"sum skips nulls", Grid->Columns()[2], 0, "3,25"},
+        {"count", Caption, 0, "3"},
+        {"sum of another field", Caption, 1, "123,75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Grid->GetFooterValue(c.row, c.column), c.text);
+    }
+    EXPECT_EQ(CalcCalls, DS->RecordCount());
+
+    // A footer changed later is computed alone, the others are kept.
+    CalcCalls = 0;
+    Grid->Columns()[2]->Footer()->SetValueType(fvtAvg);
+    Grid->Columns()[2]->Footer()->SetDisplayFormat("0.00");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()[2]), "1,08");
+    EXPECT_EQ(Grid->GetFooterValue(0, Doubles), "247,5");
+    EXPECT_EQ(CalcCalls, DS->RecordCount());
+
+    // A filter leaves its records out of every footer of the walk.
+    DS->OnFilterRecord = [](TDataSet* D, bool& Accept) {
+        Accept = D->FieldByName("ID")->AsInteger() != 1;
+    };
+    DS->SetFiltered(true);
+    EXPECT_EQ(Grid->GetFooterValue(0, Doubles), "46,5");
+    EXPECT_EQ(Grid->GetFooterValue(0, Caption), "2");
+    EXPECT_EQ(Grid->GetFooterValue(1, Caption), "23,25");
+}
+
+TEST_F(GridTest, FootersOfAnEmptyGridAreNoughts) {
+    AddColumns();
+    TColumnEh* Caption = Grid->Columns()[0];
+    Grid->SetFooterRowCount(2);
+    Caption->Footer()->SetValueType(fvtCount);
+    Caption->Footer()->SetValue("Строк: ");
+    Grid->Columns()[2]->Footers(1)->SetValueType(fvtAvg);
+    DS->OnFilterRecord = [](TDataSet*, bool& Accept) { Accept = false; };
+    DS->SetFiltered(true);
+    ASSERT_TRUE(DS->IsEmpty());
+    EXPECT_EQ(Grid->GetFooterValue(0, Caption), "Строк: 0");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()[1]), "0");
+    EXPECT_EQ(Grid->GetFooterValue(1, Grid->Columns()[2]), "0");
+    DS->Close();
+    EXPECT_EQ(Grid->GetFooterValue(0, Caption), "Строк: 0");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()[1]), "");
+}
+
 TEST_F(GridTest, FootersWaitWhileControlsAreDisabled) {
     AddColumns();
     TColumnEh* Amount = Grid->Columns()[1];
