@@ -636,6 +636,9 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     // Frees every field (the data set must be closed).
     void Clear();
+    // Another number whenever a field is added, removed or renamed, never
+    // the same for two lists: fields found by name stay valid while it stays.
+    uint64_t Generation() const { return FGeneration; }
 
     auto begin() const { return FList.begin(); }
     auto end() const { return FList.end(); }
@@ -647,12 +650,14 @@ private:
     void Add(TField* Field);
     void Remove(TField* Field);
     void Move(TField* Field, int NewIndex);
-    void NamesChanged() { FNameIndexValid = false; }
+    void NamesChanged();
+    static uint64_t NewGeneration();
 
     TDataSet* FDataSet;
     std::vector<TField*> FList;
     mutable std::unordered_map<std::string, TField*> FNameIndex;
     mutable bool FNameIndexValid = false;
+    uint64_t FGeneration = NewGeneration();
 };
 
 // ---- Data sets ----
