@@ -8,7 +8,7 @@
 //
 // Owned by its creator (the workstation's print command) for one print:
 // filled by the add operations, asked once for its print data, freed.
-// GetPrintData prepares the stored reports in place and fills the
+// GetPrintData prepares the stored part reports in place and fills the
 // column-to-part table, which clear leaves as it is; a second print needs a
 // new reporter. A part report that cannot join the register (its text does
 // not parse, or it has no header or no rows) is left out, the table built
@@ -58,8 +58,11 @@ private:
 
     static XmlElement loadReport(const std::string& text);
     void preparePartsReports();
-    void prepareARMFFPReport();
+    // The workstation's report prepared for the register; null when there is none.
+    XmlElement prepareARMFFPReport();
     std::string mergeReports(const std::string& accumulated, const std::string& part, int ordinal);
+    // The same on the table built so far, which it may change: the table with the part joined.
+    XmlElement mergeReports(const XmlElement& accumulated, const std::string& part, int ordinal);
     // The register order: the columns of the merged table, in place order.
     std::vector<std::string> getColumnsOrder(const XmlElement& root) const;
     static void reorderColumns(const XmlElement& root, const std::vector<std::string>& order);

@@ -133,19 +133,19 @@ struct TCellStyles {
     uint32_t Total = 0;
 };
 
-// The cell formats of a table's cells: a base format with a number format.
-// Deriving gives the same index for the same change, so each pair is derived
-// once however many cells share it.
+// The cell formats of a table's cells: a base format with the number format
+// of a register FORMAT ("@" for text). Deriving gives the same index for the
+// same change, so each pair is derived once however many cells share it.
 class TDerivedStyles {
 public:
     explicit TDerivedStyles(XlsxStyles& Styles) : FStyles(Styles) {}
 
-    uint32_t WithNumberFormat(uint32_t Style, const std::string& NumberFormat) {
-        const auto Key = std::make_pair(Style, NumberFormat);
+    uint32_t WithFormat(uint32_t Style, const std::string& Format) {
+        const auto Key = std::make_pair(Style, Format);
         if (const auto Found = FDerived.find(Key); Found != FDerived.end())
             return Found->second;
         XlsxFormatChange Change;
-        Change.NumberFormat = NumberFormat;
+        Change.NumberFormat = Format == "@" ? Format : NumberFormat(Format.empty() ? "1;2;1" : Format);
         const uint32_t Derived = FStyles.Derive(Style, Change);
         FDerived.emplace(Key, Derived);
         return Derived;
@@ -167,11 +167,11 @@ void WriteCell(XlsxCell& Cell, TDerivedStyles& Styles, const TCellStyles& Base, 
     Cell.Style = Style;
     if (Amount) {
         Cell.SetNumber(*Amount);
-        Cell.Style = Styles.WithNumberFormat(Style, NumberFormat(Format.empty() ? "1;2;1" : Format));
+        Cell.Style = Styles.WithFormat(Style, Format);
         return;
     }
     if (Format == "@")
-        Cell.Style = Styles.WithNumberFormat(Style, "@");
+        Cell.Style = Styles.WithFormat(Style, Format);
     if (!Value.empty())
         Cell.SetString(Value);
 }
