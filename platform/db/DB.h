@@ -925,6 +925,10 @@ private:
     mutable bool FViewPosValid = false;
     // Lookup and Locate: per ";"-list of fields and case rule, key -> position.
     std::unordered_map<std::string, std::unordered_map<std::string, int>> FKeyCache;
+    // FieldList's answers while the fields stay those of FFieldListsGeneration
+    // (lookup fields ask for their keys on every record).
+    mutable std::unordered_map<std::string, std::vector<TField*>> FFieldLists;
+    mutable uint64_t FFieldListsGeneration = 0;
 
     // The edit buffer (columns) while editing or inserting.
     bool FEditActive = false;
