@@ -288,7 +288,13 @@ TZCFFPGrantReporter::TZCFFPGrantReporter() : FPartsReportColumns(std::make_uniqu
 
 TZCFFPGrantReporter::~TZCFFPGrantReporter() = default;
 
+void TZCFFPGrantReporter::addARMFFPReport(const XmlElement& report) {
+    FARMFFPReport.clear();
+    FARMFFPTree = report;
+}
+
 void TZCFFPGrantReporter::addARMFFPReport(const std::string& report) {
+    FARMFFPTree = XmlElement();
     FARMFFPReport = report;
 }
 
@@ -303,6 +309,7 @@ void TZCFFPGrantReporter::addHeaderParams(const std::string& headerParams) {
 void TZCFFPGrantReporter::clear() {
     FPartsReport.clear();
     FARMFFPReport.clear();
+    FARMFFPTree = XmlElement();
     FHeaderParams.clear();
 }
 
@@ -352,7 +359,7 @@ void TZCFFPGrantReporter::preparePartsReports() {
 }
 
 XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
-    const XmlElement Report = loadReport(FARMFFPReport);
+    const XmlElement Report = FARMFFPTree ? FARMFFPTree : loadReport(FARMFFPReport);
     const TTable Table = TableToPrepare(Report);
     if (!Table)
         return Report;

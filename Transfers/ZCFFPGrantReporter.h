@@ -32,6 +32,8 @@ public:
 
     // The workstation's report, replacing an earlier one.
     void addARMFFPReport(const std::string& report);
+    // The same as a tree, taken as it is (the print changes it): no text in between.
+    void addARMFFPReport(const XmlElement& report);
     // Appends a part report; its ordinal is its 1-based place among them.
     void addPartReport(const std::string& partReport);
     // The header lines as comma text, replacing earlier ones.
@@ -78,6 +80,7 @@ private:
     std::vector<std::string> FPartsReport;
     std::unique_ptr<TStringList> FPartsReportColumns;
     std::string FARMFFPReport;
+    XmlElement FARMFFPTree;
     std::string FHeaderParams;
     // Ordinals of the part reports left out of the register being built.
     std::vector<int> FSkippedParts;

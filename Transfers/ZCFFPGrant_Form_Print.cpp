@@ -119,7 +119,7 @@ XmlElement TfrmZCFFPGrantList::GetPeriodPrintData() {
         });
     TZCFFPGrantReporter Reporter;
     if (const XmlElement Grid = GridReporter.GetPrintData("TASK"))
-        Reporter.addARMFFPReport(Grid.Xml());
+        Reporter.addARMFFPReport(Grid);
     for (int P = 1; P <= PartCount; ++P)
         if (const XmlElement Part = GetPartPrintData(P))
             Reporter.addPartReport(Part.Xml());
