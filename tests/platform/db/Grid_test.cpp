@@ -27,6 +27,14 @@ const char* const LinesXml =
     "<ROW ID=\"3\" CAPTION=\"Бюджет Братска\" AMOUNT=\"3.25\" RATE=\"2\"/>"
     "</LINES>";
 
+// A footer's expected text.
+struct FooterCase {
+    const char* name;
+    TColumnEh* column;
+    int row;
+    std::string text;
+};
+
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +56,14 @@ protected:
         Dbutils::AddColumn(Grid, "CAPTION");
         Dbutils::AddColumn(Grid, "AMOUNT", fvtSum);
         Dbutils::AddColumn(Grid, "RATE", fvtSum);
+    }
+
+    template <size_t N>
+    void ExpectFooters(const FooterCase (&Cases)[N]) {
+        for (const auto& c : Cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Grid->GetFooterValue(c.row, c.column), c.text);
+        }
     }
 
     Strings FieldNames(const std::vector<TColumnEh*>& Columns) {
@@ -285,21 +301,12 @@ TEST_F(GridTest, FootersComputeOverTheRecords) {
     Rate->Footers(1)->SetValueType(fvtAvg);
     Rate->Footers(1)->SetDisplayFormat("0.00");
 
-    struct Case {
-        const char* name;
-        TColumnEh* column;
-        int row;
-        std::string text;
-    };
-    const Case cases[] = {
+    const FooterCase cases[] = {
         {"count with its prefix", Caption, 0, "Строк: 3"}, {"static text", Caption, 1, "A"},
         {"sum of currency", Amount, 0, "123,75"},          {"sum skips nulls", Rate, 0, "3,25"},
         {"average over the records", Rate, 1, "1,08"},     {"no footer", Amount, 1, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Grid->GetFooterValue(c.row, c.column), c.text);
-    }
+    ExpectFooters(cases);
     Amount->Footer()->SetDisplayFormat(",0.00");
     EXPECT_EQ(Grid->GetFooterValue(0, Amount), "123,75");
     EXPECT_EQ(Amount->Footer()->SumValue(), StrToBcd("123,75"));
@@ -363,13 +370,7 @@ TEST_F(GridTest, FootersOfSeveralColumnsShareOneWalk) {
     Caption->Footers(1)->SetFieldName("AMOUNT");
 
     CalcCalls = 0;
-    struct Case {
-        const char* name;
-        TColumnEh* column;
-        int row;
-        std::string text;
-    };
-    const Case cases[] = {
+    const FooterCase cases[] = {
         {"sum over a calculated field", Doubles, 0, "247,5"},
         {"average over a calculated field", Doubles, 1, "82,5"},
         {"sum of currency", Grid->Columns()[1], 0, "123,75"},
@@ -377,10 +378,7 @@ TEST_F(GridTest, FootersOfSeveralColumnsShareOneWalk) {
         {"count", Caption, 0, "3"},
         {"sum of another field", Caption, 1, "123,75"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Grid->GetFooterValue(c.row, c.column), c.text);
-    }
+    ExpectFooters(cases);
     EXPECT_EQ(CalcCalls, DS->RecordCount());
 
     // A footer changed later is computed alone, the others are kept.
