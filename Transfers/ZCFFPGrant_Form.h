@@ -363,8 +363,9 @@ public:
     void actCreateNormAssignExecute(TObject* Sender);
     void actPrintUpdate(TObject* Sender);
     void actPrintExecute(TObject* Sender);
-    // The TASK of the planning year shown; null when the grid gives none.
-    XmlElement GetPeriodPrintData();
+    // Appends the TASK of the planning year shown to Root, built in Root's
+    // document so the request takes it without a copy.
+    void AddPeriodPrintData(const XmlElement& Root);
     // The print data of part P's calculation sheet; null without one.
     XmlElement GetPartPrintData(int PartNo);
     std::string GetPrintHeaderParams();

@@ -85,8 +85,7 @@ void TfrmZCFFPGrantList::actPrintExecute(TObject*) {
     const int Years = edtPeriod->Items()->Count();
     int I = Start;
     do {
-        if (const XmlElement Year = GetPeriodPrintData())
-            Root.AppendChild(Year);
+        AddPeriodPrintData(Root);
         I = I + 1 < Years ? I + 1 : 0;
         edtPeriod->SetItemIndex(I);
         edtPeriodClick(edtPeriod);
@@ -107,7 +106,7 @@ void TfrmZCFFPGrantList::PrintJobDone(const std::string& Result, const ENError* 
     TzExcelRep->RunReport(0, Result);
 }
 
-XmlElement TfrmZCFFPGrantList::GetPeriodPrintData() {
+void TfrmZCFFPGrantList::AddPeriodPrintData(const XmlElement& Root) {
     TGridReporter GridReporter;
     GridReporter.SetGrid(frEditor->Grid);
     GridReporter.SetShowTotals(true);
@@ -117,19 +116,19 @@ XmlElement TfrmZCFFPGrantList::GetPeriodPrintData() {
         [this](const std::string& FieldName, const std::string& Value) {
             return GetPrintFooterParams(FieldName, Value);
         });
+    const XmlDocument Document = Root.OwnerDocument();
     TZCFFPGrantReporter Reporter;
-    if (const XmlElement Grid = GridReporter.GetPrintData("TASK"))
-        Reporter.addARMFFPReport(Grid);
+    const XmlElement Grid = Document.CreateElement("TASK");
+    GridReporter.GetPrintData(Grid);
+    Reporter.addARMFFPReport(Grid);
     for (int P = 1; P <= PartCount; ++P)
         if (const XmlElement Part = GetPartPrintData(P))
             Reporter.addPartReport(Part.Xml());
     Reporter.addHeaderParams(GetPrintHeaderParams());
-    const XmlElement Task = Reporter.GetPrintData("TASK");
-    if (Task) {
-        Task.SetAttribute("ID", IntToStr(edtPeriod->ItemIndex() + 1));
-        Task.SetAttribute("CAPTION", edtPeriod->Text());
-    }
-    return Task;
+    const XmlElement Task = Root.AppendElement("TASK");
+    Reporter.GetPrintData(Task);
+    Task.SetAttribute("ID", IntToStr(edtPeriod->ItemIndex() + 1));
+    Task.SetAttribute("CAPTION", edtPeriod->Text());
 }
 
 XmlElement TfrmZCFFPGrantList::GetPartPrintData(int PartNo) {
