@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace GridReporter {
 
@@ -105,10 +106,16 @@ void TGridReporter::WriteRows(const XmlElement& Rows) const {
     TControlsDisabled<TDataSet> Controls(*DataSet);
     TRestoreValue<TDataSetNotifyEvent> Scroll(DataSet->AfterScroll, nullptr);
 
+    // The totals come from this walk rather than one of their own.
+    std::optional<TDBGridEh::TFooterWalk> Totalled;
+    if (FShowTotals)
+        Totalled.emplace(*FGrid);
     int Index = 0;
     DataSet->First();
     while (!DataSet->Eof()) {
         TScopeExit Advance([DataSet] { DataSet->Next(); });
+        if (Totalled)
+            Totalled->Add();
         const XmlElement Row = Rows.AppendElement("ROW");
         Row.SetAttribute("INDEX", IntToStr(Index++));
         for (size_t C = 0; C < Columns.size(); ++C) {
@@ -119,8 +126,9 @@ void TGridReporter::WriteRows(const XmlElement& Rows) const {
                  {"PARAMS", FOnGetGridCellParams ? FOnGetGridCellParams(Column->FieldName()) : ""}});
         }
     }
-    if (!FShowTotals)
+    if (!Totalled)
         return;
+    Totalled->Finish();
     const XmlElement Totals = Rows.AppendElement("ROW");
     Totals.SetAttribute("INDEX", IntToStr(Index));
     for (size_t C = 0; C < Columns.size(); ++C) {

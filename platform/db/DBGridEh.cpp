@@ -601,34 +601,49 @@ void TDBGridEh::ComputeFooter(const TColumnFooterEh* Footer) const {
     // Every footer still to compute is filled by the same walk over the
     // records, so a grid summing many columns reads (and calculates) each
     // record once, not once per column.
-    std::vector<const TColumnFooterEh*> Pending{Footer};
-    for (const auto& Column : FColumns->FItems)
-        for (const auto& Other : Column->FFooters)
-            if (Other.get() != Footer && Other->FGeneration != FFooterGeneration)
-                Pending.push_back(Other.get());
+    TFooterWalk Walk(*this);
+    if (!Walk.FFields.empty())
+        Walk.FSums = SumFields(*DataSet(), Walk.FFields);
+    Walk.Finish();
+}
 
-    TDataSet* Set = DataSet();
+TDBGridEh::TFooterWalk::TFooterWalk(const TDBGridEh& Grid)
+    : FGrid(Grid), FGeneration(Grid.FFooterGeneration) {
+    for (const auto& Column : Grid.FColumns->FItems)
+        for (const auto& Footer : Column->FFooters)
+            if (Footer->FGeneration != FGeneration)
+                FPending.push_back(Footer.get());
+    TDataSet* Set = Grid.DataSet();
     const bool Open = Set != nullptr && Set->Active();
-    const int Count = Open ? Set->RecordCount() : 0;
-    std::vector<const TColumnFooterEh*> Summed;
-    std::vector<TField*> Fields;
-    for (const TColumnFooterEh* F : Pending) {
-        F->FSum = TBcd();
-        F->FCount = Count;
-        F->FGeneration = FFooterGeneration;
+    FCount = Open ? Set->RecordCount() : 0;
+    for (const TColumnFooterEh* F : FPending) {
         if (F->FValueType != fvtSum && F->FValueType != fvtAvg)
             continue;
         TField* Field = Open ? F->ValueField() : nullptr;
         if (dynamic_cast<TNumericField*>(Field) == nullptr)
             continue;
-        Summed.push_back(F);
-        Fields.push_back(Field);
+        FSummed.push_back(F);
+        FFields.push_back(Field);
     }
-    if (Fields.empty())
+    FSums.resize(FFields.size());
+}
+
+void TDBGridEh::TFooterWalk::Add() {
+    for (size_t I = 0; I < FFields.size(); ++I)
+        if (!FFields[I]->IsNull())
+            FSums[I] = BcdAdd(FSums[I], FFields[I]->AsBCD());
+}
+
+void TDBGridEh::TFooterWalk::Finish() {
+    if (FGrid.FFooterGeneration != FGeneration)
         return;
-    const std::vector<TBcd> Sums = SumFields(*Set, Fields);
-    for (size_t I = 0; I < Summed.size(); ++I)
-        Summed[I]->FSum = Sums[I];
+    for (const TColumnFooterEh* F : FPending) {
+        F->FSum = TBcd();
+        F->FCount = FCount;
+        F->FGeneration = FGeneration;
+    }
+    for (size_t I = 0; I < FSummed.size(); ++I)
+        FSummed[I]->FSum = FSums[I];
 }
 
 std::vector<TBcd> TDBGridEh::SumFields(TDataSet& Set, const std::vector<TField*>& Fields) {

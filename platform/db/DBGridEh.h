@@ -437,6 +437,28 @@ public:
     // Forget the computed footers; they are computed anew when read.
     void InvalidateFooters() { ++FFooterGeneration; }
 
+    // The footers still to compute, summed along a walk the caller makes over
+    // every record anyway (First to Eof, each read as the current one), so
+    // reading them after it takes no walk of their own: Add at each record,
+    // Finish after the last. A walk cut short, or footers invalidated
+    // meanwhile, leave them to be computed when read.
+    class TFooterWalk {
+    public:
+        explicit TFooterWalk(const TDBGridEh& Grid);
+        void Add();
+        void Finish();
+
+    private:
+        friend class TDBGridEh;
+        const TDBGridEh& FGrid;
+        uint64_t FGeneration;
+        int FCount = 0;
+        std::vector<const TColumnFooterEh*> FPending;
+        std::vector<const TColumnFooterEh*> FSummed;
+        std::vector<TField*> FFields;
+        std::vector<TBcd> FSums;
+    };
+
     // ---- Current cell and marked rows ----
     // The current column's index in Columns(); -1 without columns.
     int SelectedIndex() const;
