@@ -156,14 +156,42 @@ private:
     std::map<std::pair<uint32_t, std::string>, uint32_t> FDerived;
 };
 
+// What the register reads of a cell's parameters (comma text of
+// NAME=VALUE items; the first item of a name counts, names in any case).
+struct TCellParams {
+    std::optional<std::string> Amount;
+    std::string Format;
+    bool Total = false;
+};
+
+TCellParams ReadCellParams(const std::string& Text) {
+    TCellParams Params;
+    bool FormatSeen = false, StyleSeen = false;
+    for (const std::string& Item : Classes::SplitDelimited(Text, ',', '"', false)) {
+        const size_t Sep = Item.find('=');
+        if (Sep == std::string::npos)
+            continue;
+        const std::string_view Name(Item.data(), Sep);
+        std::string Value = Item.substr(Sep + 1);
+        if (!Params.Amount && SameText(Name, "AMOUNT"))
+            Params.Amount = std::move(Value);
+        else if (!FormatSeen && SameText(Name, "FORMAT")) {
+            Params.Format = std::move(Value);
+            FormatSeen = true;
+        } else if (!StyleSeen && SameText(Name, "FONT_STYLE")) {
+            Params.Total = Value == "1";
+            StyleSeen = true;
+        }
+    }
+    return Params;
+}
+
 void WriteCell(XlsxCell& Cell, TDerivedStyles& Styles, const TCellStyles& Base, const XmlElement& Column) {
-    TStringList Params;
-    Params.SetCommaText(Column.GetAttribute("PARAMS"));
-    const uint32_t Style = Params.Values("FONT_STYLE") == "1" ? Base.Total : Base.Data;
-    const std::string Format = Params.Values("FORMAT");
-    const std::string Value = Column.GetAttribute("VALUE");
+    const TCellParams Params = ReadCellParams(Column.GetAttribute("PARAMS"));
+    const uint32_t Style = Params.Total ? Base.Total : Base.Data;
+    const std::string& Format = Params.Format;
     const std::optional<double> Amount =
-        Params.IndexOfName("AMOUNT") >= 0 && Format != "@" ? Ssutils::ReadAmount(Params.Values("AMOUNT")) : std::nullopt;
+        Params.Amount && Format != "@" ? Ssutils::ReadAmount(*Params.Amount) : std::nullopt;
     Cell.Style = Style;
     if (Amount) {
         Cell.SetNumber(*Amount);
@@ -172,7 +200,7 @@ void WriteCell(XlsxCell& Cell, TDerivedStyles& Styles, const TCellStyles& Base, 
     }
     if (Format == "@")
         Cell.Style = Styles.WithFormat(Style, Format);
-    if (!Value.empty())
+    if (const std::string Value = Column.GetAttribute("VALUE"); !Value.empty())
         Cell.SetString(Value);
 }
 

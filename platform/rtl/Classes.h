@@ -261,3 +261,13 @@ private:
 
     std::vector<TObject*> FItems;
 };
+
+namespace Classes {
+
+// The items of a delimited text as a string list reads it (Strict as its
+// StrictDelimiter; ',' and '"' not strict are its comma text), without a
+// list to hold them.
+std::vector<std::string> SplitDelimited(const std::string& Value, char Delim, char Quote,
+                                        bool Strict);
+
+} // namespace Classes
