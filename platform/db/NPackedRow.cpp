@@ -279,7 +279,8 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     for (const TPlanned& P : Planned)
         Present += P.Size != 0;
     const size_t Words = (Columns + 63) / 64;
-    const size_t Fixed = sizeof(THeader) + 2 * Words * 8;
+    // The header, the two bitmaps, and per word of the bitmaps the present values before it.
+    const size_t Fixed = sizeof(THeader) + 2 * Words * 8 + Words * 4;
     // Offsets of two bytes while every slot starts within 64 KB.
     const bool Wide = Fixed + Present * 2 + Data > 0xFFFF;
     const size_t OffsetBytes = Present * (Wide ? 4 : 2);
@@ -290,6 +291,7 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     std::memcpy(Base, &Header, sizeof Header);
     uint64_t* NotNull = Row.FBlock.get() + sizeof(THeader) / 8;
     uint64_t* PresentBits = NotNull + Words;
+    uint8_t* Before = reinterpret_cast<uint8_t*>(PresentBits + Words);
     uint8_t* Offsets = Base + Fixed;
     uint8_t* Out = Offsets + OffsetBytes;
     uint32_t K = 0;
@@ -310,6 +312,11 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
         }
         ++K;
         Out = PutSlot(Out, P);
+    }
+    uint32_t Running = 0;
+    for (size_t W = 0; W < Words; ++W) {
+        std::memcpy(Before + 4 * W, &Running, 4);
+        Running += static_cast<uint32_t>(std::popcount(PresentBits[W]));
     }
     return Row;
 }
@@ -333,16 +340,15 @@ size_t TNPackedRow::Bytes() const {
 
 uint32_t TNPackedRow::Rank(int Column) const {
     const uint64_t* Bits = PresentBits();
-    const int W = Column / 64;
-    uint32_t K = 0;
-    for (int I = 0; I < W; ++I)
-        K += static_cast<uint32_t>(std::popcount(Bits[I]));
+    const size_t W = static_cast<size_t>(Column / 64);
+    uint32_t K;
+    std::memcpy(&K, reinterpret_cast<const uint8_t*>(Bits + Words()) + 4 * W, 4);
     const uint64_t Below = (uint64_t(1) << (Column % 64)) - 1;
     return K + static_cast<uint32_t>(std::popcount(Bits[W] & Below));
 }
 
 const uint8_t* TNPackedRow::Slot(uint32_t K) const {
-    const uint8_t* Offsets = Bytes0() + sizeof(THeader) + 2 * Words() * 8;
+    const uint8_t* Offsets = Bytes0() + sizeof(THeader) + 2 * Words() * 8 + Words() * 4;
     if (Header().WideOffsets) {
         uint32_t Offset;
         std::memcpy(&Offset, Offsets + 4 * K, 4);

@@ -93,6 +93,12 @@ public:
     size_t Bytes() const;
 
 private:
+    // The block: the header; a bitmap of the non-null columns and one of the
+    // present ones (non-null, non-empty), a word per 64 columns; per word the
+    // count of present values before it; the offset of each present value's
+    // slot (2 bytes, or 4 in a block past 64 KB); the slots. A slot is a tag
+    // byte (kind and a number's scale) and a mantissa of 1, 2, 4 or 8 bytes,
+    // or the tag, a varint length and the text.
     struct THeader {
         uint32_t Size;       // bytes of the block
         uint32_t Columns;    // columns packed
