@@ -7,6 +7,9 @@ namespace NPackedRow {
 
 namespace {
 
+// A narrower mantissa is the low bytes of the wide one.
+static_assert(std::endian::native == std::endian::little);
+
 // A slot starts with a tag: the kind in the high bits, a number's scale in the low five.
 constexpr uint8_t kTextTag = 0;
 constexpr int kKindShift = 5;
@@ -81,65 +84,32 @@ int64_t GetMantissa(const uint8_t* Slot) {
     }
 }
 
-// What one value becomes: a slot of Size bytes, as a number or as text.
-struct TPlanned {
-    TValueIn::TState State;
-    bool IsNumber;
-    TDecimal Number;
-    std::string_view Bytes;
-    size_t Size;
-};
-
-TPlanned Plan(const TValueIn& In, TPackKind Kind) {
-    TPlanned P{In.State, false, {}, In.Bytes, 0};
+// Appends In's slot to Out: a number when Kind allows and the text is a plain one.
+void AppendSlot(std::vector<uint8_t>& Out, const TValueIn& In, TPackKind Kind) {
+    const size_t At = Out.size();
     if (In.State == TValueIn::Packed) {
-        P.Size = In.Bytes.size();
-    } else if (In.State == TValueIn::Text) {
-        if (Kind == TPackKind::Number && ParseDecimal(In.Bytes, P.Number)) {
-            P.IsNumber = true;
-            P.Size = 1 + MantissaBytes(NumberKind(P.Number.Mantissa));
-        } else {
-            P.Size = 1 + VarintSize(In.Bytes.size()) + In.Bytes.size();
-        }
+        Out.resize(At + In.Bytes.size());
+        std::memcpy(Out.data() + At, In.Bytes.data(), In.Bytes.size());
+        return;
     }
-    return P;
-}
-
-uint8_t* PutSlot(uint8_t* Out, const TPlanned& P) {
-    if (P.State == TValueIn::Packed) {
-        std::memcpy(Out, P.Bytes.data(), P.Bytes.size());
-        return Out + P.Bytes.size();
+    TDecimal Number;
+    if (Kind == TPackKind::Number && ParseDecimal(In.Bytes, Number)) {
+        const uint8_t NumKind = NumberKind(Number.Mantissa);
+        const size_t Bytes = MantissaBytes(NumKind);
+        Out.resize(At + 1 + Bytes);
+        uint8_t* P = Out.data() + At;
+        *P++ = static_cast<uint8_t>((NumKind << kKindShift) | Number.Scale);
+        // Little-endian: the low bytes of the mantissa are the narrower integer.
+        std::memcpy(P, &Number.Mantissa, Bytes);
+        return;
     }
-    if (P.IsNumber) {
-        const uint8_t Kind = NumberKind(P.Number.Mantissa);
-        *Out++ = static_cast<uint8_t>((Kind << kKindShift) | P.Number.Scale);
-        const int64_t M = P.Number.Mantissa;
-        switch (Kind) {
-        case 1: {
-            const int8_t V = static_cast<int8_t>(M);
-            std::memcpy(Out, &V, 1);
-            break;
-        }
-        case 2: {
-            const int16_t V = static_cast<int16_t>(M);
-            std::memcpy(Out, &V, 2);
-            break;
-        }
-        case 3: {
-            const int32_t V = static_cast<int32_t>(M);
-            std::memcpy(Out, &V, 4);
-            break;
-        }
-        default:
-            std::memcpy(Out, &M, 8);
-        }
-        return Out + MantissaBytes(Kind);
-    }
-    *Out++ = kTextTag;
-    Out = PutVarint(Out, P.Bytes.size());
-    if (!P.Bytes.empty())
-        std::memcpy(Out, P.Bytes.data(), P.Bytes.size());
-    return Out + P.Bytes.size();
+    const size_t Length = In.Bytes.size();
+    Out.resize(At + 1 + VarintSize(Length) + Length);
+    uint8_t* P = Out.data() + At;
+    *P++ = kTextTag;
+    P = PutVarint(P, Length);
+    if (Length != 0)
+        std::memcpy(P, In.Bytes.data(), Length);
 }
 
 } // namespace
@@ -169,59 +139,56 @@ TValueIn TValueIn::Of(const TFieldData& Data) {
 }
 
 bool ParseDecimal(std::string_view Text, TDecimal& Value) {
-    size_t I = 0;
-    const bool Negative = !Text.empty() && Text[0] == '-';
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    const bool Negative = P != End && *P == '-';
     if (Negative)
-        ++I;
-    const size_t IntStart = I;
-    while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9')
-        ++I;
-    const size_t IntDigits = I - IntStart;
-    if (IntDigits == 0 || (IntDigits > 1 && Text[IntStart] == '0'))
+        ++P;
+    // Digits past eighteen wrap the unsigned sum; such a text is refused below.
+    uint64_t M = 0;
+    const char* const IntStart = P;
+    while (P != End && static_cast<unsigned char>(*P - '0') < 10)
+        M = M * 10 + static_cast<unsigned>(*P++ - '0');
+    const ptrdiff_t IntDigits = P - IntStart;
+    if (IntDigits == 0 || (IntDigits > 1 && *IntStart == '0'))
         return false;
-    size_t FracDigits = 0;
-    if (I < Text.size()) {
-        if (Text[I] != '.')
+    ptrdiff_t FracDigits = 0;
+    if (P != End) {
+        if (*P != '.')
             return false;
-        const size_t FracStart = ++I;
-        while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9')
-            ++I;
-        FracDigits = I - FracStart;
-        if (FracDigits == 0 || I != Text.size())
+        const char* const FracStart = ++P;
+        while (P != End && static_cast<unsigned char>(*P - '0') < 10)
+            M = M * 10 + static_cast<unsigned>(*P++ - '0');
+        FracDigits = P - FracStart;
+        if (FracDigits == 0 || P != End)
             return false;
     }
-    if (IntDigits + FracDigits > kMaxDigits)
+    if (IntDigits + FracDigits > kMaxDigits || (Negative && M == 0))
         return false;
-    int64_t M = 0;
-    for (size_t J = IntStart; J < Text.size(); ++J)
-        if (Text[J] != '.')
-            M = M * 10 + (Text[J] - '0');
-    if (Negative && M == 0)
-        return false;
-    Value.Mantissa = Negative ? -M : M;
+    Value.Mantissa = Negative ? -static_cast<int64_t>(M) : static_cast<int64_t>(M);
     Value.Scale = static_cast<int>(FracDigits);
     return true;
 }
 
 std::string_view DecimalText(const TDecimal& Value, char* Buffer) {
-    char Digits[20];
-    int N = 0;
+    // Written backwards from the buffer's end.
+    char* const End = Buffer + kDecimalTextSize;
+    char* P = End;
     uint64_t M = Value.Mantissa < 0 ? uint64_t(0) - uint64_t(Value.Mantissa) : uint64_t(Value.Mantissa);
+    if (Value.Scale > 0) {
+        for (int I = 0; I < Value.Scale; ++I) {
+            *--P = static_cast<char>('0' + M % 10);
+            M /= 10;
+        }
+        *--P = '.';
+    }
     do {
-        Digits[N++] = static_cast<char>('0' + M % 10);
+        *--P = static_cast<char>('0' + M % 10);
         M /= 10;
     } while (M != 0);
-    while (N <= Value.Scale)
-        Digits[N++] = '0';
-    char* Out = Buffer;
     if (Value.Mantissa < 0)
-        *Out++ = '-';
-    for (int I = N - 1; I >= 0; --I) {
-        *Out++ = Digits[I];
-        if (I == Value.Scale && I != 0)
-            *Out++ = '.';
-    }
-    return {Buffer, static_cast<size_t>(Out - Buffer)};
+        *--P = '-';
+    return {P, static_cast<size_t>(End - P)};
 }
 
 size_t SlotSize(const uint8_t* Slot) {
@@ -231,6 +198,18 @@ size_t SlotSize(const uint8_t* Slot) {
     uint64_t Length = 0;
     const uint8_t* Text = GetVarint(Slot + 1, Length);
     return static_cast<size_t>(Text - Slot) + Length;
+}
+
+const uint8_t* ReadSlot(const uint8_t* Slot, char* Buffer, std::string_view& Text) {
+    const uint8_t Kind = Slot[0] >> kKindShift;
+    if (Kind != 0) {
+        Text = DecimalText({GetMantissa(Slot), Slot[0] & kScaleMask}, Buffer);
+        return Slot + 1 + MantissaBytes(Kind);
+    }
+    uint64_t Length = 0;
+    const uint8_t* Chars = GetVarint(Slot + 1, Length);
+    Text = {reinterpret_cast<const char*>(Chars), static_cast<size_t>(Length)};
+    return Chars + Length;
 }
 
 std::string_view SlotText(const uint8_t* Slot, char* Buffer) {
@@ -268,56 +247,59 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     const size_t Columns = Values.size();
     if (Columns == 0)
         return Row;
-    thread_local std::vector<TPlanned> Planned;
-    Planned.clear();
-    size_t Data = 0;
-    for (size_t C = 0; C < Columns; ++C) {
-        Planned.push_back(Plan(Values[C], C < Kinds.size() ? Kinds[C] : TPackKind::Text));
-        Data += Planned.back().Size;
-    }
-    uint32_t Present = 0;
-    for (const TPlanned& P : Planned)
-        Present += P.Size != 0;
     const size_t Words = (Columns + 63) / 64;
-    // The header, the two bitmaps, and per word of the bitmaps the present values before it.
-    const size_t Fixed = sizeof(THeader) + 2 * Words * 8 + Words * 4;
-    // Offsets of two bytes while every slot starts within 64 KB.
-    const bool Wide = Fixed + Present * 2 + Data > 0xFFFF;
-    const size_t OffsetBytes = Present * (Wide ? 4 : 2);
-    const size_t Size = Fixed + OffsetBytes + Data;
-    Row.FBlock.reset(new uint64_t[(Size + 7) / 8]());
-    uint8_t* Base = reinterpret_cast<uint8_t*>(Row.FBlock.get());
-    THeader Header{static_cast<uint32_t>(Size), static_cast<uint32_t>(Columns), Present, Wide ? 1u : 0u};
-    std::memcpy(Base, &Header, sizeof Header);
-    uint64_t* NotNull = Row.FBlock.get() + sizeof(THeader) / 8;
-    uint64_t* PresentBits = NotNull + Words;
-    uint8_t* Before = reinterpret_cast<uint8_t*>(PresentBits + Words);
-    uint8_t* Offsets = Base + Fixed;
-    uint8_t* Out = Offsets + OffsetBytes;
-    uint32_t K = 0;
+    // One pass into scratch room: the bitmaps, where each slot starts, the slots.
+    thread_local std::vector<uint64_t> Bits;
+    thread_local std::vector<uint32_t> Starts;
+    thread_local std::vector<uint8_t> Slots;
+    Bits.assign(2 * Words, 0);
+    Starts.clear();
+    Slots.clear();
     for (size_t C = 0; C < Columns; ++C) {
-        const TPlanned& P = Planned[C];
-        if (P.State == TValueIn::Null)
+        const TValueIn& In = Values[C];
+        if (In.State == TValueIn::Null)
             continue;
-        NotNull[C / 64] |= uint64_t(1) << (C % 64);
-        if (P.Size == 0)
+        const uint64_t Bit = uint64_t(1) << (C % 64);
+        Bits[C / 64] |= Bit;
+        if (In.State == TValueIn::Empty)
             continue;
-        PresentBits[C / 64] |= uint64_t(1) << (C % 64);
-        const uint32_t Offset = static_cast<uint32_t>(Out - Base);
+        Bits[Words + C / 64] |= Bit;
+        Starts.push_back(static_cast<uint32_t>(Slots.size()));
+        AppendSlot(Slots, In, C < Kinds.size() ? Kinds[C] : TPackKind::Text);
+    }
+    const size_t Present = Starts.size();
+    const size_t Fixed = sizeof(THeader) + Words * 20;
+    // Offsets of two bytes while the whole block is within 64 KB.
+    const bool Wide = Fixed + Present * 2 + Slots.size() > 0xFFFF;
+    const size_t OffsetBytes = Present * (Wide ? 4 : 2);
+    const size_t Size = Fixed + OffsetBytes + Slots.size();
+    const size_t BlockWords = (Size + 7) / 8;
+    Row.FBlock.reset(new uint64_t[BlockWords]);
+    Row.FBlock[BlockWords - 1] = 0;
+    uint8_t* Base = reinterpret_cast<uint8_t*>(Row.FBlock.get());
+    const THeader Header{static_cast<uint32_t>(Size), static_cast<uint32_t>(Columns),
+                         static_cast<uint32_t>(Present), Wide ? 1u : 0u};
+    std::memcpy(Base, &Header, sizeof Header);
+    std::memcpy(Base + sizeof Header, Bits.data(), 2 * Words * 8);
+    uint8_t* Before = Base + sizeof Header + 2 * Words * 8;
+    uint32_t Running = 0;
+    for (size_t W = 0; W < Words; ++W) {
+        std::memcpy(Before + 4 * W, &Running, 4);
+        Running += static_cast<uint32_t>(std::popcount(Bits[Words + W]));
+    }
+    uint8_t* Offsets = Base + Fixed;
+    const uint32_t First = static_cast<uint32_t>(Fixed + OffsetBytes);
+    for (size_t K = 0; K < Present; ++K) {
+        const uint32_t Offset = First + Starts[K];
         if (Wide) {
             std::memcpy(Offsets + 4 * K, &Offset, 4);
         } else {
             const uint16_t Short = static_cast<uint16_t>(Offset);
             std::memcpy(Offsets + 2 * K, &Short, 2);
         }
-        ++K;
-        Out = PutSlot(Out, P);
     }
-    uint32_t Running = 0;
-    for (size_t W = 0; W < Words; ++W) {
-        std::memcpy(Before + 4 * W, &Running, 4);
-        Running += static_cast<uint32_t>(std::popcount(PresentBits[W]));
-    }
+    if (!Slots.empty())
+        std::memcpy(Base + First, Slots.data(), Slots.size());
     return Row;
 }
 
@@ -330,41 +312,8 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TFieldData>& Values, const std::
     return Pack(In, Kinds);
 }
 
-int TNPackedRow::ColumnCount() const {
-    return FBlock ? static_cast<int>(Header().Columns) : 0;
-}
-
 size_t TNPackedRow::Bytes() const {
     return FBlock ? Header().Size : 0;
-}
-
-uint32_t TNPackedRow::Rank(int Column) const {
-    const uint64_t* Bits = PresentBits();
-    const size_t W = static_cast<size_t>(Column / 64);
-    uint32_t K;
-    std::memcpy(&K, reinterpret_cast<const uint8_t*>(Bits + Words()) + 4 * W, 4);
-    const uint64_t Below = (uint64_t(1) << (Column % 64)) - 1;
-    return K + static_cast<uint32_t>(std::popcount(Bits[W] & Below));
-}
-
-const uint8_t* TNPackedRow::Slot(uint32_t K) const {
-    const uint8_t* Offsets = Bytes0() + sizeof(THeader) + 2 * Words() * 8 + Words() * 4;
-    if (Header().WideOffsets) {
-        uint32_t Offset;
-        std::memcpy(&Offset, Offsets + 4 * K, 4);
-        return Bytes0() + Offset;
-    }
-    uint16_t Offset;
-    std::memcpy(&Offset, Offsets + 2 * K, 2);
-    return Bytes0() + Offset;
-}
-
-bool TNPackedRow::IsNull(int Column) const {
-    return Column < 0 || Column >= ColumnCount() || !Bit(NotNullBits(), Column);
-}
-
-bool TNPackedRow::IsNullOrEmpty(int Column) const {
-    return Column < 0 || Column >= ColumnCount() || !Bit(PresentBits(), Column);
 }
 
 TFieldData TNPackedRow::Get(int Column) const {
@@ -372,7 +321,7 @@ TFieldData TNPackedRow::Get(int Column) const {
         return {};
     if (!Bit(PresentBits(), Column))
         return {std::string(), false};
-    char Buffer[24];
+    char Buffer[kDecimalTextSize];
     return {std::string(SlotText(Slot(Rank(Column)), Buffer)), false};
 }
 
@@ -383,7 +332,7 @@ bool TNPackedRow::Equals(int Column, const TFieldData& Value) const {
         return false;
     if (!Bit(PresentBits(), Column))
         return Value.Text.empty();
-    char Buffer[24];
+    char Buffer[kDecimalTextSize];
     return SlotText(Slot(Rank(Column)), Buffer) == Value.Text;
 }
 

@@ -11,8 +11,10 @@
 
 #include "platform/db/DB.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,7 +55,8 @@ struct TDecimal {
 // zero (a lone "0" before the point is one), an optional point followed by at
 // least one digit, 18 digits at most, no negative zero.
 bool ParseDecimal(std::string_view Text, TDecimal& Value);
-// The text of Value; Buffer holds at least 21 characters.
+// The text of Value, in Buffer (kDecimalTextSize characters).
+constexpr size_t kDecimalTextSize = 24;
 std::string_view DecimalText(const TDecimal& Value, char* Buffer);
 
 } // namespace NPackedRow
@@ -74,10 +77,14 @@ public:
     static TNPackedRow Pack(const std::vector<TFieldData>& Values,
                             const std::vector<NPackedRow::TPackKind>& Kinds);
 
-    int ColumnCount() const;
+    int ColumnCount() const { return FBlock ? static_cast<int>(Header().Columns) : 0; }
     TFieldData Get(int Column) const;
-    bool IsNull(int Column) const;
-    bool IsNullOrEmpty(int Column) const;
+    bool IsNull(int Column) const {
+        return Column < 0 || Column >= ColumnCount() || !Bit(NotNullBits(), Column);
+    }
+    bool IsNullOrEmpty(int Column) const {
+        return Column < 0 || Column >= ColumnCount() || !Bit(PresentBits(), Column);
+    }
     // Whether the column holds Value (null, empty or the same text).
     bool Equals(int Column, const TFieldData& Value) const;
     // The value of a column as a number, when it is packed as one.
@@ -112,9 +119,26 @@ private:
     const uint64_t* PresentBits() const { return NotNullBits() + Words(); }
     const uint8_t* Bytes0() const { return reinterpret_cast<const uint8_t*>(FBlock.get()); }
     // The packed slot of the value that is K-th among the present ones.
-    const uint8_t* Slot(uint32_t K) const;
+    const uint8_t* Slot(uint32_t K) const {
+        const uint8_t* Offsets = Bytes0() + sizeof(THeader) + Words() * 20;
+        if (Header().WideOffsets) {
+            uint32_t Offset;
+            std::memcpy(&Offset, Offsets + 4 * K, 4);
+            return Bytes0() + Offset;
+        }
+        uint16_t Offset;
+        std::memcpy(&Offset, Offsets + 2 * K, 2);
+        return Bytes0() + Offset;
+    }
     // Position of a present column among the present ones.
-    uint32_t Rank(int Column) const;
+    uint32_t Rank(int Column) const {
+        const uint64_t* Bits = PresentBits();
+        const size_t W = static_cast<size_t>(Column / 64);
+        uint32_t Before;
+        std::memcpy(&Before, reinterpret_cast<const uint8_t*>(Bits + Words()) + 4 * W, 4);
+        const uint64_t Below = (uint64_t(1) << (Column % 64)) - 1;
+        return Before + static_cast<uint32_t>(std::popcount(Bits[W] & Below));
+    }
     bool Bit(const uint64_t* Bits, int Column) const {
         return (Bits[Column / 64] >> (Column % 64)) & 1;
     }
@@ -124,8 +148,10 @@ private:
 };
 
 namespace NPackedRow {
-// The slot's value as text; Buffer (21 characters) holds a number's text.
+// The slot's value as text; Buffer (kDecimalTextSize characters) holds a number's text.
 std::string_view SlotText(const uint8_t* Slot, char* Buffer);
+// SlotText, and where the next slot starts.
+const uint8_t* ReadSlot(const uint8_t* Slot, char* Buffer, std::string_view& Text);
 size_t SlotSize(const uint8_t* Slot);
 } // namespace NPackedRow
 
@@ -135,17 +161,20 @@ template <class F> void TNPackedRow::ForEachValue(F&& Visit) const {
     const int Count = static_cast<int>(Header().Columns);
     const uint64_t* NotNull = NotNullBits();
     const uint64_t* Present = PresentBits();
-    uint32_t K = 0;
-    char Buffer[24];
+    // Slots lie one after the other in column order.
+    const uint8_t* Next = Header().Present != 0 ? Slot(0) : nullptr;
+    char Buffer[NPackedRow::kDecimalTextSize];
+    std::string_view Text;
     for (int W = 0; W * 64 < Count; ++W) {
         uint64_t Bits = NotNull[W];
         while (Bits != 0) {
             const int B = __builtin_ctzll(Bits);
             Bits &= Bits - 1;
             const int Column = W * 64 + B;
-            if ((Present[W] >> B) & 1)
-                Visit(Column, NPackedRow::SlotText(Slot(K++), Buffer));
-            else
+            if ((Present[W] >> B) & 1) {
+                Next = NPackedRow::ReadSlot(Next, Buffer, Text);
+                Visit(Column, Text);
+            } else
                 Visit(Column, std::string_view());
         }
     }
