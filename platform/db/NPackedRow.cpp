@@ -84,32 +84,39 @@ int64_t GetMantissa(const uint8_t* Slot) {
     }
 }
 
-// Appends In's slot to Out: a number when Kind allows and the text is a plain one.
-void AppendSlot(std::vector<uint8_t>& Out, const TValueIn& In, TPackKind Kind) {
-    const size_t At = Out.size();
+// The most room In's slot takes: as text (a plain number's slot is never longer).
+size_t SlotBound(const TValueIn& In) {
+    return In.State == TValueIn::Packed ? In.Bytes.size()
+                                        : 1 + VarintSize(In.Bytes.size()) + In.Bytes.size();
+}
+
+// Writes In's slot at Out, a number when Kind allows and the text is a plain
+// one; returns where the slot ends.
+uint8_t* PutSlot(uint8_t* Out, const TValueIn& In, TPackKind Kind) {
     if (In.State == TValueIn::Packed) {
-        Out.resize(At + In.Bytes.size());
-        std::memcpy(Out.data() + At, In.Bytes.data(), In.Bytes.size());
-        return;
+        std::memcpy(Out, In.Bytes.data(), In.Bytes.size());
+        return Out + In.Bytes.size();
     }
     TDecimal Number;
     if (Kind == TPackKind::Number && ParseDecimal(In.Bytes, Number)) {
         const uint8_t NumKind = NumberKind(Number.Mantissa);
-        const size_t Bytes = MantissaBytes(NumKind);
-        Out.resize(At + 1 + Bytes);
-        uint8_t* P = Out.data() + At;
-        *P++ = static_cast<uint8_t>((NumKind << kKindShift) | Number.Scale);
-        // Little-endian: the low bytes of the mantissa are the narrower integer.
-        std::memcpy(P, &Number.Mantissa, Bytes);
-        return;
+        *Out++ = static_cast<uint8_t>((NumKind << kKindShift) | Number.Scale);
+        std::memcpy(Out, &Number.Mantissa, MantissaBytes(NumKind));
+        return Out + MantissaBytes(NumKind);
     }
     const size_t Length = In.Bytes.size();
-    Out.resize(At + 1 + VarintSize(Length) + Length);
-    uint8_t* P = Out.data() + At;
-    *P++ = kTextTag;
-    P = PutVarint(P, Length);
+    *Out++ = kTextTag;
+    Out = PutVarint(Out, Length);
     if (Length != 0)
-        std::memcpy(P, In.Bytes.data(), Length);
+        std::memcpy(Out, In.Bytes.data(), Length);
+    return Out + Length;
+}
+
+// Scratch room that only grows.
+template <class T> T* Room(std::vector<T>& Scratch, size_t Count) {
+    if (Scratch.size() < Count)
+        Scratch.resize(Count);
+    return Scratch.data();
 }
 
 } // namespace
@@ -249,12 +256,18 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
         return Row;
     const size_t Words = (Columns + 63) / 64;
     // One pass into scratch room: the bitmaps, where each slot starts, the slots.
-    thread_local std::vector<uint64_t> Bits;
-    thread_local std::vector<uint32_t> Starts;
-    thread_local std::vector<uint8_t> Slots;
-    Bits.assign(2 * Words, 0);
-    Starts.clear();
-    Slots.clear();
+    size_t Bound = 0;
+    for (const TValueIn& In : Values)
+        Bound += SlotBound(In);
+    thread_local std::vector<uint64_t> BitsRoom;
+    thread_local std::vector<uint32_t> StartsRoom;
+    thread_local std::vector<uint8_t> SlotsRoom;
+    uint64_t* const Bits = Room(BitsRoom, 2 * Words);
+    uint32_t* const Starts = Room(StartsRoom, Columns);
+    uint8_t* const Slots = Room(SlotsRoom, Bound);
+    std::memset(Bits, 0, 2 * Words * 8);
+    size_t Present = 0;
+    uint8_t* Out = Slots;
     for (size_t C = 0; C < Columns; ++C) {
         const TValueIn& In = Values[C];
         if (In.State == TValueIn::Null)
@@ -264,15 +277,15 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
         if (In.State == TValueIn::Empty)
             continue;
         Bits[Words + C / 64] |= Bit;
-        Starts.push_back(static_cast<uint32_t>(Slots.size()));
-        AppendSlot(Slots, In, C < Kinds.size() ? Kinds[C] : TPackKind::Text);
+        Starts[Present++] = static_cast<uint32_t>(Out - Slots);
+        Out = PutSlot(Out, In, C < Kinds.size() ? Kinds[C] : TPackKind::Text);
     }
-    const size_t Present = Starts.size();
+    const size_t SlotBytes = static_cast<size_t>(Out - Slots);
     const size_t Fixed = sizeof(THeader) + Words * 20;
     // Offsets of two bytes while the whole block is within 64 KB.
-    const bool Wide = Fixed + Present * 2 + Slots.size() > 0xFFFF;
+    const bool Wide = Fixed + Present * 2 + SlotBytes > 0xFFFF;
     const size_t OffsetBytes = Present * (Wide ? 4 : 2);
-    const size_t Size = Fixed + OffsetBytes + Slots.size();
+    const size_t Size = Fixed + OffsetBytes + SlotBytes;
     const size_t BlockWords = (Size + 7) / 8;
     Row.FBlock.reset(new uint64_t[BlockWords]);
     Row.FBlock[BlockWords - 1] = 0;
@@ -280,7 +293,7 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     const THeader Header{static_cast<uint32_t>(Size), static_cast<uint32_t>(Columns),
                          static_cast<uint32_t>(Present), Wide ? 1u : 0u};
     std::memcpy(Base, &Header, sizeof Header);
-    std::memcpy(Base + sizeof Header, Bits.data(), 2 * Words * 8);
+    std::memcpy(Base + sizeof Header, Bits, 2 * Words * 8);
     uint8_t* Before = Base + sizeof Header + 2 * Words * 8;
     uint32_t Running = 0;
     for (size_t W = 0; W < Words; ++W) {
@@ -298,8 +311,8 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
             std::memcpy(Offsets + 2 * K, &Short, 2);
         }
     }
-    if (!Slots.empty())
-        std::memcpy(Base + First, Slots.data(), Slots.size());
+    if (SlotBytes != 0)
+        std::memcpy(Base + First, Slots, SlotBytes);
     return Row;
 }
 
