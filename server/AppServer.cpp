@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -249,12 +250,31 @@ int32_t TAppServer::LoadSeed(const std::string& Path) {
 }
 
 std::string TAppServer::Execute(const std::string& RequestXml) {
+    return Deliver(RequestXml, TRequestEnvelope{});
+}
+
+std::string TAppServer::Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) {
     std::lock_guard lock(FMutex);
     if (IsBlank(RequestXml))
         Fail(400, "Пустой запрос");
     if (RequestXml.size() > MaxRequestSize)
         Fail(400, "Запрос длиннее " + std::to_string(MaxRequestSize >> 20) + " МБ (" +
                       std::to_string(RequestXml.size()) + " байт)");
+    const bool keyed = !Envelope.Key.empty();
+    const int64_t digest = keyed ? Digest(RequestXml) : 0;
+    std::optional<RecordStore::TReplay> replay;
+    try {
+        if (keyed)
+            replay = FStore->Replayed(Envelope.Session, Envelope.Key);
+    } catch (const Exception& e) {
+        Fail(500, "Ошибка сервера приложений: " + e.Message());
+    }
+    if (replay) {
+        if (replay->Digest != digest)
+            Fail(409, "Ключ запроса " + Named("key", Envelope.Key) +
+                          " уже использован для другого запроса");
+        return std::move(replay->Reply);
+    }
     const XmlDocument doc = XmlDocument::Create();
     if (!doc.LoadXML(RequestXml))
         Fail(400, "Запрос не является документом XML: " + doc.ParseError());
@@ -264,15 +284,33 @@ std::string TAppServer::Execute(const std::string& RequestXml) {
                       " уровней: " + Describe(request));
     try {
         TUnit unit(*FStore);
+        const int64_t changes = FStore->Changes();
         std::string reply = Answer(request);
+        if (keyed && FStore->Changes() != changes)
+            FStore->Remember(Envelope.Session, Envelope.Key, digest, reply);
         unit.Commit();
         return reply;
     } catch (const ENError&) {
         throw;
     } catch (const Exception& e) {
-        // The unit could not begin or commit (the disk is full, say): rolled back.
+        // The unit could not begin, journal or commit (the disk is full, say): rolled back.
         Fail(500, "Ошибка сервера приложений: " + e.Message() + ": " + Describe(request));
     }
+}
+
+void TAppServer::SetReplayBounds(int64_t Kept, int64_t Bytes) {
+    std::lock_guard lock(FMutex);
+    FStore->SetReplayBounds(Kept, Bytes);
+}
+
+int64_t TAppServer::Digest(std::string_view Text) {
+    // FNV-1a: stable across builds, as the journal outlives the process.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : Text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<int64_t>(hash);
 }
 
 // Every failure leaves here as ENError with its code.

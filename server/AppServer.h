@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TAppServer : public IServerChannel {
@@ -43,6 +44,13 @@ public:
     // refused with 0400 before anything is done; a failure of the database,
     // also at the commit, is 0500 and leaves the records as they were.
     std::string Execute(const std::string& RequestXml) override;
+    // The same for a request in its envelope. A keyed request that changes
+    // records has its reply journalled in the same transaction; the same
+    // session and key again is answered with that reply and not run twice
+    // (refused with 0409 when the text differs). Keys are the session's own:
+    // another session's equal key is another call. Requests that change
+    // nothing are not journalled: run again, they answer the same.
+    std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) override;
 
     // 64 MiB: the largest request the library sends (a calculation book with
     // its workbook, a grant workstation of a thousand budgets) is a few MiB.
@@ -108,6 +116,11 @@ public:
     static std::string Describe(const XmlElement& Request);
     // Raises ENError(Code, four-digit code + " " + Text).
     [[noreturn]] static void Fail(int Code, const std::string& Text);
+    // How many replies, and how many bytes of them, the replay journal keeps
+    // (RecordStore::TRecordStore::ReplayKept and ReplayBytes unless set).
+    void SetReplayBounds(int64_t Kept, int64_t Bytes);
+    // The digest a journalled reply keeps of its request's text.
+    static int64_t Digest(std::string_view Text);
     // A decimal record identifier; false for anything else (sign, blanks, empty).
     static bool ParseID(const std::string& Text, int64_t& ID);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -69,7 +70,40 @@ std::string InsertTemplate(const XmlElement& Request, TAppServer& Server) {
     return Reply.Xml();
 }
 
-// Amounts in ten-thousandths, as the client's currency keeps them.
+// The template categories are the system's own, fixed (the pickers of the
+// modules ask for them by number); they are no records, so they take no
+// identifiers from the database's sequence.
+constexpr const char* CategoryRef = "SP_CATEGORY";
+constexpr struct {
+    const char* ID;
+    const char* Caption;
+} Categories[] = {
+    {"401", "Общие шаблоны расчетов"},
+    {"402", "Индекс бюджетных расходов"},
+    {"403", "Индекс налогового потенциала"},
+    {"404", "Коэффициенты расчета"},
+    {"405", "Показатели расчета"},
+    {"406", "Показатели расчета ФР"},
+    {"407", "Субвенции"},
+    {"408", "Субсидии"},
+};
+
+std::string ListCategories(const XmlElement&, TAppServer&) {
+    const XmlElement List = Xmlutils::CreateDocumentWithRoot("LIST");
+    List.SetAttribute("ref_name", CategoryRef);
+    List.SetAttribute("RECORD_COUNT", std::to_string(std::size(Categories)));
+    for (const auto& C : Categories) {
+        const XmlElement Row = List.AppendElement(CategoryRef);
+        Row.SetAttribute("ID", C.ID);
+        Row.SetAttribute("CAPTION", C.Caption);
+    }
+    return List.Xml();
+}
+
+// Values in millionths: the amounts' kopecks and the six decimals of the
+// indices (1.050293) both stay exact in the sum.
+constexpr int64_t UnitsPerOne = 1000000;
+
 bool ParseAmount(const std::string& Text, int64_t& Units) {
     if (Text.empty())
         return false;
@@ -77,16 +111,18 @@ bool ParseAmount(const std::string& Text, int64_t& Units) {
     const double Value = std::strtod(Text.c_str(), &End);
     if (End == Text.c_str() || *End != '\0' || !std::isfinite(Value))
         return false;
-    Units = std::llround(Value * 10000.0);
+    if (std::fabs(Value) >= 9.0e12)
+        return false;
+    Units = std::llround(Value * double(UnitsPerOne));
     return true;
 }
 
 std::string AmountText(int64_t Units) {
     const bool Negative = Units < 0;
     const uint64_t Abs = Negative ? uint64_t(-(Units + 1)) + 1 : uint64_t(Units);
-    std::string Text = std::to_string(Abs / 10000);
-    std::string Fraction = std::to_string(Abs % 10000);
-    Fraction.insert(0, 4 - Fraction.size(), '0');
+    std::string Text = std::to_string(Abs / UnitsPerOne);
+    std::string Fraction = std::to_string(Abs % UnitsPerOne);
+    Fraction.insert(0, 6 - Fraction.size(), '0');
     while (!Fraction.empty() && Fraction.back() == '0')
         Fraction.pop_back();
     if (!Fraction.empty())
@@ -94,8 +130,15 @@ std::string AmountText(int64_t Units) {
     return (Negative ? "-" : "") + Text;
 }
 
+// The reference whose records give a column's values: a column made by the
+// indicator-values dialog names the dialog, its values are the indicators'.
+std::string SourceRef(const XmlElement& Column) {
+    const std::string RefName = Column.GetAttribute("REFNAME");
+    return RefName == "PARAMVAL_XL_REF" ? std::string("ZC_PARAMVAL") : RefName;
+}
+
 std::string ValueField(const XmlElement& Column) {
-    if (Column.GetAttribute("REFNAME") != "ZC_PARAMVAL")
+    if (SourceRef(Column) != "ZC_PARAMVAL")
         return "AMOUNT";
     const std::string Param = Column.GetAttribute("PARAM_ID");
     if (Param == "-2")
@@ -111,7 +154,7 @@ bool Describes(std::string_view Name) {
 }
 
 std::vector<XmlElement> SourceRecords(const XmlElement& Column, TAppServer& Server) {
-    const std::string RefName = Column.GetAttribute("REFNAME");
+    const std::string RefName = SourceRef(Column);
     if (RefName.empty() || !Server.HasReference(RefName))
         return {};
     return Server.ListRecords(RefName);
@@ -178,6 +221,8 @@ void Register(TAppServer& Server) {
     Server.RegisterReference(TemplateRef);
     Server.RegisterHandler(TemplateRef, "read", ReadTemplate);
     Server.RegisterHandler(TemplateRef, "insert", InsertTemplate);
+    Server.RegisterReference(CategoryRef);
+    Server.RegisterHandler(CategoryRef, "list", ListCategories);
     Server.RegisterHandler("EXCELREFCALC", "get_refs_amount", RefsAmount);
 }
 

@@ -23,7 +23,8 @@ void Register(TAppServer& Server);
 // attributes and with the row's identifiers (its attributes ending in "_ID")
 // wherever the record has that attribute. The value field is PARAMVAL<n>
 // for ZC_PARAMVAL columns of PARAM_ID n (VALAMOUNT for -2, NPAMOUNT for -3),
-// otherwise AMOUNT. Empty when no record agrees.
+// otherwise AMOUNT; a column of the indicator-values dialog (REFNAME
+// PARAMVAL_XL_REF) reads ZC_PARAMVAL. Empty when no record agrees.
 std::string ColumnValue(const XmlElement& Column, const XmlElement& Row, TAppServer& Server);
 
 } // namespace CalcBookTemplateHandlers

@@ -34,6 +34,15 @@ const char* const SchemaSql =
     "PRAGMA user_version = 1;";
 static_assert(ApplicationId == 1514361686);
 
+// Added to the schema later without a new version: an earlier server opens
+// the database as before and leaves the table alone.
+const char* const JournalSql =
+    "CREATE TABLE IF NOT EXISTS zc_replay(seq INTEGER PRIMARY KEY, session TEXT NOT NULL,"
+    " key TEXT NOT NULL, digest INTEGER NOT NULL, size INTEGER NOT NULL, reply TEXT NOT NULL,"
+    " UNIQUE(session, key));"
+    // The sizes alone, so that the journal's total is read without its replies.
+    "CREATE INDEX IF NOT EXISTS zc_replay_size ON zc_replay(seq, size);";
+
 // Slots of the statements kept prepared for the connection's lifetime.
 enum Slot : size_t {
     sBegin,
@@ -50,6 +59,11 @@ enum Slot : size_t {
     sNextId,
     sSetNextId,
     sReserveId,
+    sReplayed,
+    sRemember,
+    sForget,
+    sReplayBytes,
+    sReplayOldest,
     SlotCount
 };
 
@@ -171,12 +185,17 @@ std::string TRecordStore::Adopt() {
             return "создана более новой версией сервера";
         if (!FReadOnly && (application != ApplicationId || version < SchemaVersion))
             Exec(SchemaSql);
+        if (!FReadOnly)
+            Exec(JournalSql);
+        FJournal = Number("SELECT count(*) FROM sqlite_master WHERE name = 'zc_replay'") == 1;
         return {};
     }
     if (application == 0 && version == 0 && objects == 0) {
         if (FReadOnly)
             return "новая база данных открыта только для чтения";
         Exec(SchemaSql);
+        Exec(JournalSql);
+        FJournal = true;
         FCreated = true;
         return {};
     }
@@ -358,6 +377,60 @@ bool TRecordStore::Remove(std::string_view RefName, int64_t ID) {
     const bool removed = sqlite3_changes(FDb) > 0;
     Commit();
     return removed;
+}
+
+std::optional<TReplay> TRecordStore::Replayed(std::string_view Session, std::string_view Key) {
+    if (!FJournal)
+        return std::nullopt;
+    TStatement& s = Prepared(
+        sReplayed, "SELECT digest, reply FROM zc_replay WHERE session = ?1 AND key = ?2");
+    s.Bind(1, Session).Bind(2, Key);
+    if (!s.Step())
+        return std::nullopt;
+    TReplay replay{s.Int(0), s.Text(1)};
+    s.Finish();
+    return replay;
+}
+
+void TRecordStore::Remember(std::string_view Session, std::string_view Key, int64_t Digest,
+                            std::string_view Reply) {
+    if (!FJournal)
+        return;
+    Prepared(sRemember, "INSERT INTO zc_replay(session, key, digest, size, reply)"
+                        " VALUES(?1, ?2, ?3, ?4, ?5)")
+        .Bind(1, Session)
+        .Bind(2, Key)
+        .Bind(3, Digest)
+        .Bind(4, static_cast<int64_t>(Reply.size()))
+        .BindInPlace(5, Reply)
+        .Run();
+    // Rows come in rising seq: the count is kept by a range, the bytes oldest first.
+    const int64_t newest = sqlite3_last_insert_rowid(FDb);
+    Prepared(sForget, "DELETE FROM zc_replay WHERE seq <= ?1")
+        .Bind(1, newest - FReplayKept)
+        .Run();
+    TStatement& total = Prepared(sReplayBytes, "SELECT coalesce(sum(size), 0) FROM zc_replay");
+    int64_t bytes = total.Step() ? total.Int(0) : 0;
+    total.Finish();
+    while (bytes > FReplayBytes) {
+        TStatement& oldest = Prepared(
+            sReplayOldest, "SELECT seq, size FROM zc_replay WHERE seq < ?1 ORDER BY seq LIMIT 1");
+        if (!oldest.Bind(1, newest).Step())
+            break;
+        const int64_t seq = oldest.Int(0);
+        bytes -= oldest.Int(1);
+        oldest.Finish();
+        Prepared(sForget, "DELETE FROM zc_replay WHERE seq <= ?1").Bind(1, seq).Run();
+    }
+}
+
+void TRecordStore::SetReplayBounds(int64_t Kept, int64_t Bytes) {
+    FReplayKept = Kept < 1 ? 1 : Kept;
+    FReplayBytes = Bytes;
+}
+
+int64_t TRecordStore::Changes() const {
+    return sqlite3_total_changes64(FDb);
 }
 
 int64_t TRecordStore::AllocateID() {

@@ -1,7 +1,8 @@
 #pragma once
 // The embedded server's SQLite store: one generic table of records (server
-// reference, ID, VERSION, the record's head and its full XML text) and a
-// name/value table of each record's attributes for equality lookups.
+// reference, ID, VERSION, the record's head and its full XML text), a
+// name/value table of each record's attributes for equality lookups, and the
+// journal of replies to keyed requests (ServerChannel.h's envelope).
 //
 // Owns its connection and the statements prepared on it; owned by
 // TAppServer. Every statement is prepared once from fixed text and takes
@@ -29,6 +30,12 @@ struct TStoredRecord {
     int64_t Version = 0;
     std::string Head;
     std::string Body;
+};
+
+// The reply a keyed request was answered with, and the digest of its text.
+struct TReplay {
+    int64_t Digest = 0;
+    std::string Reply;
 };
 
 using TAttributeList = std::vector<std::pair<std::string, std::string>>;
@@ -85,6 +92,21 @@ public:
     // False when there was no such record.
     bool Remove(std::string_view RefName, int64_t ID);
 
+    // The replay journal: the replies of keyed requests that changed records,
+    // written in the transaction of the change. It keeps the latest
+    // ReplayKept replies and ReplayBytes of their text at most (the newest
+    // always): a client repeats a call within moments, not thousands of
+    // changes later. SetReplayBounds changes both for later replies.
+    static constexpr int64_t ReplayKept = 1000;
+    static constexpr int64_t ReplayBytes = int64_t{64} << 20;
+    void SetReplayBounds(int64_t Kept, int64_t Bytes);
+    std::optional<TReplay> Replayed(std::string_view Session, std::string_view Key);
+    void Remember(std::string_view Session, std::string_view Key, int64_t Digest,
+                  std::string_view Reply);
+    // Rows changed on the connection so far: a request that leaves it as it
+    // was changed nothing.
+    int64_t Changes() const;
+
     // The next identifier of the database; identifiers never repeat within it.
     int64_t AllocateID();
     // Makes sure identifiers allocated later are greater than ID.
@@ -103,6 +125,10 @@ private:
     int FDepth = 0;
     bool FCreated = false;
     bool FReadOnly = false;
+    // False for a read-only database from before the journal.
+    bool FJournal = false;
+    int64_t FReplayKept = ReplayKept;
+    int64_t FReplayBytes = ReplayBytes;
     // References made known while the database is read-only, for this session only.
     std::set<std::string, std::less<>> FSessionReferences;
 };

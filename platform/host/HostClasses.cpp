@@ -11,6 +11,8 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -18,11 +20,12 @@ const char* const ParentFields[] = {"PL_PARENT_ID",          "PL_PARENT_DOCUMENT
                                     "PL_PARENT_DOCUMENTCLASS_ID", "PL_PARENT_CALCMETHOD",
                                     "PL_PARENT_VERTREE_ID",  "PL_PARENT_ESTIMATE_ID"};
 
-// The template picker: a list picker that the user works modally.
-class TSpDocTemplateReference : public TStdReferenceObject {
+// A list picker of the host that the user works modally (the template and
+// category pickers).
+template <class TListForm> class TModalListReference : public TStdReferenceObject {
 public:
     std::unique_ptr<TStdCustomForm> CreateListForm() override {
-        auto Form = MakeForm<TfrmSpDocTemplateList>();
+        auto Form = MakeForm<TListForm>();
         Form->Init(ClassName(), this, Params(), true);
         return Form;
     }
@@ -69,6 +72,31 @@ public:
     }
 };
 
+struct TListColumn {
+    const char* Name;
+    TFieldType Type;
+    int Size;
+    const char* Label;
+    bool Shown = true;
+};
+
+// A host list the user only looks through or chooses from: its columns in
+// the store, the data set and the grid, its filter, and no editing actions.
+void MakeChoiceList(TStdListForm& List, std::initializer_list<TListColumn> Columns,
+                    TFilterRecordEvent Filter) {
+    for (const TListColumn& C : Columns) {
+        List.OwnDataStore->AddFieldDef(C.Name, C.Type, C.Size);
+        Dbutils::AddField(List.cds, C.Name, C.Type, C.Size, C.Label);
+        if (C.Shown)
+            Dbutils::AddColumn(List.Grid, C.Name);
+    }
+    List.cds->OnFilterRecord = std::move(Filter);
+    List.cds->SetFiltered(true);
+    List.NewAction->SetVisible(false);
+    List.EditAction->SetVisible(false);
+    List.DeleteAction->SetVisible(false);
+}
+
 template <class T> TClientObjectCreator Creator() {
     return [] { return ComPtr<IClientObject>(MakeComObject<T>()); };
 }
@@ -78,7 +106,8 @@ template <class T> TClientObjectCreator Creator() {
 namespace HostClasses {
 
 void RegisterHostClasses(TKernel& Kernel) {
-    Kernel.RegisterClass("SP_DOC_TEMPLATE", Creator<TSpDocTemplateReference>(), kkReference);
+    Kernel.RegisterClass("SP_DOC_TEMPLATE", Creator<TModalListReference<TfrmSpDocTemplateList>>(), kkReference);
+    Kernel.RegisterClass("SP_CATEGORY", Creator<TModalListReference<TfrmSpCategoryList>>(), kkReference);
     Kernel.RegisterClass("ASSREQUEST", Creator<TAssDocumentObject>(), kkDocument);
     Kernel.RegisterClass("ASSREFERENCE", Creator<TAssDocumentObject>(), kkDocument);
     Kernel.RegisterClass("PLANINREF", Creator<TPlanInRefModule>());
@@ -95,32 +124,18 @@ void RegisterCalcMethodClass(TKernel& Kernel, const std::string& ClientObjectNam
 TfrmPlanInRefList::TfrmPlanInRefList(TComponent* AOwner) : TStdListForm(AOwner) {
     SetName("frmPlanInRefList");
     SetCaption("Отчетные данные и иные сведения для прогноза");
-    const struct {
-        const char* Name;
-        TFieldType Type;
-        const char* Label;
-    } Columns[] = {
-        {"ID", ftLargeint, "Код"},
-        {"REFKIND_ID", ftLargeint, "Тип справочных данных"},
-        {"REFSRC_ID", ftLargeint, "Источник данных"},
-        {"UNIT_ID", ftLargeint, "Единица измерения"},
-        {"FSD_ID", ftLargeint, "КВФО"},
-        {"KESD_CODE", ftString, "КОСГУ"},
-        {"KD_CODE", ftString, "КВД"},
-        {"BUDGLEVEL_ID", ftLargeint, "Уровень бюджета"},
-        {"PERIOD_DATE", ftDate, "Дата"},
-        {"AMOUNT", ftString, "Значение"},
-    };
-    for (const auto& C : Columns) {
-        OwnDataStore->AddFieldDef(C.Name, C.Type, C.Type == ftString ? 255 : 0);
-        Dbutils::AddField(cds, C.Name, C.Type, C.Type == ftString ? 255 : 0, C.Label);
-        Dbutils::AddColumn(Grid, C.Name);
-    }
-    cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) { cdsFilterRecord(DataSet, Accept); };
-    cds->SetFiltered(true);
-    NewAction->SetVisible(false);
-    EditAction->SetVisible(false);
-    DeleteAction->SetVisible(false);
+    MakeChoiceList(*this,
+                   {{"ID", ftLargeint, 0, "Код"},
+                    {"REFKIND_ID", ftLargeint, 0, "Тип справочных данных"},
+                    {"REFSRC_ID", ftLargeint, 0, "Источник данных"},
+                    {"UNIT_ID", ftLargeint, 0, "Единица измерения"},
+                    {"FSD_ID", ftLargeint, 0, "КВФО"},
+                    {"KESD_CODE", ftString, 255, "КОСГУ"},
+                    {"KD_CODE", ftString, 255, "КВД"},
+                    {"BUDGLEVEL_ID", ftLargeint, 0, "Уровень бюджета"},
+                    {"PERIOD_DATE", ftDate, 0, "Дата"},
+                    {"AMOUNT", ftString, 255, "Значение"}},
+                   [this](TDataSet* DataSet, bool& Accept) { cdsFilterRecord(DataSet, Accept); });
 }
 
 void TfrmPlanInRefList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
@@ -156,33 +171,13 @@ void TfrmPlanInRefList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
 TfrmSpDocTemplateList::TfrmSpDocTemplateList(TComponent* AOwner) : TStdListForm(AOwner) {
     SetName("frmSpDocTemplateList");
     SetCaption("Шаблоны расчетных таблиц");
-    struct TColumn {
-        const char* Name;
-        TFieldType Type;
-        int Size;
-        const char* Label;
-        bool Shown;
-    };
-    const TColumn Columns[] = {
-        {"ID", ftLargeint, 0, "Код", false},
-        {"NAME", ftString, 255, "Наименование", true},
-        {"DESCRIPTION", ftString, 255, "Описание", true},
-        {"CATEGORY_ID", ftLargeint, 0, "Категория", true},
-        {"SUBSYSTYPE", ftLargeint, 0, "Подсистема", false},
-    };
-    for (const TColumn& C : Columns) {
-        OwnDataStore->AddFieldDef(C.Name, C.Type, C.Size);
-        Dbutils::AddField(cds, C.Name, C.Type, C.Size, C.Label);
-        if (C.Shown)
-            Dbutils::AddColumn(Grid, C.Name);
-    }
-    cds->OnFilterRecord = [this](TDataSet* DataSet, bool& Accept) {
-        cdsFilterRecord(DataSet, Accept);
-    };
-    cds->SetFiltered(true);
-    NewAction->SetVisible(false);
-    EditAction->SetVisible(false);
-    DeleteAction->SetVisible(false);
+    MakeChoiceList(*this,
+                   {{"ID", ftLargeint, 0, "Код", false},
+                    {"NAME", ftString, 255, "Наименование"},
+                    {"DESCRIPTION", ftString, 255, "Описание"},
+                    {"CATEGORY_ID", ftLargeint, 0, "Категория"},
+                    {"SUBSYSTYPE", ftLargeint, 0, "Подсистема", false}},
+                   [this](TDataSet* DataSet, bool& Accept) { cdsFilterRecord(DataSet, Accept); });
 }
 
 void TfrmSpDocTemplateList::Init(const std::string& AEditorName, IClientObject* AObj,
@@ -203,6 +198,27 @@ void TfrmSpDocTemplateList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
     Accept = (FCategories.empty() ||
               std::find(FCategories.begin(), FCategories.end(), Category) != FCategories.end()) &&
              (FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem);
+}
+
+// ---- TfrmSpCategoryList ----
+
+TfrmSpCategoryList::TfrmSpCategoryList(TComponent* AOwner) : TStdListForm(AOwner) {
+    SetName("frmSpCategoryList");
+    SetCaption("Категории шаблонов");
+    MakeChoiceList(*this,
+                   {{"ID", ftLargeint, 0, "Код"},
+                    {"CAPTION", ftString, 255, "Наименование"},
+                    {"SUBSYSTYPE", ftLargeint, 0, "Подсистема"}},
+                   [this](TDataSet* DataSet, bool& Accept) {
+                       const std::string Subsystem = DataSet->FieldByName("SUBSYSTYPE")->AsString();
+                       Accept = FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem;
+                   });
+}
+
+void TfrmSpCategoryList::Init(const std::string& AEditorName, IClientObject* AObj,
+                              const std::string& AEditParams, bool AIsReference) {
+    TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
+    FSubsystem = Trim(GetFormParamValue("SUBSYSTYPE"));
 }
 
 // ---- TfrmAssDocument ----

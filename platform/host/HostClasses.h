@@ -1,8 +1,8 @@
 #pragma once
 // The host's own classes that the system opens by name, as stand-ins a user
-// (or a script) can work: the template picker "SP_DOC_TEMPLATE", the
-// expense documents "ASSREQUEST" and "ASSREFERENCE" made from a parent
-// document, and the parameter dialogs of calculation methods (the
+// (or a script) can work: the template picker "SP_DOC_TEMPLATE" and its
+// categories "SP_CATEGORY", the expense documents "ASSREQUEST" and
+// "ASSREFERENCE" made from a parent document, and the parameter dialogs of calculation methods (the
 // CLIENTOBJECT_NAME of a method).
 //
 // Each runs modally when shown: the user's choice or confirmation is the
@@ -21,7 +21,7 @@
 
 namespace HostClasses {
 
-// "SP_DOC_TEMPLATE" (picker), "ASSREQUEST" and "ASSREFERENCE" (documents),
+// "SP_DOC_TEMPLATE" and "SP_CATEGORY" (pickers), "ASSREQUEST" and "ASSREFERENCE" (documents),
 // "PLANINREF" (a list window).
 void RegisterHostClasses(TKernel& Kernel);
 // A calculation method's dialog under its client object name (picker).
@@ -46,6 +46,22 @@ private:
     void cdsFilterRecord(TDataSet* DataSet, bool& Accept);
 
     std::vector<std::string> FCategories;
+    std::string FSubsystem;
+};
+
+// The template categories of the server reference "SP_CATEGORY" (ID,
+// CAPTION, SUBSYSTYPE) to choose from. The opening's parameter SUBSYSTYPE
+// leaves out the categories of another subsystem (one without a subsystem
+// is listed).
+class TfrmSpCategoryList : public TStdListForm {
+public:
+    explicit TfrmSpCategoryList(TComponent* AOwner);
+    std::string ClassName() const override { return "TfrmSpCategoryList"; }
+
+    void Init(const std::string& AEditorName, IClientObject* AObj, const std::string& AEditParams,
+              bool AIsReference) override;
+
+private:
     std::string FSubsystem;
 };
 

@@ -26,6 +26,15 @@ private:
     int FCode;
 };
 
+// A request or its reply lost between the library and the server (the
+// connection broke, no answer came): unlike a refusal, whether the server
+// carried the request out is not known. Msg and Code as for ENError.
+class ETransportError : public ENError {
+public:
+    using ENError::ENError;
+};
+
 } // namespace Nerror
 
 using Nerror::ENError;
+using Nerror::ETransportError;

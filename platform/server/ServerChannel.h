@@ -13,6 +13,16 @@
 // (Result is then empty). Error points at an object that lives only for the call.
 using TServerJobDone = std::function<void(const std::string& Result, const ENError* Error)>;
 
+// What the transport carries around a request text, never inside it: the
+// client session that sends it and the key of the call, one per call and the
+// same on every delivery of that call, so that a server which carried a call
+// out answers its repeat with the reply it gave instead of running it again.
+// Empty fields: a request sent without a key (a tool's, a test's).
+struct TRequestEnvelope {
+    std::string Session;
+    std::string Key;
+};
+
 // One connection to the application server. Owned by whoever installed it
 // (the host, a test); the installation holds a shared reference to it.
 class IServerChannel {
@@ -22,6 +32,14 @@ public:
     // Sends one request text and returns the reply text. A request that fails,
     // or that the server answers with an error, raises ENError.
     virtual std::string Execute(const std::string& RequestXml) = 0;
+
+    // Sends the request in its envelope. A lost request or reply raises
+    // ETransportError; a server's refusal ENError. This default drops the
+    // envelope: a channel to a server without replay keys.
+    virtual std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) {
+        (void)Envelope;
+        return Execute(RequestXml);
+    }
 
     // Runs a request as a server job and reports through Done. This default
     // runs it at once; a channel with real jobs may call Done later.

@@ -1,5 +1,7 @@
 #include "platform/server/Servintf.h"
 
+#include "platform/server/RequestKeys.h"
+
 #include <utility>
 
 namespace {
@@ -57,7 +59,7 @@ std::string ExecXML(const XmlElement& Request) {
 std::string ExecXML(const std::string& RequestText) {
     // Held for the call, so a channel replaced meanwhile finishes its request.
     const std::shared_ptr<IServerChannel> channel = ServerChannel();
-    return channel->Execute(RequestText);
+    return RequestKeys::Send(*channel, RequestText);
 }
 
 XmlDocument ParseResult(const std::string& Reply) {

@@ -13,7 +13,8 @@ namespace Servintf {
 
 // Sends the element's XML text (Request.Xml(), exactly what the server
 // receives) and returns the reply text. A null element raises ENError; so
-// does a failed request or an error answer.
+// does a failed request or an error answer. The call goes with a replay key
+// and is delivered again when its reply is lost (RequestKeys.h).
 std::string ExecXML(const XmlElement& Request);
 // Sends the text as it is.
 std::string ExecXML(const std::string& RequestText);

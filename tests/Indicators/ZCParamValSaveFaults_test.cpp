@@ -6,6 +6,7 @@
 #include "ParamValTestKit.h"
 
 #include "platform/host/Stdlistform.h"
+#include "platform/server/RequestKeys.h"
 #include "platform/server/ServerFaults.h"
 #include "server/AppServer.h"
 
@@ -123,6 +124,36 @@ TEST(ParamValSaveFaults, EachFailingRequestLeavesTheValuesAndTheLinesAsTheyWere)
         EXPECT_EQ(S.Records(), Stored);
     }
     EXPECT_EQ(Requests, 1);
+}
+
+// The save's reply lost once: asked for again with its key, the save ends as
+// an undisturbed one. Lost on every delivery: the save fails with the lines
+// as they were, and saving them again stores what one undisturbed save does.
+TEST(ParamValSaveFaults, ALostReplyNeitherLosesNorDoublesTheSave) {
+    std::string Stored, StoredLines;
+    {
+        TSession Undisturbed;
+        ASSERT_TRUE(Undisturbed.Save());
+        Stored = Undisturbed.Records();
+        StoredLines = Undisturbed.Lines();
+    }
+    {
+        TSession S;
+        S.Faults.LoseReply(1, "0500 Сбой сервера приложений");
+        EXPECT_TRUE(S.Save());
+        EXPECT_EQ(S.Records(), Stored);
+        EXPECT_EQ(S.Lines(), StoredLines);
+    }
+    TSession S;
+    const std::string Records = S.Records();
+    const std::string Lines = S.Lines();
+    S.Faults.LoseReply(1, "0500 Сбой сервера приложений", RequestKeys::MaxDeliveries);
+    EXPECT_FALSE(S.Save());
+    EXPECT_NE(S.Records(), Records) << "the server did store";
+    EXPECT_EQ(S.Lines(), Lines);
+    EXPECT_TRUE(S.Save());
+    EXPECT_EQ(S.Records(), Stored);
+    EXPECT_EQ(S.Lines(), StoredLines);
 }
 
 } // namespace

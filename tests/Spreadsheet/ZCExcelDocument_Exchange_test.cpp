@@ -158,3 +158,36 @@ TEST_F(ExcelExchange, ColumnsFollowInsertedColumnsOnceForgotten) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExcelExchange, TheUserReadsAndTypesTheBooksCellsAsInExcel) {
+    TfrmZCExcelDocument& F = Open();
+    const ComPtr<ISpreadSheetEditor> Editor = ComPtr<IDocument>(&Session.Document()).As<ISpreadSheetEditor>();
+    ASSERT_TRUE(Editor);
+    EXPECT_THAT(Editor->EditorPages(), ElementsAre("Расчет", "Пояснения"));
+    F.SetIsModified(false);
+    Editor->EditorEnterCell("Расчет", "C5", "1234,5");
+    Editor->EditorEnterCell("Расчет", "C6", "=C5*2");
+    Editor->EditorEnterCell("Расчет", "C7", "=C5/0");
+    EXPECT_EQ(Editor->EditorCellText("Расчет", "C5"), "1234.5");
+    EXPECT_EQ(Editor->EditorCellText("Расчет", "C6"), "2469");
+    EXPECT_EQ(Editor->EditorCellText("Расчет", "C7"), "#DIV/0!");
+    Editor->EditorEnterCell("Расчет", "C7", "нет данных");
+    EXPECT_EQ(VarType(F.GetCalcSheet().Range("C7").Value2()), varString);
+    EXPECT_TRUE(F.GetIsModified());
+    // A locked cell of the protected sheet, a sheet the book lacks.
+    F.UnprotectCalcBook(true);
+    F.GetCalcSheet().Range("A5").SetLocked(true);
+    F.SetStayProtected(true);
+    EXPECT_EQ(Editor->EditorCellRefusal("Расчет", "A5"), "Ячейка A5 листа \"Расчет\" защищена от изменений");
+    EXPECT_EQ(Raised([&] { Editor->EditorEnterCell("Расчет", "A5", "Другой"); }),
+              "Ячейка A5 листа \"Расчет\" защищена от изменений");
+    EXPECT_EQ(Raised([&] { Editor->EditorCellText("Итоги", "A1"); }), "В книге нет листа \"Итоги\"");
+    // A book opened for viewing takes nothing.
+    Session.Open("DocAction=View," + Params, StoredBookXml(Fixture));
+    const ComPtr<ISpreadSheetEditor> Viewer = ComPtr<IDocument>(&Session.Document()).As<ISpreadSheetEditor>();
+    EXPECT_EQ(Viewer->EditorCellRefusal("Расчет", "C5"), "Книга открыта только для просмотра");
+}
+
+} // namespace

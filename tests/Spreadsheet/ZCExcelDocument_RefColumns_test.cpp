@@ -239,6 +239,20 @@ TEST_F(RefColumns, TheSheetsRowsFollowTheOpenersRows) {
     }
 }
 
+TEST_F(RefColumns, AKeyedRowTakesTheServersReferenceValuesAndKeepsTheAmountItHolds) {
+    // Row 5 holds budget 1 with the user's amount 100 and a reference value of an earlier fill.
+    TfrmZCExcelDocument& F = Open({Population});
+    F.UnprotectCalcBook(true);
+    F.GetCalcSheet().Range("D5").SetValue(Variant(std::string("999")));
+    F.ProtectCalcBook();
+    Server.On().Name("EXCELREFCALC").Reply(ReplyOf({1, 2, 3}));
+    SetRows(RowsOf({1, 2, 3}));
+    // The opener sent 10, 20, 30: the amounts typed into the keyed rows stay.
+    EXPECT_EQ(Sheet(1), (std::vector<std::string>{"ZC_BUDGET_ID=1|Бюджет 1|100|1000",
+                                                  "ZC_BUDGET_ID=2|Бюджет 2|200|2000",
+                                                  "ZC_BUDGET_ID=3|Бюджет 3|300|3000"}));
+}
+
 TEST_F(RefColumns, AFreshTemplateRowTakesTheFirstRowAndTheRestAreInsertedBelow) {
     // One unkeyed row with a formula in the amount column.
     Fixture.Sheet().Range("$6:$7").EntireRow().Delete();

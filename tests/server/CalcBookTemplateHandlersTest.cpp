@@ -40,6 +40,17 @@ TEST_F(CalcBookTemplates, ATemplateIsStoredWithItsBookAndReadBackAsTheBookReadsI
     EXPECT_EQ(Refusal(server, R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="insert" ID="5"/>)").Code(), 400);
 }
 
+TEST_F(CalcBookTemplates, TheTemplateCategoriesAreListedWithoutTakingRecordIdentifiers) {
+    const std::string Listed = server.Execute(R"(<REFERENCE ref_name="SP_CATEGORY" action="list"/>)");
+    EXPECT_EQ(Listed.substr(0, Listed.find("<SP_CATEGORY ID=\"402\"")),
+              R"(<LIST ref_name="SP_CATEGORY" RECORD_COUNT="8"><SP_CATEGORY ID="401" CAPTION="Общие шаблоны расчетов"/>)");
+    EXPECT_NE(Listed.find(R"(<SP_CATEGORY ID="408" CAPTION="Субсидии"/></LIST>)"), std::string::npos);
+    // The next record still gets the identifier after the seed's.
+    EXPECT_EQ(server.SaveRecord("SP_DOC_TEMPLATE", Xmlutils::LoadFromXML(R"(<SP_DOC_TEMPLATE NAME="Т"/>)"))
+                  .GetAttribute("ID"),
+              "303");
+}
+
 TEST_F(CalcBookTemplates, TheSeedHoldsADefaultWorkbookUnderEveryTemplateKey) {
     for (const char* Key : {"planning.xl.default_calc_template", "planning.xl.default_data_template",
                             "planning.xl.default_calc_template_diffnodiff", "planning.xl.default_calc_template_diffdiff",
@@ -68,6 +79,14 @@ TEST_F(CalcBookTemplates, ReferenceColumnsAreComputedFromTheRecordsTheyName) {
                      R"(<ROW ZC_BUDGET_ID="101" BUDGET_NAME="Березовский" AMOUNT1="1.294" AMOUNT2="356365.5"/>)"
                      R"(<ROW ZC_BUDGET_ID="102" AMOUNT1="1.28" AMOUNT2="296846.6"/></ROWS></EXCELREFCALC>)");
     EXPECT_EQ(Refusal(server, R"(<EXCELREFCALC action="get_refs_amount"/>)").Code(), 400);
+}
+
+TEST_F(CalcBookTemplates, AColumnOfTheIndicatorDialogReadsTheIndicatorValues) {
+    EXPECT_EQ(server.Execute(R"(<EXCELREFCALC action="get_refs_amount"><REFS>)"
+                             R"(<REFSID CAPTION="ИБР" ZC_PARAMVALTYPE_ID="1" ZC_FUND_ID="161" ZC_VER_ID="151" )"
+                             R"(PARAM_ID="-2" REFNAME="PARAMVAL_XL_REF"/></REFS>)"
+                             R"(<ROWS><ROW ZC_BUDGET_ID="112" BUDGET_ID="13"/></ROWS></EXCELREFCALC>)"),
+              R"(<EXCELREFCALC><ROWS><ROW ZC_BUDGET_ID="112" BUDGET_ID="13" AMOUNT1="1.050293"/></ROWS></EXCELREFCALC>)");
 }
 
 } // namespace

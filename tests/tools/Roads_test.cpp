@@ -89,6 +89,14 @@ TEST_F(RoadsTest, EveryRoadRunsThroughOnAFreshDatabaseAndSumsUpItsFigures) {
                            "первого года рассчитаны и сохранены: бюджет 101 — 1.158376841984363, бюджет 112 — "
                            "1.050293487120317; ИНП бюджета 101 в записи 0.7638, объем НП 356 365,50"},
         {"import.zcs", "из CSV импортировано записей исходных данных 4"},
+        {"calcbook-rows.zcs", "книга первой части получила строки рабочего места дотаций, справочная колонка ИБР "
+                              "заполнена сервером по строкам; книга сохранена шаблоном «Расчет дотаций из ФФП» фонда "
+                              "163 в категории 401, шаблонов 2"},
+    };
+    // What a road sums up on its way, from its objects rather than the server.
+    const std::map<std::string, std::string> AlongTheWay = {
+        {"calcbook-rows.zcs", "итог: ИБР из справочника в книге первой части: бюджет 101 — 1.158377, бюджет 112 — "
+                              "1.050293; введенная сумма бюджета 101 — 300 000 000"},
     };
     const std::vector<TRoad> Roads = ReadRoads();
     std::vector<std::string> Run;
@@ -107,6 +115,9 @@ TEST_F(RoadsTest, EveryRoadRunsThroughOnAFreshDatabaseAndSumsUpItsFigures) {
         const std::string Summary = Host.Summary(Road.Summary);
         if (const auto It = Expected.find(Road.Script); It != Expected.end()) {
             EXPECT_EQ(Summary, It->second);
+        }
+        if (const auto It = AlongTheWay.find(Road.Script); It != AlongTheWay.end()) {
+            EXPECT_THAT(Out.str(), HasSubstr(It->second));
         }
         Run.push_back(Road.Script);
     }
@@ -177,6 +188,29 @@ TEST_F(RoadsTest, TheGrantRoadRunsOnAGeneratedFundOfManyBudgets) {
     EXPECT_THAT(Out.str(), HasSubstr("\"Бюджет муниципального образования № 60\",10000060,"));
     EXPECT_EQ(Host.Summary("{# ZC_FFPGRANT ID=170 ZC_FFPGRANT_LINE}"), "60");
     EXPECT_EQ(Host.Summary("{ZC_FFPGRANT ID=170 FUNDAMOUNT}"), "1 600 000 000");
+}
+
+TEST_F(RoadsTest, TheGrantsBookIsStoredAsATemplateThatANewBookTakesWithOneEmptyRow) {
+    TZcHost Host(Options, Out);
+    ASSERT_EQ(Host.RunScriptFile((fs::path(ZELCOR_EXAMPLES) / "calcbook-rows.zcs").string()), 0) << Out.str();
+    const std::vector<XmlElement> Stored = Host.Server().ListRecords("SP_DOC_TEMPLATE", {{"ZC_FUND_ID", "163"}});
+    ASSERT_EQ(Stored.size(), 1u);
+    EXPECT_EQ(Stored[0].GetAttribute("CATEGORY_ID"), "401");
+    EXPECT_EQ(Stored[0].GetAttribute("BUDGET_ID"), "1");
+    EXPECT_EQ(Stored[0].GetAttribute("DESCRIPTION"), "Расчет дотаций из ФФП");
+    // The template keeps the reference column's parameters, without rows.
+    int64_t ID = 0;
+    ASSERT_TRUE(TAppServer::ParseID(Stored[0].GetAttribute("ID"), ID));
+    const std::string Params = Host.Server().ReadRecord("SP_DOC_TEMPLATE", ID).FirstChildElement("PARAMS").Text();
+    EXPECT_THAT(Params, HasSubstr("PARAM_ID=-2,REFNAME=PARAMVAL_XL_REF"));
+    EXPECT_THAT(Params, ::testing::Not(HasSubstr("ROWSID")));
+    EXPECT_TRUE(Params.ends_with("Template=")) << Params;
+    // The new book from it: the column's caption, one empty data row above the total.
+    const std::string Transcript = Out.str();
+    const std::string NewBook = Transcript.substr(Transcript.find("== Новая книга из сохраненного шаблона"));
+    EXPECT_THAT(NewBook, HasSubstr("Расчет!I10 = Фонд: Фонд финансовой поддержки муниципальных районов (городских "
+                                   "округов) Версия: Проект бюджета на 2025 год Показатель: ИБР\n"
+                                   "  Расчет!A11 = \n  Расчет!B11 = \n  Расчет!I11 = \n  Расчет!A12 = Итого\n"));
 }
 
 TEST_F(RoadsTest, ClassesWithoutAClassSayWhatTheyAre) {

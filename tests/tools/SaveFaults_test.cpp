@@ -64,12 +64,6 @@ std::string WithoutIdentifiers(const std::string& Records) {
     return Without(Records, Identifier);
 }
 
-// What a save stores whichever number of times it was sent.
-std::string WithoutVersions(const std::string& Records) {
-    static const std::regex Version(R"( VERSION="[0-9]+")");
-    return Without(Records, Version);
-}
-
 class SaveFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -186,42 +180,69 @@ protected:
         return MaxRequests;
     }
 
-    // The save with the reply of its Kth request lost (the server stored it),
-    // for each K the save sends: the user sees the failure; the records are
-    // those before the save or those the save stores (nothing half-stored);
-    // the user can save again an edited record, which ends with what an
-    // undisturbed save stores (the record's version counting both saves).
-    void ExpectEveryLostReplyLeavesAStateToRetry(const TSaveCase& C) {
+    // The save with the reply of its Kth request lost (the server carried it
+    // out), for each K up to the request that stores: the library asks again
+    // with the call's key and the server answers with the reply it gave, so
+    // the save ends as an undisturbed one: the same records (a new record
+    // stored once), the document with its new ID, no error.
+    void ExpectEveryLostReplyIsRecovered(const TSaveCase& C) {
+        const auto Script = [&](const std::string& Fault) {
+            return C.Session + "echo == saving\n" + Fault + C.Save + "echo == after\n" + C.Show;
+        };
+        std::string Undisturbed, Stored, Transcript, Records;
+        ASSERT_EQ(Run(Script(""), Undisturbed, Stored), 0) << Undisturbed;
+        const int Storing = C.StoredBy > 0 ? C.StoredBy : C.Requests;
+        for (int K = 1; K <= Storing; ++K) {
+            SCOPED_TRACE("the reply of request " + std::to_string(K) + " lost");
+            EXPECT_EQ(Run(Script("lose " + std::to_string(K) + "\n"), Transcript, Records), 0)
+                << Transcript;
+            const std::string Saving = Part(Transcript, "== saving");
+            EXPECT_THAT(Saving, HasSubstr("сбой запроса (ответ потерян)")) << Saving;
+            EXPECT_THAT(Saving, HasSubstr("повтор запроса с тем же ключом")) << Saving;
+            EXPECT_THAT(Saving, Not(HasSubstr("ошибка"))) << Saving;
+            EXPECT_THAT(Saving, Not(HasSubstr("!!"))) << Saving;
+            EXPECT_EQ(Difference(Stored, Records), "") << "the records";
+            EXPECT_EQ(Difference(Part(Undisturbed, "== after"), Part(Transcript, "== after")), "")
+                << "the document";
+        }
+    }
+
+    // The save with the replies of every delivery of its Kth request lost:
+    // the user is told the outcome is unknown; the records are those before
+    // the save or those it stores (nothing half-stored); the document is as
+    // before the save, still modified. Saved again unchanged, the calls go
+    // with their keys and the save ends with exactly what one undisturbed
+    // save stores: one record, its version counting one save.
+    void ExpectAnUnknownOutcomeLeavesAStateToRetry(const TSaveCase& C) {
         std::string Transcript, Before, Stored, Records;
         Run(C.Session, Transcript, Before);
         Run(C.Session + C.Save, Transcript, Stored);
         const int Storing = C.StoredBy > 0 ? C.StoredBy : C.Requests;
-        const bool NewRecord = C.Session.find("setxml ") != std::string::npos &&
-                               C.Session.find("\nload ") == std::string::npos;
         for (int K = 1; K <= Storing; ++K) {
-            SCOPED_TRACE("the reply of request " + std::to_string(K) + " lost");
-            std::string Failing = FailingScript(C, K, false, "lose");
+            SCOPED_TRACE("every reply of request " + std::to_string(K) + " lost");
+            std::string Failing = FailingScript(C, K, false, "lose-all");
             Run(Failing, Transcript, Records);
             if (Part(Transcript, "== failing").find("!!") != std::string::npos) {
-                Failing = FailingScript(C, K, true, "lose");
+                Failing = FailingScript(C, K, true, "lose-all");
                 Run(Failing, Transcript, Records);
             }
             const std::string Saving = Part(Transcript, "== failing");
             EXPECT_THAT(Saving, HasSubstr("сбой запроса (ответ потерян)")) << Saving;
             EXPECT_THAT(Saving, HasSubstr("ошибка (ожидаемая)")) << Saving;
+            EXPECT_THAT(Saving, HasSubstr("выполнен ли запрос — неизвестно")) << Saving;
             EXPECT_THAT(Saving, Not(HasSubstr("!!"))) << Saving;
             EXPECT_TRUE(Difference(Before, Records).empty() || Difference(Stored, Records).empty())
                 << "half stored:\n"
                 << Difference(Stored, Records);
-            // A new document never learns the identifier of the record the
-            // server made: saved again, it stores a second one beside it.
-            if (NewRecord)
-                continue;
+            EXPECT_EQ(Difference(Part(Transcript, "== before"), Part(Transcript, "== after")), "")
+                << "the document";
 
             Run(Failing + "echo == again\n" + C.Save, Transcript, Records);
             EXPECT_THAT(Part(Transcript, "== again"), Not(HasSubstr("!!"))) << Transcript;
-            EXPECT_EQ(Difference(WithoutVersions(Stored), WithoutVersions(Records)), "")
-                << "the records saved again";
+            if (C.Reported) {
+                EXPECT_THAT(Part(Transcript, "== again"), HasSubstr("сохранено:")) << Transcript;
+            }
+            EXPECT_EQ(Difference(Stored, Records), "") << "the records saved again";
         }
     }
 
@@ -302,21 +323,30 @@ TEST_F(SaveFaultsTest, WorkstationAndFinancingSavesAreAllOrNothing) {
     }
 }
 
-TEST_F(SaveFaultsTest, EveryLostReplyLeavesAStateTheUserCanRetry) {
+TEST_F(SaveFaultsTest, ALostReplyIsAskedForAgainAndTheSaveEndsAsAnUndisturbedOne) {
     for (const auto* Saves : {&DocumentSaves(), &WorkstationAndFinancingSaves()})
         for (const TSaveCase& C : *Saves) {
             SCOPED_TRACE(C.Name);
-            ExpectEveryLostReplyLeavesAStateToRetry(C);
+            ExpectEveryLostReplyIsRecovered(C);
+        }
+}
+
+TEST_F(SaveFaultsTest, AnUnknownOutcomeLeavesAStateTheUserCanRetryWithoutADuplicate) {
+    for (const auto* Saves : {&DocumentSaves(), &WorkstationAndFinancingSaves()})
+        for (const TSaveCase& C : *Saves) {
+            SCOPED_TRACE(C.Name);
+            ExpectAnUnknownOutcomeLeavesAStateToRetry(C);
         }
 }
 
 // The import stores one record per value column and budget kind, each its
-// own step, after reading the host's territories and budgets. A refused
+// own step, after reading the host's territories and budgets. A lost reply
+// is asked for again and the import goes on as an undisturbed one. A refused
 // read stores nothing; a refused insert is logged naming its column, the
-// import goes on and says how many it skipped; a lost reply is logged so
-// too though the server stored. Importing the file again then ends with
-// what one undisturbed import stores: the records there already are met as
-// duplicates and skipped, the missing one added.
+// import goes on and says how many it skipped; an insert whose every reply
+// was lost is logged so too though the server stored. Importing the file
+// again then ends with what one undisturbed import stores: the records there
+// already are met as duplicates and skipped, the missing one added.
 TEST_F(SaveFaultsTest, AnImportShortOfARecordIsCompletedByImportingAgain) {
     Options.HostFolder = ZELCOR_EXAMPLES "/import";
     const std::string Open = "open ZCSrcParamValImport1Module\nshow\nset edtFileName=" ZELCOR_EXAMPLES
@@ -333,7 +363,7 @@ TEST_F(SaveFaultsTest, AnImportShortOfARecordIsCompletedByImportingAgain) {
     int Inserts = 0;
     for (int K = 1; K <= MaxRequests; ++K) {
         bool Beyond = false;
-        for (const std::string Fault : {"fail", "lose"}) {
+        for (const std::string Fault : {"fail", "lose", "lose-all"}) {
             SCOPED_TRACE(Fault + " " + std::to_string(K));
             std::string Faulty = Open + Fault + " " + std::to_string(K) + "\n" + Import;
             Run(Faulty, Transcript, Records);
@@ -341,9 +371,16 @@ TEST_F(SaveFaultsTest, AnImportShortOfARecordIsCompletedByImportingAgain) {
                 Beyond = true;
                 break;
             }
+            if (Fault == "lose") {
+                EXPECT_THAT(Transcript, HasSubstr("повтор запроса с тем же ключом"));
+                EXPECT_THAT(Transcript, HasSubstr("Добавлено записей: 4"));
+                EXPECT_THAT(Transcript, Not(HasSubstr("Запись не была добавлена")));
+                EXPECT_EQ(Difference(Stored, Records), "") << "each record stored once";
+                continue;
+            }
             const bool Insert = Transcript.find("ref_name=\"ZC_SRCPARAMVAL\" action=\"insert\"") !=
                                 std::string::npos;
-            const bool Lost = Fault == "lose";
+            const bool Lost = Fault == "lose-all";
             if (!Insert) {
                 // The import stops at the failed read and shows its error.
                 Faulty = Open + Fault + " " + std::to_string(K) +
@@ -354,7 +391,7 @@ TEST_F(SaveFaultsTest, AnImportShortOfARecordIsCompletedByImportingAgain) {
                 EXPECT_EQ(Run(Faulty, Transcript, Records), 0) << Transcript;
                 Inserts += Lost ? 0 : 1;
                 EXPECT_THAT(Transcript,
-                            HasSubstr("Запись не была добавлена. Ошибка: \"0500 Сбой сервера приложений\""));
+                            HasSubstr("Запись не была добавлена. Ошибка: \"0500 Сбой сервера приложений"));
                 EXPECT_THAT(Transcript, HasSubstr("Пропущено записей: 1"));
                 if (Lost) {
                     EXPECT_EQ(Difference(Stored, Records), "") << "the server stored it";

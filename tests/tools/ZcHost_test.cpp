@@ -344,6 +344,16 @@ TEST_F(ZcHostTest, FailRefusesTheLibrarysNthRequestFromThenOn) {
          Fund + "fail 2\nrecords ZC_FUND\naction OKAction\nrecords ZC_FUND\n", 0,
          {"  выполнено OKAction\n  сохранено: ZC_PARAMVALTYPE ID=3 VERSION=2\n"}},
         {"a count that is no number", "fail x\n", 1, {"s.zcs:1: строка 1: ожидалось fail N [ТЕКСТ]"}},
+        {"a lost reply, asked for again with the call's key", Fund + "lose 1\naction OKAction\n", 0,
+         {"  сбой запроса (ответ потерян): REFERENCE ref_name=\"ZC_PARAMVALTYPE\" action=\"perform\"\n"
+          "  повтор запроса с тем же ключом: REFERENCE ref_name=\"ZC_PARAMVALTYPE\" action=\"perform\"\n"
+          "  выполнено OKAction\n  сохранено: ZC_PARAMVALTYPE ID=3 VERSION=2\n"}},
+        {"every reply lost, the same save again",
+         Fund + "lose-all 1\nexpect-error неизвестно\naction OKAction\naction OKAction\n", 0,
+         {"ошибка (ожидаемая): 0500 Сбой сервера приложений (ответ сервера не получен, выполнен ли "
+          "запрос — неизвестно;",
+          "  повтор запроса с тем же ключом: REFERENCE ref_name=\"ZC_PARAMVALTYPE\" action=\"perform\"\n"
+          "  выполнено OKAction\n  сохранено: ZC_PARAMVALTYPE ID=3 VERSION=2\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/reports/Tzexcelrep.h"
+#include "platform/server/RequestKeys.h"
 #include "platform/server/ServerFaults.h"
 #include "platform/spreadsheet/SpreadsheetHost.h"
 #include "platform/spreadsheet/Spreadsheetdoc.h"
@@ -157,13 +158,16 @@ public:
         : FServer(std::move(Server)), FContext(std::move(Context)) {}
 
     std::string Execute(const std::string& RequestXml) override {
+        return Deliver(RequestXml, TRequestEnvelope{});
+    }
+    std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) override {
         pugi::xml_document Request;
         const bool Perform = Request.load_string(RequestXml.c_str()) &&
                              std::string_view(Request.document_element().name()) == "REFERENCE" &&
                              std::string_view(Request.document_element().attribute("action").value()) ==
                                  "perform";
         if (!Perform)
-            return FServer->Execute(RequestXml);
+            return FServer->Deliver(RequestXml, Envelope);
         std::string Text = RequestXml;
         if (!FContext.empty()) {
             pugi::xml_node Root = Request.document_element();
@@ -174,7 +178,7 @@ public:
             Root.print(Out, "", pugi::format_raw);
             Text = Out.str();
         }
-        std::string Reply = FServer->Execute(Text);
+        std::string Reply = FServer->Deliver(Text, Envelope);
         pugi::xml_document Saved;
         if (Saved.load_string(Reply.c_str()))
             if (const pugi::xml_node S = Saved.document_element(); S.attribute("ID"))
@@ -492,17 +496,24 @@ TZcHost::TZcHost(const TZcHostOptions& Options, std::ostream& Out)
     FUser = std::make_shared<TConsoleUser>(FOut, FOptions.Interactive,
                                            FOptions.Input != nullptr ? *FOptions.Input : std::cin);
     FChannel = std::make_shared<TFaultingChannel>(FServer);
-    // The transcript names the request a script's "fail" refuses ("lose": whose reply is lost).
-    FChannel->SetOnFailure([this](const std::string& RequestXml) {
+    // The transcript names the request a script's "fail" refuses ("lose": whose
+    // reply is lost), and the lost call delivered again with its key.
+    const auto Name = [this](const char* What, const std::string& RequestXml) {
         pugi::xml_document Request;
         Request.load_string(RequestXml.c_str());
         const pugi::xml_node Root = Request.document_element();
-        FOut << (FChannel->ReplyLost() ? "  сбой запроса (ответ потерян): " : "  сбой запроса: ")
-             << Root.name();
-        for (const char* Name : {"ref_name", "action"})
-            if (const pugi::xml_attribute A = Root.attribute(Name))
-                FOut << " " << Name << "=\"" << A.value() << "\"";
+        FOut << What << Root.name();
+        for (const char* Attribute : {"ref_name", "action"})
+            if (const pugi::xml_attribute A = Root.attribute(Attribute))
+                FOut << " " << Attribute << "=\"" << A.value() << "\"";
         FOut << "\n";
+    };
+    FChannel->SetOnFailure([this, Name](const std::string& RequestXml) {
+        Name(FChannel->ReplyLost() ? "  сбой запроса (ответ потерян): " : "  сбой запроса: ",
+             RequestXml);
+    });
+    FChannel->SetOnRepeat([Name](const std::string& RequestXml) {
+        Name("  повтор запроса с тем же ключом: ", RequestXml);
     });
     if (Failed(FServices->SetServerChannel(FChannel)) ||
         Failed(FServices->SetUserInterface(FUser)) ||
@@ -758,9 +769,10 @@ session script: one action per line; blank lines and lines starting with # are s
   load ID|last                 the current document reads record ID (last: the last saved)
   setxml FILE                  the file's record XML becomes the current document's content
   xml                          prints the current document's record XML, one element a line
-  editor CHILD|- COMMAND       works the sheet editor or calculation form CHILD of the current
-                               object (- the current object itself): pages (its caption and
-                               pages), cell PAGE ADDRESS... (prints cells; a calculation form's
+  editor CHILD|- COMMAND       works the sheet editor, calculation form or calculation book CHILD
+                               of the current object (- the current object itself): pages (its
+                               caption and pages; a book's sheets), cell PAGE ADDRESS... (prints
+                               cells; a calculation form's
                                page PL_CALCFORM has CALCFORMULA, RES_AMOUNT and its mnemonics),
                                type PAGE ADDRESS VALUE, ok (closes taking the changes: event 0),
                                cancel (closes dropping them: event 1)
@@ -786,7 +798,12 @@ session script: one action per line; blank lines and lines starting with # are s
                                server sees it, with TEXT (a four-digit code first; by default
                                "0500 Сбой сервера приложений"); the transcript names the request
   lose N [TEXT]                as fail, but the server carries the request out and its reply
-                               is lost on the way back
+                               is lost on the way back (a broken connection); the library
+                               sends the call again with its replay key and gets the reply the
+                               server gave it, without the server running it twice
+  lose-all N [TEXT]            as lose, but the reply to the call sent again is lost too: the
+                               user is told the outcome is unknown; the same call sent later
+                               (the same data saved again) goes with the same key
   records REF [NAME=VALUE ...] lists the server's records of reference REF whose attributes
                                hold those values; a value with blanks goes in double quotes
                                (CAPTION="Муниципальные районы", a quote inside doubled)
@@ -821,8 +838,8 @@ session script: one action per line; blank lines and lines starting with # are s
                                {# REF NAME=VALUE ...} the number of such records,
                                {# REF NAME=VALUE ... LINES} the number of their LINES elements
                                {@ CONTROL} the text of the current object's form's CONTROL
-                               {! CHILD|- PAGE ADDRESS} a cell of the sheet editor or calculation
-                               form, as "editor ... cell" prints it
+                               {! CHILD|- PAGE ADDRESS} a cell of the sheet editor, calculation
+                               form or calculation book, as "editor ... cell" prints it
 
 Errors name the script line. The exit code is 0 only when the script ran to its end
 without an unexpected message, error or window, and every queued answer was used.
@@ -1128,7 +1145,7 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         throw EScriptError(Where + ": неизвестный ответ: " + Line.Rest);
     } else if (V == "expect-error") {
         FUser->Queue({TUserAnswer::akError, 0, Line.Rest, Line.Number});
-    } else if (V == "fail" || V == "lose") {
+    } else if (V == "fail" || V == "lose" || V == "lose-all") {
         const auto [Count, Text] = SplitWord(Line.Rest);
         const int Nth = std::atoi(Count.c_str());
         if (Nth <= 0)
@@ -1137,7 +1154,8 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         if (V == "fail")
             FChannel->FailRequest(Nth, std::move(Message));
         else
-            FChannel->LoseReply(Nth, std::move(Message));
+            FChannel->LoseReply(Nth, std::move(Message),
+                                V == "lose" ? 1 : RequestKeys::MaxDeliveries);
     } else if (V == "records") {
         PrintRecords(Line);
     } else if (V == "request") {

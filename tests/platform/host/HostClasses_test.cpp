@@ -69,6 +69,29 @@ TEST_F(HostClassesTest, TheTemplatePickerListsTheCategoriesAskedForAndHandsBackT
     Server.ExpectRequests({R"(<REFERENCE ref_name="SP_DOC_TEMPLATE" action="list"/>)"});
 }
 
+TEST_F(HostClassesTest, TheCategoryPickerListsTheSubsystemsCategoriesAndHandsBackTheChoice) {
+    Server.On().RefName("SP_CATEGORY").Action("list").Reply(
+        R"(<LIST ref_name="SP_CATEGORY" RECORD_COUNT="3"><SP_CATEGORY ID="401" CAPTION="Общие"/>)"
+        R"(<SP_CATEGORY ID="402" CAPTION="ИБР" SUBSYSTYPE="4"/><SP_CATEGORY ID="404" CAPTION="Дотации" SUBSYSTYPE="2"/></LIST>)");
+    ComPtr<IReference> Picker =
+        Kernel.CreateChildObject("SP_CATEGORY", Opener.Get(), "refedit_edtCategory_SP_CATEGORY",
+                                 "SUBSYSTYPE=2,SUBSYSTYPENOTENABLE=0");
+    ASSERT_TRUE(Picker);
+    std::vector<std::string> Listed;
+    User.AnswerModal("TfrmSpCategoryList", [&](TCustomForm& F) {
+        auto& List = dynamic_cast<TfrmSpCategoryList&>(F);
+        for (List.cds->First(); !List.cds->Eof(); List.cds->Next())
+            Listed.push_back(List.cds->FieldByName("CAPTION")->AsString());
+        EXPECT_TRUE(List.Select("ID", Variant(std::string("404"))));
+        List.SelectAction->Execute();
+        return mrNone;
+    });
+    Picker->Show();
+    EXPECT_THAT(Listed, ElementsAre("Общие", "Дотации"));
+    EXPECT_THAT(Journal.Events, ElementsAre("0 refedit_edtCategory_SP_CATEGORY ID=404"));
+    EXPECT_EQ(VarToStr(Picker->Get_FieldValues("CAPTION")), "Дотации");
+}
+
 TEST_F(HostClassesTest, ClosingThePickerWithoutAChoiceReleasesIt) {
     Server.On().RefName("SP_DOC_TEMPLATE").Action("list").Reply(Templates);
     ComPtr<IReference> Picker =

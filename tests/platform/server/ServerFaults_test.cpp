@@ -18,8 +18,13 @@ using ::testing::ElementsAre;
 class TEcho : public IServerChannel {
 public:
     std::vector<std::string> Seen;
+    std::vector<std::string> Keys;
     std::string Execute(const std::string& RequestXml) override {
+        return Deliver(RequestXml, TRequestEnvelope{});
+    }
+    std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) override {
         Seen.push_back(RequestXml);
+        Keys.push_back(Envelope.Session + "/" + Envelope.Key);
         if (RequestXml == "<BAD/>")
             throw ENError("0300 Неверный запрос");
         return "<OK/>";
@@ -40,6 +45,8 @@ TEST(FaultingChannel, RefusesTheNthRequestOnceAndPassesTheOthers) {
     try {
         Channel.Execute("<C/>");
         ADD_FAILURE() << "the second request passed";
+    } catch (const ETransportError&) {
+        ADD_FAILURE() << "a refusal is the server's answer, not a lost connection";
     } catch (const ENError& E) {
         EXPECT_EQ(E.Code(), 3001);
         EXPECT_EQ(E.Message(), "3001 Нет связи с базой");
@@ -70,7 +77,7 @@ TEST(FaultingChannel, LosesTheReplyOfTheNthRequestAfterTheServerCarriedItOut) {
     try {
         Channel.Execute("<B/>");
         ADD_FAILURE() << "the reply of the second request arrived";
-    } catch (const ENError& E) {
+    } catch (const ETransportError& E) {
         EXPECT_EQ(E.Message(), "0500 Нет ответа сервера");
     }
     EXPECT_EQ(Channel.Execute("<C/>"), "<OK/>");
@@ -91,6 +98,25 @@ TEST(FaultingChannel, LosesTheReplyOfTheNthRequestAfterTheServerCarriedItOut) {
     Channel.FailRequest(1, "0500 Отказ");
     EXPECT_THROW(Channel.Execute("<D/>"), ENError);
     EXPECT_EQ(Server->Seen.back(), "<BAD/>");
+}
+
+TEST(FaultingChannel, LosesTheRepliesOfTheNextDeliveriesOfTheLostCall) {
+    const auto Server = std::make_shared<TEcho>();
+    TFaultingChannel Channel(Server);
+    std::vector<std::string> Repeated;
+    Channel.SetOnRepeat([&](const std::string& Request) { Repeated.push_back(Request); });
+    const TRequestEnvelope Call{"s1", "7"};
+    const TRequestEnvelope OtherSession{"s2", "7"};
+    Channel.LoseReply(1, "0500 Нет ответа сервера", 2);
+    EXPECT_THROW(Channel.Deliver("<A/>", Call), ETransportError);
+    EXPECT_TRUE(Channel.Pending());
+    EXPECT_EQ(Channel.Deliver("<B/>", OtherSession), "<OK/>") << "another session's call";
+    EXPECT_THROW(Channel.Deliver("<A/>", Call), ETransportError);
+    EXPECT_FALSE(Channel.Pending());
+    EXPECT_EQ(Channel.Deliver("<A/>", Call), "<OK/>");
+    EXPECT_THAT(Server->Seen, ElementsAre("<A/>", "<B/>", "<A/>", "<A/>"));
+    EXPECT_THAT(Server->Keys, ElementsAre("s1/7", "s2/7", "s1/7", "s1/7")) << "the envelope passes";
+    EXPECT_THAT(Repeated, ElementsAre("<A/>", "<A/>"));
 }
 
 } // namespace
