@@ -667,11 +667,13 @@ void TNDataStore::SetValue(int Row, int FieldIndex, TFieldData Value) {
     // No unique key can break: the row is packed anew with the other values as they are.
     if (!Current.Equals(FieldIndex, Value)) {
         InvalidateIndexesOn(FieldIndex);
-        std::vector<NPackedRow::TValueIn> Values;
-        Current.AppendValues(Values);
-        Values.resize(FPackKinds.size());
-        Values[static_cast<size_t>(FieldIndex)] = NPackedRow::TValueIn::Of(Value);
-        Current = TNPackedRow::Pack(Values, FPackKinds);
+        if (FieldIndex < Current.ColumnCount()) {
+            Current = Current.With(FieldIndex, Value, FPackKinds[static_cast<size_t>(FieldIndex)]);
+        } else {
+            std::vector<TFieldData> Values = GetRowData(Row);
+            Values[static_cast<size_t>(FieldIndex)] = std::move(Value);
+            Current = Pack(Values);
+        }
     }
     Changed(TNChange::ncRowValues, Row);
 }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace NPackedRow {
 
@@ -313,6 +314,83 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     }
     if (SlotBytes != 0)
         std::memcpy(Base + First, Slots, SlotBytes);
+    return Row;
+}
+
+TNPackedRow TNPackedRow::With(int Column, const TFieldData& Value, TPackKind Kind) const {
+    const int Count = ColumnCount();
+    if (Column < 0 || Column >= Count)
+        throw std::out_of_range("TNPackedRow::With");
+    const TValueIn In = TValueIn::Of(Value);
+    thread_local std::vector<uint8_t> SlotRoom;
+    const bool NewPresent = In.State == TValueIn::Text;
+    uint8_t* const NewSlot = Room(SlotRoom, NewPresent ? SlotBound(In) : 0);
+    const size_t NewLen = NewPresent ? static_cast<size_t>(PutSlot(NewSlot, In, Kind) - NewSlot) : 0;
+
+    const THeader& Old = Header();
+    const size_t Words = this->Words();
+    const size_t Fixed = sizeof(THeader) + Words * 20;
+    const uint8_t* const OldFirst = Bytes0() + Fixed + Old.Present * (Old.WideOffsets ? 4 : 2);
+    const uint8_t* const OldEnd = Bytes0() + Old.Size;
+    const bool OldPresent = Bit(PresentBits(), Column);
+    const uint32_t K = Rank(Column);
+    const uint8_t* const At = K < Old.Present ? Slot(K) : OldEnd;
+    const size_t OldLen = OldPresent ? SlotSize(At) : 0;
+    const size_t PrefixLen = static_cast<size_t>(At - OldFirst);
+    const size_t SuffixLen = static_cast<size_t>(OldEnd - At) - OldLen;
+
+    const size_t Present = Old.Present - OldPresent + NewPresent;
+    const size_t SlotBytes = PrefixLen + NewLen + SuffixLen;
+    const bool Wide = Fixed + Present * 2 + SlotBytes > 0xFFFF;
+    const size_t OffsetBytes = Present * (Wide ? 4 : 2);
+    const size_t Size = Fixed + OffsetBytes + SlotBytes;
+    const size_t BlockWords = (Size + 7) / 8;
+    TNPackedRow Row;
+    Row.FBlock.reset(new uint64_t[BlockWords]);
+    Row.FBlock[BlockWords - 1] = 0;
+    uint8_t* const Base = reinterpret_cast<uint8_t*>(Row.FBlock.get());
+    const THeader Header{static_cast<uint32_t>(Size), Old.Columns, static_cast<uint32_t>(Present),
+                         Wide ? 1u : 0u};
+    std::memcpy(Base, &Header, sizeof Header);
+    uint64_t* const Bits = Row.FBlock.get() + sizeof(THeader) / 8;
+    std::memcpy(Bits, NotNullBits(), 2 * Words * 8);
+    const uint64_t Mask = uint64_t(1) << (Column % 64);
+    const size_t W = static_cast<size_t>(Column / 64);
+    Bits[W] = In.State == TValueIn::Null ? Bits[W] & ~Mask : Bits[W] | Mask;
+    Bits[Words + W] = NewPresent ? Bits[Words + W] | Mask : Bits[Words + W] & ~Mask;
+    uint8_t* const Before = Base + sizeof Header + 2 * Words * 8;
+    uint32_t Running = 0;
+    for (size_t I = 0; I < Words; ++I) {
+        std::memcpy(Before + 4 * I, &Running, 4);
+        Running += static_cast<uint32_t>(std::popcount(Bits[Words + I]));
+    }
+    // The slots move as a whole: those before the column's by the change of the
+    // offsets' room, those after it also by the change of its slot's length.
+    uint8_t* const Offsets = Base + Fixed;
+    const size_t First = Fixed + OffsetBytes;
+    const auto PutOffset = [&](size_t Index, size_t Offset) {
+        if (Wide) {
+            const uint32_t Long = static_cast<uint32_t>(Offset);
+            std::memcpy(Offsets + 4 * Index, &Long, 4);
+        } else {
+            const uint16_t Short = static_cast<uint16_t>(Offset);
+            std::memcpy(Offsets + 2 * Index, &Short, 2);
+        }
+    };
+    const auto OldOffset = [&](uint32_t Index) { return static_cast<size_t>(Slot(Index) - OldFirst); };
+    size_t Index = 0;
+    for (uint32_t I = 0; I < K; ++I)
+        PutOffset(Index++, First + OldOffset(I));
+    if (NewPresent)
+        PutOffset(Index++, First + PrefixLen);
+    for (uint32_t I = K + OldPresent; I < Old.Present; ++I)
+        PutOffset(Index++, First + OldOffset(I) - OldLen + NewLen);
+    uint8_t* Out = Base + First;
+    std::memcpy(Out, OldFirst, PrefixLen);
+    if (NewLen != 0)
+        std::memcpy(Out + PrefixLen, NewSlot, NewLen);
+    if (SuffixLen != 0)
+        std::memcpy(Out + PrefixLen + NewLen, At + OldLen, SuffixLen);
     return Row;
 }
 

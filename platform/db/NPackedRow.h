@@ -77,6 +77,9 @@ public:
     static TNPackedRow Pack(const std::vector<TFieldData>& Values,
                             const std::vector<NPackedRow::TPackKind>& Kinds);
 
+    // This row with one column's value replaced (Column below ColumnCount()).
+    TNPackedRow With(int Column, const TFieldData& Value, NPackedRow::TPackKind Kind) const;
+
     int ColumnCount() const { return FBlock ? static_cast<int>(Header().Columns) : 0; }
     TFieldData Get(int Column) const;
     bool IsNull(int Column) const {

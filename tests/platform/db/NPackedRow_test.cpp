@@ -142,6 +142,49 @@ TEST(NPackedRowTest, WideRowsAndLongTexts) {
     EXPECT_EQ(wide.Get(199).Text, "last");
 }
 
+TEST(NPackedRowTest, OneValueReplacedKeepsTheOthers) {
+    std::vector<TFieldData> values(150);
+    std::vector<TPackKind> kinds(150, TPackKind::Number);
+    for (size_t c = 0; c < values.size(); c += 3)
+        values[c] = Text(std::to_string(c * 7) + ".5");
+    kinds[10] = TPackKind::Text;
+    TNPackedRow row = TNPackedRow::Pack(values, kinds);
+    const std::string huge(70000, 'x');
+    struct Case {
+        const char* name;
+        int column;
+        TFieldData value;
+    };
+    const Case cases[] = {
+        {"a number in the first word", 0, Text("12")},
+        {"null to a number", 1, Text("-4")},
+        {"a number to null", 3, TFieldData{}},
+        {"null to empty", 2, Text("")},
+        {"empty to text", 2, Text("слово")},
+        {"a text column", 10, Text("10")},
+        {"past the first word", 70, Text("1E5")},
+        {"the last column", 149, Text("last")},
+        {"a text past 64 KB", 64, Text(huge)},
+        {"after the huge text", 100, Text("3.25")},
+        {"before the huge text", 5, Text("5")},
+        {"back under 64 KB", 64, Text("small")},
+        {"the first column to null", 0, TFieldData{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row = row.With(c.column, c.value, kinds[static_cast<size_t>(c.column)]);
+        values[static_cast<size_t>(c.column)] = c.value;
+        ASSERT_EQ(row.Unpack(), values);
+        for (size_t col = 0; col < values.size(); ++col)
+            ASSERT_EQ(row.Get(static_cast<int>(col)), values[col]) << col;
+    }
+    TDecimal d;
+    EXPECT_FALSE(row.GetDecimal(10, d)) << "a text column keeps its text";
+    EXPECT_TRUE(row.GetDecimal(100, d));
+    EXPECT_EQ(d.Mantissa, 325);
+    EXPECT_THROW(row.With(150, Text("x"), TPackKind::Text), std::out_of_range);
+}
+
 // A store of each field kind.
 class PackedStoreTest : public ::testing::Test {
 protected:
