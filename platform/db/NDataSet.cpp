@@ -18,18 +18,9 @@ using DbDetail::SplitNames;
 enum class TSortKind { Number, Text, Raw };
 
 TSortKind SortKindOf(TFieldType DataType) {
-    switch (DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftBoolean:
+    if (DbDetail::IsNumberType(DataType))
         return TSortKind::Number;
+    switch (DataType) {
     case ftDate:
     case ftTime:
     case ftDateTime:

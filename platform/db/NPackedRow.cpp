@@ -1,5 +1,7 @@
 #include "platform/db/NPackedRow.h"
 
+#include "platform/db/DbDetail.h"
+
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -123,21 +125,7 @@ template <class T> T* Room(std::vector<T>& Scratch, size_t Count) {
 } // namespace
 
 TPackKind PackKindOf(TFieldType DataType) {
-    switch (DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-        return TPackKind::Number;
-    default:
-        return TPackKind::Text;
-    }
+    return DbDetail::IsNumberType(DataType) ? TPackKind::Number : TPackKind::Text;
 }
 
 TValueIn TValueIn::Of(const TFieldData& Data) {
