@@ -216,6 +216,11 @@ public:
         return Guarded(
             [&] { InstallSystemContext(BudgetID, WorkYear, WorkDate, SysParams, Rights); });
     }
+    HRESULT SetSysParam(const std::string& Name, const std::string& Value) override {
+        if (Name.empty())
+            return E_INVALIDARG;
+        return Guarded([&] { SysDM().SetSysParam(Name, Value); });
+    }
     HRESULT FormCommand(const std::string& FormCaption, const std::string& Command,
                         const std::string& Argument, std::string& Result) override {
         return Reported([&] { return FormCommands::Run(FormCaption, Command, Argument); },

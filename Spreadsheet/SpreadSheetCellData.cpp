@@ -80,6 +80,87 @@ std::vector<std::pair<std::string, std::string>> ColumnLines(const std::string& 
     return Lines;
 }
 
+bool IsIDChar(char C) {
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+}
+
+bool IsCellReference(const std::string& Word) {
+    const size_t Digits = Word.find_first_of("0123456789");
+    return Digits > 0 && Digits != std::string::npos &&
+           Word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == Digits &&
+           Word.find_first_not_of("0123456789", Digits) == std::string::npos;
+}
+
+// A converted formula in the stored sheet's notation, or none when one of its
+// references is no cell of the view (a book cell the conversion did not find).
+// References become absolute, since a row formula is moved down to its row
+// as a column formula is; the total of a column is its cell on the totals page.
+std::optional<std::string> SheetFormula(const std::string& Formula) {
+    static const std::string TotalOpen = "SUM(COLUMN(", TotalClose = "))";
+    std::string Text;
+    for (size_t At = 0; At < Formula.size();) {
+        if (Formula[At] == '"') { // a text constant, as it is
+            const size_t End = Formula.find('"', At + 1);
+            const size_t Next = End == std::string::npos ? Formula.size() : End + 1;
+            Text.append(Formula, At, Next - At);
+            At = Next;
+            continue;
+        }
+        if (!IsIDChar(Formula[At])) {
+            Text += Formula[At++];
+            continue;
+        }
+        size_t End = At;
+        while (End < Formula.size() && IsIDChar(Formula[End]))
+            ++End;
+        const std::string Word = Formula.substr(At, End - At);
+        At = End;
+        const auto Place = CellOfID(Word);
+        if (!Place) {
+            if (IsCellReference(Word) && Formula.compare(At, 1, "(") != 0)
+                return std::nullopt;
+            Text += Word;
+            continue;
+        }
+        const std::string Letters = CCUtils::ColumnIndexToLetters(Place->first);
+        if (Text.ends_with(TotalOpen) && Formula.compare(At, TotalClose.size(), TotalClose) == 0) {
+            Text.resize(Text.size() - TotalOpen.size());
+            Text += "%PRIMARY_SHEET%_Итоги!$" + Letters + "$1";
+            At += TotalClose.size();
+        } else
+            Text += "$" + Letters + "$" + IntToStr(Place->second);
+    }
+    return "=" + Text;
+}
+
+// The row formulas of a stored sheet's columns put before those they had:
+// Formulas by column, each a list of row key = formula entries.
+std::string WithRowFormulas(const std::string& Stored,
+                            const std::map<int32_t, std::vector<std::string>>& Formulas) {
+    const XmlElement Root = Xmlutils::LoadFromXML(Stored);
+    for (const XmlElement& Coord :
+         Xmlutils::GetChildElements(Root.FirstChildElement("CELL_TEMPLATES"), "COORD")) {
+        const auto It = Formulas.find(StrToIntDef(Coord.GetAttribute("COLUMN"), -1));
+        if (It == Formulas.end())
+            continue;
+        TStringList Entries;
+        for (const std::string& Entry : It->second)
+            Entries.Add(Entry);
+        TStringList Held;
+        Held.SetCommaText(Coord.GetAttribute("ROWFORMULAS"));
+        for (int32_t I = 0; I < Held.Count(); ++I)
+            Entries.Add(Held[I]);
+        Coord.SetAttribute("ROWFORMULAS", Entries.CommaText());
+    }
+    // Calculated again, so that the stored values are the formulas' own.
+    TSpreadSheet Sheet(nullptr, true);
+    Sheet.LoadFromXML(Root);
+    const XmlElement Saved = Xmlutils::CreateDocumentWithRoot(StoredTag);
+    std::string Text;
+    Sheet.SaveToXML(Saved, Text);
+    return Text;
+}
+
 } // namespace
 
 namespace SpreadSheetCellData {
@@ -149,23 +230,37 @@ std::string FromCellData(const std::string& StoredSheet, const std::string& Cell
     const std::unique_ptr<TSpreadSheet> Sheet = LoadStored(StoredSheet);
     const TCCCellData Converted(Xmlutils::LoadFromXML(CellData));
     const std::string& Page = Sheet->PrimarySheet();
+    std::map<int32_t, std::vector<std::string>> RowFormulas;
     for (int32_t I = 0; I < Converted.Cells().Count(); ++I) {
         const TCCCell* Cell = Converted.Cells().Get(I);
         const auto Place = CellOfID(Cell->CC_GUID());
-        // A formula cell's amount is dropped by the conversion: the sheet's
-        // own coordinates compute it.
-        if (!Place || !Cell->Formula().empty() || Place->second > Sheet->RowCount())
+        if (!Place || Place->second > Sheet->RowCount())
             continue;
         const std::string Address = A1(Place->first, Place->second);
-        // Typing what the cell shows already would freeze a computed value.
-        if (Sheet->CellText(Page, Address) == Cell->Amount() || !Sheet->CellRefusal(Page, Address).empty())
+        if (!Sheet->CellRefusal(Page, Address).empty())
             continue;
-        Sheet->EnterCell(Page, Address, Cell->Amount());
+        if (!Cell->Formula().empty()) {
+            // A row formula of the cell's column keyed by its row; a column
+            // the sheet computes by its own formula keeps it, and a key a row
+            // formula cannot name (a comma or quote in it) keeps the value.
+            const TSSCoord* Column = Sheet->Columns().getByColumn(Place->first - 1);
+            const std::string Key = Sheet->RowKey(Place->second);
+            const auto Formula = SheetFormula(Cell->Formula());
+            if (Formula && Column != nullptr && Column->Formula().empty() && !Key.empty() &&
+                Key.find_first_of("\"=") == std::string::npos) {
+                RowFormulas[Place->first - 1].push_back(Key + "=" + *Formula);
+                Sheet->EnterCell(Page, Address, ""); // a value typed before would hide it
+            }
+            continue;
+        }
+        // Typing what the cell shows already would freeze a computed value.
+        if (Sheet->CellText(Page, Address) != Cell->Amount())
+            Sheet->EnterCell(Page, Address, Cell->Amount());
     }
     const XmlElement Root = Xmlutils::CreateDocumentWithRoot(StoredTag);
     std::string Text;
     Sheet->SaveToXML(Root, Text);
-    return Text;
+    return RowFormulas.empty() ? Text : WithRowFormulas(Text, RowFormulas);
 }
 
 } // namespace SpreadSheetCellData

@@ -20,8 +20,12 @@
 //   CC_GUID names the column letters and the row.
 // The way back types every converted amount into its cell as the user
 // would, so cells the sheet refuses (read-only and key columns) keep their
-// values; a converted formula is not carried, since the stored sheet
-// computes such columns by its own coordinates.
+// values. A converted formula becomes a row formula of its column, keyed by
+// the cell's row (its references absolute, a column total the column's cell
+// on the totals page), ahead of the column's own row formulas; it is dropped
+// when its column has a formula of its own (the sheet computes that column),
+// when it refers to a cell the view does not hold, or when the row's key
+// cannot be written as a row key.
 //
 // Owned by its owner; one per owner, keyed by the conversion's parameter
 // text. User-interface thread only.

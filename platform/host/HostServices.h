@@ -69,6 +69,11 @@ struct IZelcorHostServices : virtual IUnknown {
     // of names; they replace those granted).
     virtual HRESULT SetSystemContext(int64_t BudgetID, int32_t WorkYear, double WorkDate,
                                      const std::string& SysParams, const std::string& Rights) = 0;
+    // One system parameter changed within the session (the host has saved it):
+    // the library's system module holds Value under Name from now on. Unlike a
+    // new context it keeps the other parameters, the rights, the working
+    // context and the records the library has read, so open windows stay whole.
+    virtual HRESULT SetSysParam(const std::string& Name, const std::string& Value) = 0;
     // Drives a library form as its user would. The form is named by its
     // caption, its component name, or its object's name or class name (the
     // newest such form wins). Commands:

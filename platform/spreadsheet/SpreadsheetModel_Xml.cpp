@@ -50,10 +50,15 @@ void WriteValue(const XmlElement& E, const calc::Value& V) {
 void TSpreadSheetModel::ApplyParams(const std::string& ParamsText) {
     TStringList Given;
     Given.SetCommaText(ParamsText);
-    if (Given.IndexOfName("CELL_TEMPLATES") >= 0)
-        Columns.LoadFromString(Given, "CELL_TEMPLATES");
-    if (Given.IndexOfName("EXTRASECTION_TEMPLATES") >= 0)
-        Extra.LoadFromString(Given, "EXTRASECTION_TEMPLATES");
+    // The owner's templates lie over the sheet's own (its template's): what
+    // they say of a column or value is theirs, the rest stays, such as the
+    // template's budget column beside the owner's amount columns.
+    for (const auto& [Entry, Coords] :
+         {std::pair{"CELL_TEMPLATES", &Columns}, std::pair{"EXTRASECTION_TEMPLATES", &Extra}}) {
+        TSSCoords Owner;
+        if (Owner.LoadFromString(Given, Entry))
+            Coords->Overlay(Owner);
+    }
     for (int I = 0; I < Given.Count(); ++I) {
         const std::string Name = Given.Names(I);
         if (Name.empty() || Name == "CELL_TEMPLATES" || Name == "EXTRASECTION_TEMPLATES")

@@ -138,6 +138,32 @@ TSSCoord* TSSCoords::getByColumn(int32_t Column) const {
     return nullptr;
 }
 
+void TSSCoords::Overlay(const TSSCoords& Other) {
+    for (const auto& O : Other.FItems) {
+        TSSCoord* Base = getByColumn(O->Column());
+        if (Base == nullptr) {
+            Append(*O);
+            continue;
+        }
+        // A coordinate naming its caption or field describes the column whole.
+        if (!O->Caption().empty() || !O->AmountField().empty() || !O->BaseField().empty()) {
+            *Base = *O;
+            continue;
+        }
+        // One naming neither adds what it sets (formulas, function, style) to the column.
+        pugi::xml_document Document;
+        pugi::xml_node Merged = Document.append_child("COORD");
+        Base->WriteXml(Merged);
+        pugi::xml_node Given = Document.append_child("COORD");
+        O->WriteXml(Given);
+        for (const pugi::xml_attribute& A : Given.attributes()) {
+            pugi::xml_attribute Held = Merged.attribute(A.name());
+            (Held ? Held : Merged.append_attribute(A.name())).set_value(A.value());
+        }
+        *Base = TSSCoord::ReadXml(Merged);
+    }
+}
+
 void TSSCoords::WriteXml(pugi::xml_node Parent) const {
     for (const auto& C : FItems)
         C->WriteXml(Parent.append_child("COORD"));

@@ -146,6 +146,13 @@ public:
     // The first coordinate of that column; null when none.
     TSSCoord* getByColumn(int32_t Column) const;
     void Clear() { FItems.clear(); }
+    // Other's coordinates laid over these (an owner's over a template's), by
+    // column (or item), on this list's first coordinate of it: one with a
+    // caption or a field takes its place; one with neither sets only the
+    // properties it gives (those differing from their defaults), the
+    // column's others stay; one of a column not here is appended. Columns
+    // Other does not describe stay as they are.
+    void Overlay(const TSSCoords& Other);
 
     // Writes the list's text into List under Name (replacing an entry of that name).
     void SaveToString(TStrings& List, const std::string& Name) const;

@@ -478,6 +478,13 @@ TEST_F(HostSessionTest, SystemContextIsTheLibrarysOwn) {
     }
 }
 
+// A changed parameter reaches the library by name; a nameless one is refused.
+TEST_F(HostSessionTest, ASystemParameterIsChangedByName) {
+    EXPECT_EQ(Services->SetSysParam("zelcor.armchecks", "1"), S_OK);
+    EXPECT_EQ(Services->SetSysParam("zelcor.armchecks", ""), S_OK);
+    EXPECT_EQ(Services->SetSysParam("", "1"), E_INVALIDARG);
+}
+
 // A form command names what it could not find; the form stays as it was.
 TEST_F(HostSessionTest, FormCommandsDriveTheFormAndNameWhatIsMissing) {
     InstallHostServices();

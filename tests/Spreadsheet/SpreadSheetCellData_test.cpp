@@ -98,8 +98,8 @@ TEST_F(SpreadSheetCellDataTest, ASubventionBookComesBackIntoTheDocumentsSheet) {
     };
     const Case cases[] = {
         {"a value of the book is typed in", "B1", "1500"},
-        // "=F5*2": a formula the sheet's own coordinates compute.
-        {"a formula leaves the cell as it was", "B2", "8"},
+        // "=F5*2": twice the first budget's value, as the book had it.
+        {"a formula of the book computes its cell", "B2", "3000"},
         {"the key stays", "A1", "101"},
     };
     for (const Case& c : cases) {
@@ -107,6 +107,7 @@ TEST_F(SpreadSheetCellDataTest, ASubventionBookComesBackIntoTheDocumentsSheet) {
         EXPECT_EQ(Text(Stored, c.address), c.text);
     }
     EXPECT_NE(Stored.find("<C COL=\"1\" V=\"1500\" U=\"1\"/>"), std::string::npos) << Stored;
+    EXPECT_NE(Stored.find("ROWFORMULAS=\"102==$B$1*2\""), std::string::npos) << Stored;
 }
 
 TEST_F(SpreadSheetCellDataTest, AGrantPartBookComesBackIntoThePartSheet) {
@@ -127,6 +128,58 @@ TEST_F(SpreadSheetCellDataTest, AGrantPartBookComesBackIntoThePartSheet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Text(Stored, c.address), c.text);
+    }
+}
+
+// Converted formulas on the way back: a cell's formula becomes its column's
+// row formula for its row, unless the sheet cannot compute it as written.
+TEST_F(SpreadSheetCellDataTest, AConvertedFormulaBecomesARowFormulaOfItsColumn) {
+    // Column B takes values, column C computes itself, column D takes values.
+    const std::string Sheet =
+        "<SPREADSHEET NAME=\"Лист\" KEY_FIELDS=\"ZC_BUDGET_ID\"><CELL_TEMPLATES>"
+        "<COORD COLUMN='0' CAPTION='Бюджет' KEYFIELD='ZC_BUDGET_ID'/>"
+        "<COORD COLUMN='1' CAPTION='Сумма' AMOUNTFIELD='SUMMA'/>"
+        "<COORD COLUMN='2' CAPTION='Втрое' AMOUNTFIELD='TRIPLE' FORMULA='=B1*3'/>"
+        "<COORD COLUMN='3' CAPTION='Доля' AMOUNTFIELD='SHARE' ROWFORMULAS='103=0'/>"
+        "</CELL_TEMPLATES><ROWS><ROW KEY=\"101\"><C COL=\"0\" V=\"101\"/><C COL=\"1\" V=\"10\"/></ROW>"
+        "<ROW KEY=\"102\"><C COL=\"0\" V=\"102\"/><C COL=\"1\" V=\"30\"/><C COL=\"3\" V=\"5\" U=\"1\"/></ROW>"
+        "</ROWS></SPREADSHEET>";
+    const std::string B1 = "S00000002000000000000000000000001", B2 = "S00000002000000000000000000000002";
+    struct Case {
+        const char* name;
+        const char* id;      // of the converted cell
+        std::string formula; // the engine's
+        const char* address;
+        const char* text;       // the cell afterwards
+        const char* rowFormulas; // of its column, empty: none
+    };
+    const Case cases[] = {
+        {"a reference to another cell", "S00000004000000000000000000000002", B1 + "/" + B2, "D2", "0,333333333333333",
+         "102==$B$1/$B$2,103=0"},
+        {"the total of a column", "S00000004000000000000000000000001", B1 + "/SUM(COLUMN(" + B2 + "))", "D1", "0,25",
+         "101==$B$1/%PRIMARY_SHEET%_Итоги!$B$1,103=0"},
+        {"a book cell the conversion did not find", "S00000004000000000000000000000001", B1 + "+F5", "D1", "",
+         "103=0"},
+        // Not calculated again: the sheet computes the column when it opens.
+        {"a column computing itself", "S00000003000000000000000000000001", B2 + "*2", "C1", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCCCellData View(Xmlutils::LoadFromXML(SpreadSheetCellData::ToCellData(Sheet, {})));
+        bool Found = false;
+        for (int32_t I = 0; I < View.Cells().Count(); ++I)
+            if (TCCCell* Cell = View.Cells().Get(I); Cell->CC_GUID() == c.id) {
+                Cell->SetAmount("");
+                Cell->SetFormula(c.formula);
+                Found = true;
+            }
+        ASSERT_TRUE(Found);
+        const std::string Stored = SpreadSheetCellData::FromCellData(Sheet, View.XMLData().Xml());
+        EXPECT_EQ(Text(Stored, c.address), c.text) << Stored;
+        TSpreadSheet Back(nullptr, false);
+        Back.LoadFromXML(Xmlutils::LoadFromXML(Stored));
+        EXPECT_EQ(Back.Columns().getByColumn(c.address[0] - 'A')->RowFormulas(), c.rowFormulas);
+        EXPECT_EQ(Text(Stored, "B1"), "10") << "the other cells stay";
     }
 }
 

@@ -362,18 +362,32 @@ TEST_F(ZcHostTest, FailRefusesTheLibrarysNthRequestFromThenOn) {
     }
 }
 
+// A budget group's document with two budgets picked into its lines.
+const char* const GroupWithTwoBudgets = "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
+                                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
+                                        "notify\n";
+const char* const TwoBudgetNames = "    \"Бюджет Березовского муниципального района\"\n"
+                                   "    \"Бюджет Верхнеозерского муниципального района\"\n";
+
 TEST_F(ZcHostTest, StateAfterAPickersChoiceShowsTheNewRows) {
     TZcHost Host(Options, Out);
-    ASSERT_EQ(Run(Host, "document ZCBudgGroupDocument\nsetxml demo-budggroup.xml\n"
-                        "picker ZC_BUDGET zc_budget_ref MULTISELECT=1\nchoose 101,102\nselect\n"
-                        "notify\nstate\n"),
-              0)
-        << Out.str();
-    EXPECT_THAT(Out.str(), HasSubstr("  окно объекта: Редактирование группы \"03\"\n"
-                                     "    edt_Code=03\n"
-                                     "    edt_Caption=Получатели субсидий на дорожную деятельность\n"
-                                     "    \"Бюджет Березовского муниципального района\"\n"
-                                     "    \"Бюджет Верхнеозерского муниципального района\"\n"));
+    ASSERT_EQ(Run(Host, std::string(GroupWithTwoBudgets) + "state\n"), 0) << Out.str();
+    EXPECT_THAT(Out.str(), HasSubstr(std::string("  окно объекта: Редактирование группы \"03\"\n"
+                                                 "    edt_Code=03\n"
+                                                 "    edt_Caption=Получатели субсидий на дорожную деятельность\n") +
+                                     TwoBudgetNames));
+}
+
+// A parameter changed in the session is no new session: a window opened
+// before it keeps the reference records its lookup columns show.
+TEST_F(ZcHostTest, ASystemParameterSetInTheSessionLeavesTheOpenWindowsLookups) {
+    TZcHost Host(Options, Out);
+    ASSERT_EQ(Run(Host, std::string(GroupWithTwoBudgets) + "sysparam zelcor.armchecks 1\nstate\n"), 0) << Out.str();
+    const size_t Changed = Out.str().find("  системный параметр zelcor.armchecks = 1\n");
+    ASSERT_NE(Changed, std::string::npos) << Out.str();
+    EXPECT_THAT(Out.str().substr(Changed), HasSubstr(TwoBudgetNames));
+    EXPECT_EQ(Host.Server().ListRecords("SYSPARAM", {{"NAME", "zelcor.armchecks"}}).front().GetAttribute("VALUE"),
+              "1");
 }
 
 TEST_F(ZcHostTest, RecordFiltersTakeQuotedValues) {
@@ -544,8 +558,12 @@ TEST_F(ZcHostTest, GrantSessionOpensTheSeededGrantAndPrintsItsLines) {
     // part 1 left, the grant, the provision after it and the part's total.
     const size_t Sheet = Text.find("Часть 2: расчет дотаций (показан): Лист1 Лист1_Итоги БК\n");
     ASSERT_NE(Sheet, std::string::npos) << Text;
-    EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1!C1 = 0,825884\n  Лист1!E1 = 29825881,29\n"
+    // The budget names stand in the template's budget column beside the part's columns.
+    EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1!A1 = Бюджет Березовского муниципального района\n"
+                                              "  Лист1!C1 = 0,825884\n  Лист1!E1 = 29825881,29\n"
                                               "  Лист1!F1 = 0,815335\n  Лист1!G1 = 29825881,29\n"));
+    EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1!A2 = Бюджет Верхнеозерского муниципального района\n"
+                                              "  Лист1!A12 = Бюджет городского округа город Краснополье\n"));
     EXPECT_THAT(Text.substr(Sheet), HasSubstr("  Лист1_Итоги!G1 = 299999999,98\n"));
     EXPECT_THAT(Text, HasSubstr("итог: вторая часть в расчетном листе: 299 999 999,98\n"));
     // Saved with both parts' amounts and read back when the workstation opens again.

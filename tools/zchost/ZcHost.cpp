@@ -809,7 +809,7 @@ session script: one action per line; blank lines and lines starting with # are s
                                (CAPTION="Муниципальные районы", a quote inside doubled)
   request XML                  sends a raw request text to the server and prints the reply
   sysparam NAME VALUE          stores the system parameter NAME on the server and hands the
-                               library the system parameters again
+                               library its new value (open windows keep what they have read)
   set NAME=VALUE               the control NAME of the current object's form takes VALUE as its
                                user would type or choose it (edits, combo boxes)
   check NAME 1|0               checks or clears the check box NAME of the current object's form
@@ -1171,8 +1171,9 @@ void TZcHost::RunLine(const TLine& Line, const std::string& BaseDir) {
         Root.append_attribute("NAME") = Name.c_str();
         Root.append_child("SYSPARAM").append_child("PARAM_VALUE").text() = Value.c_str();
         FServer->Execute(ElementText(Root));
-        // The library holds the parameters it was handed: it is handed them again.
-        InstallSystemContext();
+        // A changed parameter, not a new session: the library keeps what it has read.
+        if (Failed(FServices->SetSysParam(Name, Value)))
+            throw Exception("Системный параметр не передан библиотеке: " + Name);
         FOut << "  системный параметр " << Name << " = " << Value << "\n";
     } else if (V == "set") {
         FormCommand(Line, "set", Line.Rest);

@@ -93,6 +93,36 @@ TEST(SscoordTest, KeyColumnsAndColumnsAreFoundByNumber) {
     EXPECT_EQ(OnlyDB.GetKeyFieldName(), "BUDGET_ID");
 }
 
+// An owner's columns over a template's: a column it names is its own, a bare
+// one only adds to the template's, and the columns it does not describe stay.
+TEST(SscoordTest, AnOwnersCoordinatesLieOverTheTemplatesByColumn) {
+    TSSCoords Template;
+    Template.Add(0, "Бюджет", "ZCBudget_LU", "").SetReadOnly(true);
+    TSSCoord& Provision = Template.Add(2, "Обеспеченность", "BUDGPROVISION_TOTAL", "");
+    Provision.SetReadOnly(true);
+    Provision.SetPropertyType(4);
+    Template.Add(3, "Трансферт", "NEGTRANSFERTAMOUNT_TOTAL", "");
+
+    TSSCoords Owner;
+    // Column 2 the user types in, whatever the template said of it.
+    Owner.Add(2, "Часть 2|Обеспеченность до дотации", "PART2_TOTAL", "").SetHideFooter(true);
+    // Only a block of row formulas on column 3: its caption and field stay.
+    Owner.Add(3).SetRowFormulas("\",5==0\"");
+    TSSCoord& Key = Owner.Add(1, "Уровень бюджета");
+    Key.SetKeyField("BUDGET_LEVEL");
+    Key.SetVisible(false);
+
+    Template.Overlay(Owner);
+    EXPECT_EQ(Template.Text(),
+              "<COORDS><COORD COLUMN='0' CAPTION='Бюджет' AMOUNTFIELD='ZCBudget_LU' READONLY='1'/>"
+              "<COORD COLUMN='2' CAPTION='Часть 2|Обеспеченность до дотации' AMOUNTFIELD='PART2_TOTAL' "
+              "HIDEFOOTER='1'/>"
+              "<COORD COLUMN='3' CAPTION='Трансферт' AMOUNTFIELD='NEGTRANSFERTAMOUNT_TOTAL' ROWFORMULAS='\",5==0\"'/>"
+              "<COORD COLUMN='1' CAPTION='Уровень бюджета' VISIBLE='0' KEYFIELD='BUDGET_LEVEL'/></COORDS>");
+    Template.Overlay(TSSCoords());
+    EXPECT_EQ(Template.Count(), 4);
+}
+
 TEST(SscoordTest, AMissingEntryGivesNoCoordinatesAndABrokenOneIsNamed) {
     TSSCoords Coords = EveryProperty();
     EXPECT_FALSE(Coords.LoadFromString("PARAMFIELDS=x", "CELL_TEMPLATES"));
