@@ -438,9 +438,11 @@ public:
     void InvalidateFooters() { ++FFooterGeneration; }
 
     // The footers still to compute, summed along a walk the caller makes over
-    // every record anyway (First to Eof, each read as the current one), so
-    // reading them after it takes no walk of their own: Add at each record,
-    // Finish after the last. A walk cut short, or footers invalidated
+    // every record anyway (First to Eof with the data set's controls
+    // disabled, each record read as the current one), so reading them after
+    // it takes no walk of their own: Add at each record, Finish after the
+    // last, and read them before enabling the controls again (the grid
+    // forgets its footers then). A walk cut short, or footers invalidated
     // meanwhile, leave them to be computed when read.
     class TFooterWalk {
     public:

@@ -167,7 +167,7 @@ struct TCellParams {
 TCellParams ReadCellParams(const std::string& Text) {
     TCellParams Params;
     bool FormatSeen = false, StyleSeen = false;
-    for (const std::string& Item : Classes::SplitDelimited(Text, ',', '"', false)) {
+    for (const std::string& Item : TStrings::SplitDelimited(Text, ',', '"', false)) {
         const size_t Sep = Item.find('=');
         if (Sep == std::string::npos)
             continue;

@@ -279,10 +279,39 @@ std::string TStrings::ComposeDelimited(char Delim, char Quote, bool Strict) cons
     return Result;
 }
 
+// The text is read as the runtime reads it, up to its first NUL.
+std::vector<std::string> TStrings::SplitDelimited(const std::string& Value, char Delim, char Quote,
+                                                  bool Strict) {
+    std::vector<std::string> Items;
+    const char* P = Value.c_str();
+    if (!Strict)
+        P = SkipSpaceOrControl(P);
+    while (*P != '\0') {
+        if (*P == Quote) {
+            Items.push_back(AnsiExtractQuotedStr(P, Quote));
+        } else {
+            const char* Start = P;
+            while (*P != '\0' && *P != Delim && (Strict || static_cast<unsigned char>(*P) > ' '))
+                ++P;
+            Items.emplace_back(Start, P);
+        }
+        if (!Strict)
+            P = SkipSpaceOrControl(P);
+        if (*P == Delim) {
+            if (P[1] == '\0')
+                Items.emplace_back();
+            ++P;
+            if (!Strict)
+                P = SkipSpaceOrControl(P);
+        }
+    }
+    return Items;
+}
+
 void TStrings::ParseDelimited(const std::string& Value, char Delim, char Quote, bool Strict) {
     TUpdateGuard Guard(*this);
     Clear();
-    for (const std::string& Item : Classes::SplitDelimited(Value, Delim, Quote, Strict))
+    for (const std::string& Item : SplitDelimited(Value, Delim, Quote, Strict))
         Add(Item);
 }
 
@@ -607,36 +636,3 @@ void TList::Sort(const TListSortCompare& Compare) {
 void TList::Clear() {
     FItems.clear();
 }
-
-namespace Classes {
-
-// The text is read as the runtime reads it, up to its first NUL.
-std::vector<std::string> SplitDelimited(const std::string& Value, char Delim, char Quote,
-                                        bool Strict) {
-    std::vector<std::string> Items;
-    const char* P = Value.c_str();
-    if (!Strict)
-        P = SkipSpaceOrControl(P);
-    while (*P != '\0') {
-        if (*P == Quote) {
-            Items.push_back(AnsiExtractQuotedStr(P, Quote));
-        } else {
-            const char* Start = P;
-            while (*P != '\0' && *P != Delim && (Strict || static_cast<unsigned char>(*P) > ' '))
-                ++P;
-            Items.emplace_back(Start, P);
-        }
-        if (!Strict)
-            P = SkipSpaceOrControl(P);
-        if (*P == Delim) {
-            if (P[1] == '\0')
-                Items.emplace_back();
-            ++P;
-            if (!Strict)
-                P = SkipSpaceOrControl(P);
-        }
-    }
-    return Items;
-}
-
-} // namespace Classes

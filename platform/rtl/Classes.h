@@ -94,6 +94,10 @@ public:
     void SetCommaText(const std::string& Value);
     std::string DelimitedText() const;
     void SetDelimitedText(const std::string& Value);
+    // The items a list would read from a delimited text (Strict as its
+    // StrictDelimiter; ',', '"' and not strict for comma text), without a list.
+    static std::vector<std::string> SplitDelimited(const std::string& Value, char Delim,
+                                                   char Quote, bool Strict);
     char Delimiter() const { return FDelimiter; }
     void SetDelimiter(char Value) { FDelimiter = Value; }
     char QuoteChar() const { return FQuoteChar; }
@@ -261,13 +265,3 @@ private:
 
     std::vector<TObject*> FItems;
 };
-
-namespace Classes {
-
-// The items of a delimited text as a string list reads it (Strict as its
-// StrictDelimiter; ',' and '"' not strict are its comma text), without a
-// list to hold them.
-std::vector<std::string> SplitDelimited(const std::string& Value, char Delim, char Quote,
-                                        bool Strict);
-
-} // namespace Classes

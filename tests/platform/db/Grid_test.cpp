@@ -8,6 +8,7 @@
 #include "platform/db/Dbutils.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
+#include "platform/rtl/ScopeGuards.h"
 #include "platform/xml/Xmlutils.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,28 @@ protected:
         Source->SetDataSet(DS);
         Grid->SetDataSource(Source);
     }
+
+    // Reopens the lines with a calculated field AMOUNT_X2 (twice AMOUNT)
+    // whose calculations CalcCalls counts.
+    void AddDoubledAmount() {
+        DS->Close();
+        for (const char* Name : {"ID", "CAPTION", "AMOUNT", "RATE"}) {
+            TField* F = NewFieldOfType(&Root, Store->FieldDefs().Find(Name)->DataType());
+            F->SetFieldName(Name);
+            F->SetDataSet(DS);
+        }
+        auto* Doubled = NewComponent<TBCDField>(&Root);
+        Doubled->SetFieldName("AMOUNT_X2");
+        Doubled->SetFieldKind(fkCalculated);
+        Doubled->SetDataSet(DS);
+        DS->OnCalcFields = [this](TDataSet* D) {
+            ++CalcCalls;
+            D->FieldByName("AMOUNT_X2")->SetAsCurrency(D->FieldByName("AMOUNT")->AsCurrency() * 2);
+        };
+        DS->Open();
+    }
+
+    int CalcCalls = 0;
 
     // Adds the three usual columns.
     void AddColumns() {
@@ -343,22 +366,7 @@ TEST_F(GridTest, FootersFollowEditsInsertsDeletesAndFilters) {
 // Every footer of the grid comes from one walk over the records: a
 // calculated field is computed once per record, however many columns sum it.
 TEST_F(GridTest, FootersOfSeveralColumnsShareOneWalk) {
-    DS->Close();
-    for (const char* Name : {"ID", "CAPTION", "AMOUNT", "RATE"}) {
-        TField* F = NewFieldOfType(&Root, Store->FieldDefs().Find(Name)->DataType());
-        F->SetFieldName(Name);
-        F->SetDataSet(DS);
-    }
-    auto* Doubled = NewComponent<TBCDField>(&Root);
-    Doubled->SetFieldName("AMOUNT_X2");
-    Doubled->SetFieldKind(fkCalculated);
-    Doubled->SetDataSet(DS);
-    int CalcCalls = 0;
-    DS->OnCalcFields = [&](TDataSet* D) {
-        ++CalcCalls;
-        D->FieldByName("AMOUNT_X2")->SetAsCurrency(D->FieldByName("AMOUNT")->AsCurrency() * 2);
-    };
-    DS->Open();
+    AddDoubledAmount();
     AddColumns();
     TColumnEh* Caption = Grid->Columns()[0];
     TColumnEh* Doubles = Dbutils::AddColumn(Grid, "AMOUNT_X2", fvtSum);
@@ -397,6 +405,44 @@ TEST_F(GridTest, FootersOfSeveralColumnsShareOneWalk) {
     EXPECT_EQ(Grid->GetFooterValue(0, Doubles), "46,5");
     EXPECT_EQ(Grid->GetFooterValue(0, Caption), "2");
     EXPECT_EQ(Grid->GetFooterValue(1, Caption), "23,25");
+}
+
+// A walk the caller makes anyway fills the footers: reading them then takes
+// no walk of their own, unless they were invalidated on the way.
+TEST_F(GridTest, FootersTakeTheirSumsFromTheCallersWalk) {
+    AddDoubledAmount();
+    AddColumns();
+    TColumnEh* Doubles = Dbutils::AddColumn(Grid, "AMOUNT_X2", fvtSum);
+    Grid->Columns()[0]->Footer()->SetValueType(fvtCount);
+    struct Case {
+        const char* name;
+        bool invalidated;
+        int ownWalkCalls;
+    };
+    const Case cases[] = {{"walked", false, 0}, {"invalidated on the way", true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->InvalidateFooters();
+        // As a report walks: the grid does not follow, and reads the footers
+        // before it does again.
+        TControlsDisabled<TDataSet> Controls(*DS);
+        TDBGridEh::TFooterWalk Walk(*Grid);
+        for (DS->First(); !DS->Eof(); DS->Next()) {
+            Walk.Add();
+            if (c.invalidated)
+                Grid->InvalidateFooters();
+        }
+        Walk.Finish();
+        CalcCalls = 0;
+        const FooterCase footers[] = {
+            {"sum over a calculated field", Doubles, 0, "247,5"},
+            {"sum of currency", Grid->Columns()[1], 0, "123,75"},
+            {"sum skips nulls", Grid->Columns()[2], 0, "3,25"},
+            {"count", Grid->Columns()[0], 0, "3"},
+        };
+        ExpectFooters(footers);
+        EXPECT_EQ(CalcCalls, c.ownWalkCalls);
+    }
 }
 
 TEST_F(GridTest, FootersOfAnEmptyGridAreNoughts) {
