@@ -109,11 +109,11 @@ public:
     explicit TLineAttributes(const TNDataStore& Store) : FStore(Store) {}
 
     void Start(int Row) {
-        const std::vector<TFieldData>& Data = FStore.GetRowData(Row);
-        FValues.assign(Data.size(), std::nullopt);
-        for (size_t F = 0; F < Data.size(); ++F)
-            if (!Data[F].Null)
-                FValues[F] = std::string_view(Data[F].Text);
+        FRow = FStore.GetRowData(Row);
+        FValues.assign(FRow.size(), std::nullopt);
+        for (size_t F = 0; F < FRow.size(); ++F)
+            if (!FRow[F].Null)
+                FValues[F] = std::string_view(FRow[F].Text);
         FAppended.clear();
         FTexts.clear();
     }
@@ -183,6 +183,8 @@ public:
 private:
     const TNDataStore& FStore;
     const TFormatSettings FPoint = FormatSettingsWithPoint();
+    // The row's values, which FValues views.
+    std::vector<TFieldData> FRow;
     std::vector<std::optional<std::string_view>> FValues;
     std::vector<std::pair<std::string_view, std::string_view>> FAppended;
     std::deque<std::string> FTexts;

@@ -248,8 +248,16 @@ void TField::Notification(TComponent* AComponent, TOperation Operation) {
         FLookupDataSet = nullptr;
 }
 
-const TFieldData& TField::Data() const {
+TFieldData TField::Data() const {
     return FDataSet != nullptr ? FDataSet->ReadFieldData(this) : NullData();
+}
+
+bool TField::IsNull() const {
+    return FDataSet == nullptr || FDataSet->ReadFieldIsNull(this);
+}
+
+bool TField::StoredCurrency(Currency& Value) const {
+    return FDataSet != nullptr && FDataSet->ReadStoredCurrency(this, Value);
 }
 
 void TField::SetData(TFieldData Value) {
@@ -874,7 +882,8 @@ void TBCDField::SetAsFloat(double Value) {
 
 Currency TBCDField::AsCurrency() const {
     Currency V;
-    GetValue(V);
+    if (!StoredCurrency(V))
+        GetValue(V);
     return V;
 }
 
@@ -922,7 +931,8 @@ void TFMTBCDField::SetAsFloat(double Value) {
     SetAsBCD(DoubleToBcd(Value));
 }
 Currency TFMTBCDField::AsCurrency() const {
-    return BcdToCurr(AsBCD());
+    Currency V;
+    return StoredCurrency(V) ? V : BcdToCurr(AsBCD());
 }
 void TFMTBCDField::SetAsCurrency(Currency Value) {
     SetAsBCD(CurrToBcd(Value));

@@ -188,10 +188,10 @@ public:
     // ---- Value of the current record ----
     // Setting outside edit or insert state raises EDatabaseError (calculated
     // and lookup fields are also set while the data set calculates).
-    bool IsNull() const { return Data().IsNullOrEmpty(); }
+    bool IsNull() const;
     void Clear() { SetData(TFieldData{}); }
     // The stored text and null flag, unconverted.
-    const TFieldData& Data() const;
+    TFieldData Data() const;
     void SetData(TFieldData Value);
 
     virtual std::string AsString() const;
@@ -249,6 +249,9 @@ protected:
     virtual void GetText(std::string& Text, bool DisplayText) const;
     // Stores a non-null text (the caller has put it in the stored form).
     void SetStoredText(std::string Value) { SetData(TFieldData{std::move(Value), false}); }
+    // The value as its source keeps it, when the source keeps it as an exact
+    // Currency (see TDataSet::InternalFieldCurrency); false: read the text.
+    bool StoredCurrency(Currency& Value) const;
     [[noreturn]] void AccessError(const std::string& TypeName) const;
     // Tells an open data set's controls that the field's look changed.
     void PropertyChanged(TDataEvent Event);
@@ -802,7 +805,16 @@ protected:
     virtual void InternalGetRecords(std::vector<int32_t>& Handles) = 0;
     virtual int64_t InternalRecordId(int32_t Handle) const = 0;
     // The stored value of a column of a record.
-    virtual const TFieldData& InternalFieldData(int32_t Handle, int FieldNo) const = 0;
+    virtual TFieldData InternalFieldData(int32_t Handle, int FieldNo) const = 0;
+    // Whether that value is null or empty, for sources that tell it without the text.
+    virtual bool InternalFieldIsNull(int32_t Handle, int FieldNo) const {
+        return InternalFieldData(Handle, FieldNo).IsNullOrEmpty();
+    }
+    // The value as Currency when the source keeps it as a number Currency
+    // holds exactly, the value its text reads as; false otherwise.
+    virtual bool InternalFieldCurrency(int32_t /*Handle*/, int /*FieldNo*/, Currency& /*Value*/) const {
+        return false;
+    }
     // Columns of a record: the size of the edit buffer.
     virtual int InternalColumnCount() const = 0;
     // Stores a record (Id -1: a new one) and returns its identifier.
@@ -855,7 +867,12 @@ private:
     static constexpr int32_t kNoHandle = -1;
 
     // Fields and buffers.
-    const TFieldData& ReadFieldData(const TField* Field) const;
+    TFieldData ReadFieldData(const TField* Field) const;
+    // The record a data field's value is read from in the source, or
+    // kNoHandle when it comes from a buffer or from nowhere.
+    int32_t SourceHandleOf(const TField* Field) const;
+    bool ReadFieldIsNull(const TField* Field) const;
+    bool ReadStoredCurrency(const TField* Field, Currency& Value) const;
     void WriteFieldData(TField* Field, TFieldData Value);
     void FieldListChanged();
     void AssignCalcIndexes();

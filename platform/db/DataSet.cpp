@@ -171,7 +171,29 @@ std::vector<TFieldData>& TDataSet::CalcBuffer() const {
     return FReadHandle != kNoHandle ? FAsideCalcBuffer : FCalcBuffer;
 }
 
-const TFieldData& TDataSet::ReadFieldData(const TField* Field) const {
+int32_t TDataSet::SourceHandleOf(const TField* Field) const {
+    if (Field->FFieldKind != fkData || Field->FFieldNo < 0)
+        return kNoHandle;
+    if (FReadHandle != kNoHandle)
+        return FReadHandle;
+    if (FEditActive || FState == dsInactive)
+        return kNoHandle;
+    EnsureView();
+    return CurrentHandle();
+}
+
+bool TDataSet::ReadFieldIsNull(const TField* Field) const {
+    const int32_t Handle = SourceHandleOf(Field);
+    return Handle != kNoHandle ? InternalFieldIsNull(Handle, Field->FFieldNo)
+                               : ReadFieldData(Field).IsNullOrEmpty();
+}
+
+bool TDataSet::ReadStoredCurrency(const TField* Field, Currency& Value) const {
+    const int32_t Handle = SourceHandleOf(Field);
+    return Handle != kNoHandle && InternalFieldCurrency(Handle, Field->FFieldNo, Value);
+}
+
+TFieldData TDataSet::ReadFieldData(const TField* Field) const {
     if (Field->FFieldKind != fkData) {
         if (FReadHandle == kNoHandle && !FEditActive && FState == dsBrowse) {
             EnsureView();

@@ -5,6 +5,24 @@
 
 namespace DbDetail {
 
+bool IsNumberType(TFieldType DataType) {
+    switch (DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftBoolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const TFormatSettings& PointSettings() {
     static const TFormatSettings Settings = [] {
         TFormatSettings S = RussianFormatSettings();

@@ -3,6 +3,7 @@
 // ";"-lists of names, the list-index error.
 // Internal to platform/db.
 
+#include "platform/db/DB.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <string>
@@ -17,6 +18,9 @@ const TFormatSettings& PointSettings();
 
 // The ";"-separated names of a list, blanks around each dropped, empties skipped.
 std::vector<std::string> SplitNames(std::string_view Names);
+
+// The types whose stored values are numbers: integers, Booleans, floats, currency, BCD.
+bool IsNumberType(TFieldType DataType);
 
 // EListError "List index out of bounds (N)".
 [[noreturn]] void ListIndexError(int Index);

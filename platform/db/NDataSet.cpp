@@ -18,18 +18,9 @@ using DbDetail::SplitNames;
 enum class TSortKind { Number, Text, Raw };
 
 TSortKind SortKindOf(TFieldType DataType) {
-    switch (DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftBoolean:
+    if (DbDetail::IsNumberType(DataType))
         return TSortKind::Number;
+    switch (DataType) {
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -44,7 +35,7 @@ TSortKind SortKindOf(TFieldType DataType) {
 struct TSortValue {
     uint8_t Rank = 0;
     double Number = 0;
-    const std::string* Text = nullptr;
+    std::string Text;
 };
 
 // A stored number in its plain form ("-12", "345.67"), read without the
@@ -60,15 +51,15 @@ bool PlainNumber(const std::string& Text, double& Value) {
     return Error == std::errc() && Ptr == End;
 }
 
-TSortValue SortValueOf(const TFieldData& Data, TSortKind Kind) {
+TSortValue SortValueOf(TFieldData Data, TSortKind Kind) {
     TSortValue Value;
-    Value.Text = &Data.Text;
     if (Data.IsNullOrEmpty())
         return Value;
+    Value.Text = std::move(Data.Text);
     Value.Rank = 2;
-    if (Kind == TSortKind::Number && !PlainNumber(Data.Text, Value.Number) &&
-        !TryStrToFloat(Data.Text, Value.Number, PointSettings()) &&
-        !TryStrToFloat(Data.Text, Value.Number))
+    if (Kind == TSortKind::Number && !PlainNumber(Value.Text, Value.Number) &&
+        !TryStrToFloat(Value.Text, Value.Number, PointSettings()) &&
+        !TryStrToFloat(Value.Text, Value.Number))
         Value.Rank = 1;
     return Value;
 }
@@ -81,8 +72,8 @@ int CompareSortValues(const TSortValue& A, const TSortValue& B, TSortKind Kind) 
     if (A.Rank == 2 && Kind == TSortKind::Number)
         return A.Number < B.Number ? -1 : (B.Number < A.Number ? 1 : 0);
     if (Kind == TSortKind::Raw)
-        return A.Text->compare(*B.Text);
-    return AnsiCompareText(*A.Text, *B.Text);
+        return A.Text.compare(B.Text);
+    return AnsiCompareText(A.Text, B.Text);
 }
 
 } // namespace
@@ -246,8 +237,16 @@ int64_t TNDataSet::InternalRecordId(int32_t Handle) const {
     return FDataStore->GetRowID(Handle);
 }
 
-const TFieldData& TNDataSet::InternalFieldData(int32_t Handle, int FieldNo) const {
+TFieldData TNDataSet::InternalFieldData(int32_t Handle, int FieldNo) const {
     return FDataStore->GetData(Handle, FieldNo);
+}
+
+bool TNDataSet::InternalFieldIsNull(int32_t Handle, int FieldNo) const {
+    return FDataStore->IsNull(Handle, FieldNo);
+}
+
+bool TNDataSet::InternalFieldCurrency(int32_t Handle, int FieldNo, Currency& Value) const {
+    return FDataStore->GetCurrency(Handle, FieldNo, Value);
 }
 
 int TNDataSet::InternalColumnCount() const {

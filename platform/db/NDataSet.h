@@ -62,7 +62,9 @@ protected:
     void InternalClose() override;
     void InternalGetRecords(std::vector<int32_t>& Handles) override;
     int64_t InternalRecordId(int32_t Handle) const override;
-    const TFieldData& InternalFieldData(int32_t Handle, int FieldNo) const override;
+    TFieldData InternalFieldData(int32_t Handle, int FieldNo) const override;
+    bool InternalFieldIsNull(int32_t Handle, int FieldNo) const override;
+    bool InternalFieldCurrency(int32_t Handle, int FieldNo, Currency& Value) const override;
     int InternalColumnCount() const override;
     int64_t InternalPost(int64_t Id, const std::vector<TFieldData>& Buffer) override;
     void InternalDelete(int64_t Id) override;

@@ -276,7 +276,11 @@ std::string TNIndexDef::KeyOfValues(const std::vector<TFieldData>& Values) const
 }
 
 std::string TNIndexDef::KeyOfRow(int Row) const {
-    return KeyOfValues(FStore->FRows[static_cast<size_t>(Row)].Values);
+    const TNPackedRow& Values = FStore->FRows[static_cast<size_t>(Row)].Values;
+    std::string Key;
+    for (int Column : Columns())
+        AppendKey(Key, KeyKindOf(FStore->FFieldDefs.Items(Column)->DataType()), Values.Get(Column));
+    return Key;
 }
 
 std::string TNIndexDef::KeyOfTexts(const std::vector<std::string>& KeyValues) const {
@@ -519,12 +523,22 @@ void TNDataStore::StructureChanged(bool Head, int Added, int Deleted) {
             FHeadValues.clear();
         return;
     }
-    if (Added >= 0) {
-        for (TNRow& Row : FRows)
-            Row.Values.insert(Row.Values.begin() + Added, TFieldData{});
-    } else if (Deleted >= 0) {
-        for (TNRow& Row : FRows)
-            Row.Values.erase(Row.Values.begin() + Deleted);
+    FPackKinds.clear();
+    for (int I = 0; I < FFieldDefs.Count(); ++I)
+        FPackKinds.push_back(NPackedRow::PackKindOf(FFieldDefs.Items(I)->DataType()));
+    if (Added >= 0 || Deleted >= 0) {
+        const size_t Before = Added >= 0 ? FPackKinds.size() - 1 : FPackKinds.size() + 1;
+        std::vector<NPackedRow::TValueIn> Values;
+        for (TNRow& Row : FRows) {
+            Values.clear();
+            Row.Values.AppendValues(Values);
+            Values.resize(Before);
+            if (Added >= 0)
+                Values.insert(Values.begin() + Added, NPackedRow::TValueIn{});
+            else
+                Values.erase(Values.begin() + Deleted);
+            Row.Values = TNPackedRow::Pack(Values, FPackKinds);
+        }
     } else {
         FRows.clear();
     }
@@ -599,19 +613,34 @@ int TNDataStore::GetByRowID(int64_t RowID) const {
     return It != FRows.end() && It->RowID == RowID ? static_cast<int>(It - FRows.begin()) : -1;
 }
 
-const TFieldData& TNDataStore::GetData(int Row, int FieldIndex) const {
+TFieldData TNDataStore::GetData(int Row, int FieldIndex) const {
     CheckRow(Row);
     CheckField(FieldIndex);
-    return FRows[static_cast<size_t>(Row)].Values[static_cast<size_t>(FieldIndex)];
+    return FRows[static_cast<size_t>(Row)].Values.Get(FieldIndex);
 }
 
 std::string TNDataStore::GetAsString(int Row, int FieldIndex) const {
-    const TFieldData& Data = GetData(Row, FieldIndex);
-    return Data.Null ? std::string() : Data.Text;
+    return std::move(GetData(Row, FieldIndex).Text);
 }
 
 bool TNDataStore::IsNull(int Row, int FieldIndex) const {
-    return GetData(Row, FieldIndex).IsNullOrEmpty();
+    CheckRow(Row);
+    CheckField(FieldIndex);
+    return FRows[static_cast<size_t>(Row)].Values.IsNullOrEmpty(FieldIndex);
+}
+
+bool TNDataStore::GetCurrency(int Row, int FieldIndex, Currency& Value) const {
+    CheckRow(Row);
+    CheckField(FieldIndex);
+    NPackedRow::TDecimal Number;
+    if (!FRows[static_cast<size_t>(Row)].Values.GetDecimal(FieldIndex, Number) || Number.Scale > 4)
+        return false;
+    static constexpr int64_t Factors[] = {10000, 1000, 100, 10, 1};
+    const int64_t Factor = Factors[Number.Scale];
+    if (Number.Mantissa > INT64_MAX / Factor || Number.Mantissa < INT64_MIN / Factor)
+        return false;
+    Value = Currency::FromRaw(Number.Mantissa * Factor);
+    return true;
 }
 
 void TNDataStore::SetAsString(int Row, int FieldIndex, const std::string& Value) {
@@ -628,17 +657,24 @@ bool TNDataStore::InUniqueIndex(int Column) const {
 void TNDataStore::SetValue(int Row, int FieldIndex, TFieldData Value) {
     CheckRow(Row);
     CheckField(FieldIndex);
+    TNPackedRow& Current = FRows[static_cast<size_t>(Row)].Values;
     if (InUniqueIndex(FieldIndex)) {
-        std::vector<TFieldData> Values = FRows[static_cast<size_t>(Row)].Values;
+        std::vector<TFieldData> Values = Current.Unpack();
         Values[static_cast<size_t>(FieldIndex)] = std::move(Value);
-        SetRowData(Row, std::move(Values));
+        SetRowData(Row, Values);
         return;
     }
-    // No unique key can break: the value changes in place, without copying the row.
-    TFieldData& Current = FRows[static_cast<size_t>(Row)].Values[static_cast<size_t>(FieldIndex)];
-    if (!(Current == Value))
+    // No unique key can break: the row is packed anew with the other values as they are.
+    if (!Current.Equals(FieldIndex, Value)) {
         InvalidateIndexesOn(FieldIndex);
-    Current = std::move(Value);
+        if (FieldIndex < Current.ColumnCount()) {
+            Current = Current.With(FieldIndex, Value, FPackKinds[static_cast<size_t>(FieldIndex)]);
+        } else {
+            std::vector<TFieldData> Values = GetRowData(Row);
+            Values[static_cast<size_t>(FieldIndex)] = std::move(Value);
+            Current = Pack(Values);
+        }
+    }
     Changed(TNChange::ncRowValues, Row);
 }
 
@@ -670,9 +706,17 @@ void TNDataStore::CheckUnique(const std::vector<TFieldData>& Values, int ExceptR
     }
 }
 
-int TNDataStore::AppendRow(std::vector<TFieldData> Values) {
-    Values.resize(static_cast<size_t>(FFieldDefs.Count()));
-    FRows.push_back(TNRow{FNextRowID++, std::move(Values)});
+TNPackedRow TNDataStore::Pack(const std::vector<TFieldData>& Values) const {
+    if (Values.size() == FPackKinds.size())
+        return TNPackedRow::Pack(Values, FPackKinds);
+    std::vector<TFieldData> Whole(
+        Values.begin(), Values.begin() + std::ptrdiff_t(std::min(Values.size(), FPackKinds.size())));
+    Whole.resize(FPackKinds.size());
+    return TNPackedRow::Pack(Whole, FPackKinds);
+}
+
+int TNDataStore::AppendRow(const std::vector<TFieldData>& Values) {
+    FRows.push_back(TNRow{FNextRowID++, Pack(Values)});
     const int Row = GetRecordCount() - 1;
     RowsAppended(Row);
     return Row;
@@ -688,7 +732,7 @@ int TNDataStore::AddRow(const std::vector<std::string>& Items) {
 int TNDataStore::AddRowData(std::vector<TFieldData> Values) {
     Values.resize(static_cast<size_t>(FFieldDefs.Count()));
     CheckUnique(Values, -1);
-    const int Row = AppendRow(std::move(Values));
+    const int Row = AppendRow(Values);
     Changed(TNChange::ncRowAppended, Row);
     return Row;
 }
@@ -703,30 +747,31 @@ void TNDataStore::SetRowData(int Row, const std::vector<TFieldData>& Values) {
         return;
     }
     CheckUnique(Values, Row);
-    std::vector<TFieldData>& Current = FRows[static_cast<size_t>(Row)].Values;
-    Current.resize(Count);
-    // Value by value: what did not change is not copied, and the texts that
-    // did reuse the room of the ones they replace.
+    TNPackedRow& Current = FRows[static_cast<size_t>(Row)].Values;
+    // Only the indexes over changed values are rebuilt; an unchanged row is not packed again.
+    bool Any = false;
     for (size_t C = 0; C < Count; ++C)
-        if (!(Values[C] == Current[C])) {
+        if (!Current.Equals(static_cast<int>(C), Values[C])) {
             InvalidateIndexesOn(static_cast<int>(C));
-            Current[C] = Values[C];
+            Any = true;
         }
+    if (Any)
+        Current = Pack(Values);
     Changed(TNChange::ncRowValues, Row);
 }
 
-const std::vector<TFieldData>& TNDataStore::GetRowData(int Row) const {
+std::vector<TFieldData> TNDataStore::GetRowData(int Row) const {
     CheckRow(Row);
-    return FRows[static_cast<size_t>(Row)].Values;
+    std::vector<TFieldData> Values = FRows[static_cast<size_t>(Row)].Values.Unpack();
+    Values.resize(FPackKinds.size());
+    return Values;
 }
 
 void TNDataStore::AssignRows(std::vector<std::vector<TFieldData>> Rows) {
     FRows.clear();
     FRows.reserve(Rows.size());
-    for (std::vector<TFieldData>& Values : Rows) {
-        Values.resize(static_cast<size_t>(FFieldDefs.Count()));
-        FRows.push_back(TNRow{FNextRowID++, std::move(Values)});
-    }
+    for (const std::vector<TFieldData>& Values : Rows)
+        FRows.push_back(TNRow{FNextRowID++, Pack(Values)});
     InvalidateIndexes();
     Changed(TNChange::ncRows);
 }
@@ -749,9 +794,11 @@ void TNDataStore::ReadRows(const XmlElement& Container, std::string_view RowName
         int Field;
     };
     std::vector<TSlot> Slots;
+    // Views into the document, which outlives the reading.
+    std::vector<NPackedRow::TValueIn> Values;
     for (XmlElement Element = Container.FirstChildElement(RowName); Element;
          Element = Element.NextSiblingElement(RowName)) {
-        std::vector<TFieldData> Values(FieldCount);
+        Values.assign(FieldCount, NPackedRow::TValueIn{});
         size_t Place = 0;
         Element.ForEachAttribute([&](std::string_view Name, std::string_view Value) {
             int Field = -1;
@@ -764,14 +811,11 @@ void TNDataStore::ReadRows(const XmlElement& Container, std::string_view RowName
                 else
                     Slots.push_back(TSlot{std::string(Name), Field});
             }
-            if (Field >= 0) {
-                TFieldData& Data = Values[static_cast<size_t>(Field)];
-                Data.Text.assign(Value);
-                Data.Null = false;
-            }
+            if (Field >= 0)
+                Values[static_cast<size_t>(Field)] = NPackedRow::TValueIn::OfText(Value);
             ++Place;
         });
-        FRows.push_back(TNRow{FNextRowID++, std::move(Values)});
+        FRows.push_back(TNRow{FNextRowID++, TNPackedRow::Pack(Values, FPackKinds)});
     }
 }
 
@@ -824,7 +868,7 @@ int TNDataStore::AddXMLRow(const XmlElement& Element) {
 
 void TNDataStore::SetXMLRow(int Row, const XmlElement& Element) {
     CheckRow(Row);
-    std::vector<TFieldData> Values = FRows[static_cast<size_t>(Row)].Values;
+    std::vector<TFieldData> Values = GetRowData(Row);
     Element.ForEachAttribute([&](std::string_view Name, std::string_view Value) {
         const int Field = FFieldDefs.IndexOf(Name);
         if (Field >= 0)
@@ -839,25 +883,19 @@ void TNDataStore::GetXMLData(const XmlElement& Container, const std::string& Row
         if (!Value.Null)
             Container.SetAttribute(FHeadFieldDefs.Items(I)->Name(), Value.Text);
     }
-    const int FieldCount = FFieldDefs.Count();
     for (const TNRow& Row : FRows) {
         const XmlElement Element = Container.AppendElement(RowName);
-        for (int F = 0; F < FieldCount; ++F) {
-            const TFieldData& Value = Row.Values[static_cast<size_t>(F)];
-            if (!Value.Null)
-                Element.SetAttribute(FFieldDefs.FItems[static_cast<size_t>(F)]->Name(), Value.Text);
-        }
+        Row.Values.ForEachValue([&](int F, std::string_view Text) {
+            Element.SetAttribute(FFieldDefs.FItems[static_cast<size_t>(F)]->Name(), Text);
+        });
     }
 }
 
 void TNDataStore::GetXMLRow(int Row, const XmlElement& Element) const {
     CheckRow(Row);
-    const TNRow& Data = FRows[static_cast<size_t>(Row)];
-    for (int F = 0; F < FFieldDefs.Count(); ++F) {
-        const TFieldData& Value = Data.Values[static_cast<size_t>(F)];
-        if (!Value.Null)
-            Element.SetAttribute(FFieldDefs.Items(F)->Name(), Value.Text);
-    }
+    FRows[static_cast<size_t>(Row)].Values.ForEachValue([&](int F, std::string_view Text) {
+        Element.SetAttribute(FFieldDefs.Items(F)->Name(), Text);
+    });
 }
 
 // ---- Lookups ----
@@ -892,9 +930,8 @@ Variant TNDataStore::LookupValues(const std::string& ResultFields, const Variant
         const int Field = GetFieldIndex(Name);
         if (Field < 0)
             throw EDatabaseError("Field '" + Name + "' not found");
-        Values.push_back(
-            TypedValue(*FFieldDefs.Items(Field),
-                       FRows[static_cast<size_t>(Row)].Values[static_cast<size_t>(Field)]));
+        Values.push_back(TypedValue(*FFieldDefs.Items(Field),
+                                    FRows[static_cast<size_t>(Row)].Values.Get(Field)));
     }
     if (Values.size() == 1)
         return Values[0];

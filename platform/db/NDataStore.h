@@ -4,6 +4,7 @@
 // definitions, and the data sets that lie over it.
 
 #include "platform/db/DB.h"
+#include "platform/db/NPackedRow.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/Component.h"
@@ -204,7 +205,9 @@ using TNGetPrimaryIndexEvent = std::function<TNIndexDef*(TNDataStore* Sender)>;
 // The kernel's in-memory table. Owns its field definitions, head-field
 // definitions and values, index definitions and rows. Each row has a stable
 // row identifier (GetRowID / GetByRowID); row indexes shift when rows are
-// deleted. Values are texts with a null flag, as in record XML.
+// deleted. Values are texts with a null flag, as in record XML; a row keeps
+// them packed (TNPackedRow), numbers of numeric fields as numbers, and gives
+// back the very texts it was given.
 //
 // XML: a row is an element whose attributes, named after the fields, hold
 // the values. A null value writes no attribute and a missing attribute reads
@@ -290,7 +293,11 @@ public:
     // Empty text for null; EListError for a bad row or field index.
     std::string GetAsString(int Row, int FieldIndex) const;
     bool IsNull(int Row, int FieldIndex) const;
-    const TFieldData& GetData(int Row, int FieldIndex) const;
+    TFieldData GetData(int Row, int FieldIndex) const;
+    // The value as Currency without reading its text: true when it is kept
+    // as a number of at most four decimals within Currency's range (then it
+    // is the value its text reads as); false otherwise, null included.
+    bool GetCurrency(int Row, int FieldIndex, Currency& Value) const;
     void SetAsString(int Row, int FieldIndex, const std::string& Value);
     void SetNull(int Row, int FieldIndex);
     // Row Row for the binary-row routines; EListError for a bad row.
@@ -302,7 +309,7 @@ public:
     int AddRowData(std::vector<TFieldData> Values);
     void SetRowData(int Row, const std::vector<TFieldData>& Values);
     // The values of a row in field order; EListError for a bad row.
-    const std::vector<TFieldData>& GetRowData(int Row) const;
+    std::vector<TFieldData> GetRowData(int Row) const;
     // Replaces every row by Rows (values in field order, short rows completed
     // with nulls) as a bulk load does: unique indexes are not checked, head
     // values stay, the data sets hear of one change.
@@ -358,7 +365,7 @@ private:
 
     struct TNRow {
         int64_t RowID;
-        std::vector<TFieldData> Values;
+        TNPackedRow Values;
     };
 
     void CheckRow(int Row) const;
@@ -374,12 +381,15 @@ private:
     bool InUniqueIndex(int Column) const;
     // One value of a row: SetAsString and SetNull.
     void SetValue(int Row, int FieldIndex, TFieldData Value);
-    int AppendRow(std::vector<TFieldData> Values);
+    int AppendRow(const std::vector<TFieldData>& Values);
+    TNPackedRow Pack(const std::vector<TFieldData>& Values) const;
     std::vector<TFieldData> RowFromElement(const XmlElement& Element) const;
     void ReadRows(const XmlElement& Container, std::string_view RowName);
     TNIndexDef* KeyIndex() const;
 
     TNFieldDefs FFieldDefs;
+    // How each field's values are packed, in field order.
+    std::vector<NPackedRow::TPackKind> FPackKinds;
     TNFieldDefs FHeadFieldDefs;
     std::vector<TFieldData> FHeadValues;
     TNIndexDefs FIndexDefs;
