@@ -122,7 +122,7 @@ void TCCCellData::syncCellPatterns(TCCCells* Cells) {
     const auto PatternCount = static_cast<std::size_t>(Patterns.Count());
 
     std::vector<TCellType> PatternKinds;
-    std::unordered_map<std::string_view, int32_t> PatternByGUID;
+    std::unordered_map<std::string, int32_t> PatternByGUID;
     for (int32_t P = 0; P < Patterns.Count(); ++P) {
         PatternKinds.push_back(Patterns.Get(P)->getCellType());
         PatternByGUID.try_emplace(Patterns.Get(P)->CC_GUID(), P);

@@ -105,19 +105,19 @@ void TCCCellData::syncDimensions(TCCCells* Cells, bool PatternCells) {
         TCCDimensions& Dimensions = Target.Get(I)->Dimensions();
         for (int32_t J = 0; J < FSheetDimensions->Count(); ++J) {
             const TCCDimension* Sheet = FSheetDimensions->Get(J);
-            TCCDimension* Mine = Dimensions.findByName(Sheet->Name());
-            std::string Value;
+            TCCDimension* Mine = Dimensions.findByName(Sheet->SharedName());
+            TCCSharedText Value;
             if (Mine) {
-                Value = Mine->Value();
+                Value = Mine->SharedValue();
             } else {
                 if (Sheet->DimensionType() == dtColumn)
                     continue;
                 if (!PatternCells)
-                    Value = Sheet->Value();
+                    Value = Sheet->SharedValue();
                 Mine = Dimensions.Get(Dimensions.Add(std::make_unique<TCCDimension>()));
             }
             Mine->Assign(Sheet);
-            Mine->SetValue(Value);
+            Mine->SetValue(std::move(Value));
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -30,6 +31,133 @@ std::string NewCC_GUID() {
 
 } // namespace CCCell_Object
 
+// ---- TCCCellID ---------------------------------------------------------------
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Every cell read comes through here: a table rather than comparisons.
+struct THexValues {
+    constexpr THexValues() {
+        for (int C = 0; C < 256; ++C)
+            Of[C] = C >= '0' && C <= '9' ? static_cast<int8_t>(C - '0')
+                    : C >= 'A' && C <= 'F' ? static_cast<int8_t>(C - 'A' + 10)
+                                           : int8_t(-1);
+    }
+    int8_t Of[256] = {};
+};
+constexpr THexValues kHexValues;
+
+int HexValue(char C) {
+    return kHexValues.Of[static_cast<unsigned char>(C)];
+}
+
+} // namespace
+
+TCCCellID::TCCCellID(std::string_view Text) {
+    if (Text.empty())
+        return;
+    if (Text.size() == kPackedLength && Text[0] >= 'A' && Text[0] <= 'Z') {
+        unsigned char Bytes[sizeof FBytes];
+        bool Packed = true;
+        int Bad = 0;
+        for (std::size_t I = 0; I < sizeof Bytes; ++I) {
+            const int High = HexValue(Text[1 + 2 * I]);
+            const int Low = HexValue(Text[2 + 2 * I]);
+            Bad |= High | Low;
+            Bytes[I] = static_cast<unsigned char>(((High & 0xF) << 4) | (Low & 0xF));
+        }
+        Packed = Bad >= 0;
+        if (Packed) {
+            FLead = Text[0];
+            std::memcpy(FBytes, Bytes, sizeof FBytes);
+            return;
+        }
+    }
+    const std::string* Heap = new std::string(Text);
+    std::memcpy(FBytes, &Heap, sizeof Heap);
+}
+
+TCCCellID::TCCCellID(const TCCCellID& Other) {
+    if (const std::string* Text = Other.HeapText()) {
+        const std::string* Heap = new std::string(*Text);
+        std::memcpy(FBytes, &Heap, sizeof Heap);
+        return;
+    }
+    FLead = Other.FLead;
+    std::memcpy(FBytes, Other.FBytes, sizeof FBytes);
+}
+
+TCCCellID::TCCCellID(TCCCellID&& Other) noexcept : FLead(Other.FLead) {
+    std::memcpy(FBytes, Other.FBytes, sizeof FBytes);
+    Other.FLead = 0;
+    std::memset(Other.FBytes, 0, sizeof Other.FBytes);
+}
+
+TCCCellID& TCCCellID::operator=(const TCCCellID& Other) {
+    if (this != &Other)
+        *this = TCCCellID(Other);
+    return *this;
+}
+
+TCCCellID& TCCCellID::operator=(TCCCellID&& Other) noexcept {
+    if (this != &Other) {
+        Free();
+        FLead = Other.FLead;
+        std::memcpy(FBytes, Other.FBytes, sizeof FBytes);
+        Other.FLead = 0;
+        std::memset(Other.FBytes, 0, sizeof Other.FBytes);
+    }
+    return *this;
+}
+
+TCCCellID::~TCCCellID() {
+    Free();
+}
+
+void TCCCellID::Free() noexcept {
+    delete HeapText();
+    FLead = 0;
+    std::memset(FBytes, 0, sizeof FBytes);
+}
+
+const std::string* TCCCellID::HeapText() const {
+    if (FLead)
+        return nullptr;
+    const std::string* Heap = nullptr;
+    std::memcpy(&Heap, FBytes, sizeof Heap);
+    return Heap;
+}
+
+std::string_view TCCCellID::View(char (&Buffer)[kPackedLength]) const {
+    if (!FLead) {
+        const std::string* Heap = HeapText();
+        return Heap ? std::string_view(*Heap) : std::string_view();
+    }
+    Buffer[0] = FLead;
+    for (std::size_t I = 0; I < sizeof FBytes; ++I) {
+        Buffer[1 + 2 * I] = kHexDigits[FBytes[I] >> 4];
+        Buffer[2 + 2 * I] = kHexDigits[FBytes[I] & 0xF];
+    }
+    return std::string_view(Buffer, kPackedLength);
+}
+
+std::string TCCCellID::Text() const {
+    char Buffer[kPackedLength];
+    return std::string(View(Buffer));
+}
+
+bool operator==(const TCCCellID& A, const TCCCellID& B) {
+    if (A.FLead != B.FLead)
+        return false;
+    if (A.FLead)
+        return std::memcmp(A.FBytes, B.FBytes, sizeof A.FBytes) == 0;
+    const std::string* X = A.HeapText();
+    const std::string* Y = B.HeapText();
+    return (X ? std::string_view(*X) : std::string_view()) == (Y ? std::string_view(*Y) : std::string_view());
+}
+
 namespace {
 
 TCellType KindOf(const TCCDimensions& Dimensions) {
@@ -48,14 +176,6 @@ TCellType KindOf(const TCCDimensions& Dimensions) {
     return Extra ? ctExtraSection : (Total ? ctTotal : ctStandart);
 }
 
-void AppendComponent(std::string& Text, std::string_view Component) {
-    char Digits[20];
-    const auto End = std::to_chars(Digits, Digits + sizeof Digits, Component.size()).ptr;
-    Text.append(Digits, End);
-    Text += ':';
-    Text += Component;
-}
-
 uint64_t Mix(uint64_t X) {
     X ^= X >> 33;
     X *= 0xFF51AFD7ED558CCDull;
@@ -67,11 +187,10 @@ uint64_t Mix(uint64_t X) {
 
 // The distinct hashes of the name/value pairs of a set, sorted, into Pairs.
 void PairsOf(const TCCDimensions& Dimensions, std::vector<uint64_t>& Pairs) {
-    const std::hash<std::string_view> Hash;
     Pairs.clear();
     for (int32_t I = 0; I < Dimensions.Count(); ++I) {
         const TCCDimension* D = Dimensions.Get(I);
-        Pairs.push_back(Mix(Mix(Hash(D->Name())) + Hash(D->Value())));
+        Pairs.push_back(Mix(Mix(D->SharedName().Hash()) + D->SharedValue().Hash()));
     }
     std::sort(Pairs.begin(), Pairs.end());
     Pairs.erase(std::unique(Pairs.begin(), Pairs.end()), Pairs.end());
@@ -84,10 +203,16 @@ uint64_t SetKeyOf(const std::vector<uint64_t>& Pairs) {
     return Key;
 }
 
+// A shared text's identity as a fixed-size component of a key.
+void AppendIdentity(std::string& Key, const TCCSharedText& Text) {
+    const void* Identity = Text.Identity();
+    Key.append(reinterpret_cast<const char*>(&Identity), sizeof Identity);
+}
+
 // The full keys of the row part and of the column part of a cell's
-// dimensions (the sets RowDims and ColDims would copy), with every component
-// length-prefixed so that no two sets share one. Keeps its working room from
-// one cell to the next.
+// dimensions (the sets RowDims and ColDims would copy): the identities of
+// the names and values, fixed in size, so that no two sets share one while
+// the cells live. Keeps its working room from one cell to the next.
 class TPartKeys {
 public:
     // The key of Cell's column part (Columns) or row part.
@@ -100,8 +225,8 @@ public:
         CCDimension_Object::InKeyOrder(FPart, FOrdered, FPicks);
         FKey.clear();
         for (const TCCDimension* D : FOrdered) {
-            AppendComponent(FKey, D->Name());
-            AppendComponent(FKey, D->Value());
+            AppendIdentity(FKey, D->SharedName());
+            AppendIdentity(FKey, D->SharedValue());
         }
         return FKey;
     }
@@ -178,26 +303,29 @@ void TCCCell::Assign(const TPersistent* Source) {
     }
     FAmount = C->FAmount;
     FRare = C->FRare ? std::make_unique<TRare>(*C->FRare) : nullptr;
-    SetCC_GUID(C->FCC_GUID);
+    SetCellID(C->FCC_GUID);
     FDimensions.Assign(&C->FDimensions);
 }
 
 std::string TCCCell::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(),
-                             {"GUID: " + FCC_GUID, "Formula: " + Formula(), "VirginFormula: " + VirginFormula(),
+                             {"GUID: " + CC_GUID(), "Formula: " + Formula(), "VirginFormula: " + VirginFormula(),
                               "Amount: " + FAmount, "VirginAmount: " + VirginAmount(),
                               "Dimensions: $" + CCUtils::ObjectIdentity(&FDimensions)});
 }
 
-void TCCCell::SetCC_GUID(const std::string& Value) {
-    if (Value == FCC_GUID)
+void TCCCell::SetCC_GUID(std::string_view Value) {
+    SetCellID(TCCCellID(Value));
+}
+
+void TCCCell::SetCellID(TCCCellID New) {
+    if (New == FCC_GUID)
         return;
     // The owner's index reads the identifier in place: it takes the entry
-    // off before the text changes and puts it back after.
-    std::string New = Value;
+    // off before the identifier changes and puts it back after.
     if (FOwner)
         FOwner->CellGUIDChanging(this);
-    FCC_GUID.swap(New);
+    FCC_GUID = std::move(New);
     if (FOwner)
         FOwner->CellGUIDChanged(this);
 }
@@ -244,7 +372,7 @@ std::string TCCCell::getTotalRow() const {
 bool TCCCell::IsSimilarDimension(const TCCDimension& ADimension) const {
     for (int32_t I = 0; I < FDimensions.Count(); ++I) {
         const TCCDimension* D = FDimensions.Get(I);
-        if (D->Name() == ADimension.Name() && D->Value() == ADimension.Value())
+        if (D->SharedName() == ADimension.SharedName() && D->SharedValue() == ADimension.SharedValue())
             return true;
     }
     return false;
@@ -323,17 +451,17 @@ void TCCCell::loadFromXML(const XmlElement& XML) {
     static constexpr std::string_view Names[] = {"AMOUNT", "CALC", "CC_GUID", "FORMULA"};
     std::string_view Values[std::size(Names)];
     XML.GetAttributeViews(Names, Values);
-    std::string GUID = Values[2].empty() ? CCCell_Object::NewCC_GUID() : std::string(Values[2]);
+    TCCCellID GUID(Values[2].empty() ? std::string_view(CCCell_Object::NewCC_GUID()) : Values[2]);
     const TNameValue* Read = Overflow.empty() ? InPlace : Overflow.data();
     FAmount = Values[0];
     SetCalculatedValue(Values[1]);
-    SetCC_GUID(GUID);
+    SetCellID(std::move(GUID));
     SetFormula(Values[3]);
     FDimensions.Clear();
     FDimensions.Reserve(static_cast<int32_t>(ReadCount));
     for (std::size_t I = 0; I < ReadCount; ++I) {
-        auto D = std::make_unique<TCCDimension>(std::string(Read[I].Name));
-        D->SetValue(std::string(Read[I].Value));
+        auto D = std::make_unique<TCCDimension>(TCCSharedText(Read[I].Name));
+        D->SetValue(TCCSharedText(Read[I].Value));
         FDimensions.Add(std::move(D));
     }
 }
@@ -353,9 +481,10 @@ void TCCCell::SetText(std::string TRare::*Field, std::string_view Value) {
 }
 
 void TCCCell::saveToXML(const XmlElement& XML) const {
+    char GUID[TCCCellID::kPackedLength];
     XML.SetAttributes({{"AMOUNT", FAmount},
                        {"CALC", CalculatedValue()},
-                       {"CC_GUID", FCC_GUID},
+                       {"CC_GUID", FCC_GUID.View(GUID)},
                        {"FORMULA", Formula()}});
     const XmlElement Container = XML.AppendElement("DIM");
     for (int32_t I = 0; I < FDimensions.Count(); ++I) {
@@ -390,9 +519,18 @@ void TCCCells::Appended(int32_t Index) {
         IndexDimensions(Index);
 }
 
+std::size_t TCCCells::TGUIDHash::operator()(const TCCCell* Cell) const {
+    char Buffer[TCCCellID::kPackedLength];
+    return (*this)(Cell->CellID().View(Buffer));
+}
+
+bool TCCCells::TGUIDEqual::operator()(std::string_view A, const TCCCell* B) const {
+    char Buffer[TCCCellID::kPackedLength];
+    return A == B->CellID().View(Buffer);
+}
+
 void TCCCells::IndexGUID(int32_t Index) const {
-    TCCCell* Cell = Get(Index);
-    if (!FGUIDIndex.try_emplace(Cell->CC_GUID(), Cell).second)
+    if (!FGUIDIndex.insert(Get(Index)).second)
         FGUIDRepeats = true;
 }
 
@@ -459,9 +597,9 @@ void TCCCells::DropGUIDIndex() const {
 void TCCCells::CellGUIDChanging(const TCCCell* Cell) {
     if (!FGUIDIndexValid)
         return;
-    const auto Found = FGUIDIndex.find(std::string_view(Cell->CC_GUID()));
+    const auto Found = FGUIDIndex.find(const_cast<TCCCell*>(Cell));
     // With repeated identifiers the first holder of each is only known by a rebuild.
-    if (FGUIDRepeats || Found == FGUIDIndex.end() || Found->second != Cell) {
+    if (FGUIDRepeats || Found == FGUIDIndex.end() || *Found != Cell) {
         DropGUIDIndex();
         return;
     }
@@ -469,7 +607,7 @@ void TCCCells::CellGUIDChanging(const TCCCell* Cell) {
 }
 
 void TCCCells::CellGUIDChanged(TCCCell* Cell) {
-    if (FGUIDIndexValid && !FGUIDIndex.try_emplace(Cell->CC_GUID(), Cell).second)
+    if (FGUIDIndexValid && !FGUIDIndex.insert(Cell).second)
         DropGUIDIndex();
 }
 
@@ -486,8 +624,8 @@ void TCCCells::Delete(int32_t Index) {
     CheckIndex(Index);
     const TCCCell* Cell = Get(Index);
     if (FGUIDIndexValid) {
-        const auto Found = FGUIDIndex.find(std::string_view(Cell->CC_GUID()));
-        if (Found != FGUIDIndex.end() && Found->second == Cell) {
+        const auto Found = FGUIDIndex.find(const_cast<TCCCell*>(Cell));
+        if (Found != FGUIDIndex.end() && *Found == Cell) {
             if (FGUIDRepeats)
                 DropGUIDIndex();
             else
@@ -520,7 +658,8 @@ bool TCCCells::Equals(const TCCList* List) const {
         return false;
     for (int32_t I = 0; I < Count(); ++I) {
         const TCCCell* Cell = Get(I);
-        const TCCCell* Match = Other->findByGUID(Cell->CC_GUID());
+        char Buffer[TCCCellID::kPackedLength];
+        const TCCCell* Match = Other->findByGUID(Cell->CellID().View(Buffer));
         if (!Match || CCUtils::CompareNumberStrings(Cell->Amount(), Match->Amount()) != 0 ||
             Cell->Formula() != Match->Formula())
             return false;
@@ -531,13 +670,13 @@ bool TCCCells::Equals(const TCCList* List) const {
 TCCCell* TCCCells::findByGUID(std::string_view GUID) const {
     EnsureGUIDIndex();
     const auto Found = FGUIDIndex.find(GUID);
-    return Found == FGUIDIndex.end() ? nullptr : Found->second;
+    return Found == FGUIDIndex.end() ? nullptr : *Found;
 }
 
 void TCCCells::regenerateGUIDs() {
     DropGUIDIndex();
     for (int32_t I = 0; I < Count(); ++I)
-        Get(I)->FCC_GUID = CCCell_Object::NewCC_GUID();
+        Get(I)->FCC_GUID = TCCCellID(CCCell_Object::NewCC_GUID());
 }
 
 void TCCCells::setCalculatedValues(bool Template) {

@@ -6,14 +6,47 @@
 #include "Analysis/CCUtils.h"
 #include "platform/xml/XmlDom.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TCCCells;
+
+// A cell identifier. The form the engine makes and converted sheets give, a
+// capital letter and 32 upper-case hexadecimal digits, is held in its 17
+// bytes; any other text on the heap. A value.
+class TCCCellID {
+public:
+    // The length of the packed form's text.
+    static constexpr std::size_t kPackedLength = 33;
+
+    TCCCellID() noexcept = default;
+    explicit TCCCellID(std::string_view Text);
+    TCCCellID(const TCCCellID& Other);
+    TCCCellID(TCCCellID&& Other) noexcept;
+    TCCCellID& operator=(const TCCCellID& Other);
+    TCCCellID& operator=(TCCCellID&& Other) noexcept;
+    ~TCCCellID();
+
+    std::string Text() const;
+    // The text, written into Buffer when it is packed.
+    std::string_view View(char (&Buffer)[kPackedLength]) const;
+    friend bool operator==(const TCCCellID& A, const TCCCellID& B);
+
+private:
+    const std::string* HeapText() const;
+    void Free() noexcept;
+
+    // The letter of a packed identifier, then its digits two to a byte; 0,
+    // then the address of the heap text (null for the empty one).
+    char FLead = 0;
+    unsigned char FBytes[16] = {};
+};
 
 // One cell: its amount, formula, calculated value, the as-loaded amount and
 // formula, its identifier and its dimensions. Owns its dimension list for its
@@ -37,8 +70,10 @@ public:
 
     const std::string& Amount() const { return FAmount; }
     void SetAmount(const std::string& Value) { FAmount = Value; }
-    const std::string& CC_GUID() const { return FCC_GUID; }
-    void SetCC_GUID(const std::string& Value);
+    // Made as text on each call: most cells' identifiers are held packed.
+    std::string CC_GUID() const { return FCC_GUID.Text(); }
+    const TCCCellID& CellID() const { return FCC_GUID; }
+    void SetCC_GUID(std::string_view Value);
     const std::string& Formula() const { return Text(&TRare::Formula); }
     void SetFormula(std::string_view Value) { SetText(&TRare::Formula, Value); }
     const std::string& VirginFormula() const { return Text(&TRare::VirginFormula); }
@@ -86,11 +121,11 @@ private:
     struct TNoIdentifier {};
     explicit TCCCell(TNoIdentifier);
     void DimensionsChanged() override;
+    void SetCellID(TCCCellID Value);
 
     std::string FAmount;
     // In the cell itself: a sheet has tens of thousands of cells.
     TCCDimensions FDimensions;
-    std::string FCC_GUID;
     // The formula, the as-loaded texts and the calculated value, made on the
     // first that is not empty: most cells of a sheet hold only an amount.
     struct TRare {
@@ -107,6 +142,8 @@ private:
     // change of them: the sheet asks for the kind of every cell many times.
     static constexpr int8_t kUnknownKind = -1;
     mutable int8_t FKind = kUnknownKind;
+    // Beside the kind, so that both fill one word.
+    TCCCellID FCC_GUID;
 };
 
 // The cells (or the cell patterns) of a sheet, keyed "0", "1", ... Owns its
@@ -173,9 +210,17 @@ protected:
 private:
     friend class TCCCell;
 
-    struct TKeyHash {
+    // Cells by their identifiers' texts; looked up by text too.
+    struct TGUIDHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
+        std::size_t operator()(const TCCCell* Cell) const;
+    };
+    struct TGUIDEqual {
+        using is_transparent = void;
+        bool operator()(const TCCCell* A, const TCCCell* B) const { return A->CellID() == B->CellID(); }
+        bool operator()(std::string_view A, const TCCCell* B) const;
+        bool operator()(const TCCCell* A, std::string_view B) const { return (*this)(B, A); }
     };
 
     // The cells under one key, in list order; most keys of the set index have one.
@@ -199,10 +244,10 @@ private:
     void IndexGUID(int32_t Index) const;
     void IndexDimensions(int32_t Index) const;
 
-    // Identifier to the first cell in list order that has it. The keys view
-    // the cells' own identifiers, so an entry leaves before its cell's
-    // identifier changes or its cell dies, and a dropped index is emptied at once.
-    mutable std::unordered_map<std::string_view, TCCCell*, TKeyHash> FGUIDIndex;
+    // The first cell in list order of each identifier. An entry is found
+    // through its cell's identifier, so it leaves before that identifier
+    // changes or its cell dies, and a dropped index is emptied at once.
+    mutable std::unordered_set<TCCCell*, TGUIDHash, TGUIDEqual> FGUIDIndex;
     mutable bool FGUIDIndexValid = false;
     mutable bool FGUIDRepeats = false;
     // Hash of a dimension name/value pair to the cells that have it, and hash

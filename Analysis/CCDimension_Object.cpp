@@ -151,13 +151,45 @@ void CCDimension_Object::InKeyOrder(std::span<const TCCDimension* const> Dimensi
 
 // ---- TCCDimension ------------------------------------------------------------
 
-TCCDimension::TCCDimension() = default;
+namespace {
 
-TCCDimension::TCCDimension(const std::string& DimensionName) : FName(DimensionName) {}
+// The identifiers the engine tells dimensions by, made once.
+const TCCSharedText& ColumnID() {
+    static const TCCSharedText ID("0");
+    return ID;
+}
 
-void TCCDimension::Changed(bool Renamed) {
+const TCCSharedText& ExtraSectionID() {
+    static const TCCSharedText ID("5");
+    return ID;
+}
+
+const TCCSharedText& TotalID() {
+    static const TCCSharedText ID("6");
+    return ID;
+}
+
+} // namespace
+
+TCCDimension::TCCDimension() : FDimensionID(ColumnID()) {}
+
+TCCDimension::TCCDimension(const std::string& DimensionName)
+    : FName(DimensionName), FDimensionID(ColumnID()) {}
+
+TCCDimension::TCCDimension(TCCSharedText DimensionName)
+    : FName(std::move(DimensionName)), FDimensionID(ColumnID()) {}
+
+void TCCDimension::Changed() {
     if (FParent)
-        FParent->DimensionChanged(this, Renamed);
+        FParent->DimensionChanged();
+}
+
+bool TCCDimension::IsExtraSectionDimension() const {
+    return FDimensionID == ExtraSectionID();
+}
+
+bool TCCDimension::IsTotalDimension() const {
+    return FDimensionID == TotalID();
 }
 
 void TCCDimension::Assign(const TPersistent* Source) {
@@ -181,15 +213,15 @@ void TCCDimension::Assign(const TPersistent* Source) {
     FRecordNumber = D->FRecordNumber;
     FReadOnlyDimension = D->FReadOnlyDimension;
     FVisible = D->FVisible;
-    Changed(true);
+    Changed();
 }
 
 std::string TCCDimension::Info() const {
     return CCUtils::InfoText(TCCListItem::Info(),
-                             {"DimensionID: " + FDimensionID,
-                              "DimensionType: " + IntToStr(DimensionType()), "Name: " + FName,
+                             {"DimensionID: " + DimensionID(),
+                              "DimensionType: " + IntToStr(DimensionType()), "Name: " + Name(),
                               "Caption: " + (FRare ? FRare->Caption : std::string()),
-                              "Value: " + FValue, "OldValue: " + OldValue(), "ID: " + ID(),
+                              "Value: " + Value(), "OldValue: " + OldValue(), "ID: " + ID(),
                               "RecordNumber: " + IntToStr(FRecordNumber),
                               "Visible: " + CCUtils::BoolTo01(FVisible),
                               "ReadOnlyDimension: " + CCUtils::BoolTo01(FReadOnlyDimension)});
@@ -219,16 +251,16 @@ const std::string& TCCDimension::OldValue() const {
 }
 
 const std::string& TCCDimension::Caption() const {
-    if (OldValue() == FValue)
+    if (OldValue() == Value())
         return FRare ? FRare->Caption : NoText();
     // Remembered first: a failing lookup leaves the caption as it stood.
     TRare& Cache = Rare();
-    Cache.OldValue = FValue;
+    Cache.OldValue = Value();
     const auto& RowCaption = DimensionLookups().RowCaption;
     if (FDimensionType == dtColumn || !RowCaption)
-        Cache.Caption = FValue;
+        Cache.Caption = Value();
     else
-        Cache.Caption = RowCaption(FDimensionID, FValue);
+        Cache.Caption = RowCaption(DimensionID(), Value());
     return Cache.Caption;
 }
 
@@ -238,8 +270,8 @@ void TCCDimension::SetCaption(const std::string& Value) {
 }
 
 void TCCDimension::SetDimensionID(const std::string& Value) {
-    FDimensionID = Value;
-    FDimensionType = Value == "0" ? dtColumn : dtRow;
+    FDimensionID = TCCSharedText(Value);
+    FDimensionType = FDimensionID == ColumnID() ? dtColumn : dtRow;
     Changed();
 }
 
@@ -249,8 +281,8 @@ void TCCDimension::SetDimensionType(TDimensionType Value) {
 }
 
 void TCCDimension::SetName(const std::string& Value) {
-    FName = Value;
-    Changed(true);
+    FName = TCCSharedText(Value);
+    Changed();
 }
 
 void TCCDimension::SetReadOnlyDimension(bool Value) {
@@ -264,7 +296,12 @@ void TCCDimension::SetRecordNumber(int32_t Value) {
 }
 
 void TCCDimension::SetValue(const std::string& Value) {
-    FValue = Value;
+    FValue = TCCSharedText(Value);
+    Changed();
+}
+
+void TCCDimension::SetValue(TCCSharedText Value) {
+    FValue = std::move(Value);
     Changed();
 }
 
@@ -297,12 +334,12 @@ void TCCDimension::loadFromXML(const XmlElement& XML) {
 }
 
 void TCCDimension::saveToXML(const XmlElement& XML) const {
-    XML.SetAttribute("DIMENSION_ID", FDimensionID);
-    XML.SetAttribute("NAME", FName);
-    if (FValue.empty())
+    XML.SetAttribute("DIMENSION_ID", DimensionID());
+    XML.SetAttribute("NAME", Name());
+    if (FValue.Empty())
         XML.RemoveAttribute("VAL");
     else
-        XML.SetAttribute("VAL", FValue);
+        XML.SetAttribute("VAL", Value());
     XML.SetAttribute("IS_VISIBLE", CCUtils::BoolTo01(FVisible));
     XML.SetAttribute("DIM_ORDER", IntToStr(FRecordNumber));
     XML.SetAttribute("READONLY", CCUtils::BoolTo01(FReadOnlyDimension));
@@ -310,7 +347,7 @@ void TCCDimension::saveToXML(const XmlElement& XML) const {
 
 // ---- TCCDimensions -----------------------------------------------------------
 
-TCCDimensions::TCCDimensions() : TCCList(&CCListItemClass<TCCDimension>) {}
+TCCDimensions::TCCDimensions() : TCCList(&CCListItemClass<TCCDimension>, true) {}
 
 TCCDimensions::~TCCDimensions() {
     // Quietly: the observer may be half destroyed already.
@@ -328,19 +365,16 @@ void TCCDimensions::Changed() {
         FObserver->DimensionsChanged();
 }
 
-void TCCDimensions::DimensionChanged(const TCCDimension* Dimension, bool Renamed) {
-    if (Renamed) {
-        for (int32_t I = 0; I < Count(); ++I)
-            if (Get(I) == Dimension && Strings(I) != Dimension->Name())
-                SetKey(I, Dimension->Name());
-    }
+void TCCDimensions::DimensionChanged() {
     Changed();
 }
 
+std::string TCCDimensions::ItemKey(const TCCListItem& Item) const {
+    return static_cast<const TCCDimension&>(Item).Name();
+}
+
 int32_t TCCDimensions::Add(std::unique_ptr<TCCListItem> Obj) {
-    CheckItem(Obj.get());
-    const std::string Key = static_cast<const TCCDimension*>(Obj.get())->Name();
-    return AddObject(Key, std::move(Obj));
+    return AddObject(std::string(), std::move(Obj));
 }
 
 int32_t TCCDimensions::Add(const TCCDimensions& Dimensions) {
@@ -441,6 +475,13 @@ void TCCDimensions::SetColDims(std::unique_ptr<TCCDimensions> Value) {
 TCCDimension* TCCDimensions::findByName(std::string_view Name) const {
     for (int32_t I = 0; I < Count(); ++I)
         if (Get(I)->Name() == Name)
+            return Get(I);
+    return nullptr;
+}
+
+TCCDimension* TCCDimensions::findByName(const TCCSharedText& Name) const {
+    for (int32_t I = 0; I < Count(); ++I)
+        if (Get(I)->SharedName() == Name)
             return Get(I);
     return nullptr;
 }

@@ -3,6 +3,7 @@
 // sheet, and the list of them that every cell, pattern, parameter, format
 // record and the sheet itself owns.
 
+#include "Analysis/CCSharedText.h"
 #include "Analysis/CCUtils.h"
 #include "platform/xml/XmlDom.h"
 
@@ -23,10 +24,14 @@ class TNDataSet;
 // by whoever created it until then. Every property setter tells the parent,
 // which marks its row/column split stale and tells its observer. Caption is
 // a cache over Value: recomputed on the first read after Value changed.
+// Name, identifier and value are shared texts (TCCSharedText): a sheet holds
+// a few hundred distinct ones over hundreds of thousands of dimensions, and a
+// copy of a dimension copies three handles.
 class TCCDimension : public TCCListItem {
 public:
     TCCDimension();
     explicit TCCDimension(const std::string& DimensionName);
+    explicit TCCDimension(TCCSharedText DimensionName);
     std::string ClassName() const override { return "TCCDimension"; }
 
     // From another dimension: identifier, value, the cached caption, type,
@@ -38,28 +43,31 @@ public:
     // row-caption lookup gives (its value while none is installed).
     const std::string& Caption() const;
     void SetCaption(const std::string& Value);
-    const std::string& DimensionID() const { return FDimensionID; }
+    const std::string& DimensionID() const { return FDimensionID.Text(); }
     // "0" makes the dimension a column dimension, anything else a row dimension.
     void SetDimensionID(const std::string& Value);
     TDimensionType DimensionType() const { return static_cast<TDimensionType>(FDimensionType); }
     void SetDimensionType(TDimensionType Value);
-    const std::string& Name() const { return FName; }
-    // Also renames the parent's entry key.
+    const std::string& Name() const { return FName.Text(); }
+    const TCCSharedText& SharedName() const { return FName; }
+    // The parent's entry key is the name, so it follows.
     void SetName(const std::string& Value);
     bool ReadOnlyDimension() const { return FReadOnlyDimension; }
     void SetReadOnlyDimension(bool Value);
     int32_t RecordNumber() const { return FRecordNumber; }
     void SetRecordNumber(int32_t Value);
-    const std::string& Value() const { return FValue; }
+    const std::string& Value() const { return FValue.Text(); }
+    const TCCSharedText& SharedValue() const { return FValue; }
     void SetValue(const std::string& Value);
+    void SetValue(TCCSharedText Value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     const std::string& ID() const;
     const std::string& OldValue() const;
     TCCDimensions* Parent() const { return FParent; }
 
-    bool IsExtraSectionDimension() const { return FDimensionID == std::string_view("5"); }
-    bool IsTotalDimension() const { return FDimensionID == std::string_view("6"); }
+    bool IsExtraSectionDimension() const;
+    bool IsTotalDimension() const;
 
     // Through the installed dimension reference book: the name of AID (empty
     // when unknown), then DimensionID := AID; and the reverse.
@@ -73,19 +81,17 @@ public:
 
 private:
     friend class TCCDimensions;
-    void Changed(bool Renamed = false);
+    void Changed();
 
-    // What the sheet's passes over its cells read comes first, so that it
-    // shares as few cache lines as it can; the caption cache and ID last.
-    // The small fields share one word: a dimension stays within 128 bytes.
+    // Seven words with the virtual table's pointer: one small heap block.
     TCCDimensions* FParent = nullptr;
+    TCCSharedText FName;
+    TCCSharedText FValue;
+    TCCSharedText FDimensionID;
     int32_t FRecordNumber = 0;
     uint8_t FDimensionType = dtColumn;
     bool FVisible = true;
     bool FReadOnlyDimension = false;
-    std::string FDimensionID = "0";
-    std::string FName;
-    std::string FValue;
     // The caption cache and the identifier text, made on first use: most
     // dimensions never need them, and a sheet holds hundreds of thousands.
     struct TRare {
@@ -107,8 +113,9 @@ protected:
     ~TCCDimensionsObserver() = default;
 };
 
-// A list of dimensions keyed by name (Add uses the dimension's Name; the key
-// follows renames; Assign copies keyed so too). Owns its dimensions and its two split sub-lists RowDims
+// A list of dimensions keyed by name (every entry's key is its dimension's
+// Name, however it was added, so it follows renames). Lookups walk the list:
+// a cell has a handful of dimensions. Owns its dimensions and its two split sub-lists RowDims
 // and ColDims, which hold copies and are rebuilt lazily after any change;
 // references to them are invalidated by the next change of this list.
 class TCCDimensions : public TCCList {
@@ -143,6 +150,7 @@ public:
     TCCDimension* Get(int32_t Index) const { return static_cast<TCCDimension*>(TCCList::Get(Index)); }
     // Each the first in list order, or null.
     TCCDimension* findByName(std::string_view Name) const;
+    TCCDimension* findByName(const TCCSharedText& Name) const;
     TCCDimension* findByRecordNumber(int32_t RecordNumber) const;
     // A text that is not a number looks for 0.
     TCCDimension* findByRecordNumber(const std::string& RecordNumber) const;
@@ -201,10 +209,11 @@ public:
 protected:
     void Appended(int32_t Index) override;
     void CheckItem(const TCCListItem* Item) const override;
+    std::string ItemKey(const TCCListItem& Item) const override;
 
 private:
     friend class TCCDimension;
-    void DimensionChanged(const TCCDimension* Dimension, bool Renamed);
+    void DimensionChanged();
     void Changed();
     void RebuildSplit() const;
 

@@ -8,13 +8,91 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
 // ---- TCCList -----------------------------------------------------------------
 
-TCCList::TCCList(TCCListItemClass AListClass) : FListClass(AListClass) {}
+// ---- Keys ----------------------------------------------------------------------
+
+namespace {
+
+// The number Text writes in the usual way: optional "-", digits without a
+// leading zero (but "0" itself), within int32; so that the number gives back
+// the very text.
+bool PlainNumber(std::string_view Text, int32_t& Value) {
+    const bool Negative = !Text.empty() && Text.front() == '-';
+    const std::string_view Digits = Negative ? Text.substr(1) : Text;
+    if (Digits.empty() || Digits.size() > 10 || (Digits.size() > 1 && Digits.front() == '0') ||
+        (Negative && Digits == "0"))
+        return false;
+    int64_t Result = 0;
+    for (const char C : Digits) {
+        if (C < '0' || C > '9')
+            return false;
+        Result = Result * 10 + (C - '0');
+    }
+    if (Negative)
+        Result = -Result;
+    if (Result < std::numeric_limits<int32_t>::min() || Result > std::numeric_limits<int32_t>::max())
+        return false;
+    Value = static_cast<int32_t>(Result);
+    return true;
+}
+
+} // namespace
+
+// The low bit tells a number (shifted up by one) from a heap text, whose
+// address is even.
+TCCList::TKey::TKey(std::string_view Text) {
+    if (Text.empty())
+        return;
+    int32_t Value = 0;
+    if (PlainNumber(Text, Value)) {
+        FBits = (static_cast<uintptr_t>(static_cast<uint32_t>(Value)) << 1) | 1u;
+        return;
+    }
+    FBits = reinterpret_cast<uintptr_t>(new std::string(Text));
+}
+
+TCCList::TKey& TCCList::TKey::operator=(TKey&& Other) noexcept {
+    if (this != &Other) {
+        delete HeapText();
+        FBits = Other.FBits;
+        Other.FBits = 0;
+    }
+    return *this;
+}
+
+TCCList::TKey::~TKey() {
+    delete HeapText();
+}
+
+const std::string* TCCList::TKey::HeapText() const {
+    return (FBits & 1u) ? nullptr : reinterpret_cast<const std::string*>(FBits);
+}
+
+bool TCCList::TKey::Number(int32_t& Value) const {
+    if (!(FBits & 1u))
+        return false;
+    Value = static_cast<int32_t>(static_cast<uint32_t>(FBits >> 1));
+    return true;
+}
+
+std::string TCCList::TKey::Text() const {
+    int32_t Value = 0;
+    if (Number(Value))
+        return std::to_string(Value);
+    const std::string* Heap = HeapText();
+    return Heap ? *Heap : std::string();
+}
+
+// ---- TCCList -----------------------------------------------------------------
+
+TCCList::TCCList(TCCListItemClass AListClass, bool KeyedByItems)
+    : FListClass(AListClass), FKeyedByItems(KeyedByItems) {}
 
 TCCList::~TCCList() = default;
 
@@ -23,14 +101,21 @@ void TCCList::CheckIndex(int32_t Index) const {
         throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-const std::string& TCCList::Strings(int32_t Index) const {
+std::string TCCList::Strings(int32_t Index) const {
     CheckIndex(Index);
-    return FEntries[static_cast<std::size_t>(Index)].Key;
+    const TEntry& Entry = FEntries[static_cast<std::size_t>(Index)];
+    if (FKeyedByItems && Entry.Item)
+        return ItemKey(*Entry.Item);
+    return Entry.Key.Text();
+}
+
+std::string TCCList::ItemKey(const TCCListItem&) const {
+    return {};
 }
 
 int32_t TCCList::IndexOf(std::string_view Key) const {
     for (int32_t I = 0; I < Count(); ++I)
-        if (SameText(FEntries[static_cast<std::size_t>(I)].Key, Key))
+        if (SameText(Strings(I), Key))
             return I;
     return -1;
 }
@@ -38,21 +123,11 @@ int32_t TCCList::IndexOf(std::string_view Key) const {
 std::string TCCList::NextKey() const {
     if (FEntries.empty())
         return "0";
-    const std::string& Key = FEntries.back().Key;
-    // The usual last key, plain digits that fit, is read here: lists of
-    // thousands of cells come through this on every append.
-    if (!Key.empty() && Key.size() <= 9 &&
-        std::all_of(Key.begin(), Key.end(), [](char C) { return C >= '0' && C <= '9'; })) {
-        int32_t Plain = 0;
-        for (const char C : Key)
-            Plain = Plain * 10 + (C - '0');
-        return std::to_string(Plain + 1);
-    }
     int32_t Last = 0;
-    if (!TryStrToInt(Key, Last))
+    if (!FEntries.back().Key.Number(Last) && !TryStrToInt(Strings(Count() - 1), Last))
         return "0";
     // The runtime's integer arithmetic wraps; keep that rather than overflow.
-    return IntToStr(static_cast<int32_t>(static_cast<uint32_t>(Last) + 1u));
+    return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(Last) + 1u));
 }
 
 int32_t TCCList::Add(std::unique_ptr<TCCListItem> Obj) {
@@ -65,7 +140,7 @@ int32_t TCCList::AddObject(std::unique_ptr<TCCListItem> Obj) {
 
 int32_t TCCList::AddObject(const std::string& S, std::unique_ptr<TCCListItem> AObject) {
     CheckItem(AObject.get());
-    FEntries.push_back(TEntry{S, std::move(AObject)});
+    FEntries.push_back(TEntry{std::move(AObject), FKeyedByItems ? TKey() : TKey(S)});
     const int32_t Index = Count() - 1;
     Appended(Index);
     return Index;
@@ -109,11 +184,6 @@ void TCCList::SwapEntries(TCCList& Other) noexcept {
     swap(FNameValueSeparator, Other.FNameValueSeparator);
     swap(FQuoteChar, Other.FQuoteChar);
     swap(FDelimiter, Other.FDelimiter);
-}
-
-void TCCList::SetKey(int32_t Index, std::string Key) {
-    CheckIndex(Index);
-    FEntries[static_cast<std::size_t>(Index)].Key = std::move(Key);
 }
 
 void TCCList::Delete(int32_t Index) {

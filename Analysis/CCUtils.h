@@ -73,12 +73,15 @@ std::unique_ptr<TCCListItem> CCListItemClass() {
 //
 // Add keys entries "0", "1", ... continuing after the last key when it is a
 // number (and from "0" when it is not); deleting does not renumber.
-// Descendants key differently (dimensions by name). Every append, whichever
-// Add or AddObject made it, ends in Appended, where descendants keep their
-// indexes; they refuse foreign items in CheckItem.
+// Descendants key differently: a list constructed keyed by its items
+// (dimensions, by name) stores no key and answers ItemKey for each entry,
+// whatever key it was added under. Every append, whichever Add or AddObject
+// made it, ends in Appended, where descendants keep their indexes; they
+// refuse foreign items in CheckItem.
 class TCCList : public TPersistent {
 public:
-    explicit TCCList(TCCListItemClass AListClass = &CCListItemClass<TCCListItem>);
+    explicit TCCList(TCCListItemClass AListClass = &CCListItemClass<TCCListItem>,
+                     bool KeyedByItems = false);
     TCCList(const TCCList&) = delete;
     TCCList& operator=(const TCCList&) = delete;
     ~TCCList() override;
@@ -86,7 +89,7 @@ public:
 
     int32_t Count() const { return static_cast<int32_t>(FEntries.size()); }
     // The key of an entry; EListError "List index out of bounds (N)" outside the list.
-    const std::string& Strings(int32_t Index) const;
+    std::string Strings(int32_t Index) const;
     // The first entry whose key equals Key ignoring letter case (as the
     // runtime's string list compares), or -1. A linear search: for small lists.
     int32_t IndexOf(std::string_view Key) const;
@@ -139,11 +142,13 @@ protected:
     virtual void Appended(int32_t Index);
     // Raises EInvalidCast for an item this list may not hold; the base takes anything.
     virtual void CheckItem(const TCCListItem* Item) const;
+    // The key of an entry of a list keyed by its items (Item is never null
+    // there); the base, for lists keyed by text, is never asked.
+    virtual std::string ItemKey(const TCCListItem& Item) const;
 
     // Without any upkeep of descendants.
     void EraseEntry(int32_t Index);
     void EraseEntries();
-    void SetKey(int32_t Index, std::string Key);
     // Exchanges the entries (keys and items) and the separator, quote and
     // delimiter with Other, without any upkeep of descendants.
     void SwapEntries(TCCList& Other) noexcept;
@@ -152,15 +157,35 @@ protected:
     std::vector<std::unique_ptr<TCCListItem>> CopyItems(const TCCList& Source) const;
 
 private:
+    // An entry's key in one word: a number written the usual way ("0",
+    // "17", "-3") as the number itself, any other text on the heap, and the
+    // empty text (and every key of a list keyed by its items) as nothing.
+    // Lists of tens of thousands of cells are keyed by their numbers.
+    class TKey {
+    public:
+        TKey() noexcept = default;
+        explicit TKey(std::string_view Text);
+        TKey(TKey&& Other) noexcept : FBits(Other.FBits) { Other.FBits = 0; }
+        TKey& operator=(TKey&& Other) noexcept;
+        ~TKey();
+        std::string Text() const;
+        // The number of a key that is one.
+        bool Number(int32_t& Value) const;
+
+    private:
+        const std::string* HeapText() const;
+        uintptr_t FBits = 0;
+    };
     struct TEntry {
-        std::string Key;
         std::unique_ptr<TCCListItem> Item;
+        TKey Key;
     };
 
     std::string NextKey() const;
 
     std::vector<TEntry> FEntries;
     TCCListItemClass FListClass;
+    bool FKeyedByItems = false;
     char FNameValueSeparator = '=';
     char FQuoteChar = '"';
     char FDelimiter = ',';

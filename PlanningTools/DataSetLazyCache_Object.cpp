@@ -54,13 +54,24 @@ void TDataSetLazyCache::EnableCalcFields() {
 // together into one key.
 std::string TDataSetLazyCache::RecordKey() const {
     std::string Key;
-    for (int I = 0; I < FMainIndex.Count(); ++I) {
-        const std::string Value = FoldCase(FDataSet->FieldByName(FMainIndex[I])->AsString());
+    for (const TField* Field : KeyFields()) {
+        const std::string Value = FoldCase(Field->AsString());
         Key += std::to_string(Value.size());
         Key += ':';
         Key += Value;
     }
     return Key;
+}
+
+const std::vector<TField*>& TDataSetLazyCache::KeyFields() const {
+    const uint64_t Generation = FDataSet->Fields().Generation();
+    if (FKeyFieldsGeneration != Generation) {
+        FKeyFields.clear();
+        for (int I = 0; I < FMainIndex.Count(); ++I)
+            FKeyFields.push_back(FDataSet->FieldByName(FMainIndex[I]));
+        FKeyFieldsGeneration = Generation;
+    }
+    return FKeyFields;
 }
 
 void TDataSetLazyCache::SaveDataSetValues() {

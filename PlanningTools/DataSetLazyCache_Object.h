@@ -15,6 +15,7 @@
 #include "platform/db/NDataSet.h"
 #include "platform/rtl/Classes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,8 @@ private:
     void SetDefaults();
     void CheckInited() const;
     std::string RecordKey() const;
+    // The main index's fields, found by name again only when the data set's fields change.
+    const std::vector<TField*>& KeyFields() const;
     bool IsSameField(const TCachedValue& Value) const;
 
     bool FCalcFieldsDisabled = false;
@@ -79,6 +82,8 @@ private:
     bool FInited = false;
     TStringList FMainIndex;
     TNDataSet* FDataSet = nullptr;
+    mutable std::vector<TField*> FKeyFields;
+    mutable uint64_t FKeyFieldsGeneration = 0;
     // Keys ignore letter case: the folded key text -> the values.
     std::unordered_map<std::string, std::unique_ptr<TCachedValues>> FCache;
 };

@@ -288,7 +288,13 @@ TZCFFPGrantReporter::TZCFFPGrantReporter() : FPartsReportColumns(std::make_uniqu
 
 TZCFFPGrantReporter::~TZCFFPGrantReporter() = default;
 
+void TZCFFPGrantReporter::addARMFFPReport(const XmlElement& report) {
+    FARMFFPReport.clear();
+    FARMFFPTree = report;
+}
+
 void TZCFFPGrantReporter::addARMFFPReport(const std::string& report) {
+    FARMFFPTree = XmlElement();
     FARMFFPReport = report;
 }
 
@@ -303,6 +309,7 @@ void TZCFFPGrantReporter::addHeaderParams(const std::string& headerParams) {
 void TZCFFPGrantReporter::clear() {
     FPartsReport.clear();
     FARMFFPReport.clear();
+    FARMFFPTree = XmlElement();
     FHeaderParams.clear();
 }
 
@@ -351,12 +358,11 @@ void TZCFFPGrantReporter::preparePartsReports() {
     }
 }
 
-void TZCFFPGrantReporter::prepareARMFFPReport() {
-    if (FARMFFPReport.empty())
-        return;
-    const TTable Table = TableToPrepare(loadReport(FARMFFPReport));
+XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
+    const XmlElement Report = FARMFFPTree ? FARMFFPTree : loadReport(FARMFFPReport);
+    const TTable Table = TableToPrepare(Report);
     if (!Table)
-        return;
+        return Report;
     const XmlElement& Header = Table.Header;
 
     const std::vector<XmlElement> All = Cells(Header);
@@ -384,7 +390,7 @@ void TZCFFPGrantReporter::prepareARMFFPReport() {
         else
             Column.SetAttribute("INDEX", *Number);
     });
-    FARMFFPReport = Table.Root.Xml();
+    return Table.Root;
 }
 
 void TZCFFPGrantReporter::recordOwners(const XmlElement& partHeader, int64_t partOffset,
@@ -410,21 +416,26 @@ void TZCFFPGrantReporter::recordOwners(const XmlElement& partHeader, int64_t par
 
 std::string TZCFFPGrantReporter::mergeReports(const std::string& accumulated,
                                               const std::string& part, int ordinal) {
-    const XmlElement Accumulated = loadReport(accumulated);
+    const XmlElement Merged = mergeReports(loadReport(accumulated), part, ordinal);
+    return Merged ? Merged.Xml() : std::string();
+}
+
+XmlElement TZCFFPGrantReporter::mergeReports(const XmlElement& Accumulated,
+                                             const std::string& part, int ordinal) {
     const XmlElement Part = loadReport(part);
     const XmlElement PartHeader = Part.FirstElementByTagName("HEADER");
     const XmlElement PartRows = Part.FirstElementByTagName("ROWS");
     // A part without a table joins nothing; the table built so far stays.
     if (!PartHeader || !PartRows) {
         FSkippedParts.push_back(ordinal);
-        return Accumulated ? Accumulated.Xml() : std::string();
+        return Accumulated;
     }
     const XmlElement AccumulatedHeader = Accumulated.FirstElementByTagName("HEADER");
     const XmlElement AccumulatedRows = Accumulated.FirstElementByTagName("ROWS");
     // Nothing to join to: the part starts the table.
     if (!AccumulatedHeader || !AccumulatedRows) {
         recordOwners(PartHeader, 0, XmlElement(), 0, ordinal);
-        return Part.Xml();
+        return Part;
     }
 
     // The taller header goes first (the accumulated one at equal heights).
@@ -457,7 +468,7 @@ std::string TZCFFPGrantReporter::mergeReports(const std::string& accumulated,
         FirstHeader.AppendChild(Cell);
     }
     JoinRows(FirstRows, SecondRows);
-    return First.Xml();
+    return First;
 }
 
 std::vector<std::string> TZCFFPGrantReporter::getColumnsOrder(const XmlElement& root) const {
@@ -544,12 +555,10 @@ void TZCFFPGrantReporter::renameCaptions(const XmlElement& header) {
 void TZCFFPGrantReporter::GetPrintData(const XmlElement& XML) {
     FSkippedParts.clear();
     preparePartsReports();
-    prepareARMFFPReport();
-    std::string Merged = FARMFFPReport;
+    XmlElement Root = prepareARMFFPReport();
     for (size_t I = 0; I < FPartsReport.size(); ++I)
-        Merged = mergeReports(Merged, FPartsReport[I], static_cast<int>(I) + 1);
+        Root = mergeReports(Root, FPartsReport[I], static_cast<int>(I) + 1);
 
-    const XmlElement Root = loadReport(Merged);
     const XmlElement Header = Root.FirstElementByTagName("HEADER");
     const XmlElement Rows = Root.FirstElementByTagName("ROWS");
     if (Header && Rows) {

@@ -8,7 +8,7 @@
 //
 // Owned by its creator (the workstation's print command) for one print:
 // filled by the add operations, asked once for its print data, freed.
-// GetPrintData prepares the stored reports in place and fills the
+// GetPrintData prepares the stored part reports in place and fills the
 // column-to-part table, which clear leaves as it is; a second print needs a
 // new reporter. A part report that cannot join the register (its text does
 // not parse, or it has no header or no rows) is left out, the table built
@@ -32,6 +32,8 @@ public:
 
     // The workstation's report, replacing an earlier one.
     void addARMFFPReport(const std::string& report);
+    // The same as a tree, taken as it is (the print changes it): no text in between.
+    void addARMFFPReport(const XmlElement& report);
     // Appends a part report; its ordinal is its 1-based place among them.
     void addPartReport(const std::string& partReport);
     // The header lines as comma text, replacing earlier ones.
@@ -58,8 +60,11 @@ private:
 
     static XmlElement loadReport(const std::string& text);
     void preparePartsReports();
-    void prepareARMFFPReport();
+    // The workstation's report prepared for the register; null when there is none.
+    XmlElement prepareARMFFPReport();
     std::string mergeReports(const std::string& accumulated, const std::string& part, int ordinal);
+    // The same on the table built so far, which it may change: the table with the part joined.
+    XmlElement mergeReports(const XmlElement& accumulated, const std::string& part, int ordinal);
     // The register order: the columns of the merged table, in place order.
     std::vector<std::string> getColumnsOrder(const XmlElement& root) const;
     static void reorderColumns(const XmlElement& root, const std::vector<std::string>& order);
@@ -75,6 +80,7 @@ private:
     std::vector<std::string> FPartsReport;
     std::unique_ptr<TStringList> FPartsReportColumns;
     std::string FARMFFPReport;
+    XmlElement FARMFFPTree;
     std::string FHeaderParams;
     // Ordinals of the part reports left out of the register being built.
     std::vector<int> FSkippedParts;

@@ -270,6 +270,18 @@ public:
     using TLineValue = std::function<TBcd(const TField* Field)>;
     TLineCalc LineCalc() const;
     static TLineValues CalcLineValues(const TLineCalc& Calc, const TLineValue& Value);
+    // The fields LineCalc chooses from, found by name, as long as the lines'
+    // fields stay the same (LineCalc runs for every line calculated).
+    struct TLineFieldPool {
+        uint64_t Generation = 0;
+        std::array<TField*, PartCount> PartSum{};
+        std::array<std::vector<TField*>, PartCount> PartGrants;
+        TField* NormSum = nullptr;
+        std::vector<TField*> NormSums;
+        TField* Provision = nullptr;
+    };
+    const TLineFieldPool& LineFieldPool() const;
+    mutable TLineFieldPool FLineFieldPool;
     // The sums of the current line's shown grant columns of part P (tag 1)
     // and of its shown normative sums (tag 4), as exact decimals.
     TBcd GetPartTotal(int PartNo) const;

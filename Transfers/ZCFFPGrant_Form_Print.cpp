@@ -119,7 +119,7 @@ XmlElement TfrmZCFFPGrantList::GetPeriodPrintData() {
         });
     TZCFFPGrantReporter Reporter;
     if (const XmlElement Grid = GridReporter.GetPrintData("TASK"))
-        Reporter.addARMFFPReport(Grid.Xml());
+        Reporter.addARMFFPReport(Grid);
     for (int P = 1; P <= PartCount; ++P)
         if (const XmlElement Part = GetPartPrintData(P))
             Reporter.addPartReport(Part.Xml());
@@ -206,16 +206,23 @@ std::string TfrmZCFFPGrantList::GetPrintHeaderParams() {
 
 namespace {
 
-// The cell parameters of the printed grid, in the order the register reads them.
-std::string CellParams(const std::string& Amount, const char* Format, const char* Style) {
+// The cell parameters of the printed grid after the amount, in the order
+// the register reads them: the format and the font.
+std::string CellLook(const char* Format, const char* Style) {
     TStringList Params;
-    Params.Add("AMOUNT=" + Amount);
     Params.Add(std::string("FORMAT=") + Format);
     Params.Add("FONT_NAME=MS Sans Serif");
     Params.Add("FONT_SIZE=8");
     Params.Add("FONT_COLOR=0");
     Params.Add(std::string("FONT_STYLE=") + Style);
     return Params.CommaText();
+}
+
+// The amount, then the look (every cell of a column kind has the same one).
+std::string CellParams(const std::string& Amount, const std::string& Look) {
+    TStringList Params;
+    Params.Add("AMOUNT=" + Amount);
+    return Params.CommaText() + "," + Look;
 }
 
 bool IsAnyOf(const std::string& Name, std::initializer_list<const char*> Names) {
@@ -254,18 +261,22 @@ std::string TfrmZCFFPGrantList::GetPrintCellParams(const std::string& FieldName)
         const TField* Field = frEditor->cdsLines->FindField(FieldName);
         return CurrToStr(Field == nullptr || Field->IsNull() ? Currency() : Field->AsCurrency());
     };
+    static const std::string AmountLook = CellLook("1;4;1", "0");
+    static const std::string RankLook = CellLook("0;0;0", "0");
     if (IsAnyOf(FieldName, {"INP", "IBR", "LineFundAmount", "NPAMOUNT", "BUDGPROVISION_TOTAL",
                             "BudgProvision_Calc"}))
-        return CellParams(Amount(), "1;4;1", "0");
+        return CellParams(Amount(), AmountLook);
     if (IsAnyOf(FieldName, {"RankBeforeLevelling_Calc", "RankAfterLevelling_Calc"}))
-        return CellParams(Amount(), "0;0;0", "0");
+        return CellParams(Amount(), RankLook);
     if (FieldName == "TerritoryCode_Calc")
         return "FORMAT=@";
     return {};
 }
 
 std::string TfrmZCFFPGrantList::GetPrintFooterParams(const std::string&, const std::string& Value) {
+    static const std::string TotalLook = CellLook("1;2;1", "1");
+    static const std::string TotalTextLook = CellLook("0;0;0", "1");
     if (const std::optional<Currency> Amount = FooterAmount(Value))
-        return CellParams(CurrToStr(*Amount), "1;2;1", "1");
-    return CellParams(Value, "0;0;0", "1");
+        return CellParams(CurrToStr(*Amount), TotalLook);
+    return CellParams(Value, TotalTextLook);
 }

@@ -24,16 +24,23 @@ constexpr int TagGrant = 1;
 constexpr int TagNormSum = 4;
 const char* const TotalLineLevel = "5";
 
-// The fields First..Last of Prefix + n + "_TOTAL" that the lines have, show and tag so.
-std::vector<TField*> TaggedFields(const TDataSet* Lines, const std::string& Prefix, int First,
-                                  int Last, int Tag) {
+// The fields First..Last of Prefix + n + "_TOTAL" that the lines have.
+std::vector<TField*> NumberedFields(const TDataSet* Lines, const std::string& Prefix, int First,
+                                    int Last) {
     std::vector<TField*> Fields;
-    for (int N = First; N <= Last; ++N) {
-        TField* Field = Lines->FindField(Prefix + IntToStr(N) + "_TOTAL");
-        if (Field != nullptr && Field->Visible() && Field->Tag() == Tag)
+    for (int N = First; N <= Last; ++N)
+        if (TField* Field = Lines->FindField(Prefix + IntToStr(N) + "_TOTAL"))
             Fields.push_back(Field);
-    }
     return Fields;
+}
+
+// Those of the fields that are shown and tagged so.
+std::vector<TField*> TaggedFields(const std::vector<TField*>& Fields, int Tag) {
+    std::vector<TField*> Tagged;
+    for (TField* Field : Fields)
+        if (Field->Visible() && Field->Tag() == Tag)
+            Tagged.push_back(Field);
+    return Tagged;
 }
 
 TBcd SumOf(const std::vector<TField*>& Fields, const TfrmZCFFPGrantList::TLineValue& Value) {
@@ -60,17 +67,33 @@ void SetOrClear(TField* Field, const std::optional<Currency>& Value) {
 
 // ---- Calculated fields ----
 
-TfrmZCFFPGrantList::TLineCalc TfrmZCFFPGrantList::LineCalc() const {
+const TfrmZCFFPGrantList::TLineFieldPool& TfrmZCFFPGrantList::LineFieldPool() const {
     const TNDataSet* Lines = frEditor->cdsLines;
-    TLineCalc Calc;
+    if (FLineFieldPool.Generation == Lines->Fields().Generation())
+        return FLineFieldPool;
+    TLineFieldPool Pool;
+    Pool.Generation = Lines->Fields().Generation();
     for (int P = 1; P <= PartCount; ++P) {
         const size_t I = static_cast<size_t>(P - 1);
-        Calc.PartSum[I] = Lines->FindField(GetPartSumFieldName(P));
-        Calc.PartGrants[I] = TaggedFields(Lines, "PART", 10 * P - 9, 10 * P, TagGrant);
+        Pool.PartSum[I] = Lines->FindField(GetPartSumFieldName(P));
+        Pool.PartGrants[I] = NumberedFields(Lines, "PART", 10 * P - 9, 10 * P);
     }
-    Calc.NormSum = Lines->FindField(GetNormSumFieldName());
-    Calc.NormSums = TaggedFields(Lines, "NORM", 1, 20, TagNormSum);
-    Calc.Provision = Lines->FindField("BUDGPROVISION_TOTAL");
+    Pool.NormSum = Lines->FindField(GetNormSumFieldName());
+    Pool.NormSums = NumberedFields(Lines, "NORM", 1, 20);
+    Pool.Provision = Lines->FindField("BUDGPROVISION_TOTAL");
+    FLineFieldPool = std::move(Pool);
+    return FLineFieldPool;
+}
+
+TfrmZCFFPGrantList::TLineCalc TfrmZCFFPGrantList::LineCalc() const {
+    const TLineFieldPool& Pool = LineFieldPool();
+    TLineCalc Calc;
+    Calc.PartSum = Pool.PartSum;
+    for (size_t I = 0; I < Pool.PartGrants.size(); ++I)
+        Calc.PartGrants[I] = TaggedFields(Pool.PartGrants[I], TagGrant);
+    Calc.NormSum = Pool.NormSum;
+    Calc.NormSums = TaggedFields(Pool.NormSums, TagNormSum);
+    Calc.Provision = Pool.Provision;
     Calc.ActiveStage = FActiveStageField;
     return Calc;
 }
@@ -102,12 +125,14 @@ TfrmZCFFPGrantList::TLineValues TfrmZCFFPGrantList::CalcLineValues(const TLineCa
 }
 
 TBcd TfrmZCFFPGrantList::GetPartTotal(int PartNo) const {
-    return SumOf(TaggedFields(frEditor->cdsLines, "PART", 10 * PartNo - 9, 10 * PartNo, TagGrant),
+    if (PartNo < 1 || PartNo > PartCount)
+        return TBcd();
+    return SumOf(TaggedFields(LineFieldPool().PartGrants[static_cast<size_t>(PartNo - 1)], TagGrant),
                  CurrentValue);
 }
 
 TBcd TfrmZCFFPGrantList::GetNormsTotal() const {
-    return SumOf(TaggedFields(frEditor->cdsLines, "NORM", 1, 20, TagNormSum), CurrentValue);
+    return SumOf(TaggedFields(LineFieldPool().NormSums, TagNormSum), CurrentValue);
 }
 
 void TfrmZCFFPGrantList::frEditorcdsLinesCalcFields(TDataSet* DataSet) {

@@ -3,6 +3,7 @@
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -101,28 +102,69 @@ std::string ListCategories(const XmlElement&, TAppServer&) {
 }
 
 // Values in millionths: the amounts' kopecks and the six decimals of the
-// indices (1.050293) both stay exact in the sum.
-constexpr int64_t UnitsPerOne = 1000000;
+// indices (1.050293) both stay exact in the sum. A sum of many large amounts
+// passes int64's range in millionths, hence the wider type.
+using TUnits = __int128;
+constexpr int UnitDecimals = 6;
+constexpr TUnits UnitsPerOne = 1000000;
+constexpr TUnits LargestAmount = TUnits(9000000000000) * UnitsPerOne;
 
-bool ParseAmount(const std::string& Text, int64_t& Units) {
-    if (Text.empty())
+// A plain decimal ("-12345678901.23") read digit by digit: through a double,
+// an amount of ten billion comes back with its kopecks a millionth off.
+// False for any other form, and past twenty whole digits.
+bool ParseDecimal(std::string_view Text, TUnits& Units) {
+    size_t I = 0;
+    const bool Negative = !Text.empty() && Text[0] == '-';
+    if (Negative || (!Text.empty() && Text[0] == '+'))
+        ++I;
+    const auto IsDigit = [&Text](size_t At) { return At < Text.size() && Text[At] >= '0' && Text[At] <= '9'; };
+    TUnits Value = 0;
+    int Whole = 0;
+    for (; IsDigit(I); ++I, ++Whole)
+        Value = Value * 10 + (Text[I] - '0');
+    int Decimals = 0;
+    bool RoundUp = false;
+    if (I < Text.size() && Text[I] == '.')
+        for (++I; IsDigit(I); ++I, ++Decimals) {
+            if (Decimals < UnitDecimals)
+                Value = Value * 10 + (Text[I] - '0');
+            else if (Decimals == UnitDecimals)
+                RoundUp = Text[I] >= '5';
+        }
+    if (I != Text.size() || Whole + Decimals == 0 || Whole > 20)
         return false;
-    char* End = nullptr;
-    const double Value = std::strtod(Text.c_str(), &End);
-    if (End == Text.c_str() || *End != '\0' || !std::isfinite(Value))
-        return false;
-    if (std::fabs(Value) >= 9.0e12)
-        return false;
-    Units = std::llround(Value * double(UnitsPerOne));
+    for (int D = Decimals; D < UnitDecimals; ++D)
+        Value *= 10;
+    if (RoundUp)
+        ++Value;
+    Units = Negative ? -Value : Value;
     return true;
 }
 
-std::string AmountText(int64_t Units) {
+bool ParseAmount(const std::string& Text, TUnits& Units) {
+    if (Text.empty())
+        return false;
+    if (!ParseDecimal(Text, Units)) {
+        // Other number forms (an exponent, say).
+        char* End = nullptr;
+        const double Value = std::strtod(Text.c_str(), &End);
+        if (End == Text.c_str() || *End != '\0' || !std::isfinite(Value) || std::fabs(Value) >= 9.0e12)
+            return false;
+        Units = std::llround(Value * double(UnitsPerOne));
+    }
+    return Units > -LargestAmount && Units < LargestAmount;
+}
+
+std::string AmountText(TUnits Units) {
     const bool Negative = Units < 0;
-    const uint64_t Abs = Negative ? uint64_t(-(Units + 1)) + 1 : uint64_t(Units);
-    std::string Text = std::to_string(Abs / UnitsPerOne);
-    std::string Fraction = std::to_string(Abs % UnitsPerOne);
-    Fraction.insert(0, 6 - Fraction.size(), '0');
+    unsigned __int128 Rest = Negative ? -static_cast<unsigned __int128>(Units) : static_cast<unsigned __int128>(Units);
+    // The digits from the last, at least one before the decimal point.
+    std::string Digits;
+    for (; Rest != 0 || Digits.size() <= UnitDecimals; Rest /= 10)
+        Digits.push_back(static_cast<char>('0' + static_cast<int>(Rest % 10)));
+    std::reverse(Digits.begin(), Digits.end());
+    std::string Text = Digits.substr(0, Digits.size() - UnitDecimals);
+    std::string Fraction = Digits.substr(Digits.size() - UnitDecimals);
     while (!Fraction.empty() && Fraction.back() == '0')
         Fraction.pop_back();
     if (!Fraction.empty())
@@ -171,7 +213,7 @@ std::string ValueOf(const XmlElement& Column, const XmlElement& Row, const std::
             Wanted.insert_or_assign(std::string(Name), std::string(Value));
     });
     const std::string Field = ValueField(Column);
-    int64_t Sum = 0;
+    TUnits Sum = 0;
     bool Any = false;
     for (const XmlElement& R : Records) {
         bool Agrees = true;
@@ -180,7 +222,7 @@ std::string ValueOf(const XmlElement& Column, const XmlElement& Row, const std::
                 Agrees = false;
                 break;
             }
-        int64_t Units = 0;
+        TUnits Units = 0;
         if (Agrees && ParseAmount(R.GetAttribute(Field), Units)) {
             Sum += Units;
             Any = true;

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -1316,14 +1317,24 @@ void TFields::Clear() {
 
 void TFields::Add(TField* Field) {
     FList.push_back(Field);
-    FNameIndexValid = false;
+    NamesChanged();
 }
 
 void TFields::Remove(TField* Field) {
     const int I = IndexOf(Field);
     if (I >= 0)
         FList.erase(FList.begin() + I);
+    NamesChanged();
+}
+
+void TFields::NamesChanged() {
     FNameIndexValid = false;
+    FGeneration = NewGeneration();
+}
+
+uint64_t TFields::NewGeneration() {
+    static std::atomic<uint64_t> Last{0};
+    return ++Last;
 }
 
 void TFields::Move(TField* Field, int NewIndex) {

@@ -636,6 +636,9 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     // Frees every field (the data set must be closed).
     void Clear();
+    // Another number whenever a field is added, removed or renamed, never
+    // the same for two lists: fields found by name stay valid while it stays.
+    uint64_t Generation() const { return FGeneration; }
 
     auto begin() const { return FList.begin(); }
     auto end() const { return FList.end(); }
@@ -647,12 +650,14 @@ private:
     void Add(TField* Field);
     void Remove(TField* Field);
     void Move(TField* Field, int NewIndex);
-    void NamesChanged() { FNameIndexValid = false; }
+    void NamesChanged();
+    static uint64_t NewGeneration();
 
     TDataSet* FDataSet;
     std::vector<TField*> FList;
     mutable std::unordered_map<std::string, TField*> FNameIndex;
     mutable bool FNameIndexValid = false;
+    uint64_t FGeneration = NewGeneration();
 };
 
 // ---- Data sets ----
@@ -920,6 +925,10 @@ private:
     mutable bool FViewPosValid = false;
     // Lookup and Locate: per ";"-list of fields and case rule, key -> position.
     std::unordered_map<std::string, std::unordered_map<std::string, int>> FKeyCache;
+    // FieldList's answers while the fields stay those of FFieldListsGeneration
+    // (lookup fields ask for their keys on every record).
+    mutable std::unordered_map<std::string, std::vector<TField*>> FFieldLists;
+    mutable uint64_t FFieldListsGeneration = 0;
 
     // The edit buffer (columns) while editing or inserting.
     bool FEditActive = false;

@@ -79,6 +79,14 @@ void TColumnFooterEh::SetFieldName(const std::string& Value) {
     FGeneration = 0;
 }
 
+TField* TColumnFooterEh::ValueField() const {
+    TDBGridEh* Grid = FColumn->Grid();
+    TDataSet* DataSet = Grid != nullptr ? Grid->DataSet() : nullptr;
+    if (DataSet == nullptr)
+        return nullptr;
+    return FFieldName.empty() ? FColumn->Field() : DataSet->FindField(FFieldName);
+}
+
 TBcd TColumnFooterEh::SumValue() const {
     TDBGridEh* Grid = FColumn->Grid();
     if (Grid == nullptr || !Grid->SumList().Active())
@@ -108,9 +116,7 @@ std::string TColumnFooterEh::DisplayText() const {
         return FValue;
     case fvtFieldValue: {
         TDataSet* DataSet = Grid != nullptr ? Grid->DataSet() : nullptr;
-        TField* Field = DataSet == nullptr ? nullptr
-                                           : (FFieldName.empty() ? FColumn->Field()
-                                                                 : DataSet->FindField(FFieldName));
+        TField* Field = ValueField();
         if (Field == nullptr || !DataSet->Active() || DataSet->IsEmpty())
             return FValue;
         return FValue + Field->DisplayText();
@@ -124,11 +130,7 @@ std::string TColumnFooterEh::DisplayText() const {
     case fvtAvg: {
         if (Grid == nullptr || !Grid->SumList().Active())
             return FValue;
-        TDataSet* DataSet = Grid->DataSet();
-        TField* Field = DataSet == nullptr ? nullptr
-                                           : (FFieldName.empty() ? FColumn->Field()
-                                                                 : DataSet->FindField(FFieldName));
-        auto* Numeric = dynamic_cast<TNumericField*>(Field);
+        auto* Numeric = dynamic_cast<TNumericField*>(ValueField());
         if (Numeric == nullptr)
             return FValue;
         const std::string& Format =
@@ -596,31 +598,54 @@ void TDBGridEh::SetFooterRowCount(int Value) {
 void TDBGridEh::ComputeFooter(const TColumnFooterEh* Footer) const {
     if (Footer->FGeneration == FFooterGeneration)
         return;
-    Footer->FSum = TBcd();
-    Footer->FCount = 0;
+    // Every footer still to compute is filled by the same walk over the
+    // records, so a grid summing many columns reads (and calculates) each
+    // record once, not once per column.
+    std::vector<const TColumnFooterEh*> Pending{Footer};
+    for (const auto& Column : FColumns->FItems)
+        for (const auto& Other : Column->FFooters)
+            if (Other.get() != Footer && Other->FGeneration != FFooterGeneration)
+                Pending.push_back(Other.get());
+
     TDataSet* Set = DataSet();
-    if (Set != nullptr && Set->Active()) {
-        Footer->FCount = Set->RecordCount();
-        TField* Field = Footer->FFieldName.empty() ? Footer->FColumn->Field()
-                                                   : Set->FindField(Footer->FFieldName);
-        const bool Summed = Footer->FValueType == fvtSum || Footer->FValueType == fvtAvg;
-        if (Summed && dynamic_cast<TNumericField*>(Field) != nullptr) {
-            if (auto* NSet = dynamic_cast<TNDataSet*>(Set)) {
-                Footer->FSum = NSet->GetSumAmountBCD(Field->FieldName());
-            } else if (!Set->IsEmpty()) {
-                TControlsDisabled Disabled(*Set);
-                const TBookmark Saved = Set->GetBookmark();
-                TBcd Sum;
-                for (Set->First(); !Set->Eof(); Set->Next())
-                    if (!Field->IsNull())
-                        Sum = BcdAdd(Sum, Field->AsBCD());
-                if (Set->BookmarkValid(Saved))
-                    Set->GotoBookmark(Saved);
-                Footer->FSum = Sum;
-            }
-        }
+    const bool Open = Set != nullptr && Set->Active();
+    const int Count = Open ? Set->RecordCount() : 0;
+    std::vector<const TColumnFooterEh*> Summed;
+    std::vector<TField*> Fields;
+    for (const TColumnFooterEh* F : Pending) {
+        F->FSum = TBcd();
+        F->FCount = Count;
+        F->FGeneration = FFooterGeneration;
+        if (F->FValueType != fvtSum && F->FValueType != fvtAvg)
+            continue;
+        TField* Field = Open ? F->ValueField() : nullptr;
+        if (dynamic_cast<TNumericField*>(Field) == nullptr)
+            continue;
+        Summed.push_back(F);
+        Fields.push_back(Field);
     }
-    Footer->FGeneration = FFooterGeneration;
+    if (Fields.empty())
+        return;
+    const std::vector<TBcd> Sums = SumFields(*Set, Fields);
+    for (size_t I = 0; I < Summed.size(); ++I)
+        Summed[I]->FSum = Sums[I];
+}
+
+std::vector<TBcd> TDBGridEh::SumFields(TDataSet& Set, const std::vector<TField*>& Fields) {
+    if (auto* NSet = dynamic_cast<TNDataSet*>(&Set))
+        return NSet->GetSumAmountsBCD(Fields);
+    std::vector<TBcd> Sums(Fields.size());
+    if (Set.IsEmpty())
+        return Sums;
+    TControlsDisabled Disabled(Set);
+    const TBookmark Saved = Set.GetBookmark();
+    for (Set.First(); !Set.Eof(); Set.Next())
+        for (size_t I = 0; I < Fields.size(); ++I)
+            if (!Fields[I]->IsNull())
+                Sums[I] = BcdAdd(Sums[I], Fields[I]->AsBCD());
+    if (Set.BookmarkValid(Saved))
+        Set.GotoBookmark(Saved);
+    return Sums;
 }
 
 std::string TDBGridEh::GetFooterValue(int Row, TColumnEh* Column) {

@@ -146,6 +146,9 @@ private:
     friend class TDBGridEh;
     friend class TColumnEh;
 
+    // The field the footer reads: FieldName's, else the column's; null without one.
+    TField* ValueField() const;
+
     TColumnEh* FColumn;
     TFooterValueType FValueType = fvtNon;
     std::string FValue;
@@ -230,6 +233,7 @@ public:
 
 private:
     friend class TDBGridColumnsEh;
+    friend class TDBGridEh;
 
     TDBGridColumnsEh* FCollection;
     std::string FFieldName;
@@ -509,8 +513,11 @@ private:
 
     void TitlesChanged() { FTitleTreeValid = false; }
     void BuildTitleTree() const;
-    // Fills the footer's sum and count for the current generation.
+    // Fills the footer's sum and count for the current generation, and
+    // those of every other footer not yet computed in it.
     void ComputeFooter(const TColumnFooterEh* Footer) const;
+    // The sums of the fields over the data set's records, in one walk.
+    static std::vector<TBcd> SumFields(TDataSet& Set, const std::vector<TField*>& Fields);
 
     std::unique_ptr<TGridDataLink> FDataLink;
     std::unique_ptr<TDBGridColumnsEh> FColumns;

@@ -279,9 +279,16 @@ void TDataSet::RecalcCurrent() {
 }
 
 std::vector<TField*> TDataSet::FieldList(const std::string& Names) const {
+    if (FFieldListsGeneration != FFields.Generation()) {
+        FFieldLists.clear();
+        FFieldListsGeneration = FFields.Generation();
+    }
+    if (const auto Found = FFieldLists.find(Names); Found != FFieldLists.end())
+        return Found->second;
     std::vector<TField*> Result;
     for (const std::string& Name : SplitNames(Names))
         Result.push_back(FFields.FieldByName(Name));
+    FFieldLists.emplace(Names, Result);
     return Result;
 }
 

@@ -355,11 +355,15 @@ void TNDataSet::SoftRefresh() {
 }
 
 TBcd TNDataSet::GetSumAmountBCD(const std::string& FieldName) {
-    TField* Field = FieldByName(FieldName);
-    TBcd Sum;
+    return GetSumAmountsBCD({FieldByName(FieldName)}).front();
+}
+
+std::vector<TBcd> TNDataSet::GetSumAmountsBCD(const std::vector<TField*>& Fields) {
+    std::vector<TBcd> Sums(Fields.size());
     ForEachRecord([&] {
-        if (!Field->IsNull())
-            Sum = BcdAdd(Sum, Field->AsBCD());
+        for (size_t I = 0; I < Fields.size(); ++I)
+            if (!Fields[I]->IsNull())
+                Sums[I] = BcdAdd(Sums[I], Fields[I]->AsBCD());
     });
-    return Sum;
+    return Sums;
 }

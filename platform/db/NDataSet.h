@@ -46,6 +46,10 @@ public:
     void SoftRefresh();
     // The sum of a numeric field over the records that pass the filter (nulls skipped).
     TBcd GetSumAmountBCD(const std::string& FieldName);
+    // The sums of several fields of this data set in one walk over the
+    // records, in the order of Fields: the calculated fields are computed
+    // once per record however many of them are summed.
+    std::vector<TBcd> GetSumAmountsBCD(const std::vector<TField*>& Fields);
 
     // Store rows the data set's owner keeps out of view whatever Filtered
     // and OnFilterRecord say (the lines frame's deleted lines); null shows

@@ -133,7 +133,30 @@ struct TCellStyles {
     uint32_t Total = 0;
 };
 
-void WriteCell(XlsxCell& Cell, XlsxStyles& Styles, const TCellStyles& Base, const XmlElement& Column) {
+// The cell formats of a table's cells: a base format with the number format
+// of a register FORMAT ("@" for text). Deriving gives the same index for the
+// same change, so each pair is derived once however many cells share it.
+class TDerivedStyles {
+public:
+    explicit TDerivedStyles(XlsxStyles& Styles) : FStyles(Styles) {}
+
+    uint32_t WithFormat(uint32_t Style, const std::string& Format) {
+        const auto Key = std::make_pair(Style, Format);
+        if (const auto Found = FDerived.find(Key); Found != FDerived.end())
+            return Found->second;
+        XlsxFormatChange Change;
+        Change.NumberFormat = Format == "@" ? Format : NumberFormat(Format.empty() ? "1;2;1" : Format);
+        const uint32_t Derived = FStyles.Derive(Style, Change);
+        FDerived.emplace(Key, Derived);
+        return Derived;
+    }
+
+private:
+    XlsxStyles& FStyles;
+    std::map<std::pair<uint32_t, std::string>, uint32_t> FDerived;
+};
+
+void WriteCell(XlsxCell& Cell, TDerivedStyles& Styles, const TCellStyles& Base, const XmlElement& Column) {
     TStringList Params;
     Params.SetCommaText(Column.GetAttribute("PARAMS"));
     const uint32_t Style = Params.Values("FONT_STYLE") == "1" ? Base.Total : Base.Data;
@@ -144,16 +167,11 @@ void WriteCell(XlsxCell& Cell, XlsxStyles& Styles, const TCellStyles& Base, cons
     Cell.Style = Style;
     if (Amount) {
         Cell.SetNumber(*Amount);
-        XlsxFormatChange Change;
-        Change.NumberFormat = NumberFormat(Format.empty() ? "1;2;1" : Format);
-        Cell.Style = Styles.Derive(Style, Change);
+        Cell.Style = Styles.WithFormat(Style, Format);
         return;
     }
-    if (Format == "@") {
-        XlsxFormatChange Change;
-        Change.NumberFormat = "@";
-        Cell.Style = Styles.Derive(Style, Change);
-    }
+    if (Format == "@")
+        Cell.Style = Styles.WithFormat(Style, Format);
     if (!Value.empty())
         Cell.SetString(Value);
 }
@@ -252,11 +270,12 @@ void FillTable(XlsxSheet& Sheet, XlsxStyles& Styles, const XmlElement& Table) {
         Sheet.SetColumnWidth(Top.Col + Col, std::round(Pixels / 7.0 * 100) / 100);
 
     int32_t Row = Top.Row + HeaderRows;
+    TDerivedStyles Derived(Styles);
     auto WriteRow = [&](const XmlElement& R) {
         for (const XmlElement& C : Xmlutils::GetChildElements(R, "COLUMN")) {
             const XlsxCellRef At{Row, Top.Col + IntAttribute(C, "INDEX")};
             if (XlsxAddress::InGrid(At))
-                WriteCell(Sheet.CellAt(At), Styles, Base, C);
+                WriteCell(Sheet.CellAt(At), Derived, Base, C);
         }
         ++Row;
     };

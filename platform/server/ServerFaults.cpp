@@ -58,7 +58,8 @@ std::string TFaultingChannel::Deliver(const std::string& RequestXml,
         if (!FReplyLost)
             throw ENError(FMessage);
         FLost = Envelope;
-        FLossesLeft = FDeliveries - 1;
+        // A call without a key is never recognised when it comes again.
+        FLossesLeft = Envelope.Key.empty() ? 0 : FDeliveries - 1;
         Lose(RequestXml, Envelope);
     }
     return FServer->Deliver(RequestXml, Envelope);

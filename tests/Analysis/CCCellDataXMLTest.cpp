@@ -296,6 +296,48 @@ TEST_F(SheetXML, AssignKeepsACoordinateLineWithALineBreak) {
     EXPECT_EQ(Settings(Copy), Settings(Source));
 }
 
+// Every cell's dimensions hold the sheet's few texts once, yet each cell's
+// dimension stays its own: a change reaches neither another cell nor a copy.
+TEST_F(SheetXML, CellsShareDimensionTextsButNotDimensions) {
+    TCCCellData Sheet;
+    Sheet.SetXMLText(Full);
+    TCCDimension* First = Sheet.Cells().Get(0)->Dimensions().findByName("Колонка");
+    TCCDimension* Second = Sheet.Cells().Get(1)->Dimensions().findByName("Колонка");
+    const TCCDimension* OfSheet = Sheet.SheetDimensions().findByName("Колонка");
+    ASSERT_TRUE(First && Second && OfSheet);
+    EXPECT_NE(First, Second);
+    EXPECT_EQ(&First->Name(), &Second->Name());
+    EXPECT_EQ(&First->Name(), &OfSheet->Name());
+    EXPECT_EQ(&First->Value(), &Second->Value());
+    EXPECT_EQ(&First->DimensionID(), &OfSheet->DimensionID());
+
+    TCCCellData Copy;
+    Copy.Assign(&Sheet);
+    const std::string Written = Sheet.XMLData().Xml();
+    const std::string CopyWritten = Copy.XMLData().Xml();
+    TCCDimension* InCopy = Copy.Cells().Get(0)->Dimensions().findByName("Колонка");
+    ASSERT_TRUE(InCopy);
+    EXPECT_NE(InCopy, First);
+    EXPECT_EQ(&InCopy->Value(), &First->Value());
+
+    First->SetValue("Остаток");
+    First->SetName("Столбец");
+    EXPECT_EQ(Second->Name(), "Колонка");
+    EXPECT_EQ(Second->Value(), "Сумма");
+    EXPECT_EQ(OfSheet->Name(), "Колонка");
+    EXPECT_EQ(Sheet.Cells().Get(0)->Dimensions().Strings(1), "Столбец");
+    EXPECT_EQ(Sheet.Cells().Get(1)->Dimensions().Strings(1), "Колонка");
+    EXPECT_EQ(Copy.XMLData().Xml(), CopyWritten);
+
+    InCopy->SetValue("Итого");
+    Copy.SheetDimensions().findByName("Год")->SetName("Период");
+    EXPECT_EQ(Sheet.SheetDimensions().findByName("Год")->Name(), "Год");
+    EXPECT_EQ(Second->Value(), "Сумма");
+    First->SetValue("Сумма");
+    First->SetName("Колонка");
+    EXPECT_EQ(Sheet.XMLData().Xml(), Written);
+}
+
 TEST_F(SheetXML, AssignCopiesIntoAnotherSheet) {
     TestDocument Document;
     TCCCellData Source;

@@ -76,6 +76,52 @@ TEST(CCCell, NewIdentifiers) {
     EXPECT_NE(Cell.CC_GUID(), Old);
 }
 
+// Identifiers of every form read back as they were written, whether held
+// packed or as text, and compare by their text.
+TEST(CCCell, IdentifiersOfEveryFormKeepTheirText) {
+    const std::string Packed = "Z0123456789ABCDEF0123456789ABCDEF";
+    const std::vector<std::string> Texts = {
+        Packed,
+        "S00000002000000000000000000000017",
+        "Z0123456789abcdef0123456789abcdef",
+        "z0123456789ABCDEF0123456789ABCDEF",
+        "10123456789ABCDEF0123456789ABCDEF",
+        "Z0123456789ABCDEF0123456789ABCDE",
+        "Z0123456789ABCDEF0123456789ABCDEF0",
+        "Z0123456789ABCDEF0123456789ABCDEG",
+        "{8F1C2E30-6B0A-4C1D-9E2F-3A4B5C6D7E8F}",
+        "ZA",
+        "Ячейка",
+    };
+    TCCCells Cells;
+    for (const std::string& Text : Texts) {
+        SCOPED_TRACE(Text);
+        auto Owned = std::make_unique<TCCCell>();
+        TCCCell* Cell = Owned.get();
+        Cells.Add(std::move(Owned));
+        Cell->SetCC_GUID(Text);
+        EXPECT_EQ(Cell->CC_GUID(), Text);
+        TCCCell Copy;
+        Copy.Assign(Cell);
+        EXPECT_EQ(Copy.CC_GUID(), Text);
+        EXPECT_TRUE(Copy.CellID() == Cell->CellID());
+        const XmlElement E = Xmlutils::CreateDocumentWithRoot("CELL");
+        Cell->saveToXML(E);
+        EXPECT_EQ(E.GetAttribute("CC_GUID"), Text);
+    }
+    for (int32_t I = 0; I < Cells.Count(); ++I)
+        EXPECT_EQ(Cells.findByGUID(Texts[static_cast<std::size_t>(I)]), Cells.Get(I));
+    EXPECT_EQ(Cells.findByGUID("Z0123456789ABCDEF0123456789ABCDE0"), nullptr);
+    EXPECT_FALSE(TCCCellID(Packed) == TCCCellID("Z0123456789abcdef0123456789abcdef"));
+    EXPECT_TRUE(TCCCellID("") == TCCCellID());
+    TCCCellID Source("Ячейка");
+    TCCCellID Moved(std::move(Source));
+    EXPECT_EQ(Moved.Text(), "Ячейка");
+    EXPECT_EQ(Source.Text(), "");
+    Moved = TCCCellID(Packed);
+    EXPECT_EQ(Moved.Text(), Packed);
+}
+
 TEST(CCCell, KindFromDimensions) {
     struct Case {
         const char* name;
@@ -138,6 +184,11 @@ TEST(CCCell, AssignAndInfo) {
     EXPECT_EQ(Pairs(Copy.Dimensions()), (PairList{{"Бюджет", "17"}}));
     EXPECT_NE(&Copy.Dimensions(), &Source->Dimensions());
     EXPECT_EQ(Copy.Dimensions().Get(0)->DimensionID(), "1020");
+    Copy.Dimensions().Get(0)->SetValue("18");
+    Copy.Dimensions().Get(0)->SetDimensionID("0");
+    EXPECT_EQ(Pairs(Source->Dimensions()), (PairList{{"Бюджет", "17"}}));
+    EXPECT_EQ(Source->Dimensions().Get(0)->DimensionID(), "1020");
+    EXPECT_EQ(Source->Dimensions().Get(0)->DimensionType(), dtRow);
 
     TCCDimension NotACell;
     EXPECT_THROW(Copy.Assign(&NotACell), EConvertError);

@@ -115,6 +115,14 @@ TEST_F(CCListTest, KeysFollowTheLastNumericKey) {
              L.Add(std::make_unique<TCountedItem>());
          },
          {"2147483647", "-2147483648"}},
+        {"texts that read as numbers keep their spelling", [](TCountedList& L) {
+             for (const char* Key : {"007", "-0", "+5", " 1", "", "-3"})
+                 L.AddObject(Key, std::make_unique<TCountedItem>());
+             L.Add(std::make_unique<TCountedItem>());
+             L.AddObject("007", std::make_unique<TCountedItem>());
+             L.Add(std::make_unique<TCountedItem>());
+         },
+         {"007", "-0", "+5", " 1", "", "-3", "-2", "007", "8"}},
         {"after a number too large for 32 bits", [](TCountedList& L) {
              L.AddObject("2147483648", std::make_unique<TCountedItem>());
              L.Add(std::make_unique<TCountedItem>());

@@ -101,6 +101,32 @@ XmlElement Print(const Register& R) {
     return Reporter.GetPrintData("TASK");
 }
 
+// The workstation's report handed over as the grid reporter's tree makes
+// the register its text makes.
+TEST(GrantRegister, TheWorkstationReportAsATreeMakesTheSameRegister) {
+    TReport Tall = TallPart();
+    Tall.Rows = {{"1", "p2a", "p2b", "x"}};
+    const std::vector<std::vector<std::string>> Cases = {
+        {}, {Text({1, Captions({"№", "Первая"}), {{"1", "p1"}}, {}}), Text(Tall)}};
+    for (const std::vector<std::string>& Parts : Cases) {
+        SCOPED_TRACE(Parts.size());
+        TZCFFPGrantReporter FromText;
+        TZCFFPGrantReporter FromTree;
+        FromText.addARMFFPReport(Text(Workstation()));
+        const XmlElement Tree = XmlDocument::Create().CreateElement("TASK");
+        for (const XmlNode& Child : Xmlutils::LoadFromXML(Text(Workstation())).ChildNodes())
+            Tree.AppendChild(Child);
+        FromTree.addARMFFPReport(Tree);
+        for (const std::string& Part : Parts) {
+            FromText.addPartReport(Part);
+            FromTree.addPartReport(Part);
+        }
+        FromText.addHeaderParams("Реестр");
+        FromTree.addHeaderParams("Реестр");
+        EXPECT_EQ(FromTree.GetPrintData("TASK").Xml(), FromText.GetPrintData("TASK").Xml());
+    }
+}
+
 TEST(GrantRegister, WithoutPartsIsThePreparedWorkstationReport) {
     TZCFFPGrantReporter Reporter;
     Reporter.addARMFFPReport(Text(Workstation()));

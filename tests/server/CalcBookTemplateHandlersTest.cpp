@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using server_test::Refusal;
 
@@ -87,6 +89,38 @@ TEST_F(CalcBookTemplates, AColumnOfTheIndicatorDialogReadsTheIndicatorValues) {
                              R"(PARAM_ID="-2" REFNAME="PARAMVAL_XL_REF"/></REFS>)"
                              R"(<ROWS><ROW ZC_BUDGET_ID="112" BUDGET_ID="13"/></ROWS></EXCELREFCALC>)"),
               R"(<EXCELREFCALC><ROWS><ROW ZC_BUDGET_ID="112" BUDGET_ID="13" AMOUNT1="1.050293"/></ROWS></EXCELREFCALC>)");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalcBookTemplates, AReferenceColumnSumsLargeAmountsToTheKopeck) {
+    struct Case {
+        const char* Name;
+        std::vector<const char*> Amounts;
+        const char* Sum;
+    };
+    const Case Cases[] = {
+        {"an amount of billions", {"8861726668.06"}, "8861726668.06"},
+        {"a sum past int64 in millionths", {"8999999999999.99", "8999999999999.99", "-0.01"}, "17999999999999.97"},
+        {"indices rounded to six decimals", {"1.0502934871", "-2.5"}, "-1.449707"},
+        {"an exponent", {"1.5E3"}, "1500"},
+        {"too large, no number", {"9000000000000", "abc", "12.5"}, "12.5"},
+    };
+    int64_t ID = 900000;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Ref = "ZC_TEST_AMOUNT" + std::to_string(ID);
+        server.RegisterReference(Ref);
+        for (const char* Amount : C.Amounts)
+            ASSERT_TRUE(server.PutRecord(Ref, Xmlutils::LoadFromXML("<" + Ref + " ID=\"" + std::to_string(++ID) +
+                                                                    "\" AMOUNT=\"" + Amount + "\"/>")));
+        EXPECT_EQ(server.Execute(R"(<EXCELREFCALC action="get_refs_amount"><REFS><REFSID CAPTION="Сумма" REFNAME=")" +
+                                 Ref + R"("/></REFS><ROWS><ROW ZC_BUDGET_ID="101"/></ROWS></EXCELREFCALC>)"),
+                  R"(<EXCELREFCALC><ROWS><ROW ZC_BUDGET_ID="101" AMOUNT1=")" + std::string(C.Sum) +
+                      R"("/></ROWS></EXCELREFCALC>)");
+    }
 }
 
 } // namespace

@@ -27,6 +27,14 @@ const char* const LinesXml =
     "<ROW ID=\"3\" CAPTION=\"Бюджет Братска\" AMOUNT=\"3.25\" RATE=\"2\"/>"
     "</LINES>";
 
+// A footer's expected text.
+struct FooterCase {
+    const char* name;
+    TColumnEh* column;
+    int row;
+    std::string text;
+};
+
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +56,14 @@ protected:
         Dbutils::AddColumn(Grid, "CAPTION");
         Dbutils::AddColumn(Grid, "AMOUNT", fvtSum);
         Dbutils::AddColumn(Grid, "RATE", fvtSum);
+    }
+
+    template <size_t N>
+    void ExpectFooters(const FooterCase (&Cases)[N]) {
+        for (const auto& c : Cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Grid->GetFooterValue(c.row, c.column), c.text);
+        }
     }
 
     Strings FieldNames(const std::vector<TColumnEh*>& Columns) {
@@ -285,21 +301,12 @@ TEST_F(GridTest, FootersComputeOverTheRecords) {
     Rate->Footers(1)->SetValueType(fvtAvg);
     Rate->Footers(1)->SetDisplayFormat("0.00");
 
-    struct Case {
-        const char* name;
-        TColumnEh* column;
-        int row;
-        std::string text;
-    };
-    const Case cases[] = {
+    const FooterCase cases[] = {
         {"count with its prefix", Caption, 0, "Строк: 3"}, {"static text", Caption, 1, "A"},
         {"sum of currency", Amount, 0, "123,75"},          {"sum skips nulls", Rate, 0, "3,25"},
         {"average over the records", Rate, 1, "1,08"},     {"no footer", Amount, 1, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Grid->GetFooterValue(c.row, c.column), c.text);
-    }
+    ExpectFooters(cases);
     Amount->Footer()->SetDisplayFormat(",0.00");
     EXPECT_EQ(Grid->GetFooterValue(0, Amount), "123,75");
     EXPECT_EQ(Amount->Footer()->SumValue(), StrToBcd("123,75"));
@@ -331,6 +338,83 @@ TEST_F(GridTest, FootersFollowEditsInsertsDeletesAndFilters) {
     };
     DS->SetFiltered(true);
     EXPECT_EQ(Amount->Footer()->DisplayText(), "3,5");
+}
+
+// Every footer of the grid comes from one walk over the records: a
+// calculated field is computed once per record, however many columns sum it.
+TEST_F(GridTest, FootersOfSeveralColumnsShareOneWalk) {
+    DS->Close();
+    for (const char* Name : {"ID", "CAPTION", "AMOUNT", "RATE"}) {
+        TField* F = NewFieldOfType(&Root, Store->FieldDefs().Find(Name)->DataType());
+        F->SetFieldName(Name);
+        F->SetDataSet(DS);
+    }
+    auto* Doubled = NewComponent<TBCDField>(&Root);
+    Doubled->SetFieldName("AMOUNT_X2");
+    Doubled->SetFieldKind(fkCalculated);
+    Doubled->SetDataSet(DS);
+    int CalcCalls = 0;
+    DS->OnCalcFields = [&](TDataSet* D) {
+        ++CalcCalls;
+        D->FieldByName("AMOUNT_X2")->SetAsCurrency(D->FieldByName("AMOUNT")->AsCurrency() * 2);
+    };
+    DS->Open();
+    AddColumns();
+    TColumnEh* Caption = Grid->Columns()[0];
+    TColumnEh* Doubles = Dbutils::AddColumn(Grid, "AMOUNT_X2", fvtSum);
+    Grid->SetFooterRowCount(2);
+    Caption->Footer()->SetValueType(fvtCount);
+    Doubles->Footers(1)->SetValueType(fvtAvg);
+    // A footer may sum another field than its column's.
+    Caption->Footers(1)->SetValueType(fvtSum);
+    Caption->Footers(1)->SetFieldName("AMOUNT");
+
+    CalcCalls = 0;
+    const FooterCase cases[] = {
+        {"sum over a calculated field", Doubles, 0, "247,5"},
+        {"average over a calculated field", Doubles, 1, "82,5"},
+        {"sum of currency", Grid->Columns()[1], 0, "123,75"},
+        {"sum skips nulls", Grid->Columns()[2], 0, "3,25"},
+        {"count", Caption, 0, "3"},
+        {"sum of another field", Caption, 1, "123,75"},
+    };
+    ExpectFooters(cases);
+    EXPECT_EQ(CalcCalls, DS->RecordCount());
+
+    // A footer changed later is computed alone, the others are kept.
+    CalcCalls = 0;
+    Grid->Columns()[2]->Footer()->SetValueType(fvtAvg);
+    Grid->Columns()[2]->Footer()->SetDisplayFormat("0.00");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()[2]), "1,08");
+    EXPECT_EQ(Grid->GetFooterValue(0, Doubles), "247,5");
+    EXPECT_EQ(CalcCalls, DS->RecordCount());
+
+    // A filter leaves its records out of every footer of the walk.
+    DS->OnFilterRecord = [](TDataSet* D, bool& Accept) {
+        Accept = D->FieldByName("ID")->AsInteger() != 1;
+    };
+    DS->SetFiltered(true);
+    EXPECT_EQ(Grid->GetFooterValue(0, Doubles), "46,5");
+    EXPECT_EQ(Grid->GetFooterValue(0, Caption), "2");
+    EXPECT_EQ(Grid->GetFooterValue(1, Caption), "23,25");
+}
+
+TEST_F(GridTest, FootersOfAnEmptyGridAreNoughts) {
+    AddColumns();
+    TColumnEh* Caption = Grid->Columns()[0];
+    Grid->SetFooterRowCount(2);
+    Caption->Footer()->SetValueType(fvtCount);
+    Caption->Footer()->SetValue("Строк: ");
+    Grid->Columns()[2]->Footers(1)->SetValueType(fvtAvg);
+    DS->OnFilterRecord = [](TDataSet*, bool& Accept) { Accept = false; };
+    DS->SetFiltered(true);
+    ASSERT_TRUE(DS->IsEmpty());
+    EXPECT_EQ(Grid->GetFooterValue(0, Caption), "Строк: 0");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()[1]), "0");
+    EXPECT_EQ(Grid->GetFooterValue(1, Grid->Columns()[2]), "0");
+    DS->Close();
+    EXPECT_EQ(Grid->GetFooterValue(0, Caption), "Строк: 0");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()[1]), "");
 }
 
 TEST_F(GridTest, FootersWaitWhileControlsAreDisabled) {

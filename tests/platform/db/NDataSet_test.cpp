@@ -528,6 +528,45 @@ TEST_F(NDataSetTest, LocateAndLookup) {
     EXPECT_TRUE(VarIsNull(DS->Lookup("CAPTION", "Фонд финансовой поддержки", "ID")));
 }
 
+// Searches find their fields by name once, and again whenever the fields
+// change: a field freed, added or renamed since is never taken for another.
+TEST_F(NDataSetTest, SearchesFollowTheFieldsAsTheyChange) {
+    DS->Open();
+    const uint64_t Opened = DS->Fields().Generation();
+    EXPECT_EQ(DS->Lookup("ID", 2, "CAPTION").AsString(), "Региональный фонд развития");
+    EXPECT_EQ(DS->Fields().Generation(), Opened) << "searching changes no field";
+
+    DS->Close();
+    for (const char* Name : {"ID", "CAPTION", "AMOUNT"}) {
+        TField* F = NewFieldOfType(&Owner, Store->FieldDefs().Find(Name)->DataType());
+        F->SetFieldName(Name);
+        F->SetDataSet(DS);
+    }
+    EXPECT_NE(DS->Fields().Generation(), Opened);
+    DS->Open();
+    EXPECT_EQ(DS->Lookup("ID", 2, "CAPTION").AsString(), "Региональный фонд развития");
+    EXPECT_THROW(DS->Lookup("ID", 2, "BUDGET_ID"), EDatabaseError);
+
+    DS->Close();
+    const uint64_t Added = DS->Fields().Generation();
+    DS->FieldByName("CAPTION")->SetFieldName("BUDGET_ID");
+    EXPECT_NE(DS->Fields().Generation(), Added);
+    DS->Open();
+    EXPECT_EQ(DS->Lookup("ID", 3, "BUDGET_ID").AsString(), "70");
+    EXPECT_THROW(DS->Lookup("ID", 2, "CAPTION"), EDatabaseError);
+
+    DS->Close();
+    DS->FieldByName("AMOUNT")->Free();
+    DS->Open();
+    EXPECT_THROW(DS->Lookup("ID", 2, "AMOUNT"), EDatabaseError);
+    EXPECT_TRUE(DS->Locate("BUDGET_ID", 71));
+    EXPECT_EQ(DS->FieldByName("ID")->AsString(), "2");
+
+    // Every list of fields has numbers of its own.
+    TNDataSet* Other = NewComponent<TNDataSet>(&Owner);
+    EXPECT_NE(Other->Fields().Generation(), DS->Fields().Generation());
+}
+
 TEST_F(NDataSetTest, IndexFieldsOrderTheRecords) {
     Store->Clear();
     const char* const rows[][3] = {

@@ -117,6 +117,10 @@ TEST(FaultingChannel, LosesTheRepliesOfTheNextDeliveriesOfTheLostCall) {
     EXPECT_THAT(Server->Seen, ElementsAre("<A/>", "<B/>", "<A/>", "<A/>"));
     EXPECT_THAT(Server->Keys, ElementsAre("s1/7", "s2/7", "s1/7", "s1/7")) << "the envelope passes";
     EXPECT_THAT(Repeated, ElementsAre("<A/>", "<A/>"));
+
+    Channel.LoseReply(1, "0500 Нет ответа сервера", 2);
+    EXPECT_THROW(Channel.Execute("<C/>"), ETransportError);
+    EXPECT_FALSE(Channel.Pending()) << "a call without a key has no repeat to lose";
 }
 
 } // namespace
