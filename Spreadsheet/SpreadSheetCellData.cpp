@@ -84,7 +84,9 @@ bool IsIDChar(char C) {
     return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
 }
 
-bool IsCellReference(const std::string& Word) {
+// An A1 reference, absolute parts ($F$5) included.
+bool IsCellReference(std::string Word) {
+    std::erase(Word, '$');
     const size_t Digits = Word.find_first_of("0123456789");
     return Digits > 0 && Digits != std::string::npos &&
            Word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == Digits &&
@@ -111,7 +113,7 @@ std::optional<std::string> SheetFormula(const std::string& Formula) {
             continue;
         }
         size_t End = At;
-        while (End < Formula.size() && IsIDChar(Formula[End]))
+        while (End < Formula.size() && (IsIDChar(Formula[End]) || Formula[End] == '$'))
             ++End;
         const std::string Word = Formula.substr(At, End - At);
         At = End;

@@ -6,6 +6,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <vector>
+
 namespace ZCExcelDocument_Object {
 
 void RegisterExcelDocumentClasses(ZelcorClasses::TClassRegistry& Registry) {
@@ -59,14 +61,24 @@ Variant TZCExcelDocument::GetValue(const std::string& RangeName) {
 
 namespace {
 
-Excel::Worksheet PageOf(const TfrmZCExcelDocument& Form, const std::string& Page) {
+// The book's sheets in their order; none while the container is empty.
+std::vector<Excel::Worksheet> SheetsOf(const TfrmZCExcelDocument& Form) {
+    std::vector<Excel::Worksheet> Pages;
     if (Form.IsContainerEmpty())
-        throw Exception("Книга пуста");
+        return Pages;
     const Excel::Workbook Book = Form.XLContainer->OleObject();
     const Excel::Worksheets Sheets = Book.Worksheets();
     for (int32_t I = 1; I <= Sheets.Count(); ++I)
-        if (Sheets.Item(I).Name() == Page)
-            return Sheets.Item(I);
+        Pages.push_back(Sheets.Item(I));
+    return Pages;
+}
+
+Excel::Worksheet PageOf(const TfrmZCExcelDocument& Form, const std::string& Page) {
+    if (Form.IsContainerEmpty())
+        throw Exception("Книга пуста");
+    for (const Excel::Worksheet& Sheet : SheetsOf(Form))
+        if (Sheet.Name() == Page)
+            return Sheet;
     throw Exception("В книге нет листа \"" + Page + "\"");
 }
 
@@ -99,12 +111,8 @@ void EnterInput(const Excel::Range& Cell, const std::string& Input) {
 
 std::vector<std::string> TZCExcelDocument::EditorPages() {
     std::vector<std::string> Pages;
-    if (ExcelForm()->IsContainerEmpty())
-        return Pages;
-    const Excel::Workbook Book = ExcelForm()->XLContainer->OleObject();
-    const Excel::Worksheets Sheets = Book.Worksheets();
-    for (int32_t I = 1; I <= Sheets.Count(); ++I)
-        Pages.push_back(Sheets.Item(I).Name());
+    for (const Excel::Worksheet& Sheet : SheetsOf(*ExcelForm()))
+        Pages.push_back(Sheet.Name());
     return Pages;
 }
 

@@ -270,7 +270,8 @@ std::string TAppServer::Deliver(const std::string& RequestXml, const TRequestEnv
         Fail(500, "Ошибка сервера приложений: " + e.Message());
     }
     if (replay) {
-        if (replay->Digest != digest)
+        const int64_t size = static_cast<int64_t>(RequestXml.size());
+        if (replay->Digest != digest || (replay->RequestSize >= 0 && replay->RequestSize != size))
             Fail(409, "Ключ запроса " + Named("key", Envelope.Key) +
                           " уже использован для другого запроса");
         return std::move(replay->Reply);
@@ -287,7 +288,8 @@ std::string TAppServer::Deliver(const std::string& RequestXml, const TRequestEnv
         const int64_t changes = FStore->Changes();
         std::string reply = Answer(request);
         if (keyed && FStore->Changes() != changes)
-            FStore->Remember(Envelope.Session, Envelope.Key, digest, reply);
+            FStore->Remember(Envelope.Session, Envelope.Key, digest,
+                             static_cast<int64_t>(RequestXml.size()), reply);
         unit.Commit();
         return reply;
     } catch (const ENError&) {

@@ -51,6 +51,7 @@ public:
     // another session's equal key is another call. Requests that change
     // nothing are not journalled: run again, they answer the same.
     std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) override;
+    bool CarriesReplayKeys() const override { return true; }
 
     // 64 MiB: the largest request the library sends (a calculation book with
     // its workbook, a grant workstation of a thousand budgets) is a few MiB.

@@ -101,6 +101,11 @@ std::string ListCategories(const XmlElement&, TAppServer&) {
     return List.Xml();
 }
 
+// Being the system's own, the categories are not changed through requests.
+std::string RefuseChange(const XmlElement& Request, TAppServer&) {
+    TAppServer::Fail(400, "Справочник только для чтения: " + TAppServer::Describe(Request));
+}
+
 // Values in millionths: the amounts' kopecks and the six decimals of the
 // indices (1.050293) both stay exact in the sum. A sum of many large amounts
 // passes int64's range in millionths, hence the wider type.
@@ -265,6 +270,8 @@ void Register(TAppServer& Server) {
     Server.RegisterHandler(TemplateRef, "insert", InsertTemplate);
     Server.RegisterReference(CategoryRef);
     Server.RegisterHandler(CategoryRef, "list", ListCategories);
+    for (const char* Change : {"perform", "insert", "delete"})
+        Server.RegisterHandler(CategoryRef, Change, RefuseChange);
     Server.RegisterHandler("EXCELREFCALC", "get_refs_amount", RefsAmount);
 }
 

@@ -36,10 +36,11 @@ static_assert(ApplicationId == 1514361686);
 
 // Added to the schema later without a new version: an earlier server opens
 // the database as before and leaves the table alone.
+// size is the reply's (for the bounds), request_size the request's.
 const char* const JournalSql =
     "CREATE TABLE IF NOT EXISTS zc_replay(seq INTEGER PRIMARY KEY, session TEXT NOT NULL,"
     " key TEXT NOT NULL, digest INTEGER NOT NULL, size INTEGER NOT NULL, reply TEXT NOT NULL,"
-    " UNIQUE(session, key));"
+    " request_size INTEGER NOT NULL DEFAULT -1, UNIQUE(session, key));"
     // The sizes alone, so that the journal's total is read without its replies.
     "CREATE INDEX IF NOT EXISTS zc_replay_size ON zc_replay(seq, size);";
 
@@ -187,7 +188,13 @@ std::string TRecordStore::Adopt() {
             Exec(SchemaSql);
         if (!FReadOnly)
             Exec(JournalSql);
-        FJournal = Number("SELECT count(*) FROM sqlite_master WHERE name = 'zc_replay'") == 1;
+        // A journal from before the requests' sizes gets the column; its
+        // replies, of size -1, are matched by the digest alone.
+        const char* const SizedSql =
+            "SELECT count(*) FROM pragma_table_info('zc_replay') WHERE name = 'request_size'";
+        if (!FReadOnly && Number(SizedSql) == 0)
+            Exec("ALTER TABLE zc_replay ADD COLUMN request_size INTEGER NOT NULL DEFAULT -1");
+        FJournal = Number(SizedSql) == 1;
         return {};
     }
     if (application == 0 && version == 0 && objects == 0) {
@@ -383,26 +390,28 @@ std::optional<TReplay> TRecordStore::Replayed(std::string_view Session, std::str
     if (!FJournal)
         return std::nullopt;
     TStatement& s = Prepared(
-        sReplayed, "SELECT digest, reply FROM zc_replay WHERE session = ?1 AND key = ?2");
+        sReplayed,
+        "SELECT digest, request_size, reply FROM zc_replay WHERE session = ?1 AND key = ?2");
     s.Bind(1, Session).Bind(2, Key);
     if (!s.Step())
         return std::nullopt;
-    TReplay replay{s.Int(0), s.Text(1)};
+    TReplay replay{s.Int(0), s.Int(1), s.Text(2)};
     s.Finish();
     return replay;
 }
 
 void TRecordStore::Remember(std::string_view Session, std::string_view Key, int64_t Digest,
-                            std::string_view Reply) {
+                            int64_t RequestSize, std::string_view Reply) {
     if (!FJournal)
         return;
-    Prepared(sRemember, "INSERT INTO zc_replay(session, key, digest, size, reply)"
-                        " VALUES(?1, ?2, ?3, ?4, ?5)")
+    Prepared(sRemember, "INSERT INTO zc_replay(session, key, digest, request_size, size, reply)"
+                        " VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
         .Bind(1, Session)
         .Bind(2, Key)
         .Bind(3, Digest)
-        .Bind(4, static_cast<int64_t>(Reply.size()))
-        .BindInPlace(5, Reply)
+        .Bind(4, RequestSize)
+        .Bind(5, static_cast<int64_t>(Reply.size()))
+        .BindInPlace(6, Reply)
         .Run();
     // Rows come in rising seq: the count is kept by a range, the bytes oldest first.
     const int64_t newest = sqlite3_last_insert_rowid(FDb);

@@ -32,9 +32,11 @@ struct TStoredRecord {
     std::string Body;
 };
 
-// The reply a keyed request was answered with, and the digest of its text.
+// The reply a keyed request was answered with, and the digest and size of
+// its text (a size of -1: not recorded).
 struct TReplay {
     int64_t Digest = 0;
+    int64_t RequestSize = -1;
     std::string Reply;
 };
 
@@ -102,7 +104,7 @@ public:
     void SetReplayBounds(int64_t Kept, int64_t Bytes);
     std::optional<TReplay> Replayed(std::string_view Session, std::string_view Key);
     void Remember(std::string_view Session, std::string_view Key, int64_t Digest,
-                  std::string_view Reply);
+                  int64_t RequestSize, std::string_view Reply);
     // Rows changed on the connection so far: a request that leaves it as it
     // was changed nothing.
     int64_t Changes() const;

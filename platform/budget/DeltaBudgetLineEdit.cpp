@@ -137,12 +137,14 @@ TfrDeltaBudgetLineEdit::ColumnIndexes() const {
     return FIndexes;
 }
 
-void TfrDeltaBudgetLineEdit::PrepareLoadedRow(std::vector<TFieldData>& Values) {
+void TfrDeltaBudgetLineEdit::PrepareLoadedRow(TNDataStore::TRowValues& Values) {
+    using NPackedRow::TValueIn;
     for (const TColumnIndexes& I : ColumnIndexes()) {
-        const TFieldData& Base = Values[static_cast<size_t>(I.Base)];
+        const TValueIn Base = Values[static_cast<size_t>(I.Base)];
         Values[static_cast<size_t>(I.Total)] = Base;
         Values[static_cast<size_t>(I.Delta)] =
-            Base.IsNullOrEmpty() ? TFieldData{} : TFieldData{"0", false};
+            Base.State == TValueIn::Text || Base.State == TValueIn::Packed ? TValueIn::OfText("0")
+                                                                          : TValueIn{};
     }
 }
 

@@ -103,7 +103,7 @@ public:
     void SetDeltaEditMode(bool Value);
 
 protected:
-    void PrepareLoadedRow(std::vector<TFieldData>& Values) override;
+    void PrepareLoadedRow(TNDataStore::TRowValues& Values) override;
     void PrepareInsertedRow(std::vector<TFieldData>& Values, const XmlElement& Row) override;
     void PrepareSavedRow(std::vector<TFieldData>& Values) override;
 

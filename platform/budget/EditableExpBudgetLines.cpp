@@ -196,28 +196,23 @@ void TfrEditableExpBudgetLines::ShowServerRows() {
     for (int I = 0; I < Lines.Count(); ++I)
         FromServer[static_cast<size_t>(I)] = ServerDataDataStore->GetFieldIndex(Lines[I]->Name());
     const int Deleted = DeletedIndex();
-    std::vector<std::vector<TFieldData>> Rows;
-    Rows.reserve(static_cast<size_t>(ServerDataDataStore->GetRecordCount()));
-    for (int Row = 0; Row < ServerDataDataStore->GetRecordCount(); ++Row) {
-        const std::vector<TFieldData>& Server = ServerDataDataStore->GetRowData(Row);
-        std::vector<TFieldData> Values(FromServer.size());
-        for (size_t I = 0; I < FromServer.size(); ++I)
-            if (FromServer[I] >= 0)
-                Values[I] = Server[static_cast<size_t>(FromServer[I])];
-        if (Deleted >= 0)
-            Values[static_cast<size_t>(Deleted)] = TFieldData{"0", false};
-        PrepareLoadedRow(Values);
-        Rows.push_back(std::move(Values));
-    }
-    ReplaceLines(std::move(Rows));
+    ReplaceLines([&] {
+        LinesDataStore->AssignRowsFrom(*ServerDataDataStore, FromServer,
+                                       [&](TNDataStore::TRowValues& Values) {
+                                           if (Deleted >= 0)
+                                               Values[static_cast<size_t>(Deleted)] =
+                                                   NPackedRow::TValueIn::OfText("0");
+                                           PrepareLoadedRow(Values);
+                                       });
+    });
 }
 
-void TfrEditableExpBudgetLines::ReplaceLines(std::vector<std::vector<TFieldData>> Rows) {
+void TfrEditableExpBudgetLines::ReplaceLines(const std::function<void()>& Assign) {
     // The frame's own changes of the lines, counted while they are made.
     TRestoreValue LoadingScope(FLoading, FLoading + 1);
     if (cdsLines->Active() && cdsLines->Editing())
         cdsLines->Cancel();
-    LinesDataStore->AssignRows(std::move(Rows));
+    Assign();
     Grid->SelectedRows().Clear();
     if (cdsLines->Active())
         cdsLines->Refresh();
@@ -319,7 +314,7 @@ void TfrEditableExpBudgetLines::Save() {
         ServerRows.push_back(std::move(Values));
     }
     ServerDataDataStore->AssignRows(std::move(ServerRows));
-    ReplaceLines(std::move(Saved));
+    ReplaceLines([&] { LinesDataStore->AssignRows(std::move(Saved)); });
 }
 
 void TfrEditableExpBudgetLines::Cancel() {

@@ -158,7 +158,8 @@ protected:
                          const std::string& DisplayLabel = std::string(), bool ALocal = false);
 
     // A line made from a server row, before it enters the line store.
-    virtual void PrepareLoadedRow(std::vector<TFieldData>& /*Values*/) {}
+    // Its values are views: into the server store's rows or into texts that outlive the load.
+    virtual void PrepareLoadedRow(TNDataStore::TRowValues& /*Values*/) {}
     // A line made by InsertRow from Row.
     virtual void PrepareInsertedRow(std::vector<TFieldData>& /*Values*/, const XmlElement& /*Row*/) {}
     // A saved line, before it becomes the lines' new start.
@@ -176,8 +177,8 @@ private:
                             const std::string& Caption = std::string());
     // The server store's rows as the lines, through PrepareLoadedRow.
     void ShowServerRows();
-    // Replaces the lines and shows them, not modified.
-    void ReplaceLines(std::vector<std::vector<TFieldData>> Rows);
+    // Replaces the lines by what Assign puts in the line store and shows them, not modified.
+    void ReplaceLines(const std::function<void()>& Assign);
     void CheckActions(TObject* Sender);
     int DeletedIndex() const;
 

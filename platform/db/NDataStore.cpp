@@ -776,6 +776,31 @@ void TNDataStore::AssignRows(std::vector<std::vector<TFieldData>> Rows) {
     Changed(TNChange::ncRows);
 }
 
+void TNDataStore::AssignRowsFrom(const TNDataStore& Source, const std::vector<int>& FromSource,
+                                 const std::function<void(TRowValues& Values)>& Prepare) {
+    const size_t Count = FPackKinds.size();
+    std::vector<TNRow> Rows;
+    Rows.reserve(Source.FRows.size());
+    TRowValues From;
+    TRowValues Values;
+    for (const TNRow& Row : Source.FRows) {
+        From.clear();
+        Row.Values.AppendValues(From);
+        Values.assign(Count, NPackedRow::TValueIn{});
+        for (size_t I = 0; I < std::min(Count, FromSource.size()); ++I) {
+            const int Field = FromSource[I];
+            if (Field >= 0 && static_cast<size_t>(Field) < From.size())
+                Values[I] = From[static_cast<size_t>(Field)];
+        }
+        if (Prepare)
+            Prepare(Values);
+        Rows.push_back(TNRow{FNextRowID++, TNPackedRow::Pack(Values, FPackKinds)});
+    }
+    FRows = std::move(Rows);
+    InvalidateIndexes();
+    Changed(TNChange::ncRows);
+}
+
 void TNDataStore::DeleteRow(int Row) {
     CheckRow(Row);
     FRows.erase(FRows.begin() + Row);

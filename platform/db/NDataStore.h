@@ -314,6 +314,15 @@ public:
     // with nulls) as a bulk load does: unique indexes are not checked, head
     // values stay, the data sets hear of one change.
     void AssignRows(std::vector<std::vector<TFieldData>> Rows);
+    // The values of a row on their way into the store, in field order.
+    using TRowValues = std::vector<NPackedRow::TValueIn>;
+    // AssignRows with a row per row of Source: field I takes Source's field
+    // FromSource[I] (null for -1), then Prepare (when set) may change the
+    // values; they are views, into Source's rows or into texts that outlive
+    // the call. Values go over packed, without their texts, unless the two
+    // fields pack differently; each reads back as it does in Source.
+    void AssignRowsFrom(const TNDataStore& Source, const std::vector<int>& FromSource,
+                        const std::function<void(TRowValues& Values)>& Prepare = {});
     void DeleteRow(int Row);
 
     // ---- XML ----

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbDetail.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -89,7 +90,8 @@ int64_t GetMantissa(const uint8_t* Slot) {
 
 // The most room In's slot takes: as text (a plain number's slot is never longer).
 size_t SlotBound(const TValueIn& In) {
-    return In.State == TValueIn::Packed ? In.Bytes.size()
+    // Another row's number may go as text: a tag, a length byte and its text.
+    return In.State == TValueIn::Packed ? std::max(In.Bytes.size(), 2 + kDecimalTextSize)
                                         : 1 + VarintSize(In.Bytes.size()) + In.Bytes.size();
 }
 
@@ -97,8 +99,16 @@ size_t SlotBound(const TValueIn& In) {
 // one; returns where the slot ends.
 uint8_t* PutSlot(uint8_t* Out, const TValueIn& In, TPackKind Kind) {
     if (In.State == TValueIn::Packed) {
-        std::memcpy(Out, In.Bytes.data(), In.Bytes.size());
-        return Out + In.Bytes.size();
+        // Another row's slot is copied where that row packed it as this column
+        // packs; otherwise it is packed anew from its text.
+        const bool IsText = static_cast<uint8_t>(In.Bytes[0]) == kTextTag;
+        if (IsText == (Kind == TPackKind::Text)) {
+            std::memcpy(Out, In.Bytes.data(), In.Bytes.size());
+            return Out + In.Bytes.size();
+        }
+        char Buffer[kDecimalTextSize];
+        const std::string_view Text = SlotText(reinterpret_cast<const uint8_t*>(In.Bytes.data()), Buffer);
+        return PutSlot(Out, TValueIn{TValueIn::Text, Text}, Kind);
     }
     TDecimal Number;
     if (Kind == TPackKind::Number && ParseDecimal(In.Bytes, Number)) {

@@ -97,6 +97,17 @@ void MakeChoiceList(TStdListForm& List, std::initializer_list<TListColumn> Colum
     List.DeleteAction->SetVisible(false);
 }
 
+// The subsystem a template list is opened for (its SUBSYSTYPE parameter;
+// empty: any), and whether a row is of it: a row of no subsystem is of all.
+std::string ListSubsystem(const TStdListForm& List) {
+    return Trim(List.GetFormParamValue("SUBSYSTYPE"));
+}
+
+bool OfSubsystem(TDataSet* DataSet, const std::string& Subsystem) {
+    const std::string Own = DataSet->FieldByName("SUBSYSTYPE")->AsString();
+    return Subsystem.empty() || Own.empty() || Own == Subsystem;
+}
+
 template <class T> TClientObjectCreator Creator() {
     return [] { return ComPtr<IClientObject>(MakeComObject<T>()); };
 }
@@ -189,15 +200,14 @@ void TfrmSpDocTemplateList::Init(const std::string& AEditorName, IClientObject* 
     for (int I = 0; I < Categories.Count(); ++I)
         if (!Trim(Categories[I]).empty())
             FCategories.push_back(Trim(Categories[I]));
-    FSubsystem = Trim(GetFormParamValue("SUBSYSTYPE"));
+    FSubsystem = ListSubsystem(*this);
 }
 
 void TfrmSpDocTemplateList::cdsFilterRecord(TDataSet* DataSet, bool& Accept) {
     const std::string Category = DataSet->FieldByName("CATEGORY_ID")->AsString();
-    const std::string Subsystem = DataSet->FieldByName("SUBSYSTYPE")->AsString();
     Accept = (FCategories.empty() ||
               std::find(FCategories.begin(), FCategories.end(), Category) != FCategories.end()) &&
-             (FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem);
+             OfSubsystem(DataSet, FSubsystem);
 }
 
 // ---- TfrmSpCategoryList ----
@@ -210,15 +220,14 @@ TfrmSpCategoryList::TfrmSpCategoryList(TComponent* AOwner) : TStdListForm(AOwner
                     {"CAPTION", ftString, 255, "Наименование"},
                     {"SUBSYSTYPE", ftLargeint, 0, "Подсистема"}},
                    [this](TDataSet* DataSet, bool& Accept) {
-                       const std::string Subsystem = DataSet->FieldByName("SUBSYSTYPE")->AsString();
-                       Accept = FSubsystem.empty() || Subsystem.empty() || Subsystem == FSubsystem;
+                       Accept = OfSubsystem(DataSet, FSubsystem);
                    });
 }
 
 void TfrmSpCategoryList::Init(const std::string& AEditorName, IClientObject* AObj,
                               const std::string& AEditParams, bool AIsReference) {
     TStdListForm::Init(AEditorName, AObj, AEditParams, AIsReference);
-    FSubsystem = Trim(GetFormParamValue("SUBSYSTYPE"));
+    FSubsystem = ListSubsystem(*this);
 }
 
 // ---- TfrmAssDocument ----

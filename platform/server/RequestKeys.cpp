@@ -15,6 +15,9 @@ namespace RequestKeys {
 const char* const OutcomeUnknown =
     " (ответ сервера не получен, выполнен ли запрос — неизвестно; тот же запрос, "
     "отправленный снова, не будет выполнен дважды)";
+const char* const OutcomeUnknownUnkeyed =
+    " (ответ сервера не получен, выполнен ли запрос — неизвестно; прежде чем отправить "
+    "его снова, проверьте, не выполнен ли он)";
 
 namespace {
 
@@ -27,6 +30,7 @@ struct TState {
     std::mutex Lock;
     uint64_t LastKey = 0;
     std::deque<TUnanswered> Unanswered;
+    size_t UnansweredSize = 0;
 };
 
 TState& State() {
@@ -58,18 +62,28 @@ std::string KeyFor(const std::string& Request) {
 void Answered(const std::string& Request) {
     TState& state = State();
     std::lock_guard lock(state.Lock);
-    std::erase_if(state.Unanswered, [&](const TUnanswered& u) { return u.Request == Request; });
+    std::erase_if(state.Unanswered, [&](const TUnanswered& u) {
+        if (u.Request != Request)
+            return false;
+        state.UnansweredSize -= u.Request.size();
+        return true;
+    });
 }
 
 void KeepUnanswered(const std::string& Request, const std::string& Key) {
     TState& state = State();
     std::lock_guard lock(state.Lock);
+    if (Request.size() > UnansweredBytes)
+        return;
     for (const TUnanswered& u : state.Unanswered)
         if (u.Key == Key)
             return;
     state.Unanswered.push_back({Request, Key});
-    if (state.Unanswered.size() > UnansweredKept)
+    state.UnansweredSize += Request.size();
+    while (state.Unanswered.size() > UnansweredKept || state.UnansweredSize > UnansweredBytes) {
+        state.UnansweredSize -= state.Unanswered.front().Request.size();
         state.Unanswered.pop_front();
+    }
 }
 
 } // namespace
@@ -81,14 +95,17 @@ const std::string& Session() {
 
 std::string Send(IServerChannel& Channel, const std::string& RequestXml) {
     const TRequestEnvelope envelope{Session(), KeyFor(RequestXml)};
+    const int deliveries = Channel.CarriesReplayKeys() ? MaxDeliveries : 1;
     for (int delivery = 1;; ++delivery) {
         try {
             std::string reply = Channel.Deliver(RequestXml, envelope);
             Answered(RequestXml);
             return reply;
         } catch (const ETransportError& e) {
-            if (delivery < MaxDeliveries)
+            if (delivery < deliveries)
                 continue;
+            if (deliveries == 1)
+                throw ETransportError(e.Code(), e.Msg() + OutcomeUnknownUnkeyed);
             KeepUnanswered(RequestXml, envelope.Key);
             throw ETransportError(e.Code(), e.Msg() + OutcomeUnknown);
         } catch (const ENError&) {

@@ -35,11 +35,19 @@ public:
 
     // Sends the request in its envelope. A lost request or reply raises
     // ETransportError; a server's refusal ENError. This default drops the
-    // envelope: a channel to a server without replay keys.
+    // envelope: a channel to a server without replay keys. A call whose reply
+    // was lost is delivered again only through a channel whose
+    // CarriesReplayKeys() is true, that is one which brings the envelope to a
+    // server that answers a repeated key from its journal; through any other,
+    // a save whose reply was lost would run twice.
     virtual std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) {
         (void)Envelope;
         return Execute(RequestXml);
     }
+    // Whether Deliver brings the envelope to a server that recognises a key
+    // it has answered. A channel that passes calls on says what the channel
+    // it passes them to says.
+    virtual bool CarriesReplayKeys() const { return false; }
 
     // Runs a request as a server job and reports through Done. This default
     // runs it at once; a channel with real jobs may call Done later.

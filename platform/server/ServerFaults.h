@@ -8,6 +8,7 @@
 // before the wrapped channel sees it (the server's refusal), or is carried
 // out and its reply lost on the way back: ETransportError, as a broken
 // connection reports it (the server stored, the library never hears of it).
+// It carries replay keys when the wrapped channel does.
 // Owned as any channel (usually through the shared reference a
 // ScopedServerChannel or the host's services hold); the wrapped channel lives
 // as long as it. One thread at a time.
@@ -42,6 +43,7 @@ public:
 
     std::string Execute(const std::string& RequestXml) override;
     std::string Deliver(const std::string& RequestXml, const TRequestEnvelope& Envelope) override;
+    bool CarriesReplayKeys() const override { return FServer->CarriesReplayKeys(); }
 
 private:
     // Carries the request out and raises the lost reply's failure.

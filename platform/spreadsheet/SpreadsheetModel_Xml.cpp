@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Xmlutils.h"
 
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -93,8 +94,9 @@ void TSpreadSheetModel::ReadStored(const XmlElement& Sheet) {
         Rows.push_back(std::move(Row));
         std::vector<calc::Value>& Cells = StoredMain.emplace_back();
         for (const XmlElement& C : Xmlutils::GetChildElements(R, "C")) {
+            // A column no slot can have (a fraction, out of the grid) is read as no cell.
             const auto Column = Ssutils::ReadNumber(C.GetAttribute("COL"));
-            if (!Column)
+            if (!Column || *Column < 0 || *Column >= calc::MaxColumns || *Column != std::floor(*Column))
                 continue;
             const calc::Value V = StoredCellValue(C);
             Cells.push_back(calc::Value::FromNumber(*Column));

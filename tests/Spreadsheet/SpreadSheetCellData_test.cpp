@@ -160,6 +160,8 @@ TEST_F(SpreadSheetCellDataTest, AConvertedFormulaBecomesARowFormulaOfItsColumn) 
          "101==$B$1/%PRIMARY_SHEET%_Итоги!$B$1,103=0"},
         {"a book cell the conversion did not find", "S00000004000000000000000000000001", B1 + "+F5", "D1", "",
          "103=0"},
+        {"an absolute book cell the conversion did not find", "S00000004000000000000000000000001",
+         B1 + "+$F$5", "D1", "", "103=0"},
         // Not calculated again: the sheet computes the column when it opens.
         {"a column computing itself", "S00000003000000000000000000000001", B2 + "*2", "C1", "", ""},
     };

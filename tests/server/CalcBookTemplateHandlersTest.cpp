@@ -53,6 +53,29 @@ TEST_F(CalcBookTemplates, TheTemplateCategoriesAreListedWithoutTakingRecordIdent
               "303");
 }
 
+TEST_F(CalcBookTemplates, TheTemplateCategoriesAreNotChangedThroughRequests) {
+    struct Case {
+        const char* Name;
+        const char* Request;
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {"a save", R"(<REFERENCE ref_name="SP_CATEGORY" action="perform"><SP_CATEGORY ID="401" VERSION="1" CAPTION="Мои"/></REFERENCE>)",
+         R"(0400 Справочник только для чтения: REFERENCE ref_name="SP_CATEGORY" action="perform")"},
+        {"a new one", R"(<REFERENCE ref_name="SP_CATEGORY" action="insert" CAPTION="Мои"/>)",
+         R"(0400 Справочник только для чтения: REFERENCE ref_name="SP_CATEGORY" action="insert")"},
+        {"a removal", R"(<REFERENCE ref_name="SP_CATEGORY" action="delete" ID="401"/>)",
+         R"(0400 Справочник только для чтения: REFERENCE ref_name="SP_CATEGORY" action="delete")"},
+    };
+    const std::string Listed = server.Execute(R"(<REFERENCE ref_name="SP_CATEGORY" action="list"/>)");
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(Refusal(server, C.Request).Msg(), C.Message);
+    }
+    EXPECT_EQ(server.Execute(R"(<REFERENCE ref_name="SP_CATEGORY" action="list"/>)"), Listed);
+    EXPECT_TRUE(server.ListRecords("SP_CATEGORY").empty());
+}
+
 TEST_F(CalcBookTemplates, TheSeedHoldsADefaultWorkbookUnderEveryTemplateKey) {
     for (const char* Key : {"planning.xl.default_calc_template", "planning.xl.default_data_template",
                             "planning.xl.default_calc_template_diffnodiff", "planning.xl.default_calc_template_diffdiff",

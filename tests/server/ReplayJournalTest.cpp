@@ -191,4 +191,87 @@ TEST(ReplayJournal, RepliesPastTheBytesKeptAreForgottenOldestFirst) {
     EXPECT_EQ(Funds(Server), Stored + 2) << "the newest is kept whatever its size";
 }
 
+// Runs Sql on the database file, beside the server.
+void OnFile(const std::string& Path, const char* Sql) {
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
+    sqlite3_close(Db);
+}
+
+TEST_F(ReplayJournalFile, AKeyComingBackWithTextOfAnotherDigestOrSizeIsRefused) {
+    const TRequestEnvelope Call{"s", "1"};
+    std::string Same = NewFund;
+    Same.replace(Same.find("Фонд"), 8, "Фанд");
+    ASSERT_EQ(Same.size(), NewFund.size());
+    struct Case {
+        const char* Name;
+        const char* Sql; // done to the journal first
+        const std::string& Text;
+        bool Refused;
+    };
+    const Case Cases[] = {
+        {"other text of the same size", "", Same, true},
+        {"the same text, journalled with another size",
+         "UPDATE zc_replay SET request_size = request_size + 1", NewFund, true},
+        {"the same text, journalled before sizes were", "UPDATE zc_replay SET request_size = -1",
+         NewFund, false},
+    };
+    {
+        TAppServer Server(Path());
+        Server.Deliver(NewFund, Call);
+    }
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (*C.Sql)
+            OnFile(Path(), C.Sql);
+        TAppServer Server(Path());
+        if (C.Refused) {
+            const ENError E = Refusal(Server, C.Text, Call);
+            EXPECT_EQ(E.Msg(), R"(0409 Ключ запроса key="1" уже использован для другого запроса)");
+        } else {
+            Server.Deliver(C.Text, Call);
+        }
+        EXPECT_EQ(Funds(Server), 1u);
+    }
+}
+
+TEST_F(ReplayJournalFile, AJournalOfAnEarlierServerGetsTheRequestsSizes) {
+    const TRequestEnvelope Call{"s", "1"};
+    std::string Reply;
+    {
+        TAppServer Server(Path());
+        Reply = Server.Deliver(NewFund, Call);
+    }
+    OnFile(Path(), "ALTER TABLE zc_replay DROP COLUMN request_size");
+    TAppServer Server(Path());
+    EXPECT_EQ(Server.Deliver(NewFund, Call), Reply) << "its replies still known";
+    EXPECT_EQ(Server.Deliver(NewFund, {"s", "2"}), Server.Deliver(NewFund, {"s", "2"}));
+    EXPECT_EQ(Funds(Server), 2u);
+}
+
+TEST_F(ReplayJournalFile, AChangeWhoseReplyCannotBeJournalledIsNotKept) {
+    {
+        TAppServer Server(Path());
+        Server.Deliver(NewFund, {"s", "1"});
+    }
+    OnFile(Path(), "CREATE TRIGGER full BEFORE INSERT ON zc_replay "
+                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    {
+        TAppServer Server(Path());
+        const ENError E = Refusal(Server, NewFund, {"s", "2"});
+        EXPECT_EQ(E.Code(), 500);
+        EXPECT_THAT(E.Msg(), HasSubstr("database or disk is full"));
+        EXPECT_EQ(Funds(Server), 1u) << "the change is rolled back with its reply";
+        Server.Execute(NewFund);
+        EXPECT_EQ(Funds(Server), 2u) << "a request without a key is not journalled";
+    }
+    OnFile(Path(), "DROP TRIGGER full");
+    TAppServer Server(Path());
+    Server.Deliver(NewFund, {"s", "2"});
+    EXPECT_EQ(Funds(Server), 3u) << "no reply was kept for the failed call: it runs now";
+    Server.Deliver(NewFund, {"s", "2"});
+    EXPECT_EQ(Funds(Server), 3u);
+}
+
 } // namespace

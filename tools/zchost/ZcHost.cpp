@@ -186,6 +186,7 @@ public:
                                  " VERSION=" + S.attribute("VERSION").value());
         return Reply;
     }
+    bool CarriesReplayKeys() const override { return FServer->CarriesReplayKeys(); }
     const std::vector<std::string>& Saved() const { return FSaved; }
 
 private:

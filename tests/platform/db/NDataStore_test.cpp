@@ -434,6 +434,85 @@ TEST_F(NDataStoreTest, HooksTheHostFills) {
 
 namespace {
 
+TEST(NDataStoreAssignRowsFrom, CopiedRowsReadBackAsInTheSource) {
+    TNDataStore source(nullptr);
+    source.AddFieldDef("AMOUNT", ftCurrency);
+    source.AddFieldDef("NAME", ftString, 100);
+    source.AddFieldDef("CODE", ftString, 20);
+    source.AddFieldDef("QTY", ftLargeint);
+    // Null, empty, plain numbers, numbers kept as texts, long and wide values.
+    const std::vector<std::vector<TFieldData>> rows = {
+        {{"12.50", false}, {"Школа №1", false}, {"12.50", false}, {"3", false}},
+        {{"-0.5", false}, {"", false}, {"012", false}, {"", true}},
+        {{"1E3", false}, {"", true}, {"", false}, {"-9223372036854775807", false}},
+        {{"123456789012345678", false}, {std::string(300, 'x'), false}, {"7", false}, {"0", false}},
+        {{"", true}, {"a,b", false}, {"", true}, {"12345678901234567890", false}},
+        {{"", false}, {"0", false}, {"-3.25", false}, {"100", false}},
+    };
+    source.AssignRows(rows);
+
+    TNDataStore target(nullptr);
+    target.AddFieldDef("NAME", ftString, 100);
+    target.AddFieldDef("AMOUNT", ftCurrency);
+    target.AddFieldDef("CODE", ftFloat);          // a text field of the source as a number
+    target.AddFieldDef("AMOUNT_TEXT", ftString);  // a number field of the source as a text
+    target.AddFieldDef("QTY", ftLargeint);
+    target.AddFieldDef("NONE", ftString);         // in no field of the source
+    target.AddFieldDef("FLAG", ftInteger);        // set while copying
+    target.AddRow({"old"});
+    const std::vector<int> from = {1, 0, 2, 0, 3, -1, -1};
+    target.AssignRowsFrom(source, from, [](TNDataStore::TRowValues& values) {
+        values[6] = NPackedRow::TValueIn::OfText("0");
+    });
+
+    ASSERT_EQ(target.GetRecordCount(), static_cast<int>(rows.size()));
+    for (int r = 0; r < target.GetRecordCount(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(target.FieldDefs()[c]->Name());
+            const TFieldData want = source.GetData(r, from[static_cast<size_t>(c)]);
+            const TFieldData got = target.GetData(r, c);
+            EXPECT_EQ(got.Null, want.Null);
+            EXPECT_EQ(got.Text, want.Text);
+        }
+        EXPECT_TRUE(target.IsNull(r, 5));
+        EXPECT_EQ(target.GetAsString(r, 6), "0");
+    }
+    // Each value is kept as the target's field keeps it: as a number there
+    // when its text is a plain one, whatever the source's field was.
+    struct Case {
+        const char* name;
+        int row, field;
+        bool number;
+        int64_t units; // Currency's ten-thousandths
+    };
+    const Case cases[] = {
+        {"number copied", 0, 1, true, 125000},
+        {"text made a number", 0, 2, true, 125000},
+        {"number made a text", 0, 3, false, 0},
+        {"negative text made a number", 5, 2, true, -32500},
+        {"a leading zero stays a text", 1, 2, false, 0},
+        {"exponent stays a text", 2, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Currency value;
+        ASSERT_EQ(target.GetCurrency(c.row, c.field, value), c.number);
+        if (c.number) {
+            EXPECT_EQ(value.Raw(), c.units);
+        }
+    }
+    // A store copied from itself keeps its values.
+    const std::vector<int> same = {0, 1, 2, 3, 4, 5, 6};
+    std::vector<std::vector<TFieldData>> before;
+    for (int r = 0; r < target.GetRecordCount(); ++r)
+        before.push_back(target.GetRowData(r));
+    target.AssignRowsFrom(target, same);
+    for (int r = 0; r < target.GetRecordCount(); ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(target.GetData(r, c).Text, before[static_cast<size_t>(r)][static_cast<size_t>(c)].Text);
+}
+
 TEST(NDataStoreBinaryRow, WritesACellThatTheDataSetsSee) {
     TNDataStore Store(nullptr);
     Store.AddFieldDef("ID", ftLargeint);

@@ -4,6 +4,7 @@
 
 #include "platform/server/RequestKeys.h"
 
+#include "platform/server/ServerFaults.h"
 #include "platform/server/Servintf.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +28,9 @@ public:
     std::deque<TOutcome> Outcomes;
     std::vector<std::string> Requests;
     std::vector<TRequestEnvelope> Envelopes;
+    bool Keyed = true;
 
+    bool CarriesReplayKeys() const override { return Keyed; }
     std::string Execute(const std::string& RequestXml) override {
         return Deliver(RequestXml, TRequestEnvelope{});
     }
@@ -160,6 +163,93 @@ TEST_F(RequestKeysTest, OnlyTheLatestUnansweredCallsAreKept) {
     const std::vector<std::string> keys = Server->Keys();
     EXPECT_EQ(keys[keys.size() - 2], second);
     EXPECT_NE(keys.back(), first) << "the oldest was forgotten";
+}
+
+TEST_F(RequestKeysTest, ThroughAChannelThatDropsKeysALostReplyIsNotSentAgain) {
+    struct Case {
+        const char* Name;
+        std::shared_ptr<IServerChannel> Channel;
+    };
+    const auto Faults = std::make_shared<TFaultingChannel>(Server);
+    const Case cases[] = {{"the server's own channel", Server},
+                          {"a faulting channel over it", Faults}};
+    Server->Keyed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(c.Channel->CarriesReplayKeys());
+        ScopedServerChannel Through(c.Channel);
+        Server->Envelopes.clear();
+        if (c.Channel == Server)
+            Server->Outcomes = {TFlakyServer::Lost, TFlakyServer::Reply};
+        else
+            Faults->LoseReply(1, "0500 Нет связи с сервером", RequestKeys::MaxDeliveries);
+        const std::string request = std::string("<SAVE KEYLESS=\"") + c.Name + "\"/>";
+        try {
+            Servintf::ExecXML(request);
+            ADD_FAILURE() << "a reply arrived";
+        } catch (const ETransportError& e) {
+            EXPECT_EQ(e.Msg(), "0500 Нет связи с сервером" +
+                                   std::string(RequestKeys::OutcomeUnknownUnkeyed));
+        }
+        EXPECT_EQ(Server->Envelopes.size(), 1u) << "the save is carried out once";
+        const std::string lostKey = Server->Envelopes.back().Key;
+        Servintf::ExecXML(request);
+        EXPECT_NE(Server->Envelopes.back().Key, lostKey) << "nothing is kept of it";
+    }
+    Server->Keyed = true;
+    EXPECT_TRUE(Faults->CarriesReplayKeys()) << "a faulting channel says what it wraps says";
+}
+
+// Every delivery lost: each call's outcome stays unknown. Keeps only the keys.
+class TNoReplies : public IServerChannel {
+public:
+    std::vector<std::string> Keys;
+    bool Lose = true;
+    bool CarriesReplayKeys() const override { return true; }
+    std::string Execute(const std::string& RequestXml) override {
+        return Deliver(RequestXml, TRequestEnvelope{});
+    }
+    std::string Deliver(const std::string&, const TRequestEnvelope& Envelope) override {
+        Keys.push_back(Envelope.Key);
+        if (Lose)
+            throw ETransportError("0500 Нет связи с сервером");
+        return "<OK/>";
+    }
+};
+
+TEST(RequestKeys, UnansweredTextsAreKeptWithinTheirTotalSizeTheOldestForgottenFirst) {
+    const auto Server = std::make_shared<TNoReplies>();
+    ScopedServerChannel Installed(Server);
+    // Two of these fit in the bound, three do not.
+    const size_t part = RequestKeys::UnansweredBytes * 2 / 5;
+    const auto Text = [](char Fill, size_t Size) {
+        return "<NEW DATA=\"" + std::string(Size, Fill) + "\"/>";
+    };
+    const std::string first = Text('a', part), second = Text('b', part), third = Text('c', part);
+    const std::string tooLong = Text('d', RequestKeys::UnansweredBytes);
+    std::vector<std::string> lostKeys;
+    for (const std::string* text : {&first, &second, &third, &tooLong}) {
+        EXPECT_THROW(Servintf::ExecXML(*text), ETransportError);
+        lostKeys.push_back(Server->Keys.back());
+    }
+    Server->Lose = false;
+    struct Case {
+        const char* Name;
+        const std::string& Text;
+        size_t Lost;
+        bool SameKey;
+    };
+    const Case cases[] = {
+        {"longer than the bound: never kept", tooLong, 3, false},
+        {"the newest", third, 2, true},
+        {"the one before it", second, 1, true},
+        {"the oldest, forgotten for the bytes", first, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Servintf::ExecXML(c.Text);
+        EXPECT_EQ(Server->Keys.back() == lostKeys[c.Lost], c.SameKey);
+    }
 }
 
 } // namespace

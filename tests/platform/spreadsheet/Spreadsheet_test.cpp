@@ -285,3 +285,20 @@ TEST(StoredSheet, AnEmptyValueMarkedTypedIsNoTypedValue) {
 }
 
 } // namespace
+
+TEST(StoredSheet, ACellOfAColumnNoSlotCanHaveIsNotRead) {
+    // Stored text is outside input: a column past the grid, negative or
+    // fractional names no cell, whether or not it is marked typed.
+    const std::string Stored =
+        R"(<SPREADSHEET NAME="Лист" KEY_FIELDS="ID"><CELL_TEMPLATES>)"
+        R"(<COORD COLUMN="1" CAPTION="Сумма" AMOUNTFIELD="AMOUNT"/></CELL_TEMPLATES>)"
+        R"(<ROWS><ROW KEY="1"><C COL="3.33e126" V="7" U="1"/><C COL="-1" V="8" U="1"/>)"
+        R"(<C COL="1.5" V="9" U="1"/><C COL="256" V="6" U="1"/><C COL="1" V="5"/></ROW></ROWS></SPREADSHEET>)";
+    TSpreadSheet Sheet(nullptr, true);
+    Sheet.LoadFromXML(Xmlutils::LoadFromXML(Stored));
+    EXPECT_EQ(Sheet.CellText("Лист1", "B1"), "5");
+    const XmlElement Once = Xmlutils::CreateDocumentWithRoot("SPREADSHEET");
+    std::string Text;
+    Sheet.SaveToXML(Once, Text);
+    EXPECT_THAT(Text, ::testing::HasSubstr(R"(<ROW KEY="1"><C COL="1" V="5"/></ROW>)"));
+}
