@@ -189,19 +189,24 @@ void TSpreadSheetModel::Layout() {
         MaxMain = std::max(MaxMain, C->Column());
     Context = SsFormula::TContext();
     Context.PrimarySheet = Primary;
+    // Hidden columns (negative numbers) lie after the last main one; stored
+    // numbers are outside input, so the position is worked out wide.
+    const auto PositionOf = [MaxMain](int32_t Column) {
+        return Column >= 0 ? int64_t{Column} : int64_t{MaxMain} - Column;
+    };
     for (const auto& C : Columns)
-        if (C->Column() < 0 && MaxMain - C->Column() < calc::MaxColumns)
-            Context.Hidden[-C->Column()] = calc::ColumnLetters(MaxMain - C->Column());
+        if (C->Column() < 0 && PositionOf(C->Column()) < calc::MaxColumns)
+            Context.Hidden[-C->Column()] = calc::ColumnLetters(static_cast<int32_t>(PositionOf(C->Column())));
 
     Slots.clear();
     for (const auto& C : Columns) {
         TSlot Slot;
         Slot.Coord = C.get();
         Slot.Index = Slots.size();
-        Slot.Position = C->Column() >= 0 ? C->Column() : MaxMain - C->Column();
-        if (Slot.Position >= calc::MaxColumns)
+        if (PositionOf(C->Column()) >= calc::MaxColumns)
             throw Exception("Колонка " + std::to_string(C->Column()) + " \"" + C->Caption() +
                             "\" не помещается на расчетный лист");
+        Slot.Position = static_cast<int32_t>(PositionOf(C->Column()));
         Slot.Func = SsFormula::ReadFunction(C->Func());
         Slot.DataField = Data.FieldIndex(C->AmountField());
         if (Slot.DataField < 0 && !C->BaseField().empty())

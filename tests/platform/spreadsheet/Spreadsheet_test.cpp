@@ -302,3 +302,19 @@ TEST(StoredSheet, ACellOfAColumnNoSlotCanHaveIsNotRead) {
     Sheet.SaveToXML(Once, Text);
     EXPECT_THAT(Text, ::testing::HasSubstr(R"(<ROW KEY="1"><C COL="1" V="5"/></ROW>)"));
 }
+
+TEST(StoredSheet, AHiddenColumnAfterAColumnPastTheGridIsRefusedByName) {
+    // The hidden column's place counts from the last main column: a stored
+    // number at the end of the integer range must not wrap it onto the grid.
+    const std::string Stored =
+        R"(<SPREADSHEET NAME="Лист" KEY_FIELDS="ID"><CELL_TEMPLATES>)"
+        R"(<COORD COLUMN="2147483647" CAPTION="Сумма" AMOUNTFIELD="AMOUNT"/>)"
+        R"(<COORD COLUMN="-11" CAPTION="Скрытая" AMOUNTFIELD="HIDDEN"/></CELL_TEMPLATES></SPREADSHEET>)";
+    TSpreadSheet Sheet(nullptr, true);
+    try {
+        Sheet.LoadFromXML(Xmlutils::LoadFromXML(Stored));
+        FAIL() << "a column past the grid was laid out";
+    } catch (const Exception& E) {
+        EXPECT_THAT(E.Message(), ::testing::HasSubstr("не помещается на расчетный лист"));
+    }
+}
