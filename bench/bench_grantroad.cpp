@@ -33,6 +33,7 @@
 #include "platform/xml/XmlDom.h"
 #include "server/AppServer.h"
 #include "server/SeedBudgets.h"
+#include "tests/support/ReportsFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -195,33 +196,11 @@ void BM_GrantRoad_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_GrantRoad_Save)->Unit(benchmark::kMillisecond);
 
-// The register's templates and the written books in a scratch folder of the process.
-class TReportFolders {
-public:
-    TReportFolders()
-        : FFolder(std::filesystem::temp_directory_path() /
-                  ("zelcor-bench-grantroad-" + std::to_string(::getpid()))) {
-        ReportTemplates::WriteAll((FFolder / "Reports").string());
-        Tzexcelrep::SetReportsFolder((FFolder / "Reports").string());
-        Tzexcelrep::SetOutputFolder((FFolder / "Out").string());
-    }
-    ~TReportFolders() {
-        Tzexcelrep::SetReportsFolder("");
-        Tzexcelrep::SetOutputFolder("");
-        std::filesystem::remove_all(FFolder);
-    }
-    TReportFolders(const TReportFolders&) = delete;
-    TReportFolders& operator=(const TReportFolders&) = delete;
-
-private:
-    std::filesystem::path FFolder;
-};
-
 // The XML passes a print cannot do without: the workstation writes the
 // register's request, the server parses it and writes the report, the
 // workstation parses that.
 void BM_GrantRoad_PrintXmlPasses(benchmark::State& state) {
-    TReportFolders Folders;
+    TReportsFolder Folders("zelcor-bench-grantroad");
     TRoad Road(state);
     Road.Form->actPrint->Execute();
     const XmlDocument Request = XmlDocument::Create();
@@ -243,7 +222,7 @@ void BM_GrantRoad_PrintXmlPasses(benchmark::State& state) {
 BENCHMARK(BM_GrantRoad_PrintXmlPasses)->Unit(benchmark::kMillisecond);
 
 void BM_GrantRoad_Print(benchmark::State& state) {
-    TReportFolders Folders;
+    TReportsFolder Folders("zelcor-bench-grantroad");
     TRoad Road(state);
     for (auto _ : state)
         Road.Form->actPrint->Execute();
