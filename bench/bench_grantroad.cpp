@@ -39,7 +39,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -221,6 +223,19 @@ void BM_GrantRoad_PrintXmlPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_GrantRoad_PrintXmlPasses)->Unit(benchmark::kMillisecond);
 
+// ZELCOR_BENCH_DUMP=DIR keeps the last print's request and register in DIR,
+// so a change to the print can be shown to leave both byte for byte.
+void DumpPrint(const TRoad& Road) {
+    const char* Dir = std::getenv("ZELCOR_BENCH_DUMP");
+    if (Dir == nullptr || *Dir == 0)
+        return;
+    const std::filesystem::path Folder(Dir);
+    std::filesystem::create_directories(Folder);
+    std::ofstream(Folder / "print-request.xml", std::ios::binary) << Road.Channel.PrintRequest;
+    std::filesystem::copy_file(Road.Form->TzExcelRep->LastReport(), Folder / "register.xlsx",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 void BM_GrantRoad_Print(benchmark::State& state) {
     TReportsFolder Folders("zelcor-bench-grantroad");
     TRoad Road(state);
@@ -228,6 +243,8 @@ void BM_GrantRoad_Print(benchmark::State& state) {
         Road.Form->actPrint->Execute();
     if (Road.Form->TzExcelRep->LastReport().empty())
         state.SkipWithError("no register written");
+    else
+        DumpPrint(Road);
     state.SetBytesProcessed(static_cast<int64_t>(
         state.iterations() * (Road.Channel.PrintRequest.size() + Road.Channel.PrintReply.size())));
 }
