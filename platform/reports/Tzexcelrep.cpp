@@ -244,16 +244,21 @@ void WriteCell(XlsxCell& Cell, const TCellKind& Kind, std::string_view Value) {
 }
 
 // A column's INDEX: plain digits most often, read as any number otherwise.
+// One far beyond the grid's columns is held at its edge (still off the
+// grid from any table's left column), so the sum with that column cannot overflow.
 int32_t ColumnIndex(std::string_view Text) {
     if (!Text.empty() && Text.size() <= 9 &&
         std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; })) {
         int32_t Index = 0;
         for (const char C : Text)
             Index = Index * 10 + (C - '0');
-        return Index;
+        return std::min(Index, XlsxAddress::MaxColumns);
     }
     const auto V = Ssutils::ReadAmount(Text);
-    return V ? static_cast<int32_t>(*V) : 0;
+    if (!V)
+        return 0;
+    const double Edge = XlsxAddress::MaxColumns;
+    return static_cast<int32_t>(std::clamp(*V, -Edge, Edge));
 }
 
 // A row of a table's cells before they are put on the sheet.

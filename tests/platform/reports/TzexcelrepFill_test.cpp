@@ -67,7 +67,7 @@ std::vector<TColumn> Odd(int I) {
                 {"3", "Итого", "FONT_STYLE=1"}};
     case 2: // columns of odd indexes: a decimal, digit groups, before the table, off the grid
         return {{"2.0", "два", ""}, {"1 0", "десять", ""}, {"-1", "слева", ""}, {"-100", "вне", ""},
-                {"20000", "вне", ""}};
+                {"20000", "вне", ""}, {"99999999999", "вне", ""}, {"-4e300", "вне", ""}};
     case 3: // blanks and items without a value
         return {{"1", "  ", " AMOUNT = 3 , FORMAT=1;0;1 "}, {"2", "", "AMOUNT,FORMAT,=1"},
                 {"4", "4", "\"AMOUNT=4\"\"\",FORMAT=0;0;0"}};
