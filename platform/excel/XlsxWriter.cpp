@@ -42,7 +42,7 @@ void CheckWorksheet(const XlsxSheet& Sheet, uint32_t StyleCount)
         if (!XlsxAddress::InGrid(At))
             Refuse(Where + XlsxAddress::OutsideGridText("cell (row " + std::to_string(At.Row) + ", column " +
                                                         std::to_string(At.Col) + ")"));
-        CheckStyle(Cell.Style, [&] { return "cell " + XlsxAddress::CellName(At); });
+        CheckStyle(Cell.Style, [At = At] { return "cell " + XlsxAddress::CellName(At); });
         if (Cell.Type == XlsxValueType::Error && (Cell.Text.size() < 2 || Cell.Text[0] != '#'))
             Refuse(Where + "cell " + XlsxAddress::CellName(At) + " holds \"" + Cell.Text + "\" as an error value");
         if ((Cell.FormulaKind == XlsxFormulaKind::Array || Cell.FormulaKind == XlsxFormulaKind::DataTable) &&
@@ -53,7 +53,7 @@ void CheckWorksheet(const XlsxSheet& Sheet, uint32_t StyleCount)
     for (const auto& [Row, Props] : Sheet.Rows) {
         if (Row < 0 || Row >= XlsxAddress::MaxRows)
             Refuse(Where + XlsxAddress::OutsideGridText("row " + std::to_string(Row + 1)));
-        CheckStyle(Props.Style, [&] { return "row " + std::to_string(Row + 1); });
+        CheckStyle(Props.Style, [Row = Row] { return "row " + std::to_string(Row + 1); });
     }
     int32_t Previous = -1;
     for (const XlsxColumn& Column : Sheet.Columns) {
