@@ -41,9 +41,9 @@ std::string RowXml(int Index, const std::vector<TColumn>& Columns) {
 const char* const Font = ",\"FONT_NAME=MS Sans Serif\",FONT_SIZE=8,FONT_COLOR=0";
 
 // A record of the register: its columns out of their order, the amounts
-// varying from record to record (so that many parameter texts differ).
+// varying from record to record (so that thousands of parameter texts differ).
 std::vector<TColumn> Record(int I) {
-    const std::string Amount = std::to_string(I * 37 % 1000) + "," + std::to_string(I % 10);
+    const std::string Amount = std::to_string(I * 37) + "," + std::to_string(I % 10);
     const std::string Rank = std::to_string(I % 13);
     return {
         {"4", Amount, "\"AMOUNT=" + Amount + "\",FORMAT=1;4;1" + Font + ",FONT_STYLE=0"},
@@ -102,7 +102,7 @@ std::string Filled(const std::string& Data) {
 }
 
 TEST(TzexcelrepFill, ManyRowsFillTheBookAsStored) {
-    const std::string Data = "<REP_CUSTOMCALC action=\"print\">" + Table(1, 1500) + Table(2, 320) + Table(3, 0) +
+    const std::string Data = "<REP_CUSTOMCALC action=\"print\">" + Table(1, 2600) + Table(2, 320) + Table(3, 0) +
                              "</REP_CUSTOMCALC>";
     EXPECT_TRUE(Filled(Data) == ReadFixture("reports/many-rows.xlsx"));
 }
