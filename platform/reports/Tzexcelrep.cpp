@@ -40,9 +40,12 @@ TSettings& Settings() {
 
 // ---- Reading the data ----
 
+// A header's number: a count, a width or a place. One far beyond the format's
+// rows is held at that edge, so the sums of a few of them cannot overflow.
 int32_t IntAttribute(const XmlElement& E, const char* Name) {
     const auto V = Ssutils::ReadAmount(E.GetAttribute(Name));
-    return V ? static_cast<int32_t>(*V) : 0;
+    const double Edge = XlsxAddress::FormatMaxRows;
+    return V ? static_cast<int32_t>(std::clamp(*V, -Edge, Edge)) : 0;
 }
 
 std::vector<XmlElement> Tables(const XmlElement& Data) {

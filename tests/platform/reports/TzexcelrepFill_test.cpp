@@ -132,4 +132,29 @@ TEST(TzexcelrepFill, CellsInAnyOrderFillTheSameSheet) {
     EXPECT_EQ(Sheet(Data(Shuffled)), Sheet(Data(InOrder)));
 }
 
+// Header cells placed or spanning far beyond the sheet, up to the integer
+// range's ends: the ones off the grid are left out, and the rows and spans
+// they ask for are as many as the sheet can hold, so the book is refused.
+TEST(TzexcelrepFill, HeaderCellsFarOffTheGridAreLeftOutOrRefused) {
+    const auto Book = [](const std::string& Cell) {
+        return "<TASK CAPTION=\"Т\"><HEADER ROW_COUNT=\"1\"><CELL ROW=\"0\" COLUMN=\"0\" CAPTION=\"Г\"/>" + Cell +
+               "</HEADER><ROWS>" + RowXml(0, {{"0", "A", ""}}) + "</ROWS></TASK>";
+    };
+    const std::string Plain = Filled(Book(""));
+    for (const char* Cell : {R"(<CELL ROW="0" COLUMN="2147483647" CAPTION="вне"/>)",
+                             R"(<CELL ROW="0" COLUMN="-2147483648" CAPTION="вне"/>)",
+                             R"(<CELL ROW="-2147483648" COLUMN="0" CAPTION="вне"/>)",
+                             R"(<CELL ROW="0" COLUMN="3e9" CAPTION="вне"/>)"}) {
+        SCOPED_TRACE(Cell);
+        EXPECT_TRUE(Filled(Book(Cell)) == Plain);
+    }
+    for (const char* Cell : {R"(<CELL ROW="100000" COLUMN="0" CAPTION="вне"/>)",
+                             R"(<CELL ROW="2147483647" COLUMN="0" CAPTION="вне"/>)",
+                             R"(<CELL ROW="0" COLUMN="1" ROW_SPAN="2147483647" CAPTION="вне"/>)",
+                             R"(<CELL ROW="0" COLUMN="1" COLUMN_SPAN="2147483647" CAPTION="вне"/>)"}) {
+        SCOPED_TRACE(Cell);
+        EXPECT_THROW(Filled(Book(Cell)), std::exception);
+    }
+}
+
 } // namespace
