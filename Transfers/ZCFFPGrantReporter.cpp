@@ -115,11 +115,15 @@ std::vector<XmlElement> Cells(const XmlElement& Header) {
     return Xmlutils::GetChildElements(Header, "CELL");
 }
 
-// Every COLUMN element of every ROW, in document order.
+// Every COLUMN element of every ROW, in document order; Action may remove
+// the column it is given.
 template <class F> void ForEachRowColumn(const XmlElement& Rows, F&& Action) {
-    for (const XmlElement& Row : Xmlutils::GetChildElements(Rows, "ROW"))
-        for (const XmlElement& Column : Xmlutils::GetChildElements(Row, "COLUMN"))
+    for (XmlElement Row = Rows.FirstChildElement("ROW"); Row; Row = Row.NextSiblingElement("ROW"))
+        for (XmlElement Column = Row.FirstChildElement("COLUMN"); Column;) {
+            XmlElement Next = Column.NextSiblingElement("COLUMN");
             Action(Row, Column);
+            Column = std::move(Next);
+        }
 }
 
 // A report's free parameters are not the register's.
@@ -146,18 +150,21 @@ TTable TableToPrepare(const XmlElement& Root) {
 class TColumnNumbers {
 public:
     void Add(const std::string& Column) {
-        FNumbers.try_emplace(Column, static_cast<int64_t>(FNumbers.size()));
+        if (!FNumbers.contains(Column))
+            FNumbers.emplace(Column, IntToStr(Count()));
     }
-    std::optional<std::string> Find(const std::string& Column) const {
+    // The column's number as text; null for a column not added.
+    const std::string* Find(std::string_view Column) const {
         const auto Found = FNumbers.find(Column);
-        if (Found == FNumbers.end())
-            return std::nullopt;
-        return IntToStr(Found->second);
+        return Found == FNumbers.end() ? nullptr : &Found->second;
     }
     int64_t Count() const { return static_cast<int64_t>(FNumbers.size()); }
 
 private:
-    std::unordered_map<std::string, int64_t> FNumbers;
+    struct THash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+    std::unordered_map<std::string, std::string, THash, std::equal_to<>> FNumbers;
 };
 
 // The columns a header's cells stand in, left to right.
@@ -351,7 +358,7 @@ void TZCFFPGrantReporter::preparePartsReports() {
             const std::string Index = Column.GetAttribute("INDEX");
             if (Removed.contains(Index))
                 Row.RemoveChild(Column);
-            else if (const std::optional<std::string> Number = Numbers.Find(Index))
+            else if (const std::string* Number = Numbers.Find(Index))
                 Column.SetAttribute("INDEX", *Number);
         });
         Report = Table.Root.Xml();
@@ -372,8 +379,8 @@ XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
             Kept.Add(Cell.GetAttribute("COLUMN"));
     // One title row: the top one.
     for (const XmlElement& Cell : All) {
-        const std::optional<std::string> Number = Kept.Find(Cell.GetAttribute("COLUMN"));
-        if (!Number || Cell.GetAttribute("ROW") != "0") {
+        const std::string* Number = Kept.Find(Cell.GetAttribute("COLUMN"));
+        if (Number == nullptr || Cell.GetAttribute("ROW") != "0") {
             Header.RemoveChild(Cell);
             continue;
         }
@@ -384,8 +391,8 @@ XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
     Header.SetAttribute("ROW_COUNT", "1");
 
     ForEachRowColumn(Table.Rows, [&](const XmlElement& Row, const XmlElement& Column) {
-        const std::optional<std::string> Number = Kept.Find(Column.GetAttribute("INDEX"));
-        if (!Number)
+        const std::string* Number = Kept.Find(Column.GetAttribute("INDEX"));
+        if (Number == nullptr)
             Row.RemoveChild(Column);
         else
             Column.SetAttribute("INDEX", *Number);
@@ -515,14 +522,11 @@ std::vector<std::string> TZCFFPGrantReporter::getColumnsOrder(const XmlElement& 
     for (const TSlot& Slot : Slots)
         if (Slot.Taken)
             Place(Slot.Column);
-    // A column that no slot took still gets a place of its own, after the
-    // others, so that no two columns share one.
+    // A header column that no slot took still gets a place of its own, after
+    // the others, so that no two columns share one (reorderColumns does the
+    // same for columns that only rows have).
     for (const XmlElement& Cell : All)
         Place(Trim(Cell.GetAttribute("COLUMN")));
-    ForEachRowColumn(root.FirstElementByTagName("ROWS"),
-                     [&](const XmlElement&, const XmlElement& Column) {
-                         Place(Trim(Column.GetAttribute("INDEX")));
-                     });
     return Order;
 }
 
@@ -532,17 +536,21 @@ void TZCFFPGrantReporter::reorderColumns(const XmlElement& root,
     const XmlElement Rows = root.FirstElementByTagName("ROWS");
     if (!Header || !Rows)
         return;
-    std::unordered_map<std::string, std::string> Position;
-    for (size_t I = 0; I < order.size(); ++I)
-        Position.try_emplace(order[I], IntToStr(static_cast<int64_t>(I)));
+    TColumnNumbers Position;
+    for (const std::string& Column : order)
+        Position.Add(Column);
     for (const XmlElement& Cell : Cells(Header)) {
-        const auto Found = Position.find(Trim(Cell.GetAttribute("COLUMN")));
-        Cell.SetAttribute("COLUMN", Found != Position.end() ? Found->second : std::string());
+        const std::string* Found = Position.Find(Trim(Cell.GetAttribute("COLUMN")));
+        Cell.SetAttribute("COLUMN", Found != nullptr ? *Found : std::string());
     }
+    // One pass over the rows: a column the order has not got takes the next
+    // place when first met; one without a number keeps its text.
     ForEachRowColumn(Rows, [&](const XmlElement&, const XmlElement& Column) {
-        const auto Found = Position.find(Trim(Column.GetAttribute("INDEX")));
-        if (Found != Position.end())
-            Column.SetAttribute("INDEX", Found->second);
+        const std::string Index = Trim(Column.GetAttribute("INDEX"));
+        if (Index.empty())
+            return;
+        Position.Add(Index);
+        Column.SetAttribute("INDEX", *Position.Find(Index));
     });
 }
 
@@ -590,6 +598,22 @@ XmlElement TZCFFPGrantReporter::GetPrintData(const std::string& RootName) {
 }
 
 namespace ZCFFPGrantReporter {
+
+std::vector<bool> RegisterColumns(const XmlElement& Header) {
+    const std::vector<XmlElement> All = Cells(Header);
+    // Every column of a grid's header has a cell; a count past them is no
+    // grid's, and the columns past the answer are left to the register.
+    const int64_t Count = std::clamp<int64_t>(IntAttr(Header, "COLUMN_COUNT"), 0,
+                                              static_cast<int64_t>(All.size()));
+    std::vector<bool> Kept(static_cast<size_t>(Count));
+    for (const XmlElement& Cell : All) {
+        const std::optional<int64_t> Column = DecimalValue(Cell.GetAttribute("COLUMN"));
+        if (Column && *Column >= 0 && static_cast<size_t>(*Column) < Kept.size() &&
+            RegisterCaptions().Matches(Cell))
+            Kept[static_cast<size_t>(*Column)] = true;
+    }
+    return Kept;
+}
 
 std::string SkippedPartsMessage(const std::vector<int>& Ordinals) {
     std::string List;

@@ -65,8 +65,10 @@ private:
     std::string mergeReports(const std::string& accumulated, const std::string& part, int ordinal);
     // The same on the table built so far, which it may change: the table with the part joined.
     XmlElement mergeReports(const XmlElement& accumulated, const std::string& part, int ordinal);
-    // The register order: the columns of the merged table, in place order.
+    // The register order of the merged header's columns, in place order.
     std::vector<std::string> getColumnsOrder(const XmlElement& root) const;
+    // Numbers the columns by their places in order; a column that only rows
+    // have takes the next place when first met.
     static void reorderColumns(const XmlElement& root, const std::vector<std::string>& order);
     static void renameCaptions(const XmlElement& header);
 
@@ -87,6 +89,12 @@ private:
 };
 
 namespace ZCFFPGrantReporter {
+
+// The columns of the workstation's printed grid that the register keeps,
+// told from its HEADER: entry C is true when a cell of column C carries a
+// register caption. The print leaves the others out of the grid's print
+// data, which the register would drop anyway.
+std::vector<bool> RegisterColumns(const XmlElement& Header);
 
 // The warning naming the part reports (by ordinal) left out of the register.
 std::string SkippedPartsMessage(const std::vector<int>& Ordinals);
