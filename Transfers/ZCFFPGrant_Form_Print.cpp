@@ -123,9 +123,7 @@ std::string CellLook(const char* Format, const char* Style) {
 
 // The amount, then the look (every cell of a column kind has the same one).
 std::string CellParams(const std::string& Amount, const std::string& Look) {
-    TStringList Params;
-    Params.Add("AMOUNT=" + Amount);
-    return Params.CommaText() + "," + Look;
+    return TStrings::CommaTextOf("AMOUNT=" + Amount) + "," + Look;
 }
 
 bool IsAnyOf(const std::string& Name, std::initializer_list<const char*> Names) {
