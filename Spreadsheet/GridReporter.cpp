@@ -123,10 +123,16 @@ void TGridReporter::WriteRows(const XmlElement& Rows, const std::vector<TPrinted
     TControlsDisabled<TDataSet> Controls(*DataSet);
     TRestoreValue<TDataSetNotifyEvent> Scroll(DataSet->AfterScroll, nullptr);
 
-    // The totals come from this walk rather than one of their own.
+    // A printed column's total is the footer of the first column showing its
+    // field; those footers come from this walk rather than one of their own.
+    std::vector<TColumnEh*> Footed;
+    for (const TPrinted& Printed : Columns) {
+        TColumnEh* Column = FGrid->FindFieldColumn(Printed.Column->FieldName());
+        Footed.push_back(Column != nullptr ? Column : Printed.Column);
+    }
     std::optional<TDBGridEh::TFooterWalk> Totalled;
     if (FShowTotals)
-        Totalled.emplace(*FGrid);
+        Totalled.emplace(*FGrid, std::vector<const TColumnEh*>(Footed.begin(), Footed.end()));
     int Index = 0;
     DataSet->First();
     while (!DataSet->Eof()) {
@@ -147,13 +153,11 @@ void TGridReporter::WriteRows(const XmlElement& Rows, const std::vector<TPrinted
     Totalled->Finish();
     const XmlElement Totals = Rows.AppendElement("ROW");
     Totals.SetAttribute("INDEX", IntToStr(Index));
-    for (const TPrinted& Printed : Columns) {
-        const std::string& FieldName = Printed.Column->FieldName();
-        TColumnEh* Footed = FGrid->FindFieldColumn(FieldName);
-        const std::string Value =
-            FGrid->GetFooterValue(0, Footed != nullptr ? Footed : Printed.Column);
+    for (size_t C = 0; C < Columns.size(); ++C) {
+        const std::string& FieldName = Columns[C].Column->FieldName();
+        const std::string Value = FGrid->GetFooterValue(0, Footed[C]);
         Totals.AppendElement("COLUMN").SetAttributes(
-            {{"INDEX", Printed.Index},
+            {{"INDEX", Columns[C].Index},
              {"VALUE", Value},
              {"PARAMS", FOnGetGridFooterParams ? FOnGetGridFooterParams(FieldName, Value) : ""}});
     }
