@@ -146,27 +146,6 @@ TTable TableToPrepare(const XmlElement& Root) {
     return {Root, Root.FirstElementByTagName("HEADER"), Root.FirstElementByTagName("ROWS")};
 }
 
-// Column texts numbered 0, 1, 2, ... in the order first added.
-class TColumnNumbers {
-public:
-    void Add(const std::string& Column) {
-        if (!FNumbers.contains(Column))
-            FNumbers.emplace(Column, IntToStr(Count()));
-    }
-    // The column's number as text; null for a column not added.
-    const std::string* Find(std::string_view Column) const {
-        const auto Found = FNumbers.find(Column);
-        return Found == FNumbers.end() ? nullptr : &Found->second;
-    }
-    int64_t Count() const { return static_cast<int64_t>(FNumbers.size()); }
-
-private:
-    struct THash : std::hash<std::string_view> {
-        using is_transparent = void;
-    };
-    std::unordered_map<std::string, std::string, THash, std::equal_to<>> FNumbers;
-};
-
 // The columns a header's cells stand in, left to right.
 std::set<int64_t> HeaderColumns(const XmlElement& Header) {
     std::set<int64_t> Columns;
@@ -289,6 +268,26 @@ void JoinRows(const XmlElement& FirstRows, const XmlElement& SecondRows) {
 
 } // namespace
 
+class TZCFFPGrantReporter::TColumnNumbers {
+public:
+    void Add(const std::string& Column) {
+        if (!FNumbers.contains(Column))
+            FNumbers.emplace(Column, IntToStr(Count()));
+    }
+    // The column's number as text; null for a column not added.
+    const std::string* Find(std::string_view Column) const {
+        const auto Found = FNumbers.find(Column);
+        return Found == FNumbers.end() ? nullptr : &Found->second;
+    }
+    int64_t Count() const { return static_cast<int64_t>(FNumbers.size()); }
+
+private:
+    struct THash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+    std::unordered_map<std::string, std::string, THash, std::equal_to<>> FNumbers;
+};
+
 TZCFFPGrantReporter::TZCFFPGrantReporter() : FPartsReportColumns(std::make_unique<TStringList>()) {
     clear();
 }
@@ -365,7 +364,7 @@ void TZCFFPGrantReporter::preparePartsReports() {
     }
 }
 
-XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
+XmlElement TZCFFPGrantReporter::prepareARMFFPReport(TColumnNumbers* rowNumbers) {
     const XmlElement Report = FARMFFPTree ? FARMFFPTree : loadReport(FARMFFPReport);
     const TTable Table = TableToPrepare(Report);
     if (!Table)
@@ -390,6 +389,10 @@ XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
     Header.SetAttribute("COLUMN_COUNT", IntToStr(Kept.Count()));
     Header.SetAttribute("ROW_COUNT", "1");
 
+    if (rowNumbers != nullptr) {
+        *rowNumbers = std::move(Kept);
+        return Table.Root;
+    }
     ForEachRowColumn(Table.Rows, [&](const XmlElement& Row, const XmlElement& Column) {
         const std::string* Number = Kept.Find(Column.GetAttribute("INDEX"));
         if (Number == nullptr)
@@ -531,7 +534,8 @@ std::vector<std::string> TZCFFPGrantReporter::getColumnsOrder(const XmlElement& 
 }
 
 void TZCFFPGrantReporter::reorderColumns(const XmlElement& root,
-                                         const std::vector<std::string>& order) {
+                                         const std::vector<std::string>& order,
+                                         const TColumnNumbers* rowNumbers) {
     const XmlElement Header = root.FirstElementByTagName("HEADER");
     const XmlElement Rows = root.FirstElementByTagName("ROWS");
     if (!Header || !Rows)
@@ -545,8 +549,17 @@ void TZCFFPGrantReporter::reorderColumns(const XmlElement& root,
     }
     // One pass over the rows: a column the order has not got takes the next
     // place when first met; one without a number keeps its text.
-    ForEachRowColumn(Rows, [&](const XmlElement&, const XmlElement& Column) {
-        const std::string Index = Trim(Column.GetAttribute("INDEX"));
+    ForEachRowColumn(Rows, [&](const XmlElement& Row, const XmlElement& Column) {
+        std::string Index = Column.GetAttribute("INDEX");
+        if (rowNumbers != nullptr) {
+            const std::string* Number = rowNumbers->Find(Index);
+            if (Number == nullptr) {
+                Row.RemoveChild(Column);
+                return;
+            }
+            Index = *Number;
+        }
+        Index = Trim(Index);
         if (Index.empty())
             return;
         Position.Add(Index);
@@ -563,14 +576,18 @@ void TZCFFPGrantReporter::renameCaptions(const XmlElement& header) {
 void TZCFFPGrantReporter::GetPrintData(const XmlElement& XML) {
     FSkippedParts.clear();
     preparePartsReports();
-    XmlElement Root = prepareARMFFPReport();
+    // Without parts nothing joins the workstation's table: its rows are
+    // renumbered once, straight to their register places.
+    TColumnNumbers RowNumbers;
+    const bool Alone = FPartsReport.empty();
+    XmlElement Root = prepareARMFFPReport(Alone ? &RowNumbers : nullptr);
     for (size_t I = 0; I < FPartsReport.size(); ++I)
         Root = mergeReports(Root, FPartsReport[I], static_cast<int>(I) + 1);
 
     const XmlElement Header = Root.FirstElementByTagName("HEADER");
     const XmlElement Rows = Root.FirstElementByTagName("ROWS");
     if (Header && Rows) {
-        reorderColumns(Root, getColumnsOrder(Root));
+        reorderColumns(Root, getColumnsOrder(Root), Alone ? &RowNumbers : nullptr);
         renameCaptions(Header);
         XML.AppendChild(Header);
         XML.AppendChild(Rows);
