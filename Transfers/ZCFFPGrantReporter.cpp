@@ -270,9 +270,12 @@ void JoinRows(const XmlElement& FirstRows, const XmlElement& SecondRows) {
 
 class TZCFFPGrantReporter::TColumnNumbers {
 public:
-    void Add(const std::string& Column) {
-        if (!FNumbers.contains(Column))
-            FNumbers.emplace(Column, IntToStr(Count()));
+    // The column's number, the next one when it is new.
+    const std::string& Add(const std::string& Column) {
+        auto Found = FNumbers.find(Column);
+        if (Found == FNumbers.end())
+            Found = FNumbers.emplace(Column, IntToStr(Count())).first;
+        return Found->second;
     }
     // The column's number as text; null for a column not added.
     const std::string* Find(std::string_view Column) const {
@@ -551,19 +554,16 @@ void TZCFFPGrantReporter::reorderColumns(const XmlElement& root,
     // place when first met; one without a number keeps its text.
     ForEachRowColumn(Rows, [&](const XmlElement& Row, const XmlElement& Column) {
         std::string Index = Column.GetAttribute("INDEX");
-        if (rowNumbers != nullptr) {
-            const std::string* Number = rowNumbers->Find(Index);
-            if (Number == nullptr) {
-                Row.RemoveChild(Column);
-                return;
-            }
+        if (rowNumbers == nullptr) {
+            Index = Trim(Index);
+        } else if (const std::string* Number = rowNumbers->Find(Index)) {
             Index = *Number;
-        }
-        Index = Trim(Index);
-        if (Index.empty())
+        } else {
+            Row.RemoveChild(Column);
             return;
-        Position.Add(Index);
-        Column.SetAttribute("INDEX", *Position.Find(Index));
+        }
+        if (!Index.empty())
+            Column.SetAttribute("INDEX", Position.Add(Index));
     });
 }
 
