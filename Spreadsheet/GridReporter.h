@@ -14,9 +14,9 @@
 //     PARAM INDEX VALUE
 //
 // A caller that keeps only some columns can say which once the header is
-// written (OnSelectGridColumns): the others' cells are then never made,
-// neither in HEADER nor in ROWS, and the rest is the full print as it is
-// (column numbers, spans and counts included).
+// written (OnSelectGridColumns): the others' header cells are dropped and
+// their row and totals cells never made (no display text, no parameters),
+// and the rest is the full print as it is (numbers, spans and counts).
 //
 // The grid is not owned and must be set before GetPrintData. The walk moves
 // the grid's data set with its controls disabled and AfterScroll set aside;
