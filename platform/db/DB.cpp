@@ -1300,7 +1300,10 @@ TField* TFields::FindField(std::string_view FieldName) const {
             FNameIndex.emplace(FoldCase(F->FieldName()), F);
         FNameIndexValid = true;
     }
-    const auto It = FNameIndex.find(FoldCase(FieldName));
+    // Folded into a buffer kept per thread: a lookup allocates nothing.
+    thread_local std::string Folded;
+    FoldCaseTo(FieldName, Folded);
+    const auto It = FNameIndex.find(Folded);
     return It == FNameIndex.end() ? nullptr : It->second;
 }
 
@@ -1354,4 +1357,5 @@ void TFields::Move(TField* Field, int NewIndex) {
     NewIndex = std::clamp(NewIndex, 0, Count() - 1);
     FList.erase(FList.begin() + I);
     FList.insert(FList.begin() + NewIndex, Field);
+    FGeneration = NewGeneration();
 }

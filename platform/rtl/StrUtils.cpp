@@ -297,9 +297,13 @@ std::string FoldCase(std::string_view S) {
 }
 
 void FoldCaseTo(std::string_view S, std::string& Result) {
-    Result.clear();
-    Result.reserve(S.size());
-    for (std::size_t I = 0; I < S.size();) {
+    // The ASCII head is lowered in place; the rest is decoded and folded.
+    std::size_t I = 0;
+    Result.resize(S.size());
+    for (; I < S.size() && static_cast<unsigned char>(S[I]) < 0x80; ++I)
+        Result[I] = AsciiLower(S[I]);
+    Result.resize(I);
+    while (I < S.size()) {
         const unsigned char B = static_cast<unsigned char>(S[I]);
         if (B < 0x80) {
             Result += AsciiLower(static_cast<char>(B));
