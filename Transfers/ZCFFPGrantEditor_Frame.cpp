@@ -76,9 +76,7 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     for (TField* Amount :
          {cdsLinesLineFundAmount, cdsLinesGrantSumExclAddNorm, cdsLinesRelBudgProvision_ARM_LU,
           cdsLinesBudgProvision_Calc, cdsLinesIBR, cdsLinesINP, cdsLinesNPAMOUNT})
-        Amount->OnGetText = [this](TField* F, std::string& Text, bool Display) {
-            cdsLinesLineFundAmountGetText(F, Text, Display);
-        };
+        Amount->OnGetText = AmountTextHandler(Amount);
     cdsLines->OnCalcFields = [this](TDataSet* DataSet) { cdsLinesCalcFields(DataSet); };
 
     // Set here, before the owning form's cache of calculated fields takes it as its key.
@@ -190,7 +188,21 @@ void TfrZCFFPGrantEditor::cdsLinesCalcFields(TDataSet*) {
 
 void TfrZCFFPGrantEditor::cdsLinesLineFundAmountGetText(TField* Sender, std::string& Text,
                                                         bool DisplayText) {
-    const auto* Numeric = dynamic_cast<const TNumericField*>(Sender);
+    AmountText(Sender, dynamic_cast<const TNumericField*>(Sender), Text, DisplayText);
+}
+
+TFieldGetTextEvent TfrZCFFPGrantEditor::AmountTextHandler(TField* Field) {
+    const auto* Numeric = dynamic_cast<const TNumericField*>(Field);
+    return [this, Field, Numeric](TField* Sender, std::string& Text, bool DisplayText) {
+        if (Sender == Field)
+            AmountText(Sender, Numeric, Text, DisplayText);
+        else
+            cdsLinesLineFundAmountGetText(Sender, Text, DisplayText);
+    };
+}
+
+void TfrZCFFPGrantEditor::AmountText(TField* Sender, const TNumericField* Numeric,
+                                     std::string& Text, bool DisplayText) {
     if (Numeric == nullptr)
         return;
     TDataSet* DataSet = Sender->DataSet();
@@ -211,7 +223,5 @@ void TfrZCFFPGrantEditor::GridGetCellParams(TObject*, TColumnEh* Column, TFont*,
     TField* Field = Column != nullptr ? Column->Field() : nullptr;
     if (Field == nullptr || Field->DataType() != ftFMTBcd || Field->OnGetText)
         return;
-    Field->OnGetText = [this](TField* F, std::string& Text, bool Display) {
-        cdsLinesLineFundAmountGetText(F, Text, Display);
-    };
+    Field->OnGetText = AmountTextHandler(Field);
 }

@@ -67,6 +67,19 @@ char DigitAt(const TFloatRec& R, int Index) {
     return Index >= 0 && Index < int(R.Digits.size()) ? R.Digits[Index] : '0';
 }
 
+// Count digits of the digit string from position From on, '0' outside it.
+void AppendDigits(std::string& Out, const TFloatRec& R, int From, int Count) {
+    if (Count <= 0)
+        return;
+    const int Before = std::clamp(-From, 0, Count);
+    Out.append(std::size_t(Before), '0');
+    const int Start = From + Before;
+    const int Taken = std::clamp(int(R.Digits.size()) - Start, 0, Count - Before);
+    if (Taken > 0)
+        Out.append(R.Digits, std::size_t(Start), std::size_t(Taken));
+    Out.append(std::size_t(Count - Before - Taken), '0');
+}
+
 std::string Repeat(char C, int Count) {
     return Count > 0 ? std::string(std::size_t(Count), C) : "";
 }
@@ -497,16 +510,12 @@ std::string ApplySection(const TSection& S, const TFloatRec& V, bool Minus,
         const int K = S.IntCount;
         if (!V.Digits.empty()) {
             Exp10 = V.Exponent - K;
-            for (int I = 0; I < K; ++I)
-                Int += DigitAt(V, I);
+            AppendDigits(Int, V, 0, K);
         }
-        for (int I = 0; I < S.DecCount; ++I)
-            Dec += V.Digits.empty() ? '0' : DigitAt(V, K + I);
+        AppendDigits(Dec, V, K, S.DecCount);
     } else {
-        for (int I = 0; I < V.Exponent; ++I)
-            Int += DigitAt(V, I);
-        for (int I = 0; I < S.DecCount; ++I)
-            Dec += DigitAt(V, V.Exponent + I);
+        AppendDigits(Int, V, 0, V.Exponent);
+        AppendDigits(Dec, V, V.Exponent, S.DecCount);
     }
     while (int(Dec.size()) > S.DecMin && Dec.back() == '0')
         Dec.pop_back();
