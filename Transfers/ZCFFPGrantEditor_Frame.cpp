@@ -7,6 +7,9 @@
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
 
+#include <array>
+#include <string>
+
 namespace {
 
 const char* const LineKey = "ZC_FFPGRANT_ID;ZC_BUDGET_ID";
@@ -16,6 +19,17 @@ std::string StoreValue(TNDataStore* Store, const std::string& Field, const std::
     if (Store == nullptr || Key.empty())
         return {};
     return VarToStr(Store->LookupValues(Field, Variant(Key)));
+}
+
+// The two fields' values of the store's record whose ID is Key, read at one search.
+std::array<std::string, 2> StoreValues(TNDataStore* Store, const std::string& First,
+                                       const std::string& Second, const std::string& Key) {
+    if (Store == nullptr || Key.empty())
+        return {};
+    const Variant Values = Store->LookupValues(First + ";" + Second, Variant(Key));
+    if (!VarIsArray(Values))
+        return {};
+    return {VarToStr(Values.GetElement(0)), VarToStr(Values.GetElement(1))};
 }
 
 } // namespace
@@ -154,12 +168,15 @@ TfrZCFFPGrantEditor::BudgetFacts(const std::string& InteractingBudget) {
     if (!Added)
         return Facts;
     // Every search is by ID; what is not found is an empty key for the next one.
-    Facts.Level = StoreValue(Budgets, "BUDGLEVEL_ID", InteractingBudget);
+    const auto [Level, HostBudget] =
+        StoreValues(Budgets, "BUDGLEVEL_ID", "BUDGET_ID", InteractingBudget);
+    Facts.Level = Level;
     Facts.LevelCaption = StoreValue(Levels, "CAPTION", Facts.Level);
-    const std::string HostBudget = StoreValue(Budgets, "BUDGET_ID", InteractingBudget);
-    Facts.Territory = StoreValue(HostBudgets, "TERRITORY_ID", HostBudget);
+    const auto [Territory, HostLevel] =
+        StoreValues(HostBudgets, "TERRITORY_ID", "BUDGLEVEL_ID", HostBudget);
+    Facts.Territory = Territory;
     Facts.TerritoryCode = StoreValue(Territories, "CODE", Facts.Territory);
-    Facts.Settlement = StrToIntDef(StoreValue(HostBudgets, "BUDGLEVEL_ID", HostBudget), 0) == 6;
+    Facts.Settlement = StrToIntDef(HostLevel, 0) == 6;
     return Facts;
 }
 
