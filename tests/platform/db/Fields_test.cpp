@@ -364,6 +364,38 @@ TEST_F(FieldsTest, RefusalsOfWrites) {
     EXPECT_EQ(name->AsString(), "Десятьбукв");
 }
 
+// With many fields the names are looked up through a folded index, which
+// follows renames and ignores case as SameText does, Cyrillic included.
+TEST_F(FieldsTest, ManyFieldsAreFoundByNameInAnyCase) {
+    std::vector<TField*> fields;
+    for (const char* name : {"ID", "Сумма", "NORM1_TOTAL", "Ёмкость", "a", "B", "Фонд_ID", "X1",
+                             "X2", "X3"}) {
+        auto* field = NewComponent<TStringField>(&Owner);
+        field->SetFieldName(name);
+        field->SetDataSet(DS);
+        fields.push_back(field);
+    }
+    const struct Case {
+        const char* name;
+        int index; // -1: none
+    } cases[] = {
+        {"id", 0},          {"СУММА", 1},        {"сумма", 1},  {"norm1_total", 2},
+        {"ёмкость", 3},     {"ЁМКОСТЬ", 3},      {"A", 4},      {"b", 5},
+        {"фОНД_id", 6},     {"Емкость", -1},     {"", -1},      {"X", -1},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(DS->FindField(c.name), c.index < 0 ? nullptr : fields[size_t(c.index)]);
+        }
+    fields[1]->SetFieldName("Итог");
+    EXPECT_EQ(DS->FindField("сумма"), nullptr);
+    EXPECT_EQ(DS->FindField("ИТОГ"), fields[1]);
+    fields[9]->Free();
+    EXPECT_EQ(DS->FindField("x3"), nullptr);
+    EXPECT_EQ(DS->FindField("x2"), fields[8]);
+}
+
 TEST_F(FieldsTest, LabelsAndLookups) {
     auto* code = NewComponent<TStringField>(&Owner);
     code->SetFieldName("NAME");
