@@ -67,19 +67,6 @@ char DigitAt(const TFloatRec& R, int Index) {
     return Index >= 0 && Index < int(R.Digits.size()) ? R.Digits[Index] : '0';
 }
 
-// Count digits of the digit string from position From on, '0' outside it.
-void AppendDigits(std::string& Out, const TFloatRec& R, int From, int Count) {
-    if (Count <= 0)
-        return;
-    const int Before = std::clamp(-From, 0, Count);
-    Out.append(std::size_t(Before), '0');
-    const int Start = From + Before;
-    const int Taken = std::clamp(int(R.Digits.size()) - Start, 0, Count - Before);
-    if (Taken > 0)
-        Out.append(R.Digits, std::size_t(Start), std::size_t(Taken));
-    Out.append(std::size_t(Count - Before - Taken), '0');
-}
-
 std::string Repeat(char C, int Count) {
     return Count > 0 ? std::string(std::size_t(Count), C) : "";
 }
@@ -504,29 +491,34 @@ void RoundForSection(TFloatRec& V, const TSection& S) {
 
 std::string ApplySection(const TSection& S, const TFloatRec& V, bool Minus,
                          const TFormatSettings& FS) {
-    std::string Int, Dec;
+    // The integer digits are the first IntDigits of the digit string behind
+    // Pad zeros; DecLen decimals follow from DecFrom (trailing zeros cut down to DecMin).
+    int IntDigits = 0;
+    int DecFrom = 0;
     int Exp10 = 0;
     if (S.Scientific) {
-        const int K = S.IntCount;
         if (!V.Digits.empty()) {
-            Exp10 = V.Exponent - K;
-            AppendDigits(Int, V, 0, K);
+            Exp10 = V.Exponent - S.IntCount;
+            IntDigits = S.IntCount;
         }
-        AppendDigits(Dec, V, K, S.DecCount);
+        DecFrom = S.IntCount;
     } else {
-        AppendDigits(Int, V, 0, V.Exponent);
-        AppendDigits(Dec, V, V.Exponent, S.DecCount);
+        IntDigits = std::max(V.Exponent, 0);
+        DecFrom = V.Exponent;
     }
-    while (int(Dec.size()) > S.DecMin && Dec.back() == '0')
-        Dec.pop_back();
-    if (int(Int.size()) < S.IntMin)
-        Int.insert(0, std::size_t(S.IntMin - int(Int.size())), '0');
+    int DecLen = S.DecCount;
+    while (DecLen > S.DecMin && DigitAt(V, DecFrom + DecLen - 1) == '0')
+        --DecLen;
+    const int Pad = std::max(S.IntMin - IntDigits, 0);
+    const int N = IntDigits + Pad;
 
     const bool Group = S.Thousands && !S.Scientific;
-    const int N = int(Int.size());
-    std::string Out = Minus ? "-" : "";
+    std::string Out;
+    if (Minus)
+        Out += '-';
     auto EmitInt = [&](int FromRight) {
-        Out += Int[std::size_t(N - FromRight)];
+        const int I = N - FromRight;
+        Out += I < Pad ? '0' : DigitAt(V, I - Pad);
         if (Group && FromRight > 1 && (FromRight - 1) % 3 == 0)
             Out += FS.ThousandSeparator;
     };
@@ -552,12 +544,12 @@ std::string ApplySection(const TSection& S, const TFloatRec& V, bool Minus,
                     EmitInt(Q);
                 IntWritten = true;
             }
-            if (!Dec.empty())
+            if (DecLen > 0)
                 Out += FS.DecimalSeparator;
             break;
         case tkDec:
-            if (DecSeen < int(Dec.size()))
-                Out += Dec[std::size_t(DecSeen)];
+            if (DecSeen < DecLen)
+                Out += DigitAt(V, DecFrom + DecSeen);
             ++DecSeen;
             break;
         case tkExponent:
