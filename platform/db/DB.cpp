@@ -767,7 +767,41 @@ int IntegerDigits(const TFloatRec& Rec) {
 // How each decimal field reads, writes and shows the number it keeps.
 template <class V> struct TDecimalTraits;
 
+// Whether Text is the very text the stored form of its own value has ("7",
+// "-12.5", "0.05": no sign but a minus before a nonzero value, no leading or
+// trailing zeros, a point), within IntDigits integer digits and Decimals
+// decimals and MaxDigits digits in all. The user's text of such a value
+// differs from it only in the decimal separator.
+bool IsPlainStored(std::string_view Text, int IntDigits, int Decimals, int MaxDigits) {
+    std::size_t I = Text.starts_with('-') ? 1 : 0;
+    const std::size_t IntStart = I;
+    while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9')
+        ++I;
+    const std::size_t IntCount = I - IntStart;
+    if (IntCount == 0 || (IntCount > 1 && Text[IntStart] == '0'))
+        return false;
+    const bool Zero = IntCount == 1 && Text[IntStart] == '0';
+    std::size_t DecCount = 0;
+    if (I < Text.size()) {
+        if (Text[I] != '.')
+            return false;
+        const std::size_t DecStart = ++I;
+        while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9')
+            ++I;
+        DecCount = I - DecStart;
+        if (I != Text.size() || DecCount == 0 || Text.back() == '0')
+            return false;
+    }
+    if (IntStart == 1 && Zero && DecCount == 0)
+        return false; // "-0"
+    const std::size_t Significant = (Zero ? 0 : IntCount) + DecCount;
+    return IntCount <= std::size_t(IntDigits) && DecCount <= std::size_t(Decimals) &&
+           Significant <= std::size_t(MaxDigits);
+}
+
 template <> struct TDecimalTraits<Currency> {
+    // Fourteen integer digits always fit a Currency.
+    static bool IsPlain(std::string_view Text) { return IsPlainStored(Text, 14, 4, 18); }
     static bool ParseStored(std::string_view Text, Currency& Value) { return ParseStoredCurr(Text, Value); }
     static bool ParseUser(std::string_view Text, Currency& Value) { return ParseUserCurr(Text, Value); }
     static std::string Text(Currency Value) { return CurrToStr(Value); }
@@ -778,6 +812,9 @@ template <> struct TDecimalTraits<Currency> {
 };
 
 template <> struct TDecimalTraits<TBcd> {
+    static bool IsPlain(std::string_view Text) {
+        return IsPlainStored(Text, TBcd::MaxDigits, TBcd::MaxDigits, TBcd::MaxDigits);
+    }
     static bool ParseStored(std::string_view Text, TBcd& Value) { return ParseStoredBcd(Text, Value); }
     static bool ParseUser(std::string_view Text, TBcd& Value) { return ParseUserBcd(Text, Value); }
     static std::string Text(const TBcd& Value) { return BcdToStr(Value); }
@@ -806,6 +843,12 @@ template <class V> std::string TDecimalField<V>::AsString() const {
     const TFieldData& D = Data();
     if (D.IsNullOrEmpty())
         return std::string();
+    if (TDecimalTraits<V>::IsPlain(D.Text)) {
+        std::string Text = D.Text;
+        if (const std::size_t Point = Text.find('.'); Point != std::string::npos)
+            Text[Point] = FormatSettings().DecimalSeparator;
+        return Text;
+    }
     V Value;
     return TDecimalTraits<V>::ParseStored(D.Text, Value) ? TDecimalTraits<V>::Text(Value) : D.Text;
 }

@@ -124,6 +124,70 @@ TEST_F(FieldsTest, TextsInAndOut) {
     EXPECT_EQ(Stored("DOC_DATE"), "2024-01-15");
 }
 
+// A decimal field's text is the number its stored text holds, in the user's
+// form, whatever shape the stored text has.
+TEST_F(FieldsTest, DecimalTextsOfEveryStoredShape) {
+    OpenAndAppend();
+    const std::string Nines38(38, '9');
+    const std::string Digits39 = "123456789012345678901234567890123456789";
+    const std::string Small38 = "0." + std::string(37, '0') + "1";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string amount; // BCD (money) field
+        std::string exact;  // FMT BCD field
+    };
+    const Case cases[] = {
+        {"integer", "7", "7", "7"},
+        {"negative", "-12.5", "-12,5", "-12,5"},
+        {"below one", "0.05", "0,05", "0,05"},
+        {"zero", "0", "0", "0"},
+        {"negative below one", "-0.5", "-0,5", "-0,5"},
+        {"round hundred", "100", "100", "100"},
+        {"minus alone", "-", "-", "-"},
+        {"trailing zero", "1.50", "1,5", "1,5"},
+        {"leading zero", "01", "1", "1"},
+        {"negative zero", "-0", "0", "0"},
+        {"zero with decimals", "0.0", "0", "0"},
+        {"plus sign", "+3", "3", "3"},
+        {"exponent", "1e3", "1000", "1000"},
+        {"no integer digit", ".5", "0,5", "0,5"},
+        {"no decimal digit", "5.", "5", "5"},
+        {"the user's separator", "1,5", "1,5", "1,5"},
+        {"blank before", " 1", "1", "1"},
+        {"not a number", "abc", "abc", "abc"},
+        {"four decimals", "-0.0001", "-0,0001", "-0,0001"},
+        {"five decimals", "1.23456", "1,2346", "1,23456"},
+        {"largest money", "922337203685477.5807", "922337203685477,5807",
+         "922337203685477,5807"},
+        {"fourteen integer digits", "99999999999999.9999", "99999999999999,9999",
+         "99999999999999,9999"},
+        {"38 digits", Nines38, Nines38, Nines38},
+        {"39 digits", Digits39, Digits39, Digits39},
+        {"38 decimals", Small38, "0", "0," + Small38.substr(2)},
+    };
+    TField* amount = DS->FieldByName("AMOUNT");
+    TField* exact = DS->FieldByName("EXACT");
+    for (const bool point : {false, true}) {
+        if (point)
+            FormatSettings().DecimalSeparator = '.';
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (point ? " with a point" : ""));
+            amount->SetData(TFieldData{c.stored, false});
+            exact->SetData(TFieldData{c.stored, false});
+            // A comma is read as a separator only while it is the user's.
+            auto inForm = [point, &c](std::string text) {
+                if (point && c.stored != "1,5" && text.find(',') != std::string::npos)
+                    text[text.find(',')] = '.';
+                return text;
+            };
+            EXPECT_EQ(amount->AsString(), inForm(c.amount));
+            EXPECT_EQ(exact->AsString(), inForm(c.exact));
+        }
+    }
+    DS->Cancel();
+}
+
 TEST_F(FieldsTest, TypedAccessConverts) {
     OpenAndAppend();
     DS->FieldByName("ID")->SetAsLargeInt(70);
