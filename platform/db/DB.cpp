@@ -53,7 +53,73 @@ bool ParseUserFloat(std::string_view Text, double& Value) {
     return TryStrToFloat(S, Value) || TryStrToFloat(S, Value, PointSettings());
 }
 
+// Whether a stored number is the very text the stored form of its own value
+// has ("7", "-12.5", "0.05": no sign but a minus before a nonzero value, no
+// leading or trailing zeros, a point), within IntDigits integer digits,
+// Decimals decimals and MaxDigits digits in all. Such a text is read without
+// a parse and shown as it is but for the decimal separator.
+bool IsPlainStored(std::string_view Text, int IntDigits, int Decimals, int MaxDigits) {
+    const auto IsDigit = [](char C) { return C >= '0' && C <= '9'; };
+    std::size_t I = !Text.empty() && Text[0] == '-' ? 1 : 0;
+    const std::size_t IntStart = I;
+    while (I < Text.size() && IsDigit(Text[I]))
+        ++I;
+    const std::size_t IntCount = I - IntStart;
+    if (IntCount == 0 || IntCount > std::size_t(IntDigits) ||
+        (IntCount > 1 && Text[IntStart] == '0'))
+        return false;
+    const bool Zero = IntCount == 1 && Text[IntStart] == '0';
+    std::size_t DecCount = 0;
+    if (I < Text.size()) {
+        if (Text[I] != '.')
+            return false;
+        const std::size_t DecStart = ++I;
+        while (I < Text.size() && IsDigit(Text[I]))
+            ++I;
+        DecCount = I - DecStart;
+        if (I != Text.size() || DecCount == 0 || DecCount > std::size_t(Decimals) ||
+            Text.back() == '0')
+            return false;
+    }
+    if (IntStart == 1 && Zero && DecCount == 0)
+        return false; // "-0"
+    return (Zero ? 0 : IntCount) + DecCount <= std::size_t(MaxDigits);
+}
+
+// Fourteen integer digits and four decimals always fit a Currency.
+bool IsPlainStoredCurr(std::string_view Text) {
+    return IsPlainStored(Text, 14, 4, 18);
+}
+
+bool IsPlainStoredBcd(std::string_view Text) {
+    return IsPlainStored(Text, TBcd::MaxDigits, TBcd::MaxDigits, TBcd::MaxDigits);
+}
+
+// The digits of a plain stored number as one mantissa, and its count of decimals.
+__int128 PlainMantissa(std::string_view Text, int& Decimals) {
+    __int128 Mantissa = 0;
+    Decimals = 0;
+    bool Point = false;
+    for (const char C : Text) {
+        if (C == '.') {
+            Point = true;
+        } else if (C != '-') {
+            Mantissa = Mantissa * 10 + (C - '0');
+            Decimals += Point;
+        }
+    }
+    return Text[0] == '-' ? -Mantissa : Mantissa;
+}
+
 bool ParseStoredCurr(std::string_view Text, Currency& Value) {
+    if (IsPlainStoredCurr(Text)) {
+        int Decimals = 0;
+        int64_t Raw = int64_t(PlainMantissa(Text, Decimals));
+        for (; Decimals < 4; ++Decimals)
+            Raw *= 10;
+        Value = Currency::FromRaw(Raw);
+        return true;
+    }
     return TryStrToCurr(Text, Value, PointSettings()) || TryStrToCurr(Text, Value);
 }
 
@@ -63,6 +129,12 @@ bool ParseUserCurr(std::string_view Text, Currency& Value) {
 }
 
 bool ParseStoredBcd(std::string_view Text, TBcd& Value) {
+    if (IsPlainStoredBcd(Text)) {
+        int Decimals = 0;
+        const __int128 Mantissa = PlainMantissa(Text, Decimals);
+        Value = TBcd::FromParts(Mantissa, Decimals);
+        return true;
+    }
     return TryStrToBcd(Text, Value, PointSettings()) || TryStrToBcd(Text, Value);
 }
 
@@ -767,41 +839,8 @@ int IntegerDigits(const TFloatRec& Rec) {
 // How each decimal field reads, writes and shows the number it keeps.
 template <class V> struct TDecimalTraits;
 
-// Whether Text is the very text the stored form of its own value has ("7",
-// "-12.5", "0.05": no sign but a minus before a nonzero value, no leading or
-// trailing zeros, a point), within IntDigits integer digits and Decimals
-// decimals and MaxDigits digits in all. The user's text of such a value
-// differs from it only in the decimal separator.
-bool IsPlainStored(std::string_view Text, int IntDigits, int Decimals, int MaxDigits) {
-    std::size_t I = Text.starts_with('-') ? 1 : 0;
-    const std::size_t IntStart = I;
-    while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9')
-        ++I;
-    const std::size_t IntCount = I - IntStart;
-    if (IntCount == 0 || (IntCount > 1 && Text[IntStart] == '0'))
-        return false;
-    const bool Zero = IntCount == 1 && Text[IntStart] == '0';
-    std::size_t DecCount = 0;
-    if (I < Text.size()) {
-        if (Text[I] != '.')
-            return false;
-        const std::size_t DecStart = ++I;
-        while (I < Text.size() && Text[I] >= '0' && Text[I] <= '9')
-            ++I;
-        DecCount = I - DecStart;
-        if (I != Text.size() || DecCount == 0 || Text.back() == '0')
-            return false;
-    }
-    if (IntStart == 1 && Zero && DecCount == 0)
-        return false; // "-0"
-    const std::size_t Significant = (Zero ? 0 : IntCount) + DecCount;
-    return IntCount <= std::size_t(IntDigits) && DecCount <= std::size_t(Decimals) &&
-           Significant <= std::size_t(MaxDigits);
-}
-
 template <> struct TDecimalTraits<Currency> {
-    // Fourteen integer digits always fit a Currency.
-    static bool IsPlain(std::string_view Text) { return IsPlainStored(Text, 14, 4, 18); }
+    static bool IsPlain(std::string_view Text) { return IsPlainStoredCurr(Text); }
     static bool ParseStored(std::string_view Text, Currency& Value) { return ParseStoredCurr(Text, Value); }
     static bool ParseUser(std::string_view Text, Currency& Value) { return ParseUserCurr(Text, Value); }
     static std::string Text(Currency Value) { return CurrToStr(Value); }
@@ -812,9 +851,7 @@ template <> struct TDecimalTraits<Currency> {
 };
 
 template <> struct TDecimalTraits<TBcd> {
-    static bool IsPlain(std::string_view Text) {
-        return IsPlainStored(Text, TBcd::MaxDigits, TBcd::MaxDigits, TBcd::MaxDigits);
-    }
+    static bool IsPlain(std::string_view Text) { return IsPlainStoredBcd(Text); }
     static bool ParseStored(std::string_view Text, TBcd& Value) { return ParseStoredBcd(Text, Value); }
     static bool ParseUser(std::string_view Text, TBcd& Value) { return ParseUserBcd(Text, Value); }
     static std::string Text(const TBcd& Value) { return BcdToStr(Value); }

@@ -4,6 +4,8 @@
 #include "platform/db/DB.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,18 @@ TEST_F(FieldsTest, DecimalTextsOfEveryStoredShape) {
             };
             EXPECT_EQ(amount->AsString(), inForm(c.amount));
             EXPECT_EQ(exact->AsString(), inForm(c.exact));
+            // The values read are those a full reading of the text gives, to the scale.
+            TBcd bcd;
+            if (TryStrToBcd(c.stored, bcd, FormatSettingsWithPoint())) {
+                const TBcd read = exact->AsBCD();
+                EXPECT_EQ(read, bcd);
+                EXPECT_EQ(read.Scale(), bcd.Scale());
+                EXPECT_EQ(read.Precision(), bcd.Precision());
+            }
+            Currency money;
+            if (TryStrToCurr(c.stored, money, FormatSettingsWithPoint())) {
+                EXPECT_EQ(amount->AsCurrency(), money);
+            }
         }
     }
     DS->Cancel();
