@@ -920,7 +920,9 @@ template <class V> void TDecimalField<V>::CheckPrecision(int Digits) const {
 
 template <class V> void TDecimalField<V>::StoreValue(const V& Value) {
     const std::string Text = TDecimalTraits<V>::StoredText(Value);
-    CheckPrecision(IntegerDigits(TDecimalTraits<V>::Decimal(Value, Text)));
+    // Without a precision there is nothing to check the digits against.
+    if (FPrecision > 0)
+        CheckPrecision(IntegerDigits(TDecimalTraits<V>::Decimal(Value, Text)));
     SetStoredText(Text);
 }
 
