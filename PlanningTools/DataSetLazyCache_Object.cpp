@@ -74,31 +74,49 @@ const std::vector<TField*>& TDataSetLazyCache::KeyFields() const {
     return FKeyFields;
 }
 
+const std::shared_ptr<const TDataSetLazyCache::TCachedFields>&
+TDataSetLazyCache::CachedFields() const {
+    const uint64_t Generation = FDataSet->Fields().Generation();
+    if (FCachedFields == nullptr || FCachedFieldsGeneration != Generation ||
+        FCachedFieldsKinds != FFieldKinds) {
+        auto Fields = std::make_shared<TCachedFields>();
+        int I = 0;
+        for (TField* Field : FDataSet->Fields()) {
+            if (FFieldKinds.Contains(Field->FieldKind()))
+                Fields->push_back({Field, I, Field->FieldName()});
+            ++I;
+        }
+        // Records saved before keep the list they were saved with.
+        FCachedFields = std::move(Fields);
+        FCachedFieldsGeneration = Generation;
+        FCachedFieldsKinds = FFieldKinds;
+    }
+    return FCachedFields;
+}
+
 void TDataSetLazyCache::SaveDataSetValues() {
     CheckInited();
     if (FDataSet == nullptr)
         return;
     const std::string Key = RecordKey();
-    std::unique_ptr<TCachedValues>& Entry = FCache[Key];
-    if (Entry == nullptr)
-        Entry = std::make_unique<TCachedValues>();
-    else
-        Entry->clear();
-    const TFields& Fields = FDataSet->Fields();
-    for (int I = 0; I < Fields.Count(); ++I) {
-        TField* Field = Fields[I];
-        if (FFieldKinds.Contains(Field->FieldKind()))
-            Entry->push_back({Field, I, Field->FieldName(), Field->AsString(), Field->Data()});
+    const std::shared_ptr<const TCachedFields>& Fields = CachedFields();
+    TCachedRecord& Entry = FCache[Key];
+    Entry.Fields = Fields;
+    Entry.Values.resize(Fields->size());
+    for (size_t I = 0; I < Fields->size(); ++I) {
+        const TField* Field = (*Fields)[I].Field;
+        Entry.Values[I].Text = Field->AsString();
+        Entry.Values[I].Stored = Field->Data();
     }
 }
 
-bool TDataSetLazyCache::IsSameField(const TCachedValue& Value) const {
+bool TDataSetLazyCache::IsSameField(const TCachedField& Cached) const {
     const TFields& Fields = FDataSet->Fields();
     // The same address at the same place may be another field made since
     // (or the field renamed): only the name tells.
-    return Value.FieldIndex < Fields.Count() && Fields[Value.FieldIndex] == Value.Field &&
-           (Value.Field->FieldName() == Value.FieldName ||
-            SameText(Value.Field->FieldName(), Value.FieldName));
+    return Cached.FieldIndex < Fields.Count() && Fields[Cached.FieldIndex] == Cached.Field &&
+           (Cached.Field->FieldName() == Cached.FieldName ||
+            SameText(Cached.Field->FieldName(), Cached.FieldName));
 }
 
 bool TDataSetLazyCache::RestoreDataSetValues() {
@@ -110,10 +128,13 @@ bool TDataSetLazyCache::RestoreDataSetValues() {
     const auto Found = FCache.find(RecordKey());
     if (Found == FCache.end())
         return false;
-    for (const TCachedValue& Value : *Found->second)
-        if (IsSameField(Value))
-            Value.Field->SetData(Value.Stored);
-        else if (TField* Field = FDataSet->Fields().FindField(Value.FieldName))
-            Field->SetAsString(Value.Text);
+    const TCachedRecord& Entry = Found->second;
+    for (size_t I = 0; I < Entry.Values.size(); ++I) {
+        const TCachedField& Cached = (*Entry.Fields)[I];
+        if (IsSameField(Cached))
+            Cached.Field->SetData(Entry.Values[I].Stored);
+        else if (TField* Field = FDataSet->Fields().FindField(Cached.FieldName))
+            Field->SetAsString(Entry.Values[I].Text);
+    }
     return true;
 }

@@ -55,26 +55,38 @@ public:
     bool RestoreDataSetValues();
 
 private:
-    // One cached value. The field is remembered with its position and name
-    // so that a field freed or renamed since (the data set reopened with new
-    // fields) is never taken for it: the value then goes, as text, to the
-    // field of that name, if any. The same field takes back its stored form
-    // as it was, without a round trip through text.
-    struct TCachedValue {
+    // One field of the cached kinds. It is remembered with its position and
+    // name so that a field freed or renamed since (the data set reopened with
+    // new fields) is never taken for it: the value then goes, as text, to the
+    // field of that name, if any.
+    struct TCachedField {
         TField* Field;
         int FieldIndex;
         std::string FieldName;
+    };
+    // The cached fields as they were when a record was saved; shared by all
+    // the records saved while the data set's fields stayed the same.
+    using TCachedFields = std::vector<TCachedField>;
+    // One value, by the position of its field. The same field takes back its
+    // stored form as it was, without a round trip through text.
+    struct TCachedValue {
         std::string Text;
         TFieldData Stored;
     };
-    using TCachedValues = std::vector<TCachedValue>;
+    struct TCachedRecord {
+        std::shared_ptr<const TCachedFields> Fields;
+        std::vector<TCachedValue> Values;
+    };
 
     void SetDefaults();
     void CheckInited() const;
     std::string RecordKey() const;
     // The main index's fields, found by name again only when the data set's fields change.
     const std::vector<TField*>& KeyFields() const;
-    bool IsSameField(const TCachedValue& Value) const;
+    // The data set's fields of the cached kinds, listed again only when the
+    // fields or the kinds change.
+    const std::shared_ptr<const TCachedFields>& CachedFields() const;
+    bool IsSameField(const TCachedField& Cached) const;
 
     bool FCalcFieldsDisabled = false;
     TFieldKinds FFieldKinds;
@@ -84,6 +96,9 @@ private:
     TNDataSet* FDataSet = nullptr;
     mutable std::vector<TField*> FKeyFields;
     mutable uint64_t FKeyFieldsGeneration = 0;
+    mutable std::shared_ptr<const TCachedFields> FCachedFields;
+    mutable uint64_t FCachedFieldsGeneration = 0;
+    mutable TFieldKinds FCachedFieldsKinds;
     // Keys ignore letter case: the folded key text -> the values.
-    std::unordered_map<std::string, std::unique_ptr<TCachedValues>> FCache;
+    std::unordered_map<std::string, TCachedRecord> FCache;
 };

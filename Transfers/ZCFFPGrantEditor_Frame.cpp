@@ -7,6 +7,9 @@
 #include "platform/sys/Expense_dm.h"
 #include "platform/sys/Planning_dm.h"
 
+#include <array>
+#include <string>
+
 namespace {
 
 const char* const LineKey = "ZC_FFPGRANT_ID;ZC_BUDGET_ID";
@@ -16,6 +19,17 @@ std::string StoreValue(TNDataStore* Store, const std::string& Field, const std::
     if (Store == nullptr || Key.empty())
         return {};
     return VarToStr(Store->LookupValues(Field, Variant(Key)));
+}
+
+// The two fields' values of the store's record whose ID is Key, read at one search.
+std::array<std::string, 2> StoreValues(TNDataStore* Store, const std::string& First,
+                                       const std::string& Second, const std::string& Key) {
+    if (Store == nullptr || Key.empty())
+        return {};
+    const Variant Values = Store->LookupValues(First + ";" + Second, Variant(Key));
+    if (!VarIsArray(Values))
+        return {};
+    return {VarToStr(Values.GetElement(0)), VarToStr(Values.GetElement(1))};
 }
 
 } // namespace
@@ -76,9 +90,7 @@ TfrZCFFPGrantEditor::TfrZCFFPGrantEditor(TComponent* AOwner) : TfrDeltaBudgetLin
     for (TField* Amount :
          {cdsLinesLineFundAmount, cdsLinesGrantSumExclAddNorm, cdsLinesRelBudgProvision_ARM_LU,
           cdsLinesBudgProvision_Calc, cdsLinesIBR, cdsLinesINP, cdsLinesNPAMOUNT})
-        Amount->OnGetText = [this](TField* F, std::string& Text, bool Display) {
-            cdsLinesLineFundAmountGetText(F, Text, Display);
-        };
+        Amount->OnGetText = AmountTextHandler(Amount);
     cdsLines->OnCalcFields = [this](TDataSet* DataSet) { cdsLinesCalcFields(DataSet); };
 
     // Set here, before the owning form's cache of calculated fields takes it as its key.
@@ -156,12 +168,15 @@ TfrZCFFPGrantEditor::BudgetFacts(const std::string& InteractingBudget) {
     if (!Added)
         return Facts;
     // Every search is by ID; what is not found is an empty key for the next one.
-    Facts.Level = StoreValue(Budgets, "BUDGLEVEL_ID", InteractingBudget);
+    const auto [Level, HostBudget] =
+        StoreValues(Budgets, "BUDGLEVEL_ID", "BUDGET_ID", InteractingBudget);
+    Facts.Level = Level;
     Facts.LevelCaption = StoreValue(Levels, "CAPTION", Facts.Level);
-    const std::string HostBudget = StoreValue(Budgets, "BUDGET_ID", InteractingBudget);
-    Facts.Territory = StoreValue(HostBudgets, "TERRITORY_ID", HostBudget);
+    const auto [Territory, HostLevel] =
+        StoreValues(HostBudgets, "TERRITORY_ID", "BUDGLEVEL_ID", HostBudget);
+    Facts.Territory = Territory;
     Facts.TerritoryCode = StoreValue(Territories, "CODE", Facts.Territory);
-    Facts.Settlement = StrToIntDef(StoreValue(HostBudgets, "BUDGLEVEL_ID", HostBudget), 0) == 6;
+    Facts.Settlement = StrToIntDef(HostLevel, 0) == 6;
     return Facts;
 }
 
@@ -190,7 +205,21 @@ void TfrZCFFPGrantEditor::cdsLinesCalcFields(TDataSet*) {
 
 void TfrZCFFPGrantEditor::cdsLinesLineFundAmountGetText(TField* Sender, std::string& Text,
                                                         bool DisplayText) {
-    const auto* Numeric = dynamic_cast<const TNumericField*>(Sender);
+    AmountText(Sender, dynamic_cast<const TNumericField*>(Sender), Text, DisplayText);
+}
+
+TFieldGetTextEvent TfrZCFFPGrantEditor::AmountTextHandler(TField* Field) {
+    const auto* Numeric = dynamic_cast<const TNumericField*>(Field);
+    return [this, Field, Numeric](TField* Sender, std::string& Text, bool DisplayText) {
+        if (Sender == Field)
+            AmountText(Sender, Numeric, Text, DisplayText);
+        else
+            cdsLinesLineFundAmountGetText(Sender, Text, DisplayText);
+    };
+}
+
+void TfrZCFFPGrantEditor::AmountText(TField* Sender, const TNumericField* Numeric,
+                                     std::string& Text, bool DisplayText) {
     if (Numeric == nullptr)
         return;
     TDataSet* DataSet = Sender->DataSet();
@@ -211,7 +240,5 @@ void TfrZCFFPGrantEditor::GridGetCellParams(TObject*, TColumnEh* Column, TFont*,
     TField* Field = Column != nullptr ? Column->Field() : nullptr;
     if (Field == nullptr || Field->DataType() != ftFMTBcd || Field->OnGetText)
         return;
-    Field->OnGetText = [this](TField* F, std::string& Text, bool Display) {
-        cdsLinesLineFundAmountGetText(F, Text, Display);
-    };
+    Field->OnGetText = AmountTextHandler(Field);
 }

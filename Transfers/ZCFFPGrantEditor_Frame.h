@@ -41,6 +41,9 @@ public:
     // field's display format (edit format while editing), null as 0; the
     // plain text while the lines are closed or empty. Other fields keep Text.
     void cdsLinesLineFundAmountGetText(TField* Sender, std::string& Text, bool DisplayText);
+    // That display as the text handler of Field, which finds Field's number
+    // side once rather than on every cell.
+    TFieldGetTextEvent AmountTextHandler(TField* Field);
     // Gives a decimal (FMT BCD) field without a text handler the number
     // display the first time one of its cells is painted.
     void GridGetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
@@ -80,6 +83,9 @@ private:
         std::string District;
     };
     TBudgetFacts& BudgetFacts(const std::string& InteractingBudget);
+    // cdsLinesLineFundAmountGetText with Sender's number side (null: not a number).
+    void AmountText(TField* Sender, const TNumericField* Numeric, std::string& Text,
+                    bool DisplayText);
 
     // A field of cdsLines only, computed per record (calculated) or looked up.
     TField* AddOwnField(const std::string& Name, TFieldType DataType, int Size,

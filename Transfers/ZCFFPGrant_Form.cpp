@@ -481,9 +481,7 @@ void TfrmZCFFPGrantList::Init(IClientObject* AObj, const std::string& AEditParam
         if (Field == nullptr)
             continue;
         if (Field->DataType() == ftFMTBcd || (Field->DataType() == ftBCD && !Field->OnGetText))
-            Field->OnGetText = [this](TField* F, std::string& Text, bool Display) {
-                frEditor->cdsLinesLineFundAmountGetText(F, Text, Display);
-            };
+            Field->OnGetText = frEditor->AmountTextHandler(Field);
     }
 }
 

@@ -53,7 +53,73 @@ bool ParseUserFloat(std::string_view Text, double& Value) {
     return TryStrToFloat(S, Value) || TryStrToFloat(S, Value, PointSettings());
 }
 
+// Whether a stored number is the very text the stored form of its own value
+// has ("7", "-12.5", "0.05": no sign but a minus before a nonzero value, no
+// leading or trailing zeros, a point), within IntDigits integer digits,
+// Decimals decimals and MaxDigits digits in all. Such a text is read without
+// a parse and shown as it is but for the decimal separator.
+bool IsPlainStored(std::string_view Text, int IntDigits, int Decimals, int MaxDigits) {
+    const auto IsDigit = [](char C) { return C >= '0' && C <= '9'; };
+    std::size_t I = !Text.empty() && Text[0] == '-' ? 1 : 0;
+    const std::size_t IntStart = I;
+    while (I < Text.size() && IsDigit(Text[I]))
+        ++I;
+    const std::size_t IntCount = I - IntStart;
+    if (IntCount == 0 || IntCount > std::size_t(IntDigits) ||
+        (IntCount > 1 && Text[IntStart] == '0'))
+        return false;
+    const bool Zero = IntCount == 1 && Text[IntStart] == '0';
+    std::size_t DecCount = 0;
+    if (I < Text.size()) {
+        if (Text[I] != '.')
+            return false;
+        const std::size_t DecStart = ++I;
+        while (I < Text.size() && IsDigit(Text[I]))
+            ++I;
+        DecCount = I - DecStart;
+        if (I != Text.size() || DecCount == 0 || DecCount > std::size_t(Decimals) ||
+            Text.back() == '0')
+            return false;
+    }
+    if (IntStart == 1 && Zero && DecCount == 0)
+        return false; // "-0"
+    return (Zero ? 0 : IntCount) + DecCount <= std::size_t(MaxDigits);
+}
+
+// Fourteen integer digits and four decimals always fit a Currency.
+bool IsPlainStoredCurr(std::string_view Text) {
+    return IsPlainStored(Text, 14, 4, 18);
+}
+
+bool IsPlainStoredBcd(std::string_view Text) {
+    return IsPlainStored(Text, TBcd::MaxDigits, TBcd::MaxDigits, TBcd::MaxDigits);
+}
+
+// The digits of a plain stored number as one mantissa, and its count of decimals.
+__int128 PlainMantissa(std::string_view Text, int& Decimals) {
+    __int128 Mantissa = 0;
+    Decimals = 0;
+    bool Point = false;
+    for (const char C : Text) {
+        if (C == '.') {
+            Point = true;
+        } else if (C != '-') {
+            Mantissa = Mantissa * 10 + (C - '0');
+            Decimals += Point;
+        }
+    }
+    return Text[0] == '-' ? -Mantissa : Mantissa;
+}
+
 bool ParseStoredCurr(std::string_view Text, Currency& Value) {
+    if (IsPlainStoredCurr(Text)) {
+        int Decimals = 0;
+        int64_t Raw = int64_t(PlainMantissa(Text, Decimals));
+        for (; Decimals < 4; ++Decimals)
+            Raw *= 10;
+        Value = Currency::FromRaw(Raw);
+        return true;
+    }
     return TryStrToCurr(Text, Value, PointSettings()) || TryStrToCurr(Text, Value);
 }
 
@@ -63,6 +129,12 @@ bool ParseUserCurr(std::string_view Text, Currency& Value) {
 }
 
 bool ParseStoredBcd(std::string_view Text, TBcd& Value) {
+    if (IsPlainStoredBcd(Text)) {
+        int Decimals = 0;
+        const __int128 Mantissa = PlainMantissa(Text, Decimals);
+        Value = TBcd::FromParts(Mantissa, Decimals);
+        return true;
+    }
     return TryStrToBcd(Text, Value, PointSettings()) || TryStrToBcd(Text, Value);
 }
 
@@ -768,6 +840,7 @@ int IntegerDigits(const TFloatRec& Rec) {
 template <class V> struct TDecimalTraits;
 
 template <> struct TDecimalTraits<Currency> {
+    static bool IsPlain(std::string_view Text) { return IsPlainStoredCurr(Text); }
     static bool ParseStored(std::string_view Text, Currency& Value) { return ParseStoredCurr(Text, Value); }
     static bool ParseUser(std::string_view Text, Currency& Value) { return ParseUserCurr(Text, Value); }
     static std::string Text(Currency Value) { return CurrToStr(Value); }
@@ -778,6 +851,7 @@ template <> struct TDecimalTraits<Currency> {
 };
 
 template <> struct TDecimalTraits<TBcd> {
+    static bool IsPlain(std::string_view Text) { return IsPlainStoredBcd(Text); }
     static bool ParseStored(std::string_view Text, TBcd& Value) { return ParseStoredBcd(Text, Value); }
     static bool ParseUser(std::string_view Text, TBcd& Value) { return ParseUserBcd(Text, Value); }
     static std::string Text(const TBcd& Value) { return BcdToStr(Value); }
@@ -806,6 +880,12 @@ template <class V> std::string TDecimalField<V>::AsString() const {
     const TFieldData& D = Data();
     if (D.IsNullOrEmpty())
         return std::string();
+    if (TDecimalTraits<V>::IsPlain(D.Text)) {
+        std::string Text = D.Text;
+        if (const std::size_t Point = Text.find('.'); Point != std::string::npos)
+            Text[Point] = FormatSettings().DecimalSeparator;
+        return Text;
+    }
     V Value;
     return TDecimalTraits<V>::ParseStored(D.Text, Value) ? TDecimalTraits<V>::Text(Value) : D.Text;
 }
@@ -840,7 +920,9 @@ template <class V> void TDecimalField<V>::CheckPrecision(int Digits) const {
 
 template <class V> void TDecimalField<V>::StoreValue(const V& Value) {
     const std::string Text = TDecimalTraits<V>::StoredText(Value);
-    CheckPrecision(IntegerDigits(TDecimalTraits<V>::Decimal(Value, Text)));
+    // Without a precision there is nothing to check the digits against.
+    if (FPrecision > 0)
+        CheckPrecision(IntegerDigits(TDecimalTraits<V>::Decimal(Value, Text)));
     SetStoredText(Text);
 }
 
@@ -1300,7 +1382,10 @@ TField* TFields::FindField(std::string_view FieldName) const {
             FNameIndex.emplace(FoldCase(F->FieldName()), F);
         FNameIndexValid = true;
     }
-    const auto It = FNameIndex.find(FoldCase(FieldName));
+    // Folded into a buffer kept per thread: a lookup allocates nothing.
+    thread_local std::string Folded;
+    FoldCaseTo(FieldName, Folded);
+    const auto It = FNameIndex.find(Folded);
     return It == FNameIndex.end() ? nullptr : It->second;
 }
 
@@ -1354,4 +1439,5 @@ void TFields::Move(TField* Field, int NewIndex) {
     NewIndex = std::clamp(NewIndex, 0, Count() - 1);
     FList.erase(FList.begin() + I);
     FList.insert(FList.begin() + NewIndex, Field);
+    FGeneration = NewGeneration();
 }

@@ -639,8 +639,9 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     // Frees every field (the data set must be closed).
     void Clear();
-    // Another number whenever a field is added, removed or renamed, never
-    // the same for two lists: fields found by name stay valid while it stays.
+    // Another number whenever a field is added, removed, renamed or moved,
+    // never the same for two lists: fields found by name or position stay
+    // valid while it stays.
     uint64_t Generation() const { return FGeneration; }
 
     auto begin() const { return FList.begin(); }

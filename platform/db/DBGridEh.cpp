@@ -157,6 +157,7 @@ void TColumnEh::SetFieldName(const std::string& Value) {
     if (Value == FFieldName)
         return;
     FFieldName = Value;
+    FFoundGeneration = 0;
     for (auto& F : FFooters)
         F->FGeneration = 0;
     FCollection->Changed();
@@ -167,7 +168,16 @@ TField* TColumnEh::Field() const {
         return nullptr;
     TDBGridEh* G = Grid();
     TDataSet* DataSet = G != nullptr ? G->DataSet() : nullptr;
-    return DataSet != nullptr ? DataSet->FindField(FFieldName) : nullptr;
+    if (DataSet == nullptr)
+        return nullptr;
+    // Generations are never reused, so a matching one also proves the field alive.
+    const uint64_t Generation = DataSet->Fields().Generation();
+    if (DataSet != FFoundIn || Generation != FFoundGeneration) {
+        FFound = DataSet->FindField(FFieldName);
+        FFoundIn = DataSet;
+        FFoundGeneration = Generation;
+    }
+    return FFound;
 }
 
 int TColumnEh::Index() const {

@@ -163,8 +163,9 @@ private:
     mutable int FCount = 0;
 };
 
-// One column of a grid: the field it shows (by name; Field() finds it in the
-// grid's data set each time, so a column outlives the fields it names), its
+// One column of a grid: the field it shows (by name; Field() finds it again
+// whenever the grid's data set or its fields change, so a column outlives the
+// fields it names), its
 // title, width, visibility, colours, footers and the kernel's marks. Owned by
 // the grid's column collection; freed by Delete, Clear or the grid's end.
 class TColumnEh {
@@ -252,6 +253,11 @@ private:
     intptr_t FTag = 0;
     bool FKernelVisible = true;
     bool FKernelRowHeader = false;
+    // Field()'s answer while the grid shows FFoundIn with the fields of
+    // FFoundGeneration (0: look again).
+    mutable TField* FFound = nullptr;
+    mutable const TDataSet* FFoundIn = nullptr;
+    mutable uint64_t FFoundGeneration = 0;
 };
 
 enum TDBGridColumnsState { csDefault, csCustomized };

@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -134,12 +135,19 @@ U256 Divide(const U256& N, uint128 D, U256& Rem) {
     return Q;
 }
 
+// 10^0 .. 10^38, the powers a 128-bit magnitude can reach.
+constexpr std::array<uint128, TBcd::MaxDigits + 1> Powers10 = [] {
+    std::array<uint128, TBcd::MaxDigits + 1> P{};
+    for (int N = 0; N <= TBcd::MaxDigits; ++N)
+        P[size_t(N)] = Pow10(N);
+    return P;
+}();
+
+// By comparison with the powers of ten: a 128-bit division costs far more.
 int DigitCount(uint128 V) {
     int N = 1;
-    while (V >= 10) {
-        V /= 10;
+    while (N <= TBcd::MaxDigits && V >= Powers10[size_t(N)])
         ++N;
-    }
     return N;
 }
 
@@ -273,11 +281,29 @@ void Align(const TBcd& A, const TBcd& B, U256& MA, U256& MB, int& Scale) {
 }
 
 TBcd AddSigned(const TBcd& A, const TBcd& B, bool NegateB) {
+    const bool NA = A.IsNegative();
+    const bool NB = B.IsNegative() != NegateB && !B.IsZero();
+    // Operands within 38 digits at the common scale add in 128 bits; only a
+    // sum that needs rounding takes the wide way.
+    {
+        const int Scale = std::max(A.Scale(), B.Scale());
+        const int KA = Scale - A.Scale();
+        const int KB = Scale - B.Scale();
+        const uint128 A0 = Magnitude(A.Mantissa());
+        const uint128 B0 = Magnitude(B.Mantissa());
+        if (DigitCount(A0) + KA <= TBcd::MaxDigits && DigitCount(B0) + KB <= TBcd::MaxDigits) {
+            const uint128 MA = A0 * Powers10[size_t(KA)];
+            const uint128 MB = B0 * Powers10[size_t(KB)];
+            const bool Same = NA == NB;
+            const uint128 M = Same ? MA + MB : (MA >= MB ? MA - MB : MB - MA);
+            const bool Negative = Same || MA >= MB ? NA : NB;
+            if (M < Limit)
+                return TBcd::FromParts(Negative ? -int128(M) : int128(M), Scale);
+        }
+    }
     U256 MA, MB;
     int Scale;
     Align(A, B, MA, MB, Scale);
-    const bool NA = A.IsNegative();
-    const bool NB = B.IsNegative() != NegateB && !B.IsZero();
     if (NA == NB) {
         MA.Add(MB);
         return Reduce(MA, Scale, NA);

@@ -297,9 +297,14 @@ std::string FoldCase(std::string_view S) {
 }
 
 void FoldCaseTo(std::string_view S, std::string& Result) {
-    Result.clear();
-    Result.reserve(S.size());
-    for (std::size_t I = 0; I < S.size();) {
+    // The ASCII head is lowered in place; the rest is decoded and folded.
+    std::size_t I = 0;
+    Result.resize(S.size());
+    char* const Out = Result.data();
+    for (; I < S.size() && static_cast<unsigned char>(S[I]) < 0x80; ++I)
+        Out[I] = AsciiLower(S[I]);
+    Result.resize(I);
+    while (I < S.size()) {
         const unsigned char B = static_cast<unsigned char>(S[I]);
         if (B < 0x80) {
             Result += AsciiLower(static_cast<char>(B));
@@ -475,9 +480,14 @@ void Utf8Append(std::string& Dest, char32_t C) {
 }
 
 int Utf8Length(std::string_view S) {
+    // Steps as Utf8Next does: a byte that starts no valid sequence is one character.
     int N = 0;
-    for (std::size_t I = 0; I < S.size(); ++N)
-        Utf8Next(S, I);
+    char32_t C = 0;
+    for (std::size_t I = 0; I < S.size(); ++N) {
+        const std::size_t Len =
+            static_cast<unsigned char>(S[I]) < 0x80 ? 1 : DecodeAt(S, I, C);
+        I += Len == 0 ? 1 : Len;
+    }
     return N;
 }
 

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -348,17 +353,6 @@ std::string NonFiniteText(double Value) {
 
 // ---- FormatFloat patterns ----
 
-// One section of a pattern, measured.
-struct TSection {
-    std::string_view Text;
-    int IntCount = 0; // integer placeholders
-    int IntMin = 0;   // integer placeholders from the first '0' on
-    int DecCount = 0; // decimal placeholders
-    int DecMin = 0;   // decimal placeholders up to the last '0'
-    bool Thousands = false;
-    bool Scientific = false;
-};
-
 enum TTokenKind { tkLiteral, tkInt, tkPoint, tkDec, tkExponent, tkThousands };
 
 struct TToken {
@@ -367,6 +361,18 @@ struct TToken {
     char ExpChar = 'E';
     bool ExpPlus = false;
     int ExpDigits = 0;
+};
+
+// One section of a pattern, read into its tokens and measured.
+struct TSection {
+    std::string_view Text;
+    std::vector<TToken> Tokens;
+    int IntCount = 0; // integer placeholders
+    int IntMin = 0;   // integer placeholders from the first '0' on
+    int DecCount = 0; // decimal placeholders
+    int DecMin = 0;   // decimal placeholders up to the last '0'
+    bool Thousands = false;
+    bool Scientific = false;
 };
 
 // Walks the tokens of a section and calls Visit for each.
@@ -424,6 +430,7 @@ TSection MeasureSection(std::string_view S) {
     R.Text = S;
     int FirstZero = -1;
     ScanSection(S, [&](const TToken& T) {
+        R.Tokens.push_back(T);
         switch (T.Kind) {
         case tkInt:
             if (T.Text[0] == '0' && FirstZero < 0)
@@ -484,40 +491,41 @@ void RoundForSection(TFloatRec& V, const TSection& S) {
 
 std::string ApplySection(const TSection& S, const TFloatRec& V, bool Minus,
                          const TFormatSettings& FS) {
-    std::string Int, Dec;
+    // The integer digits are the first IntDigits of the digit string behind
+    // Pad zeros; DecLen decimals follow from DecFrom (trailing zeros cut down to DecMin).
+    int IntDigits = 0;
+    int DecFrom = 0;
     int Exp10 = 0;
     if (S.Scientific) {
-        const int K = S.IntCount;
         if (!V.Digits.empty()) {
-            Exp10 = V.Exponent - K;
-            for (int I = 0; I < K; ++I)
-                Int += DigitAt(V, I);
+            Exp10 = V.Exponent - S.IntCount;
+            IntDigits = S.IntCount;
         }
-        for (int I = 0; I < S.DecCount; ++I)
-            Dec += V.Digits.empty() ? '0' : DigitAt(V, K + I);
+        DecFrom = S.IntCount;
     } else {
-        for (int I = 0; I < V.Exponent; ++I)
-            Int += DigitAt(V, I);
-        for (int I = 0; I < S.DecCount; ++I)
-            Dec += DigitAt(V, V.Exponent + I);
+        IntDigits = std::max(V.Exponent, 0);
+        DecFrom = V.Exponent;
     }
-    while (int(Dec.size()) > S.DecMin && Dec.back() == '0')
-        Dec.pop_back();
-    if (int(Int.size()) < S.IntMin)
-        Int.insert(0, std::size_t(S.IntMin - int(Int.size())), '0');
+    int DecLen = S.DecCount;
+    while (DecLen > S.DecMin && DigitAt(V, DecFrom + DecLen - 1) == '0')
+        --DecLen;
+    const int Pad = std::max(S.IntMin - IntDigits, 0);
+    const int N = IntDigits + Pad;
 
     const bool Group = S.Thousands && !S.Scientific;
-    const int N = int(Int.size());
-    std::string Out = Minus ? "-" : "";
+    std::string Out;
+    if (Minus)
+        Out += '-';
     auto EmitInt = [&](int FromRight) {
-        Out += Int[std::size_t(N - FromRight)];
+        const int I = N - FromRight;
+        Out += I < Pad ? '0' : DigitAt(V, I - Pad);
         if (Group && FromRight > 1 && (FromRight - 1) % 3 == 0)
             Out += FS.ThousandSeparator;
     };
     int IntSeen = 0;
     bool IntWritten = false;
     int DecSeen = 0;
-    ScanSection(S.Text, [&](const TToken& T) {
+    for (const TToken& T : S.Tokens) {
         switch (T.Kind) {
         case tkInt: {
             const int Pos = S.IntCount - IntSeen;
@@ -536,12 +544,12 @@ std::string ApplySection(const TSection& S, const TFloatRec& V, bool Minus,
                     EmitInt(Q);
                 IntWritten = true;
             }
-            if (!Dec.empty())
+            if (DecLen > 0)
                 Out += FS.DecimalSeparator;
             break;
         case tkDec:
-            if (DecSeen < int(Dec.size()))
-                Out += Dec[std::size_t(DecSeen)];
+            if (DecSeen < DecLen)
+                Out += DigitAt(V, DecFrom + DecSeen);
             ++DecSeen;
             break;
         case tkExponent:
@@ -554,8 +562,42 @@ std::string ApplySection(const TSection& S, const TFloatRec& V, bool Minus,
         case tkThousands:
             break;
         }
-    });
+    }
     return Out;
+}
+
+// A pattern read once: its text and its sections (views of that text).
+struct TPattern {
+    explicit TPattern(std::string_view Format) : Text(Format) {
+        for (std::string_view Section : SplitSections(Text))
+            Sections.push_back(MeasureSection(Section));
+    }
+    TPattern(const TPattern&) = delete;
+    TPattern& operator=(const TPattern&) = delete;
+
+    const std::string Text;
+    std::vector<TSection> Sections;
+};
+
+struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
+};
+
+// The patterns in use, each read on its first use; a thread keeps its own, so
+// reading one needs no lock. Started afresh past a bound, as patterns built
+// from data could grow it without end.
+const TPattern& PatternOf(std::string_view Format) {
+    constexpr std::size_t MaxPatterns = 256;
+    thread_local std::unordered_map<std::string, std::unique_ptr<const TPattern>, TTextHash,
+                                    std::equal_to<>>
+        Patterns;
+    if (const auto It = Patterns.find(Format); It != Patterns.end())
+        return *It->second;
+    if (Patterns.size() >= MaxPatterns)
+        Patterns.clear();
+    auto Pattern = std::make_unique<const TPattern>(Format);
+    return *Patterns.emplace(Pattern->Text, std::move(Pattern)).first->second;
 }
 
 // ---- Integer parsing ----
@@ -1059,7 +1101,7 @@ std::string FormatDecimal(std::string_view Format, const TFloatRec& Value,
                           const TFormatSettings& Settings) {
     if (Format.empty())
         return DecimalToText(Value, ffGeneral, 19, 0, Settings);
-    const std::vector<std::string_view> Sections = SplitSections(Format);
+    const std::vector<TSection>& Sections = PatternOf(Format).Sections;
     // A section that is there but empty (",0.00;-,0.00;") shows its values as empty text.
     std::size_t Index = 0;
     if (Value.Digits.empty()) {
@@ -1068,19 +1110,17 @@ std::string FormatDecimal(std::string_view Format, const TFloatRec& Value,
     } else if (Value.Negative && Sections.size() > 1) {
         Index = 1;
     }
-    if (Sections[Index].empty())
+    if (Sections[Index].Text.empty())
         return {};
-    TSection S = MeasureSection(Sections[Index]);
     TFloatRec V = Value;
-    RoundForSection(V, S);
+    RoundForSection(V, Sections[Index]);
     if (V.Digits.empty() && Index != 2) {
         Index = Sections.size() > 2 ? 2 : 0;
-        if (Sections[Index].empty())
+        if (Sections[Index].Text.empty())
             return {};
-        S = MeasureSection(Sections[Index]);
     }
     // The negative section carries its own sign; the first shows the minus.
-    return ApplySection(S, V, V.Negative && Index == 0, Settings);
+    return ApplySection(Sections[Index], V, V.Negative && Index == 0, Settings);
 }
 
 // ---- Format ----

@@ -286,4 +286,66 @@ TEST_F(LazyCacheTest, AFieldRenamedSinceTakesNoValueOfTheOldName) {
     EXPECT_EQ(DS->FieldByName("REMARK")->AsString(), "");
 }
 
+// The cached fields are listed again whenever the kinds or the fields change:
+// a record saved afterwards carries the fields as they are then.
+TEST_F(LazyCacheTest, SavesFollowTheKindsAndFieldsOfTheirTime) {
+    DS->Open();
+    TDataSetLazyCache cache(DS, "ID");
+    cache.SetRestoreWhenCalcDisabled(false);
+    DS->Edit();
+    DS->FieldByName("CAPTION")->SetAsString("Изменено");
+    Note->SetAsString("первое");
+    cache.SaveDataSetValues();
+    DS->Cancel();
+    DS->Edit();
+    Note->SetAsString("");
+    ASSERT_TRUE(cache.RestoreDataSetValues());
+    EXPECT_EQ(Note->AsString(), "первое");
+    EXPECT_EQ(DS->FieldByName("CAPTION")->AsString(), "Фонд поддержки") << "a data field";
+    DS->Cancel();
+
+    cache.SetFieldKinds(TFieldKinds{fkCalculated, fkData});
+    DS->Edit();
+    DS->FieldByName("CAPTION")->SetAsString("Изменено");
+    cache.SaveDataSetValues();
+    DS->Cancel();
+    DS->Edit();
+    ASSERT_TRUE(cache.RestoreDataSetValues());
+    EXPECT_EQ(DS->FieldByName("CAPTION")->AsString(), "Изменено") << "kinds widened";
+    DS->Cancel();
+
+    // A field added since: cached from the next save on.
+    DS->Close();
+    TStringField* Mark = NewComponent<TStringField>(&Owner);
+    Mark->SetFieldName("MARK");
+    Mark->SetFieldKind(fkCalculated);
+    Mark->SetDataSet(DS);
+    DS->Open();
+    DS->Edit();
+    Mark->SetAsString("метка");
+    cache.SaveDataSetValues();
+    Mark->SetAsString("");
+    ASSERT_TRUE(cache.RestoreDataSetValues());
+    EXPECT_EQ(Mark->AsString(), "метка");
+    DS->Cancel();
+}
+
+TEST_F(LazyCacheTest, AFieldMovedSinceStillTakesItsValue) {
+    TDataSetLazyCache cache(DS, "ID");
+    Wire(cache);
+    DS->Open();
+    EXPECT_EQ(Shares(), (Strings{"201 ×2", "40 ×2", "6,5 ×2"}));
+    cache.DisableCalcFields();
+    Share->SetIndex(0);
+    Note->SetIndex(1);
+    Factor = 3;
+    EXPECT_EQ(Shares(), (Strings{"201 ×2", "40 ×2", "6,5 ×2"}));
+    cache.EnableCalcFields();
+    // Saved at the new places, served from them.
+    EXPECT_EQ(Shares(), (Strings{"301,5 ×3", "60 ×3", "9,75 ×3"}));
+    cache.DisableCalcFields();
+    Note->SetIndex(4);
+    EXPECT_EQ(Shares(), (Strings{"301,5 ×3", "60 ×3", "9,75 ×3"}));
+}
+
 } // namespace

@@ -100,6 +100,37 @@ TEST_F(GrantEditorTest, AmountsShowTheirExactDecimalsAndNullAsZero) {
     Frame->cdsLines->Cancel();
 }
 
+// A handler knows its own field's kind; handed to another field it reads
+// that one's, and format changes after it was set still show.
+TEST_F(GrantEditorTest, AnAmountHandlerShowsWhicheverFieldRunsIt) {
+    auto* Amount = dynamic_cast<TNumericField*>(Frame->cdsLinesNPAMOUNT);
+    auto* Index = dynamic_cast<TNumericField*>(Frame->cdsLinesIBR);
+    ASSERT_NE(Amount, nullptr);
+    ASSERT_NE(Index, nullptr);
+    Index->OnGetText = Amount->OnGetText;
+    Frame->cdsLinesZCBudget_LU->OnGetText = Amount->OnGetText;
+    Load();
+    ASSERT_TRUE(Locate("101"));
+    const struct Case {
+        const char* name;
+        const char* amountFormat;
+        const char* indexFormat;
+        std::string amount;
+        std::string index;
+    } cases[] = {
+        {"first formats", ",0.00", "0.0", "1\u00A0000,00", "1,0"},
+        {"formats changed", "0", "0.000000", "1000", "1,000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Amount->SetDisplayFormat(c.amountFormat);
+        Index->SetDisplayFormat(c.indexFormat);
+        EXPECT_EQ(Amount->DisplayText(), c.amount);
+        EXPECT_EQ(Index->DisplayText(), c.index);
+    }
+    EXPECT_EQ(Frame->cdsLinesZCBudget_LU->DisplayText(), "") << "not a number: no text";
+}
+
 TEST_F(GrantEditorTest, DecimalColumnsWithoutAHandlerTakeTheNumberDisplay) {
     Frame->BeginChangeColumns();
     Frame->AddDeltaColumn("PART1", "PART1_DELTA", "PART1_TOTAL", "", "", "", 6);

@@ -4,6 +4,8 @@
 #include "platform/db/DB.h"
 #include "platform/db/NDataSet.h"
 #include "platform/db/NDataStore.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,82 @@ TEST_F(FieldsTest, TextsInAndOut) {
     DS->Post();
     EXPECT_EQ(Stored("EXACT"), "123456789012.3456789");
     EXPECT_EQ(Stored("DOC_DATE"), "2024-01-15");
+}
+
+// A decimal field's text is the number its stored text holds, in the user's
+// form, whatever shape the stored text has.
+TEST_F(FieldsTest, DecimalTextsOfEveryStoredShape) {
+    OpenAndAppend();
+    const std::string Nines38(38, '9');
+    const std::string Digits39 = "123456789012345678901234567890123456789";
+    const std::string Small38 = "0." + std::string(37, '0') + "1";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string amount; // BCD (money) field
+        std::string exact;  // FMT BCD field
+    };
+    const Case cases[] = {
+        {"integer", "7", "7", "7"},
+        {"negative", "-12.5", "-12,5", "-12,5"},
+        {"below one", "0.05", "0,05", "0,05"},
+        {"zero", "0", "0", "0"},
+        {"negative below one", "-0.5", "-0,5", "-0,5"},
+        {"round hundred", "100", "100", "100"},
+        {"minus alone", "-", "-", "-"},
+        {"trailing zero", "1.50", "1,5", "1,5"},
+        {"leading zero", "01", "1", "1"},
+        {"negative zero", "-0", "0", "0"},
+        {"zero with decimals", "0.0", "0", "0"},
+        {"plus sign", "+3", "3", "3"},
+        {"exponent", "1e3", "1000", "1000"},
+        {"no integer digit", ".5", "0,5", "0,5"},
+        {"no decimal digit", "5.", "5", "5"},
+        {"the user's separator", "1,5", "1,5", "1,5"},
+        {"blank before", " 1", "1", "1"},
+        {"not a number", "abc", "abc", "abc"},
+        {"four decimals", "-0.0001", "-0,0001", "-0,0001"},
+        {"five decimals", "1.23456", "1,2346", "1,23456"},
+        {"largest money", "922337203685477.5807", "922337203685477,5807",
+         "922337203685477,5807"},
+        {"fourteen integer digits", "99999999999999.9999", "99999999999999,9999",
+         "99999999999999,9999"},
+        {"38 digits", Nines38, Nines38, Nines38},
+        {"39 digits", Digits39, Digits39, Digits39},
+        {"38 decimals", Small38, "0", "0," + Small38.substr(2)},
+    };
+    TField* amount = DS->FieldByName("AMOUNT");
+    TField* exact = DS->FieldByName("EXACT");
+    for (const bool point : {false, true}) {
+        if (point)
+            FormatSettings().DecimalSeparator = '.';
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (point ? " with a point" : ""));
+            amount->SetData(TFieldData{c.stored, false});
+            exact->SetData(TFieldData{c.stored, false});
+            // A comma is read as a separator only while it is the user's.
+            auto inForm = [point, &c](std::string text) {
+                if (point && c.stored != "1,5" && text.find(',') != std::string::npos)
+                    text[text.find(',')] = '.';
+                return text;
+            };
+            EXPECT_EQ(amount->AsString(), inForm(c.amount));
+            EXPECT_EQ(exact->AsString(), inForm(c.exact));
+            // The values read are those a full reading of the text gives, to the scale.
+            TBcd bcd;
+            if (TryStrToBcd(c.stored, bcd, FormatSettingsWithPoint())) {
+                const TBcd read = exact->AsBCD();
+                EXPECT_EQ(read, bcd);
+                EXPECT_EQ(read.Scale(), bcd.Scale());
+                EXPECT_EQ(read.Precision(), bcd.Precision());
+            }
+            Currency money;
+            if (TryStrToCurr(c.stored, money, FormatSettingsWithPoint())) {
+                EXPECT_EQ(amount->AsCurrency(), money);
+            }
+        }
+    }
+    DS->Cancel();
 }
 
 TEST_F(FieldsTest, TypedAccessConverts) {
@@ -362,6 +440,38 @@ TEST_F(FieldsTest, RefusalsOfWrites) {
     name->SetReadOnly(false);
     name->SetAsString("Десятьбукв");
     EXPECT_EQ(name->AsString(), "Десятьбукв");
+}
+
+// With many fields the names are looked up through a folded index, which
+// follows renames and ignores case as SameText does, Cyrillic included.
+TEST_F(FieldsTest, ManyFieldsAreFoundByNameInAnyCase) {
+    std::vector<TField*> fields;
+    for (const char* name : {"ID", "Сумма", "NORM1_TOTAL", "Ёмкость", "a", "B", "Фонд_ID", "X1",
+                             "X2", "X3"}) {
+        auto* field = NewComponent<TStringField>(&Owner);
+        field->SetFieldName(name);
+        field->SetDataSet(DS);
+        fields.push_back(field);
+    }
+    const struct Case {
+        const char* name;
+        int index; // -1: none
+    } cases[] = {
+        {"id", 0},          {"СУММА", 1},        {"сумма", 1},  {"norm1_total", 2},
+        {"ёмкость", 3},     {"ЁМКОСТЬ", 3},      {"A", 4},      {"b", 5},
+        {"фОНД_id", 6},     {"Емкость", -1},     {"", -1},      {"X", -1},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(DS->FindField(c.name), c.index < 0 ? nullptr : fields[size_t(c.index)]);
+        }
+    fields[1]->SetFieldName("Итог");
+    EXPECT_EQ(DS->FindField("сумма"), nullptr);
+    EXPECT_EQ(DS->FindField("ИТОГ"), fields[1]);
+    fields[9]->Free();
+    EXPECT_EQ(DS->FindField("x3"), nullptr);
+    EXPECT_EQ(DS->FindField("x2"), fields[8]);
 }
 
 TEST_F(FieldsTest, LabelsAndLookups) {

@@ -185,6 +185,77 @@ TEST_F(GridTest, ColumnLookupByFieldName) {
     EXPECT_EQ(Ghost->DisplayText(), "");
 }
 
+// The column keeps the field it found; every change of the fields, of the
+// grid's data set or of the column's name makes it look again.
+TEST_F(GridTest, AColumnFindsItsFieldAgainWhenTheFieldsChange) {
+    TColumnEh* Amount = Dbutils::AddColumn(Grid, "AMOUNT");
+    TColumnEh* Doubled = Dbutils::AddColumn(Grid, "AMOUNT_X2");
+    EXPECT_EQ(Amount->Field(), DS->FieldByName("AMOUNT"));
+    EXPECT_EQ(Doubled->Field(), nullptr);
+
+    // Default fields are freed at Close and made anew at Open.
+    DS->Close();
+    EXPECT_EQ(Amount->Field(), nullptr);
+    AddDoubledAmount();
+    EXPECT_EQ(Amount->Field(), DS->FieldByName("AMOUNT"));
+    ASSERT_NE(Doubled->Field(), nullptr);
+    EXPECT_EQ(Doubled->DisplayText(), "201");
+
+    DS->Close();
+    TField* X2 = DS->FieldByName("AMOUNT_X2");
+    X2->SetFieldName("X2");
+    DS->OnCalcFields = [X2](TDataSet* D) {
+        X2->SetAsCurrency(D->FieldByName("AMOUNT")->AsCurrency() * 2);
+    };
+    DS->Open();
+    EXPECT_EQ(Doubled->Field(), nullptr) << "renamed";
+    EXPECT_EQ(Doubled->DisplayText(), "");
+    Doubled->SetFieldName("x2");
+    EXPECT_EQ(Doubled->Field(), X2);
+    EXPECT_EQ(Doubled->DisplayText(), "201");
+
+    DS->Close();
+    X2->Free();
+    DS->OnCalcFields = nullptr;
+    DS->Open();
+    EXPECT_EQ(Doubled->Field(), nullptr) << "removed";
+    EXPECT_EQ(Amount->Field(), DS->FieldByName("AMOUNT"));
+
+    // Another data set behind the grid, with fields of the same names.
+    TNDataSet* Other = NewComponent<TNDataSet>(&Root);
+    Other->SetDataStore(Store);
+    Other->Open();
+    Source->SetDataSet(Other);
+    EXPECT_EQ(Amount->Field(), Other->FieldByName("AMOUNT"));
+    Source->SetDataSet(nullptr);
+    EXPECT_EQ(Amount->Field(), nullptr);
+}
+
+TEST_F(GridTest, CellTextsFollowFormatChanges) {
+    AddColumns();
+    TColumnEh* Amount = Grid->Columns()[1];
+    auto* Field = dynamic_cast<TNumericField*>(Amount->Field());
+    ASSERT_NE(Field, nullptr);
+    const struct Case {
+        const char* name;
+        const char* fieldFormat;
+        const char* columnFormat;
+        std::string expected;
+    } cases[] = {
+        {"field format", "0.000", "", "100,500"},
+        {"field format changed", "#,##0.0' р.'", "", "100,5 р."},
+        {"column format first", "0.000", "0", "101"},
+        {"column format changed", "0.000", "0.0", "100,5"},
+        {"column format dropped", "0.0000", "", "100,5000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field->SetDisplayFormat(c.fieldFormat);
+        Amount->SetDisplayFormat(c.columnFormat);
+        EXPECT_EQ(Amount->DisplayText(), c.expected);
+    }
+}
+
 TEST_F(GridTest, MainIndexIsKeptAsGiven) {
     Grid->SetMainIndex("ZC_FFPGRANT_ID;ZC_BUDGET_ID");
     EXPECT_EQ(Grid->GetMainIndex(), "ZC_FFPGRANT_ID;ZC_BUDGET_ID");

@@ -50,6 +50,22 @@ TEST_F(BcdTest, TextRoundTrip) {
               "2.25");
 }
 
+// A value's own precision is its count of digits, at every power of ten.
+TEST_F(BcdTest, PrecisionCountsTheDigitsAtEveryPowerOfTen) {
+    EXPECT_EQ(TBcd::FromParts(0, 0).Precision(), 1);
+    EXPECT_EQ(TBcd::FromParts(7, 0).Precision(), 1);
+    __int128 power = 1;
+    for (int digits = 1; digits < TBcd::MaxDigits; ++digits) {
+        power *= 10;
+        SCOPED_TRACE(digits);
+        EXPECT_EQ(TBcd::FromParts(power - 1, 0).Precision(), digits);
+        EXPECT_EQ(TBcd::FromParts(power, 0).Precision(), digits + 1);
+        EXPECT_EQ(TBcd::FromParts(-power, 0).Precision(), digits + 1);
+    }
+    EXPECT_EQ(TBcd::FromParts(power * 10 - 1, 0).Precision(), TBcd::MaxDigits);
+    EXPECT_THROW(TBcd::FromParts(power * 10, 0), EOverflow);
+}
+
 TEST_F(BcdTest, RejectedText) {
     const char* cases[] = {"",    "abc", "1.5", "1,5,", "999999999999999999999999999999999999999",
                            "1E39"};
@@ -128,6 +144,17 @@ TEST_F(BcdTest, Arithmetic) {
         {"sum beyond 38 digits loses a decimal",
          BcdAdd(B("9999999999999999999999999999999999999,9"), B("0,1")),
          "10000000000000000000000000000000000000"},
+        {"sum cancels to zero", BcdAdd(B("1,50"), B("-1,5")), "0"},
+        {"sum over different scales", BcdAdd(B("123,4567"), B("-0,00000001")), "123,45669999"},
+        {"sum of 38 digits", BcdAdd(B("9999999999999999999999999999999999999"), B("1")),
+         "10000000000000000000000000000000000000"},
+        {"sum of a 38-digit value and a finer one rounds",
+         BcdAdd(B("9999999999999999999999999999999999999,9"), B("0,01")),
+         "9999999999999999999999999999999999999,9"},
+        {"difference of the smallest values",
+         BcdSubtract(B("-0,00000000000000000000000000000000000001"),
+                     B("-0,00000000000000000000000000000000000003")),
+         "0,00000000000000000000000000000000000002"},
         {"third", BcdDivide(B("1"), B("3")), "0,33333333333333333333333333333333333333"},
         {"quarter", BcdDivide(B("1"), B("4")), "0,25"},
         {"ten quarters", BcdDivide(B("10"), B("4")), "2,5"},
@@ -142,6 +169,9 @@ TEST_F(BcdTest, Arithmetic) {
         EXPECT_EQ(BcdToStr(c.result), c.expected);
     }
     EXPECT_EQ(BcdMultiply(B("1,5"), B("-2,25")).Scale(), 3);
+    EXPECT_EQ(BcdAdd(B("1,5"), B("-2,125")).Scale(), 3);
+    EXPECT_FALSE(BcdAdd(B("1,5"), B("-1,5")).IsNegative());
+    EXPECT_FALSE(BcdSubtract(B("-2"), B("-2")).IsNegative());
     EXPECT_THROW(BcdMultiply(B("12345678901234567890"), B("12345678901234567890")), EOverflow);
     EXPECT_THROW(BcdAdd(B("99999999999999999999999999999999999999"), B("1")), EOverflow);
     EXPECT_THROW(BcdDivide(B("1"), B("0")), EZeroDivide);

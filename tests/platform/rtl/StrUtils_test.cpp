@@ -69,6 +69,29 @@ int Sign(int V) {
     return (V > 0) - (V < 0);
 }
 
+TEST(StrUtilsCase, FoldCaseToReusesItsBuffer) {
+    struct Case {
+        const char* name;
+        std::string text, folded;
+    };
+    const Case cases[] = {
+        {"ascii", "LineFundAmount", "linefundamount"},
+        {"ascii then cyrillic", "NORM1_Сумма", "norm1_сумма"},
+        {"cyrillic then ascii", "Фонд_ID", "фонд_id"},
+        {"yo", "ЁЛКА ёлка", "ёлка ёлка"},
+        {"bad bytes kept", "A\xFF" "b", "a\xFF" "b"},
+        {"empty", "", ""},
+    };
+    // A buffer that held a longer text first keeps nothing of it.
+    std::string buffer(64, 'X');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FoldCaseTo(c.text, buffer);
+        EXPECT_EQ(buffer, c.folded);
+        EXPECT_EQ(FoldCase(c.text), c.folded);
+    }
+}
+
 TEST(StrUtilsCompare, CompareStrAndCompareText) {
     struct Case {
         const char* name;

@@ -405,6 +405,85 @@ TEST_F(SysUtilsTest, DecimalRecords) {
     EXPECT_FALSE(TextToDecimal("e1", ',', d));
 }
 
+// Each format over the same values, "|" between the texts: the first call
+// reads the pattern, the later ones reuse what was read.
+TEST_F(SysUtilsTest, FormatDecimalOverPatterns) {
+    const char* const values[] = {"0",     "1234567.891", "-1234.5", "0.00005", "-0.004",
+                                  "9.999", "2.675",       "1e20",    "-0.4",    "0.5"};
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(#,##0.00)", "0,00|1 234 567,89|-1 234,50|0,00|0,00|10,00|2,68|100 000 000 000 000 000 000,00|-0,40|0,50"},
+        {R"(,0.00;-,0.00;)", "|1 234 567,89|-1 234,50|||10,00|2,68|100 000 000 000 000 000 000,00|-0,40|0,50"},
+        {R"(0.00;(0.00);)", "|1234567,89|(1234,50)|||10,00|2,68|100000000000000000000,00|(0,40)|0,50"},
+        {R"(#,##0;-#,##0;'')", "|1 234 568|-1 235|||10|3|100 000 000 000 000 000 000||1"},
+        {R"(0.00;;'ноль')", "ноль|1234567,89||ноль||10,00|2,68|100000000000000000000,00||0,50"},
+        {R"(0;-0;'ноль';'?')", "ноль|1234568|-1235|ноль|ноль|10|3|100000000000000000000|ноль|1"},
+        {R"("Итого: "#,##0.00" р.")", "Итого: 0,00 р.|Итого: 1 234 567,89 р.|-Итого: 1 234,50 р.|Итого: 0,00 р.|Итого: 0,00 р.|Итого: 10,00 р.|Итого: 2,68 р.|Итого: 100 000 000 000 000 000 000,00 р.|-Итого: 0,40 р.|Итого: 0,50 р."},
+        {R"(0' ; '0)", "0 ; 0|123456 ; 8|-123 ; 5|0 ; 0|0 ; 0|1 ; 0|0 ; 3|10000000000000000000 ; 0|0 ; 0|0 ; 1"},
+        {R"(0.0.)", "0,0.|1234567,9.|-1234,5.|0,0.|0,0.|10,0.|2,7.|100000000000000000000,0.|-0,4.|0,5."},
+        {R"(0.00E+00)", "0,00E+00|1,23E+06|-1,23E+03|5,00E-05|-4,00E-03|1,00E+01|2,68E+00|1,00E+20|-4,00E-01|5,00E-01"},
+        {R"(0.###E+000)", "0E+000|1,235E+006|-1,235E+003|5E-005|-4E-003|9,999E+000|2,675E+000|1E+020|-4E-001|5E-001"},
+        {R"(00.0E-0)", "00,0E0|12,3E5|-12,3E2|50,0E-6|-40,0E-4|10,0E0|26,8E-1|10,0E19|-40,0E-2|50,0E-2"},
+        {R"(#.##)", "|1234567,89|-1234,5|||10|2,68|100000000000000000000|-,4|,5"},
+        {R"(.00)", ",00|1234567,89|-1234,50|,00|,00|10,00|2,68|100000000000000000000,00|-,40|,50"},
+        {R"(0000.00)", "0000,00|1234567,89|-1234,50|0000,00|0000,00|0010,00|0002,68|100000000000000000000,00|-0000,40|0000,50"},
+        {R"(#,##0.####)", "0|1 234 567,891|-1 234,5|0,0001|-0,004|9,999|2,675|100 000 000 000 000 000 000|-0,4|0,5"},
+        {R"(,0.0000)", "0,0000|1 234 567,8910|-1 234,5000|0,0001|-0,0040|9,9990|2,6750|100 000 000 000 000 000 000,0000|-0,4000|0,5000"},
+        {R"()", "0|1234567,891|-1234,5|0,00005|-0,004|9,999|2,675|1E20|-0,4|0,5"},
+        {R"(0 шт.)", "0 шт|1234568 шт|-1235 шт|0 шт|0 шт|10 шт|3 шт|100000000000000000000 шт|0 шт|1 шт"},
+        {R"(0%;'минус '0)", "0%|1234568%|минус 1235|0%|0%|10%|3%|100000000000000000000%|0%|1%"},
+        {R"(,0.00;-0.00; )", " |1 234 567,89|-1234,50| | |10,00|2,68|100 000 000 000 000 000 000,00|-0,40|0,50"},
+    };
+    TFormatSettings fs = FormatSettings();
+    fs.ThousandSeparator = " ";
+    auto textsOf = [&](const char* format) {
+        std::string texts;
+        for (const char* value : values) {
+            TFloatRec r;
+            EXPECT_TRUE(TextToDecimal(value, '.', r));
+            if (value != values[0])
+                texts += '|';
+            texts += FormatDecimal(format, r, fs);
+        }
+        return texts;
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.format) + " pass " + std::to_string(pass));
+            EXPECT_EQ(textsOf(c.format), c.expected);
+        }
+}
+
+TEST_F(SysUtilsTest, FormatDecimalFollowsTheTextAndTheSettings) {
+    TFloatRec r;
+    ASSERT_TRUE(TextToDecimal("-1234.5", '.', r));
+    // The same buffer holding another pattern is another pattern.
+    std::string format = "0.00";
+    EXPECT_EQ(FormatDecimal(format, r), "-1234,50");
+    format[3] = '#';
+    EXPECT_EQ(FormatDecimal(format, r), "-1234,5");
+    format = "#,##0.00;(#,##0.00)";
+    EXPECT_EQ(FormatDecimal(format, r), "(1" + NB + "234,50)");
+    // Settings are read on every call, not kept with the pattern.
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = '.';
+    fs.ThousandSeparator = ",";
+    EXPECT_EQ(FormatDecimal(format, r, fs), "(1,234.50)");
+    EXPECT_EQ(FormatDecimal(format, r), "(1" + NB + "234,50)");
+    // Many patterns in turn (past what is kept) still each give their own text.
+    for (int decimals = 0; decimals < 600; ++decimals) {
+        const std::string pattern = "0." + std::string(std::size_t(decimals % 7), '0') + "'" +
+                                    std::to_string(decimals) + "'";
+        const std::string expected = (decimals % 7 == 0 ? "-1235" : "-1234," + std::string("5") +
+                                      std::string(std::size_t(decimals % 7 - 1), '0')) +
+                                     std::to_string(decimals);
+        ASSERT_EQ(FormatDecimal(pattern, r), expected) << pattern;
+    }
+}
+
 // ---- Format ----
 
 TEST_F(SysUtilsTest, FormatSpecifiers) {
