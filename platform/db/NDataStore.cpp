@@ -481,16 +481,16 @@ void TNDataStore::SetActive(bool Value) {
         return;
     FActive = Value;
     for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, TNChange::ncRows, -1);
+        Listener->DataStoreChanged(this, TNChange::ncRows, -1, -1);
     FPendingChange = true;
     if (FUpdateCount == 0)
         Announce();
 }
 
-void TNDataStore::Changed(TNChange Change, int Row) {
+void TNDataStore::Changed(TNChange Change, int Row, int Column) {
     ++FGeneration;
     for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, Change, Row);
+        Listener->DataStoreChanged(this, Change, Row, Column);
     FPendingChange = true;
     if (FUpdateCount == 0 && FActive)
         Announce();
@@ -664,18 +664,18 @@ void TNDataStore::SetValue(int Row, int FieldIndex, TFieldData Value) {
         SetRowData(Row, Values);
         return;
     }
-    // No unique key can break: the row is packed anew with the other values as they are.
+    // No unique key can break: the other values stay as they are.
     if (!Current.Equals(FieldIndex, Value)) {
         InvalidateIndexesOn(FieldIndex);
         if (FieldIndex < Current.ColumnCount()) {
-            Current = Current.With(FieldIndex, Value, FPackKinds[static_cast<size_t>(FieldIndex)]);
+            Current.Set(FieldIndex, Value, FPackKinds[static_cast<size_t>(FieldIndex)]);
         } else {
             std::vector<TFieldData> Values = GetRowData(Row);
             Values[static_cast<size_t>(FieldIndex)] = std::move(Value);
             Current = Pack(Values);
         }
     }
-    Changed(TNChange::ncRowValues, Row);
+    Changed(TNChange::ncRowValues, Row, FieldIndex);
 }
 
 TNBinaryRow TNDataStore::GetBinaryRow(int Row) {
@@ -982,7 +982,7 @@ void TNDataStore::SoftRefresh() {
         OnSoftRefresh(this);
     // Nothing changed in the rows; the data sets read them again (and filter anew).
     for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, TNChange::ncRows, -1);
+        Listener->DataStoreChanged(this, TNChange::ncRows, -1, -1);
     FPendingChange = true;
     if (FUpdateCount == 0 && FActive)
         Announce();

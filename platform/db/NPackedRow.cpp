@@ -392,6 +392,37 @@ TNPackedRow TNPackedRow::With(int Column, const TFieldData& Value, TPackKind Kin
     return Row;
 }
 
+void TNPackedRow::Set(int Column, const TFieldData& Value, TPackKind Kind) {
+    if (Column < 0 || Column >= ColumnCount())
+        throw std::out_of_range("TNPackedRow::Set");
+    if (!SetInPlace(Column, TValueIn::Of(Value), Kind))
+        *this = With(Column, Value, Kind);
+}
+
+bool TNPackedRow::SetInPlace(int Column, const TValueIn& In, TPackKind Kind) {
+    const bool OldPresent = Bit(PresentBits(), Column);
+    const size_t W = static_cast<size_t>(Column / 64);
+    const uint64_t Mask = uint64_t(1) << (Column % 64);
+    if (In.State != TValueIn::Text) {
+        // Null and empty differ in the non-null bit alone.
+        if (OldPresent)
+            return false;
+        uint64_t* const NotNull = FBlock.get() + sizeof(THeader) / 8;
+        NotNull[W] = In.State == TValueIn::Null ? NotNull[W] & ~Mask : NotNull[W] | Mask;
+        return true;
+    }
+    if (!OldPresent)
+        return false;
+    thread_local std::vector<uint8_t> SlotRoom;
+    uint8_t* const NewSlot = Room(SlotRoom, SlotBound(In));
+    const size_t NewLen = static_cast<size_t>(PutSlot(NewSlot, In, Kind) - NewSlot);
+    uint8_t* const At = const_cast<uint8_t*>(Slot(Rank(Column)));
+    if (SlotSize(At) != NewLen)
+        return false;
+    std::memcpy(At, NewSlot, NewLen);
+    return true;
+}
+
 TNPackedRow TNPackedRow::Pack(const std::vector<TFieldData>& Values, const std::vector<TPackKind>& Kinds) {
     thread_local std::vector<TValueIn> In;
     In.clear();

@@ -79,6 +79,10 @@ public:
 
     // This row with one column's value replaced (Column below ColumnCount()).
     TNPackedRow With(int Column, const TFieldData& Value, NPackedRow::TPackKind Kind) const;
+    // Replaces one column's value (Column below ColumnCount()): in place when
+    // the value takes the room the old one took (null and empty take none),
+    // else as With does.
+    void Set(int Column, const TFieldData& Value, NPackedRow::TPackKind Kind);
 
     int ColumnCount() const { return FBlock ? static_cast<int>(Header().Columns) : 0; }
     TFieldData Get(int Column) const;
@@ -103,6 +107,8 @@ public:
     size_t Bytes() const;
 
 private:
+    bool SetInPlace(int Column, const NPackedRow::TValueIn& In, NPackedRow::TPackKind Kind);
+
     // The block: the header; a bitmap of the non-null columns and one of the
     // present ones (non-null, non-empty), a word per 64 columns; per word the
     // count of present values before it; the offset of each present value's
