@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 namespace RecordStore {
@@ -329,12 +330,17 @@ std::vector<TStoredRecord> TRecordStore::List(std::string_view RefName,
 }
 
 TValuesByID TRecordStore::ListValues(std::string_view RefName, std::string_view Name) {
-    TStatement& s = Prepared(
-        sListValues, "SELECT id, value FROM zc_attr WHERE ref_name = ?1 AND name = ?2 ORDER BY id");
+    // Read from the value index, which holds the matching rows alone; put in
+    // ID order here rather than by the query, which would walk every
+    // attribute of the reference for it.
+    TStatement& s =
+        Prepared(sListValues, "SELECT id, value FROM zc_attr WHERE ref_name = ?1 AND name = ?2");
     s.Bind(1, RefName).Bind(2, Name);
     TValuesByID values;
     while (s.Step())
         values.emplace_back(s.Int(0), s.Text(1));
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     return values;
 }
 

@@ -779,19 +779,32 @@ void TNDataStore::AssignRows(std::vector<std::vector<TFieldData>> Rows) {
 void TNDataStore::AssignRowsFrom(const TNDataStore& Source, const std::vector<int>& FromSource,
                                  const std::function<void(TRowValues& Values)>& Prepare) {
     const size_t Count = FPackKinds.size();
+    // Where each of Source's columns goes: the first field, and the next
+    // field of the same column after each.
+    std::vector<int> FirstTarget;
+    std::vector<int> NextTarget(Count, -1);
+    for (size_t I = std::min(Count, FromSource.size()); I-- > 0;) {
+        const int Field = FromSource[I];
+        if (Field < 0)
+            continue;
+        if (static_cast<size_t>(Field) >= FirstTarget.size())
+            FirstTarget.resize(static_cast<size_t>(Field) + 1, -1);
+        NextTarget[I] = FirstTarget[static_cast<size_t>(Field)];
+        FirstTarget[static_cast<size_t>(Field)] = static_cast<int>(I);
+    }
     std::vector<TNRow> Rows;
     Rows.reserve(Source.FRows.size());
-    TRowValues From;
     TRowValues Values;
     for (const TNRow& Row : Source.FRows) {
-        From.clear();
-        Row.Values.AppendValues(From);
         Values.assign(Count, NPackedRow::TValueIn{});
-        for (size_t I = 0; I < std::min(Count, FromSource.size()); ++I) {
-            const int Field = FromSource[I];
-            if (Field >= 0 && static_cast<size_t>(Field) < From.size())
-                Values[I] = From[static_cast<size_t>(Field)];
-        }
+        // Only the values a row has are visited: most of a wide row is null.
+        Row.Values.ForEachPacked([&](int Column, const NPackedRow::TValueIn& Value) {
+            if (static_cast<size_t>(Column) >= FirstTarget.size())
+                return;
+            for (int T = FirstTarget[static_cast<size_t>(Column)]; T >= 0;
+                 T = NextTarget[static_cast<size_t>(T)])
+                Values[static_cast<size_t>(T)] = Value;
+        });
         if (Prepare)
             Prepare(Values);
         Rows.push_back(TNRow{FNextRowID++, TNPackedRow::Pack(Values, FPackKinds)});

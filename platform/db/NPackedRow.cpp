@@ -254,16 +254,14 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     if (Columns == 0)
         return Row;
     const size_t Words = (Columns + 63) / 64;
-    // One pass into scratch room: the bitmaps, where each slot starts, the slots.
-    size_t Bound = 0;
-    for (const TValueIn& In : Values)
-        Bound += SlotBound(In);
+    // One pass into scratch room: the bitmaps, where each slot starts, the
+    // slots. The slots' room grows as the values come: most columns are null.
     thread_local std::vector<uint64_t> BitsRoom;
     thread_local std::vector<uint32_t> StartsRoom;
     thread_local std::vector<uint8_t> SlotsRoom;
     uint64_t* const Bits = Room(BitsRoom, 2 * Words);
     uint32_t* const Starts = Room(StartsRoom, Columns);
-    uint8_t* const Slots = Room(SlotsRoom, Bound);
+    uint8_t* Slots = SlotsRoom.data();
     std::memset(Bits, 0, 2 * Words * 8);
     size_t Present = 0;
     uint8_t* Out = Slots;
@@ -276,7 +274,13 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
         if (In.State == TValueIn::Empty)
             continue;
         Bits[Words + C / 64] |= Bit;
-        Starts[Present++] = static_cast<uint32_t>(Out - Slots);
+        const size_t Used = static_cast<size_t>(Out - Slots);
+        if (const size_t Need = Used + SlotBound(In); Need > SlotsRoom.size()) {
+            SlotsRoom.resize(std::max(Need, 2 * SlotsRoom.size()));
+            Slots = SlotsRoom.data();
+            Out = Slots + Used;
+        }
+        Starts[Present++] = static_cast<uint32_t>(Used);
         Out = PutSlot(Out, In, C < Kinds.size() ? Kinds[C] : TPackKind::Text);
     }
     const size_t SlotBytes = static_cast<size_t>(Out - Slots);

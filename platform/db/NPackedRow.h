@@ -103,6 +103,9 @@ public:
     // Calls Visit(Column, Text) for each non-null value in column order; the
     // text is valid during the call.
     template <class F> void ForEachValue(F&& Visit) const;
+    // Calls Visit(Column, Value) for each non-null value in column order, the
+    // value as AppendValues gives it (a view into this row).
+    template <class F> void ForEachPacked(F&& Visit) const;
     // The bytes the row's block takes.
     size_t Bytes() const;
 
@@ -185,6 +188,30 @@ template <class F> void TNPackedRow::ForEachValue(F&& Visit) const {
                 Visit(Column, Text);
             } else
                 Visit(Column, std::string_view());
+        }
+    }
+}
+
+template <class F> void TNPackedRow::ForEachPacked(F&& Visit) const {
+    if (!FBlock)
+        return;
+    const int Count = static_cast<int>(Header().Columns);
+    const uint64_t* NotNull = NotNullBits();
+    const uint64_t* Present = PresentBits();
+    const uint8_t* Next = Header().Present != 0 ? Slot(0) : nullptr;
+    for (int W = 0; W * 64 < Count; ++W) {
+        uint64_t Bits = NotNull[W];
+        while (Bits != 0) {
+            const int B = __builtin_ctzll(Bits);
+            Bits &= Bits - 1;
+            const int Column = W * 64 + B;
+            if ((Present[W] >> B) & 1) {
+                const size_t Size = NPackedRow::SlotSize(Next);
+                Visit(Column, NPackedRow::TValueIn{NPackedRow::TValueIn::Packed,
+                                                   {reinterpret_cast<const char*>(Next), Size}});
+                Next += Size;
+            } else
+                Visit(Column, NPackedRow::TValueIn{NPackedRow::TValueIn::Empty, {}});
         }
     }
 }
