@@ -489,8 +489,13 @@ void TNDataStore::SetActive(bool Value) {
 
 void TNDataStore::Changed(TNChange Change, int Row, int Column) {
     ++FGeneration;
-    for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, Change, Row, Column);
+    // Those listening when the change comes hear of it, whoever comes or goes
+    // meanwhile; a lone listener (the usual case) needs no copy of the list.
+    if (FListeners.size() == 1)
+        FListeners.front()->DataStoreChanged(this, Change, Row, Column);
+    else
+        for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
+            Listener->DataStoreChanged(this, Change, Row, Column);
     FPendingChange = true;
     if (FUpdateCount == 0 && FActive)
         Announce();
