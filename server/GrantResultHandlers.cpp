@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GrantResultHandlers {
@@ -178,17 +179,20 @@ std::string CreateNormAssign(const XmlElement& Request, TAppServer& Server) {
 
 // REP_CUSTOMCALC action="print" with one TASK per planning year: the
 // report data the register template takes, the years' tables in order.
+// The tables are written as the request holds them, not copied into a
+// reply document first: they are megabytes of a large register.
 std::string PrintRegister(const XmlElement& Request, TAppServer&) {
-    const XmlElement report = Xmlutils::CreateDocumentWithRoot("REPORT");
+    std::string tables;
     for (XmlElement task = Request.FirstChildElement(); task; task = task.NextSiblingElement()) {
         if (task.TagName() != "TASK" || !task.FirstChildElement("HEADER") ||
             !task.FirstChildElement("ROWS"))
             TAppServer::Fail(400, "Таблица печати " + task.TagName() +
                                       " не является таблицей TASK с заголовком и строками: " +
                                       TAppServer::Describe(Request));
-        report.AppendChild(task);
+        task.AppendXml(tables);
     }
-    return report.Xml();
+    const std::string_view content[] = {tables};
+    return Xmlutils::CreateDocumentWithRoot("REPORT").XmlAround(content);
 }
 
 } // namespace

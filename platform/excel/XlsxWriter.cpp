@@ -32,16 +32,17 @@ std::string Quoted(const std::string& Name)
 void CheckWorksheet(const XlsxSheet& Sheet, uint32_t StyleCount)
 {
     const std::string Where = "sheet " + Quoted(Sheet.Name) + ": ";
-    const auto CheckStyle = [&](uint32_t Style, const std::string& Owner) {
+    // The owner's name is made only for the message: a sheet has many cells.
+    const auto CheckStyle = [&](uint32_t Style, const auto& Owner) {
         if (Style != 0 && Style >= StyleCount)
-            Refuse(Where + Owner + " has style " + std::to_string(Style) + ", beyond the " +
+            Refuse(Where + Owner() + " has style " + std::to_string(Style) + ", beyond the " +
                    std::to_string(StyleCount) + " cell formats");
     };
     for (const auto& [At, Cell] : Sheet.Cells) {
         if (!XlsxAddress::InGrid(At))
             Refuse(Where + XlsxAddress::OutsideGridText("cell (row " + std::to_string(At.Row) + ", column " +
                                                         std::to_string(At.Col) + ")"));
-        CheckStyle(Cell.Style, "cell " + XlsxAddress::CellName(At));
+        CheckStyle(Cell.Style, [At = At] { return "cell " + XlsxAddress::CellName(At); });
         if (Cell.Type == XlsxValueType::Error && (Cell.Text.size() < 2 || Cell.Text[0] != '#'))
             Refuse(Where + "cell " + XlsxAddress::CellName(At) + " holds \"" + Cell.Text + "\" as an error value");
         if ((Cell.FormulaKind == XlsxFormulaKind::Array || Cell.FormulaKind == XlsxFormulaKind::DataTable) &&
@@ -52,13 +53,13 @@ void CheckWorksheet(const XlsxSheet& Sheet, uint32_t StyleCount)
     for (const auto& [Row, Props] : Sheet.Rows) {
         if (Row < 0 || Row >= XlsxAddress::MaxRows)
             Refuse(Where + XlsxAddress::OutsideGridText("row " + std::to_string(Row + 1)));
-        CheckStyle(Props.Style, "row " + std::to_string(Row + 1));
+        CheckStyle(Props.Style, [Row = Row] { return "row " + std::to_string(Row + 1); });
     }
     int32_t Previous = -1;
     for (const XlsxColumn& Column : Sheet.Columns) {
         if (Column.First > Column.Last || Column.First <= Previous || Column.Last >= XlsxAddress::MaxColumns)
             Refuse(Where + "the column spans overlap, are out of order or leave the grid");
-        CheckStyle(Column.Style, "column " + XlsxAddress::ColumnName(Column.First));
+        CheckStyle(Column.Style, [&] { return "column " + XlsxAddress::ColumnName(Column.First); });
         Previous = Column.Last;
     }
     for (const XlsxRangeRef& Range : Sheet.MergedCells)

@@ -85,53 +85,46 @@ void AppendHexEscape(std::string& Out, uint32_t Unit)
     Out += '_';
 }
 
-// Appends Text escaped for an element (InAttribute false) or an attribute value.
+// Appends Text escaped for an element (InAttribute false) or an attribute
+// value. The characters that stay as they are go in runs, not one by one.
 void AppendEscaped(std::string& Out, std::string_view Text, bool InAttribute)
 {
     std::size_t Pos = 0;
+    std::size_t Run = 0;
+    const auto Flush = [&] { Out.append(Text.data() + Run, Pos - Run); };
     while (Pos < Text.size()) {
         const unsigned char C = static_cast<unsigned char>(Text[Pos]);
         if (C >= 0x80) {
             const std::size_t Length = SequenceLength(Text, Pos);
-            if (Length == 0) {
-                Out += Replacement;
-                ++Pos;
-            } else {
-                Out.append(Text.substr(Pos, Length));
+            if (Length != 0) {
                 Pos += Length;
+                continue;
             }
+            Flush();
+            Out += Replacement;
+            Run = ++Pos;
             continue;
         }
+        const bool Kept = C >= 0x20 ? C != '&' && C != '<' && C != '>' && (C != '"' || !InAttribute)
+                                    : (C == '\n' || C == '\t') && !InAttribute;
+        if (Kept) {
+            ++Pos;
+            continue;
+        }
+        Flush();
         switch (C) {
         case '&': Out += "&amp;"; break;
         case '<': Out += "&lt;"; break;
         case '>': Out += "&gt;"; break;
-        case '"':
-            if (InAttribute)
-                Out += "&quot;";
-            else
-                Out += '"';
-            break;
+        case '"': Out += "&quot;"; break;
         case '\r': Out += "&#13;"; break;
-        case '\n':
-            if (InAttribute)
-                Out += "&#10;";
-            else
-                Out += '\n';
-            break;
-        case '\t':
-            if (InAttribute)
-                Out += "&#9;";
-            else
-                Out += '\t';
-            break;
-        default:
-            if (C >= 0x20)
-                Out += static_cast<char>(C);
-            break;
+        case '\n': Out += "&#10;"; break;
+        case '\t': Out += "&#9;"; break;
+        default: break; // other control characters are no XML characters
         }
-        ++Pos;
+        Run = ++Pos;
     }
+    Flush();
 }
 
 } // namespace
@@ -247,8 +240,8 @@ bool NeedsSpacePreserved(std::string_view Text)
     if (Text.empty())
         return false;
     const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; };
-    return Blank(Text.front()) || Blank(Text.back()) || Text.find_first_of("\n\t") != std::string_view::npos ||
-           Text.find("  ") != std::string_view::npos;
+    return Blank(Text.front()) || Blank(Text.back()) || Text.find('\n') != std::string_view::npos ||
+           Text.find('\t') != std::string_view::npos || Text.find("  ") != std::string_view::npos;
 }
 
 void AppendNumber(std::string& Out, double Value)

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -186,23 +187,121 @@ TCellParams ReadCellParams(const std::string& Text) {
     return Params;
 }
 
-void WriteCell(XlsxCell& Cell, TDerivedStyles& Styles, const TCellStyles& Base, const XmlElement& Column) {
-    const TCellParams Params = ReadCellParams(Column.GetAttribute("PARAMS"));
-    const uint32_t Style = Params.Total ? Base.Total : Base.Data;
-    const std::string& Format = Params.Format;
-    const std::optional<double> Amount =
-        Params.Amount && Format != "@" ? Ssutils::ReadAmount(*Params.Amount) : std::nullopt;
-    Cell.Style = Style;
-    if (Amount) {
-        Cell.SetNumber(*Amount);
-        Cell.Style = Styles.WithFormat(Style, Format);
-        return;
+// What a table's cell becomes by its parameters: its format, and its number
+// when it is one (else it is the text of VALUE).
+struct TCellKind {
+    uint32_t Style = 0;
+    std::optional<double> Amount;
+};
+
+// The kinds of a table's cells by their parameter texts. A register repeats
+// a handful of texts over thousands of cells, so each text is read once;
+// the kinds are held for a bounded number of texts (amounts make them many).
+class TCellKinds {
+public:
+    TCellKinds(XlsxStyles& Styles, const TCellStyles& Base) : FDerived(Styles), FBase(Base) {}
+
+    TCellKind Of(std::string_view Params) {
+        if (const auto Found = FKinds.find(Params); Found != FKinds.end())
+            return Found->second;
+        if (FKinds.size() >= MaxTexts)
+            FKinds.clear();
+        std::string Text(Params);
+        const TCellKind Kind = Read(Text);
+        FKinds.emplace(std::move(Text), Kind);
+        return Kind;
     }
-    if (Format == "@")
-        Cell.Style = Styles.WithFormat(Style, Format);
-    if (const std::string Value = Column.GetAttribute("VALUE"); !Value.empty())
-        Cell.SetString(Value);
+
+private:
+    static constexpr size_t MaxTexts = 4096;
+
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view Text) const { return std::hash<std::string_view>()(Text); }
+    };
+
+    TCellKind Read(const std::string& Text) {
+        const TCellParams Params = ReadCellParams(Text);
+        const uint32_t Style = Params.Total ? FBase.Total : FBase.Data;
+        const std::string& Format = Params.Format;
+        TCellKind Kind;
+        Kind.Amount = Params.Amount && Format != "@" ? Ssutils::ReadAmount(*Params.Amount) : std::nullopt;
+        Kind.Style = Kind.Amount || Format == "@" ? FDerived.WithFormat(Style, Format) : Style;
+        return Kind;
+    }
+
+    TDerivedStyles FDerived;
+    TCellStyles FBase;
+    std::unordered_map<std::string, TCellKind, THash, std::equal_to<>> FKinds;
+};
+
+void WriteCell(XlsxCell& Cell, const TCellKind& Kind, std::string_view Value) {
+    Cell.Style = Kind.Style;
+    if (Kind.Amount)
+        Cell.SetNumber(*Kind.Amount);
+    else if (!Value.empty())
+        Cell.SetString(std::string(Value));
 }
+
+// A column's INDEX: plain digits most often, read as any number otherwise.
+// One far beyond the grid's columns is held at its edge (still off the
+// grid from any table's left column), so the sum with that column cannot overflow.
+int32_t ColumnIndex(std::string_view Text) {
+    if (!Text.empty() && Text.size() <= 9 &&
+        std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; })) {
+        int32_t Index = 0;
+        for (const char C : Text)
+            Index = Index * 10 + (C - '0');
+        return std::min(Index, XlsxAddress::MaxColumns);
+    }
+    const auto V = Ssutils::ReadAmount(Text);
+    if (!V)
+        return 0;
+    const double Edge = XlsxAddress::MaxColumns;
+    return static_cast<int32_t>(std::clamp(*V, -Edge, Edge));
+}
+
+// A row of a table's cells before they are put on the sheet.
+struct TRowCell {
+    int32_t Col;
+    TCellKind Kind;
+    std::string_view Value;
+};
+
+// Puts table rows on the sheet, each cell beside the one before (a tree
+// insert at a known place, not a search from the root). A row's cells go in
+// by column, in their order within a column, so a cell given twice ends as
+// its last one says.
+class TRowWriter {
+public:
+    TRowWriter(XlsxSheet& Sheet, TCellKinds& Kinds, int32_t Left)
+        : FCells(Sheet.Cells), FKinds(Kinds), FLeft(Left), FNext(Sheet.Cells.begin()) {}
+
+    void Write(int32_t Row, const XmlElement& R) {
+        static constexpr std::string_view Names[] = {"INDEX", "VALUE", "PARAMS"};
+        FRow.clear();
+        for (XmlElement C = R.FirstChildElement("COLUMN"); C; C = C.NextSiblingElement("COLUMN")) {
+            std::string_view Values[3];
+            C.GetAttributeViews(Names, Values);
+            const int32_t Col = FLeft + ColumnIndex(Values[0]);
+            if (XlsxAddress::InGrid(XlsxCellRef{Row, Col}))
+                FRow.push_back({Col, FKinds.Of(Values[2]), Values[1]});
+        }
+        std::stable_sort(FRow.begin(), FRow.end(), [](const TRowCell& A, const TRowCell& B) { return A.Col < B.Col; });
+        for (const TRowCell& Cell : FRow) {
+            const auto It = FCells.try_emplace(FNext, XlsxCellRef{Row, Cell.Col});
+            FNext = std::next(It);
+            WriteCell(It->second, Cell.Kind, Cell.Value);
+        }
+    }
+
+private:
+    std::map<XlsxCellRef, XlsxCell>& FCells;
+    TCellKinds& FKinds;
+    const int32_t FLeft;
+    std::map<XlsxCellRef, XlsxCell>::iterator FNext;
+    std::vector<TRowCell> FRow;
+};
 
 // The name of a worksheet from a caption: no characters a name may not hold,
 // at most 31 characters, not one of Taken.
@@ -298,21 +397,14 @@ void FillTable(XlsxSheet& Sheet, XlsxStyles& Styles, const XmlElement& Table) {
         Sheet.SetColumnWidth(Top.Col + Col, std::round(Pixels / 7.0 * 100) / 100);
 
     int32_t Row = Top.Row + HeaderRows;
-    TDerivedStyles Derived(Styles);
-    auto WriteRow = [&](const XmlElement& R) {
-        for (const XmlElement& C : Xmlutils::GetChildElements(R, "COLUMN")) {
-            const XlsxCellRef At{Row, Top.Col + IntAttribute(C, "INDEX")};
-            if (XlsxAddress::InGrid(At))
-                WriteCell(Sheet.CellAt(At), Derived, Base, C);
-        }
-        ++Row;
-    };
+    TCellKinds Kinds(Styles, Base);
+    TRowWriter Writer(Sheet, Kinds, Top.Col);
     for (const XmlElement& R : Rows)
-        WriteRow(R);
+        Writer.Write(Row++, R);
     if (!ExtraRows.empty()) {
         ++Row;
         for (const XmlElement& R : ExtraRows)
-            WriteRow(R);
+            Writer.Write(Row++, R);
     }
 }
 
@@ -396,7 +488,8 @@ XlsxPackage FillTemplate(const XlsxPackage& Template, const std::string& Section
         FillTable(Sheet, Book.Styles, Found[T]);
         Filled.push_back(std::move(Sheet));
     }
-    Book.Sheets.insert(Book.Sheets.begin() + Index, Filled.begin(), Filled.end());
+    Book.Sheets.insert(Book.Sheets.begin() + Index, std::make_move_iterator(Filled.begin()),
+                       std::make_move_iterator(Filled.end()));
     Book.ActiveSheet = Index;
     return Book;
 }

@@ -158,4 +158,20 @@ TEST_F(GrantResultHandlers, PrintJobAnswersTheYearsTablesInOrder) {
         400);
 }
 
+// The reply holds the tables byte for byte as a document of them writes
+// them: escaped attributes, texts, comments and sections as they were sent.
+TEST_F(GrantResultHandlers, PrintJobAnswersTheTablesAsADocumentOfThemWritesThem) {
+    const std::string Tables =
+        R"(<TASK ID="1" CAPTION="&quot;Итог&quot; &amp; &lt;1&gt; 'а'"><HEADER ROW_COUNT="1">)"
+        R"(<CELL ROW="0" COLUMN="0" CAPTION="a&#10;b&#9;c"/></HEADER><ROWS><ROW INDEX="0">)"
+        R"(<COLUMN INDEX="0" VALUE="1 000,50" PARAMS="&quot;AMOUNT=1000,5&quot;,FORMAT=1;4;1"/>)"
+        R"(<NOTE>текст &amp; &lt;знаки&gt;<![CDATA[<сырой>]]><!--примечание--></NOTE>  </ROW></ROWS></TASK>)"
+        R"(<TASK ID="2"><HEADER/><ROWS/><PARAMS><PARAM INDEX="0" VALUE=" с пробелами "/></PARAMS></TASK>)";
+    const XmlElement Request = Xmlutils::LoadFromXML(R"(<REP_CUSTOMCALC action="print">)" + Tables + "</REP_CUSTOMCALC>");
+    const XmlElement Expected = Xmlutils::CreateDocumentWithRoot("REPORT");
+    for (XmlElement Task = Request.FirstChildElement(); Task; Task = Task.NextSiblingElement())
+        Expected.AppendChild(Task);
+    EXPECT_EQ(server.Execute(R"(<REP_CUSTOMCALC action="print">)" + Tables + "</REP_CUSTOMCALC>"), Expected.Xml());
+}
+
 } // namespace
