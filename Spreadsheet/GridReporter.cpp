@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuards.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xml/Xmlutils.h"
 
 #include <algorithm>
 #include <optional>
@@ -54,9 +55,26 @@ XmlElement TGridReporter::GetPrintData(const std::string& RootName) const {
 void TGridReporter::GetPrintData(const XmlElement& XML) const {
     if (FGrid == nullptr)
         throw Exception("TGridReporter: the grid to print is not set");
-    WriteHeader(XML.AppendElement("HEADER"));
-    WriteRows(XML.AppendElement("ROWS"));
+    const XmlElement Header = XML.AppendElement("HEADER");
+    WriteHeader(Header);
+    WriteRows(XML.AppendElement("ROWS"), SelectColumns(Header));
     WriteParams(XML.AppendElement("PARAMS"));
+}
+
+std::vector<TGridReporter::TPrinted> TGridReporter::SelectColumns(const XmlElement& Header) const {
+    const std::vector<TColumnEh*> Visible = FGrid->VisibleColumns();
+    const std::vector<bool> Selected =
+        FOnSelectGridColumns ? FOnSelectGridColumns(Header) : std::vector<bool>();
+    auto Printed = [&Selected](size_t C) { return C >= Selected.size() || Selected[C]; };
+    std::vector<TPrinted> Columns;
+    for (size_t C = 0; C < Visible.size(); ++C)
+        if (Printed(C))
+            Columns.push_back({Visible[C], IntToStr(static_cast<int64_t>(C))});
+    if (Columns.size() < Visible.size())
+        for (const XmlElement& Cell : Xmlutils::GetChildElements(Header, "CELL"))
+            if (!Printed(static_cast<size_t>(StrToInt(Cell.GetAttribute("COLUMN")))))
+                Header.RemoveChild(Cell);
+    return Columns;
 }
 
 void TGridReporter::WriteHeader(const XmlElement& Header) const {
@@ -94,11 +112,10 @@ void TGridReporter::WriteHeader(const XmlElement& Header) const {
     Header.SetAttributes({{"COLUMN_COUNT", IntToStr(ColumnCount)}, {"ROW_COUNT", IntToStr(LevelCount)}});
 }
 
-void TGridReporter::WriteRows(const XmlElement& Rows) const {
+void TGridReporter::WriteRows(const XmlElement& Rows, const std::vector<TPrinted>& Columns) const {
     TDataSet* DataSet = FGrid->DataSet();
     if (DataSet == nullptr)
         return;
-    const std::vector<TColumnEh*> Columns = FGrid->VisibleColumns();
     // Declared in this order so that, on the way out, the handler comes back
     // first, then the controls, then the record (with controls on again the
     // grid shows it).
@@ -106,10 +123,16 @@ void TGridReporter::WriteRows(const XmlElement& Rows) const {
     TControlsDisabled<TDataSet> Controls(*DataSet);
     TRestoreValue<TDataSetNotifyEvent> Scroll(DataSet->AfterScroll, nullptr);
 
-    // The totals come from this walk rather than one of their own.
+    // A printed column's total is the footer of the first column showing its
+    // field; those footers come from this walk rather than one of their own.
+    std::vector<TColumnEh*> Footed;
+    for (const TPrinted& Printed : Columns) {
+        TColumnEh* Column = FGrid->FindFieldColumn(Printed.Column->FieldName());
+        Footed.push_back(Column != nullptr ? Column : Printed.Column);
+    }
     std::optional<TDBGridEh::TFooterWalk> Totalled;
     if (FShowTotals)
-        Totalled.emplace(*FGrid);
+        Totalled.emplace(*FGrid, std::vector<const TColumnEh*>(Footed.begin(), Footed.end()));
     int Index = 0;
     DataSet->First();
     while (!DataSet->Eof()) {
@@ -118,13 +141,12 @@ void TGridReporter::WriteRows(const XmlElement& Rows) const {
             Totalled->Add();
         const XmlElement Row = Rows.AppendElement("ROW");
         Row.SetAttribute("INDEX", IntToStr(Index++));
-        for (size_t C = 0; C < Columns.size(); ++C) {
-            const TColumnEh* Column = Columns[C];
+        for (const TPrinted& Printed : Columns)
             Row.AppendElement("COLUMN").SetAttributes(
-                {{"INDEX", IntToStr(static_cast<int64_t>(C))},
-                 {"VALUE", Column->DisplayText()},
-                 {"PARAMS", FOnGetGridCellParams ? FOnGetGridCellParams(Column->FieldName()) : ""}});
-        }
+                {{"INDEX", Printed.Index},
+                 {"VALUE", Printed.Column->DisplayText()},
+                 {"PARAMS", FOnGetGridCellParams ? FOnGetGridCellParams(Printed.Column->FieldName())
+                                                 : std::string()}});
     }
     if (!Totalled)
         return;
@@ -132,11 +154,10 @@ void TGridReporter::WriteRows(const XmlElement& Rows) const {
     const XmlElement Totals = Rows.AppendElement("ROW");
     Totals.SetAttribute("INDEX", IntToStr(Index));
     for (size_t C = 0; C < Columns.size(); ++C) {
-        const std::string& FieldName = Columns[C]->FieldName();
-        TColumnEh* Footed = FGrid->FindFieldColumn(FieldName);
-        const std::string Value = FGrid->GetFooterValue(0, Footed != nullptr ? Footed : Columns[C]);
+        const std::string& FieldName = Columns[C].Column->FieldName();
+        const std::string Value = FGrid->GetFooterValue(0, Footed[C]);
         Totals.AppendElement("COLUMN").SetAttributes(
-            {{"INDEX", IntToStr(static_cast<int64_t>(C))},
+            {{"INDEX", Columns[C].Index},
              {"VALUE", Value},
              {"PARAMS", FOnGetGridFooterParams ? FOnGetGridFooterParams(FieldName, Value) : ""}});
     }

@@ -13,6 +13,11 @@
 //   PARAMS
 //     PARAM INDEX VALUE
 //
+// A caller that keeps only some columns can say which once the header is
+// written (OnSelectGridColumns): the others' header cells are dropped and
+// their row and totals cells never made (no display text, no parameters),
+// and the rest is the full print as it is (numbers, spans and counts).
+//
 // The grid is not owned and must be set before GetPrintData. The walk moves
 // the grid's data set with its controls disabled and AfterScroll set aside;
 // its current record, controls and handler are back afterwards, also after a
@@ -24,12 +29,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The cell's PARAMS text for a visible column's field.
 using TOnGetGridCellParams = std::function<std::string(const std::string& FieldName)>;
 // The totals cell's PARAMS text for a field and its footer text.
 using TOnGetGridFooterParams =
     std::function<std::string(const std::string& FieldName, const std::string& Value)>;
+
+// Which visible columns print, asked with the full HEADER as written: entry
+// C for the cells numbered C (true = printed; columns past the end print).
+using TOnSelectGridColumns = std::function<std::vector<bool>(const XmlElement& Header)>;
 
 class TGridReporter {
 public:
@@ -39,6 +49,10 @@ public:
     void SetOnGetGridCellParams(TOnGetGridCellParams Value) { FOnGetGridCellParams = std::move(Value); }
     const TOnGetGridFooterParams& OnGetGridFooterParams() const { return FOnGetGridFooterParams; }
     void SetOnGetGridFooterParams(TOnGetGridFooterParams Value) { FOnGetGridFooterParams = std::move(Value); }
+    const TOnSelectGridColumns& OnSelectGridColumns() const { return FOnSelectGridColumns; }
+    void SetOnSelectGridColumns(TOnSelectGridColumns Value) {
+        FOnSelectGridColumns = std::move(Value);
+    }
     TNDBGrid* Grid() const { return FGrid; }
     void SetGrid(TNDBGrid* Value) { FGrid = Value; }
     // Comma text; each item becomes one PARAM.
@@ -55,11 +69,18 @@ public:
 
 private:
     void WriteHeader(const XmlElement& Header) const;
-    void WriteRows(const XmlElement& Rows) const;
+    // A visible column to print and its number among all visible ones.
+    struct TPrinted {
+        TColumnEh* Column;
+        std::string Index;
+    };
+    std::vector<TPrinted> SelectColumns(const XmlElement& Header) const;
+    void WriteRows(const XmlElement& Rows, const std::vector<TPrinted>& Columns) const;
     void WriteParams(const XmlElement& Params) const;
 
     TOnGetGridCellParams FOnGetGridCellParams;
     TOnGetGridFooterParams FOnGetGridFooterParams;
+    TOnSelectGridColumns FOnSelectGridColumns;
     TNDBGrid* FGrid = nullptr;
     std::string FHeaderParams;
     bool FShowTotals = false;

@@ -115,11 +115,15 @@ std::vector<XmlElement> Cells(const XmlElement& Header) {
     return Xmlutils::GetChildElements(Header, "CELL");
 }
 
-// Every COLUMN element of every ROW, in document order.
+// Every COLUMN element of every ROW, in document order; Action may remove
+// the column it is given.
 template <class F> void ForEachRowColumn(const XmlElement& Rows, F&& Action) {
-    for (const XmlElement& Row : Xmlutils::GetChildElements(Rows, "ROW"))
-        for (const XmlElement& Column : Xmlutils::GetChildElements(Row, "COLUMN"))
+    for (XmlElement Row = Rows.FirstChildElement("ROW"); Row; Row = Row.NextSiblingElement("ROW"))
+        for (XmlElement Column = Row.FirstChildElement("COLUMN"); Column;) {
+            XmlElement Next = Column.NextSiblingElement("COLUMN");
             Action(Row, Column);
+            Column = std::move(Next);
+        }
 }
 
 // A report's free parameters are not the register's.
@@ -141,24 +145,6 @@ TTable TableToPrepare(const XmlElement& Root) {
     RemoveParams(Root);
     return {Root, Root.FirstElementByTagName("HEADER"), Root.FirstElementByTagName("ROWS")};
 }
-
-// Column texts numbered 0, 1, 2, ... in the order first added.
-class TColumnNumbers {
-public:
-    void Add(const std::string& Column) {
-        FNumbers.try_emplace(Column, static_cast<int64_t>(FNumbers.size()));
-    }
-    std::optional<std::string> Find(const std::string& Column) const {
-        const auto Found = FNumbers.find(Column);
-        if (Found == FNumbers.end())
-            return std::nullopt;
-        return IntToStr(Found->second);
-    }
-    int64_t Count() const { return static_cast<int64_t>(FNumbers.size()); }
-
-private:
-    std::unordered_map<std::string, int64_t> FNumbers;
-};
 
 // The columns a header's cells stand in, left to right.
 std::set<int64_t> HeaderColumns(const XmlElement& Header) {
@@ -282,6 +268,29 @@ void JoinRows(const XmlElement& FirstRows, const XmlElement& SecondRows) {
 
 } // namespace
 
+class TZCFFPGrantReporter::TColumnNumbers {
+public:
+    // The column's number, the next one when it is new.
+    const std::string& Add(const std::string& Column) {
+        auto Found = FNumbers.find(Column);
+        if (Found == FNumbers.end())
+            Found = FNumbers.emplace(Column, IntToStr(Count())).first;
+        return Found->second;
+    }
+    // The column's number as text; null for a column not added.
+    const std::string* Find(std::string_view Column) const {
+        const auto Found = FNumbers.find(Column);
+        return Found == FNumbers.end() ? nullptr : &Found->second;
+    }
+    int64_t Count() const { return static_cast<int64_t>(FNumbers.size()); }
+
+private:
+    struct THash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+    std::unordered_map<std::string, std::string, THash, std::equal_to<>> FNumbers;
+};
+
 TZCFFPGrantReporter::TZCFFPGrantReporter() : FPartsReportColumns(std::make_unique<TStringList>()) {
     clear();
 }
@@ -351,14 +360,14 @@ void TZCFFPGrantReporter::preparePartsReports() {
             const std::string Index = Column.GetAttribute("INDEX");
             if (Removed.contains(Index))
                 Row.RemoveChild(Column);
-            else if (const std::optional<std::string> Number = Numbers.Find(Index))
+            else if (const std::string* Number = Numbers.Find(Index))
                 Column.SetAttribute("INDEX", *Number);
         });
         Report = Table.Root.Xml();
     }
 }
 
-XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
+XmlElement TZCFFPGrantReporter::prepareARMFFPReport(TColumnNumbers* rowNumbers) {
     const XmlElement Report = FARMFFPTree ? FARMFFPTree : loadReport(FARMFFPReport);
     const TTable Table = TableToPrepare(Report);
     if (!Table)
@@ -372,8 +381,8 @@ XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
             Kept.Add(Cell.GetAttribute("COLUMN"));
     // One title row: the top one.
     for (const XmlElement& Cell : All) {
-        const std::optional<std::string> Number = Kept.Find(Cell.GetAttribute("COLUMN"));
-        if (!Number || Cell.GetAttribute("ROW") != "0") {
+        const std::string* Number = Kept.Find(Cell.GetAttribute("COLUMN"));
+        if (Number == nullptr || Cell.GetAttribute("ROW") != "0") {
             Header.RemoveChild(Cell);
             continue;
         }
@@ -383,9 +392,13 @@ XmlElement TZCFFPGrantReporter::prepareARMFFPReport() {
     Header.SetAttribute("COLUMN_COUNT", IntToStr(Kept.Count()));
     Header.SetAttribute("ROW_COUNT", "1");
 
+    if (rowNumbers != nullptr) {
+        *rowNumbers = std::move(Kept);
+        return Table.Root;
+    }
     ForEachRowColumn(Table.Rows, [&](const XmlElement& Row, const XmlElement& Column) {
-        const std::optional<std::string> Number = Kept.Find(Column.GetAttribute("INDEX"));
-        if (!Number)
+        const std::string* Number = Kept.Find(Column.GetAttribute("INDEX"));
+        if (Number == nullptr)
             Row.RemoveChild(Column);
         else
             Column.SetAttribute("INDEX", *Number);
@@ -515,34 +528,42 @@ std::vector<std::string> TZCFFPGrantReporter::getColumnsOrder(const XmlElement& 
     for (const TSlot& Slot : Slots)
         if (Slot.Taken)
             Place(Slot.Column);
-    // A column that no slot took still gets a place of its own, after the
-    // others, so that no two columns share one.
+    // A header column that no slot took still gets a place of its own, after
+    // the others, so that no two columns share one (reorderColumns does the
+    // same for columns that only rows have).
     for (const XmlElement& Cell : All)
         Place(Trim(Cell.GetAttribute("COLUMN")));
-    ForEachRowColumn(root.FirstElementByTagName("ROWS"),
-                     [&](const XmlElement&, const XmlElement& Column) {
-                         Place(Trim(Column.GetAttribute("INDEX")));
-                     });
     return Order;
 }
 
 void TZCFFPGrantReporter::reorderColumns(const XmlElement& root,
-                                         const std::vector<std::string>& order) {
+                                         const std::vector<std::string>& order,
+                                         const TColumnNumbers* rowNumbers) {
     const XmlElement Header = root.FirstElementByTagName("HEADER");
     const XmlElement Rows = root.FirstElementByTagName("ROWS");
     if (!Header || !Rows)
         return;
-    std::unordered_map<std::string, std::string> Position;
-    for (size_t I = 0; I < order.size(); ++I)
-        Position.try_emplace(order[I], IntToStr(static_cast<int64_t>(I)));
+    TColumnNumbers Position;
+    for (const std::string& Column : order)
+        Position.Add(Column);
     for (const XmlElement& Cell : Cells(Header)) {
-        const auto Found = Position.find(Trim(Cell.GetAttribute("COLUMN")));
-        Cell.SetAttribute("COLUMN", Found != Position.end() ? Found->second : std::string());
+        const std::string* Found = Position.Find(Trim(Cell.GetAttribute("COLUMN")));
+        Cell.SetAttribute("COLUMN", Found != nullptr ? *Found : std::string());
     }
-    ForEachRowColumn(Rows, [&](const XmlElement&, const XmlElement& Column) {
-        const auto Found = Position.find(Trim(Column.GetAttribute("INDEX")));
-        if (Found != Position.end())
-            Column.SetAttribute("INDEX", Found->second);
+    // One pass over the rows: a column the order has not got takes the next
+    // place when first met; one without a number keeps its text.
+    ForEachRowColumn(Rows, [&](const XmlElement& Row, const XmlElement& Column) {
+        std::string Index = Column.GetAttribute("INDEX");
+        if (rowNumbers == nullptr) {
+            Index = Trim(Index);
+        } else if (const std::string* Number = rowNumbers->Find(Index)) {
+            Index = *Number;
+        } else {
+            Row.RemoveChild(Column);
+            return;
+        }
+        if (!Index.empty())
+            Column.SetAttribute("INDEX", Position.Add(Index));
     });
 }
 
@@ -555,14 +576,18 @@ void TZCFFPGrantReporter::renameCaptions(const XmlElement& header) {
 void TZCFFPGrantReporter::GetPrintData(const XmlElement& XML) {
     FSkippedParts.clear();
     preparePartsReports();
-    XmlElement Root = prepareARMFFPReport();
+    // Without parts nothing joins the workstation's table: its rows are
+    // renumbered once, straight to their register places.
+    TColumnNumbers RowNumbers;
+    const bool Alone = FPartsReport.empty();
+    XmlElement Root = prepareARMFFPReport(Alone ? &RowNumbers : nullptr);
     for (size_t I = 0; I < FPartsReport.size(); ++I)
         Root = mergeReports(Root, FPartsReport[I], static_cast<int>(I) + 1);
 
     const XmlElement Header = Root.FirstElementByTagName("HEADER");
     const XmlElement Rows = Root.FirstElementByTagName("ROWS");
     if (Header && Rows) {
-        reorderColumns(Root, getColumnsOrder(Root));
+        reorderColumns(Root, getColumnsOrder(Root), Alone ? &RowNumbers : nullptr);
         renameCaptions(Header);
         XML.AppendChild(Header);
         XML.AppendChild(Rows);
@@ -590,6 +615,22 @@ XmlElement TZCFFPGrantReporter::GetPrintData(const std::string& RootName) {
 }
 
 namespace ZCFFPGrantReporter {
+
+std::vector<bool> RegisterColumns(const XmlElement& Header) {
+    const std::vector<XmlElement> All = Cells(Header);
+    // Every column of a grid's header has a cell; a count past them is no
+    // grid's, and the columns past the answer are left to the register.
+    const int64_t Count = std::clamp<int64_t>(IntAttr(Header, "COLUMN_COUNT"), 0,
+                                              static_cast<int64_t>(All.size()));
+    std::vector<bool> Kept(static_cast<size_t>(Count));
+    for (const XmlElement& Cell : All) {
+        const std::optional<int64_t> Column = DecimalValue(Cell.GetAttribute("COLUMN"));
+        if (Column && *Column >= 0 && static_cast<size_t>(*Column) < Kept.size() &&
+            RegisterCaptions().Matches(Cell))
+            Kept[static_cast<size_t>(*Column)] = true;
+    }
+    return Kept;
+}
 
 std::string SkippedPartsMessage(const std::vector<int>& Ordinals) {
     std::string List;

@@ -58,16 +58,25 @@ private:
     // The tests walk the merge step by step.
     friend struct ZCFFPGrantReporterSteps;
 
+    // Column texts numbered 0, 1, 2, ... in the order first added.
+    class TColumnNumbers;
+
     static XmlElement loadReport(const std::string& text);
     void preparePartsReports();
-    // The workstation's report prepared for the register; null when there is none.
-    XmlElement prepareARMFFPReport();
+    // The workstation's report prepared for the register; null when there is
+    // none. Given rowNumbers, its rows are left as they are and rowNumbers
+    // receives the numbering for reorderColumns to apply on its way.
+    XmlElement prepareARMFFPReport(TColumnNumbers* rowNumbers = nullptr);
     std::string mergeReports(const std::string& accumulated, const std::string& part, int ordinal);
     // The same on the table built so far, which it may change: the table with the part joined.
     XmlElement mergeReports(const XmlElement& accumulated, const std::string& part, int ordinal);
-    // The register order: the columns of the merged table, in place order.
+    // The register order of the merged header's columns, in place order.
     std::vector<std::string> getColumnsOrder(const XmlElement& root) const;
-    static void reorderColumns(const XmlElement& root, const std::vector<std::string>& order);
+    // Numbers the columns by their places in order; a column that only rows
+    // have takes the next place when first met. With rowNumbers the rows are
+    // first renumbered by it (columns it has not got are removed).
+    static void reorderColumns(const XmlElement& root, const std::vector<std::string>& order,
+                               const TColumnNumbers* rowNumbers = nullptr);
     static void renameCaptions(const XmlElement& header);
 
     // Who owns the columns after a merge step: every column of partHeader,
@@ -87,6 +96,12 @@ private:
 };
 
 namespace ZCFFPGrantReporter {
+
+// The columns of the workstation's printed grid that the register keeps,
+// told from its HEADER: entry C is true when a cell of column C carries a
+// register caption. The print leaves the others out of the grid's print
+// data, which the register would drop anyway.
+std::vector<bool> RegisterColumns(const XmlElement& Header);
 
 // The warning naming the part reports (by ordinal) left out of the register.
 std::string SkippedPartsMessage(const std::vector<int>& Ordinals);

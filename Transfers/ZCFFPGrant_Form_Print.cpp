@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 
@@ -106,16 +107,84 @@ void TfrmZCFFPGrantList::PrintJobDone(const std::string& Result, const ENError* 
     TzExcelRep->RunReport(0, Result);
 }
 
+namespace {
+
+// The cell parameters of the printed grid after the amount, in the order
+// the register reads them: the format and the font.
+std::string CellLook(const char* Format, const char* Style) {
+    TStringList Params;
+    Params.Add(std::string("FORMAT=") + Format);
+    Params.Add("FONT_NAME=MS Sans Serif");
+    Params.Add("FONT_SIZE=8");
+    Params.Add("FONT_COLOR=0");
+    Params.Add(std::string("FONT_STYLE=") + Style);
+    return Params.CommaText();
+}
+
+// The amount, then the look (every cell of a column kind has the same one).
+std::string CellParams(const std::string& Amount, const std::string& Look) {
+    return TStrings::CommaTextOf("AMOUNT=" + Amount) + "," + Look;
+}
+
+bool IsAnyOf(const std::string& Name, std::initializer_list<const char*> Names) {
+    for (const char* N : Names)
+        if (Name == N)
+            return true;
+    return false;
+}
+
+// What the register prints beside every cell of a field: the field's amount
+// in a look, or a fixed text (Look null).
+struct TPrintCellKind {
+    const std::string* Look = nullptr;
+    const TField* Field = nullptr;
+    std::string Fixed;
+};
+
+TPrintCellKind PrintCellKind(const TDataSet& Lines, const std::string& FieldName) {
+    static const std::string AmountLook = CellLook("1;4;1", "0");
+    static const std::string RankLook = CellLook("0;0;0", "0");
+    if (IsAnyOf(FieldName, {"INP", "IBR", "LineFundAmount", "NPAMOUNT", "BUDGPROVISION_TOTAL",
+                            "BudgProvision_Calc"}))
+        return {&AmountLook, Lines.FindField(FieldName), {}};
+    if (IsAnyOf(FieldName, {"RankBeforeLevelling_Calc", "RankAfterLevelling_Calc"}))
+        return {&RankLook, Lines.FindField(FieldName), {}};
+    if (FieldName == "TerritoryCode_Calc")
+        return {nullptr, nullptr, "FORMAT=@"};
+    return {};
+}
+
+// The parameters of the current record's cell.
+std::string PrintCellParams(const TPrintCellKind& Kind) {
+    if (Kind.Look == nullptr)
+        return Kind.Fixed;
+    const TField* Field = Kind.Field;
+    return CellParams(
+        CurrToStr(Field == nullptr || Field->IsNull() ? Currency() : Field->AsCurrency()),
+        *Kind.Look);
+}
+
+} // namespace
+
 void TfrmZCFFPGrantList::AddPeriodPrintData(const XmlElement& Root) {
     TGridReporter GridReporter;
     GridReporter.SetGrid(frEditor->Grid);
     GridReporter.SetShowTotals(true);
-    GridReporter.SetOnGetGridCellParams(
-        [this](const std::string& FieldName) { return GetPrintCellParams(FieldName); });
+    // A field's kind is found once for the walk rather than at every record.
+    GridReporter.SetOnGetGridCellParams([this,
+                                         Kinds = std::unordered_map<std::string, TPrintCellKind>()](
+                                            const std::string& FieldName) mutable {
+        auto Found = Kinds.find(FieldName);
+        if (Found == Kinds.end())
+            Found = Kinds.emplace(FieldName, PrintCellKind(*frEditor->cdsLines, FieldName)).first;
+        return PrintCellParams(Found->second);
+    });
     GridReporter.SetOnGetGridFooterParams(
         [this](const std::string& FieldName, const std::string& Value) {
             return GetPrintFooterParams(FieldName, Value);
         });
+    // The register drops the rest of the grid's columns: their cells are not even made.
+    GridReporter.SetOnSelectGridColumns(ZCFFPGrantReporter::RegisterColumns);
     const XmlDocument Document = Root.OwnerDocument();
     TZCFFPGrantReporter Reporter;
     const XmlElement Grid = Document.CreateElement("TASK");
@@ -205,32 +274,6 @@ std::string TfrmZCFFPGrantList::GetPrintHeaderParams() {
 
 namespace {
 
-// The cell parameters of the printed grid after the amount, in the order
-// the register reads them: the format and the font.
-std::string CellLook(const char* Format, const char* Style) {
-    TStringList Params;
-    Params.Add(std::string("FORMAT=") + Format);
-    Params.Add("FONT_NAME=MS Sans Serif");
-    Params.Add("FONT_SIZE=8");
-    Params.Add("FONT_COLOR=0");
-    Params.Add(std::string("FONT_STYLE=") + Style);
-    return Params.CommaText();
-}
-
-// The amount, then the look (every cell of a column kind has the same one).
-std::string CellParams(const std::string& Amount, const std::string& Look) {
-    TStringList Params;
-    Params.Add("AMOUNT=" + Amount);
-    return Params.CommaText() + "," + Look;
-}
-
-bool IsAnyOf(const std::string& Name, std::initializer_list<const char*> Names) {
-    for (const char* N : Names)
-        if (Name == N)
-            return true;
-    return false;
-}
-
 // A footer shows the column's total with the user's separators (blanks or
 // non-breaking blanks between thousands, either decimal mark): read back
 // as a number whatever they are; nullopt for a text that is no number.
@@ -256,20 +299,7 @@ std::optional<Currency> FooterAmount(const std::string& Text) {
 } // namespace
 
 std::string TfrmZCFFPGrantList::GetPrintCellParams(const std::string& FieldName) {
-    const auto Amount = [this, &FieldName] {
-        const TField* Field = frEditor->cdsLines->FindField(FieldName);
-        return CurrToStr(Field == nullptr || Field->IsNull() ? Currency() : Field->AsCurrency());
-    };
-    static const std::string AmountLook = CellLook("1;4;1", "0");
-    static const std::string RankLook = CellLook("0;0;0", "0");
-    if (IsAnyOf(FieldName, {"INP", "IBR", "LineFundAmount", "NPAMOUNT", "BUDGPROVISION_TOTAL",
-                            "BudgProvision_Calc"}))
-        return CellParams(Amount(), AmountLook);
-    if (IsAnyOf(FieldName, {"RankBeforeLevelling_Calc", "RankAfterLevelling_Calc"}))
-        return CellParams(Amount(), RankLook);
-    if (FieldName == "TerritoryCode_Calc")
-        return "FORMAT=@";
-    return {};
+    return PrintCellParams(PrintCellKind(*frEditor->cdsLines, FieldName));
 }
 
 std::string TfrmZCFFPGrantList::GetPrintFooterParams(const std::string&, const std::string& Value) {

@@ -609,11 +609,29 @@ void TDBGridEh::ComputeFooter(const TColumnFooterEh* Footer) const {
 
 TDBGridEh::TFooterWalk::TFooterWalk(const TDBGridEh& Grid)
     : FGrid(Grid), FGeneration(Grid.FFooterGeneration) {
+    std::vector<const TColumnFooterEh*> Pending;
     for (const auto& Column : Grid.FColumns->FItems)
         for (const auto& Footer : Column->FFooters)
-            if (Footer->FGeneration != FGeneration)
-                FPending.push_back(Footer.get());
-    TDataSet* Set = Grid.DataSet();
+            Pending.push_back(Footer.get());
+    Take(Pending);
+}
+
+TDBGridEh::TFooterWalk::TFooterWalk(const TDBGridEh& Grid,
+                                    const std::vector<const TColumnEh*>& Columns)
+    : FGrid(Grid), FGeneration(Grid.FFooterGeneration) {
+    std::vector<const TColumnFooterEh*> Pending;
+    for (const TColumnEh* Column : Columns)
+        for (const auto& Footer : Column->FFooters)
+            if (std::find(Pending.begin(), Pending.end(), Footer.get()) == Pending.end())
+                Pending.push_back(Footer.get());
+    Take(Pending);
+}
+
+void TDBGridEh::TFooterWalk::Take(const std::vector<const TColumnFooterEh*>& Pending) {
+    for (const TColumnFooterEh* Footer : Pending)
+        if (Footer->FGeneration != FGeneration)
+            FPending.push_back(Footer);
+    TDataSet* Set = FGrid.DataSet();
     const bool Open = Set != nullptr && Set->Active();
     FCount = Open ? Set->RecordCount() : 0;
     for (const TColumnFooterEh* F : FPending) {

@@ -447,11 +447,15 @@ public:
     class TFooterWalk {
     public:
         explicit TFooterWalk(const TDBGridEh& Grid);
+        // Only the footers of these columns (the grid's); the others are
+        // left to be computed when read.
+        TFooterWalk(const TDBGridEh& Grid, const std::vector<const TColumnEh*>& Columns);
         void Add();
         void Finish();
 
     private:
         friend class TDBGridEh;
+        void Take(const std::vector<const TColumnFooterEh*>& Pending);
         const TDBGridEh& FGrid;
         uint64_t FGeneration;
         int FCount = 0;

@@ -246,6 +246,12 @@ std::string TStrings::CommaText() const {
     return ComposeDelimited(',', '"', false);
 }
 
+std::string TStrings::CommaTextOf(const std::string& Entry) {
+    if (Entry.empty())
+        return "\"\"";
+    return NeedsQuotes(Entry, ',', '"', false) ? AnsiQuotedStr(Entry, '"') : Entry;
+}
+
 void TStrings::SetCommaText(const std::string& Value) {
     ParseDelimited(Value, ',', '"', false);
 }

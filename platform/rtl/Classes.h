@@ -98,6 +98,9 @@ public:
     // StrictDelimiter; ',', '"' and not strict for comma text), without a list.
     static std::vector<std::string> SplitDelimited(const std::string& Value, char Delim,
                                                    char Quote, bool Strict);
+    // The comma text of a list holding only Entry, without a list: for
+    // writers that put one computed entry before text already joined.
+    static std::string CommaTextOf(const std::string& Entry);
     char Delimiter() const { return FDelimiter; }
     void SetDelimiter(char Value) { FDelimiter = Value; }
     char QuoteChar() const { return FQuoteChar; }

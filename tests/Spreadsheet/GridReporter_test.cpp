@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -218,6 +219,69 @@ TEST_F(GridReporterTest, DataSetIsRestoredAfterTheWalkAndAfterAFailure) {
     ASSERT_TRUE(DS->AfterScroll);
     // The walk itself is not heard; only the return to the record may be.
     EXPECT_LE(Scrolls - AfterGood, 1);
+}
+
+// The full print without the cells (header cells, row and totals columns)
+// numbered as one of Left.
+std::string WithoutColumns(const XmlElement& Data, const std::vector<std::string>& Left) {
+    auto IsLeft = [&Left](const std::string& Number) {
+        return std::find(Left.begin(), Left.end(), Number) != Left.end();
+    };
+    for (const XmlElement& Cell : Data.GetElementsByTagName("CELL"))
+        if (IsLeft(Cell.GetAttribute("COLUMN")))
+            Cell.ParentNode().RemoveChild(Cell);
+    for (const XmlElement& Column : Data.GetElementsByTagName("COLUMN"))
+        if (IsLeft(Column.GetAttribute("INDEX")))
+            Column.ParentNode().RemoveChild(Column);
+    return Data.Xml();
+}
+
+TEST_F(GridReporterTest, ColumnsLeftOutAreTheFullPrintWithoutTheirCells) {
+    struct Case {
+        const char* name;
+        std::vector<bool> selected;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"nothing asked: every column", {}, {}},
+        {"the first, whose upper title spans the second", {false, true, true, true}, {"0"}},
+        {"the second, under a span kept", {true, false, true, true}, {"1"}},
+        {"the summed one with its total", {true, true, false, true}, {"2"}},
+        {"two apart", {false, true, false, true}, {"0", "2"}},
+        {"columns past the answer print", {false}, {"0"}},
+        {"none", {false, false, false, false}, {"0", "1", "2", "3"}},
+    };
+    Load(LinesXml);
+    AddColumns({"A|B", "A|C", "D"});
+    // A hidden column neither prints nor counts.
+    Dbutils::AddColumn(Grid, "CAPTION", fvtNon, "X")->SetVisible(false);
+    Dbutils::AddColumn(Grid, "ID", fvtNon, "E")->SetWidth(70);
+    std::vector<std::string> Asked;
+    Reporter.SetOnGetGridCellParams([&](const std::string& FieldName) {
+        Asked.push_back(FieldName);
+        return "P=" + FieldName;
+    });
+    Reporter.SetOnGetGridFooterParams([](const std::string& FieldName, const std::string& Value) {
+        return FieldName + "=" + Value;
+    });
+    Reporter.SetShowTotals(true);
+    const XmlElement Full = Reporter.GetPrintData("TASK");
+    const std::string FullHeader = Full.FirstElementByTagName("HEADER").Xml();
+    ASSERT_EQ(Asked.size(), 12u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string Expected = WithoutColumns(Full.CloneNode(true).AsElement(), c.left);
+        std::string HeaderSeen;
+        Reporter.SetOnSelectGridColumns([&](const XmlElement& Header) {
+            HeaderSeen = Header.Xml();
+            return c.selected;
+        });
+        Asked.clear();
+        EXPECT_EQ(Reporter.GetPrintData("TASK").Xml(), Expected);
+        // The choice is made on the whole header; the cells left out are not asked for.
+        EXPECT_EQ(HeaderSeen, FullHeader);
+        EXPECT_EQ(Asked.size(), 3 * (4 - c.left.size()));
+    }
 }
 
 TEST_F(GridReporterTest, WithoutAGridTheCallFailsClearly) {

@@ -220,6 +220,63 @@ TEST(GrantRegister, WorkstationTitleOfTwoRowsKeepsItsTopRow) {
         EXPECT_EQ(Cell.GetAttribute("ROW_SPAN"), "1");
 }
 
+// The grid's print leaves out the columns RegisterColumns does not keep;
+// without their cells the register is the one the whole print makes.
+TEST(GrantRegister, TheColumnsTheRegisterKeepsMakeTheSameRegister) {
+    struct Case {
+        const char* name;
+        TReport station;
+        std::vector<bool> kept;
+    };
+    const Case cases[] = {
+        {"one title row", Workstation(), {true, false, true, true, true, true}},
+        {"register captions under titles of two columns",
+         {2,
+          {{0, 0, "Примечание", 1, 2},
+           {0, 1, ""},
+           {0, 2, "Взаимодействующий бюджет", 2, 1},
+           {0, 3, "Показатели", 1, 2},
+           {0, 4, ""},
+           {1, 0, "Налоговый потенциал"},
+           {1, 1, "прочее"},
+           {1, 2, ""},
+           {1, 3, "Объем дотаций"},
+           {1, 4, "Индекс бюджетных расходов"}},
+          {{"7", "x", "Район", "100", "1,1"}, {"8", "y", "Город", "50", "0,9"}},
+          {}},
+         {true, false, true, true, true}},
+        {"nothing kept", {1, Captions({"Примечание", "№"}), {{"a", "1"}}, {}}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlElement Full = Xmlutils::LoadFromXML(Text(c.station));
+        const std::vector<bool> Kept =
+            ZCFFPGrantReporter::RegisterColumns(Full.FirstElementByTagName("HEADER"));
+        EXPECT_EQ(Kept, c.kept);
+        const XmlElement Cut = Full.CloneNode(true).AsElement();
+        auto Dropped = [&Kept](const std::string& Column) {
+            return !Kept.at(static_cast<size_t>(std::stoi(Column)));
+        };
+        for (const XmlElement& Cell : Cut.GetElementsByTagName("CELL"))
+            if (Dropped(Cell.GetAttribute("COLUMN")))
+                Cell.ParentNode().RemoveChild(Cell);
+        for (const XmlElement& Column : Cut.GetElementsByTagName("COLUMN"))
+            if (Dropped(Column.GetAttribute("INDEX")))
+                Column.ParentNode().RemoveChild(Column);
+        for (const std::vector<std::string>& Parts : {Lines{}, Lines{Text(TallPart())}}) {
+            TZCFFPGrantReporter FromFull;
+            TZCFFPGrantReporter FromCut;
+            FromFull.addARMFFPReport(Full.Xml());
+            FromCut.addARMFFPReport(Cut.Xml());
+            for (const std::string& Part : Parts) {
+                FromFull.addPartReport(Part);
+                FromCut.addPartReport(Part);
+            }
+            EXPECT_EQ(FromCut.GetPrintData("TASK").Xml(), FromFull.GetPrintData("TASK").Xml());
+        }
+    }
+}
+
 TEST(GrantRegister, TwoWorkstationColumnsOfOneCaptionKeepTheirOwnPlaces) {
     Register R;
     R.Station = {1,

@@ -445,6 +445,36 @@ TEST_F(GridTest, FootersTakeTheirSumsFromTheCallersWalk) {
     }
 }
 
+// A walk over some columns fills their footers only; the others are
+// computed when read, in one walk of their own.
+TEST_F(GridTest, AWalkOverSomeColumnsFillsOnlyTheirFooters) {
+    AddDoubledAmount();
+    AddColumns();
+    TColumnEh* Doubles = Dbutils::AddColumn(Grid, "AMOUNT_X2", fvtSum);
+    Grid->Columns()[0]->Footer()->SetValueType(fvtCount);
+    Grid->InvalidateFooters();
+    {
+        TControlsDisabled<TDataSet> Controls(*DS);
+        TDBGridEh::TFooterWalk Walk(*Grid, {Doubles, Grid->Columns()[0], Doubles});
+        for (DS->First(); !DS->Eof(); DS->Next())
+            Walk.Add();
+        Walk.Finish();
+        CalcCalls = 0;
+        const FooterCase walked[] = {
+            {"sum over a calculated field", Doubles, 0, "247,5"},
+            {"count", Grid->Columns()[0], 0, "3"},
+        };
+        ExpectFooters(walked);
+        EXPECT_EQ(CalcCalls, 0);
+    }
+    const FooterCase others[] = {
+        {"sum of currency", Grid->Columns()[1], 0, "123,75"},
+        {"sum skips nulls", Grid->Columns()[2], 0, "3,25"},
+    };
+    ExpectFooters(others);
+    EXPECT_EQ(CalcCalls, DS->RecordCount());
+}
+
 TEST_F(GridTest, FootersOfAnEmptyGridAreNoughts) {
     AddColumns();
     TColumnEh* Caption = Grid->Columns()[0];

@@ -107,6 +107,9 @@ TEST(StringListCommaText, WritesAndReadsBack) {
         TStringList list;
         Fill(list, c.entries);
         EXPECT_EQ(list.CommaText(), c.expected);
+        if (c.entries.size() == 1) {
+            EXPECT_EQ(TStrings::CommaTextOf(c.entries[0]), c.expected);
+        }
         TStringList back;
         back.SetCommaText(list.CommaText());
         EXPECT_EQ(EntriesOf(back), c.entries);
