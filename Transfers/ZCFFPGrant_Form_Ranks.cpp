@@ -124,10 +124,16 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
     const int BudgetColumn = Store->GetFieldIndex("ZC_BUDGET_ID");
     const int BeforeColumn = Store->GetFieldIndex("RANKBEFORELEVELLING");
     const int AfterColumn = Store->GetFieldIndex("RANKAFTERLEVELLING");
-    const auto Amount = [Store](int Row, int Column) {
+    const TFormatSettings Point = FormatSettingsWithPoint();
+    const auto Amount = [Store, &Point](int Row, int Column) {
+        if (Column < 0 || Store->IsNull(Row, Column))
+            return Currency();
+        // A number the store keeps as one is read without its text.
+        Currency Number;
+        if (Store->GetCurrency(Row, Column, Number))
+            return Number;
         TBcd Value;
-        if (Column < 0 || Store->IsNull(Row, Column) ||
-            !TryStrToBcd(Store->GetAsString(Row, Column), Value, FormatSettingsWithPoint()))
+        if (!TryStrToBcd(Store->GetAsString(Row, Column), Value, Point))
             return Currency();
         return BcdToCurr(Value);
     };
@@ -140,6 +146,9 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         int Row;
         std::string Key;
         bool Total;
+        // The values as the lists keep them.
+        std::string Level;
+        std::string Provision;
     };
     std::vector<TLine> Shown;
     for (int Row : frEditor->LiveRows()) {
@@ -147,15 +156,16 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         if (!BudgetPassesFilter(Budget))
             continue;
         const bool Total = FCalcTotalByFund && StrToIntDef(frEditor->BudgetLevel(Budget), 0) == 5;
-        TLine Line{Row, IntToStr(Store->GetRowID(Row)), Total};
-        for (THashedStringList* List : {&FRelBudgProvisionList, &FBudgProvisionList}) {
-            const int At = List->IndexOfName(Line.Key);
-            if (Total && At >= 0)
-                List->Delete(At);
-        }
-        if (!Total) {
-            FRelBudgProvisionList.SetValues(Line.Key, CurrToStr(Amount(Row, LevelColumn)));
-            FBudgProvisionList.SetValues(Line.Key, CurrToStr(Amount(Row, ProvisionColumn)));
+        TLine Line{Row, IntToStr(Store->GetRowID(Row)), Total, {}, {}};
+        if (Total) {
+            for (THashedStringList* List : {&FRelBudgProvisionList, &FBudgProvisionList})
+                if (const int At = List->IndexOfName(Line.Key); At >= 0)
+                    List->Delete(At);
+        } else {
+            Line.Level = CurrToStr(Amount(Row, LevelColumn));
+            Line.Provision = CurrToStr(Amount(Row, ProvisionColumn));
+            FRelBudgProvisionList.SetValues(Line.Key, Line.Level);
+            FBudgProvisionList.SetValues(Line.Key, Line.Provision);
         }
         Shown.push_back(std::move(Line));
     }
@@ -176,10 +186,8 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         std::string RankAfter;
         std::string RankBefore;
         if (!Line.Total) {
-            RankAfter = IntToStr(
-                After.RankOf(StrToCurrDef(FRelBudgProvisionList.Values(Line.Key), Currency())));
-            RankBefore = IntToStr(
-                Before.RankOf(StrToCurrDef(FBudgProvisionList.Values(Line.Key), Currency())));
+            RankAfter = IntToStr(After.RankOf(StrToCurrDef(Line.Level, Currency())));
+            RankBefore = IntToStr(Before.RankOf(StrToCurrDef(Line.Provision, Currency())));
         }
         Put(Line.Row, AfterColumn, RankAfter);
         Put(Line.Row, BeforeColumn, RankBefore);

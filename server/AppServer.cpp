@@ -557,6 +557,12 @@ std::vector<XmlElement> TAppServer::ListRecords(const std::string& RefName,
     return records;
 }
 
+RecordStore::TValuesByID TAppServer::ListValues(const std::string& RefName,
+                                                const std::string& Name) {
+    std::lock_guard lock(FMutex);
+    return FStore->ListValues(RefName, Name);
+}
+
 XmlElement TAppServer::SaveRecord(const std::string& RefName, const XmlElement& Record) {
     std::lock_guard lock(FMutex);
     TUnit unit(*FStore);

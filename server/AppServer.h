@@ -96,6 +96,9 @@ public:
     std::vector<XmlElement> ListRecords(const std::string& RefName,
                                         const RecordStore::TAttributeList& Filters = {},
                                         bool WithLines = false);
+    // The attribute Name of the records of RefName that have it, by ID, as
+    // their list gives it (not empty), without reading the records.
+    RecordStore::TValuesByID ListValues(const std::string& RefName, const std::string& Name);
     // Saves as a perform request does (new ID for an empty one, version check
     // otherwise, save rules) and returns the stored record.
     XmlElement SaveRecord(const std::string& RefName, const XmlElement& Record);

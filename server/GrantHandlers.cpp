@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -99,26 +100,15 @@ std::string FundNorms(const XmlElement& Request, TAppServer& Server) {
     return reply.Xml();
 }
 
-// The budgets a fund distributes to: the interacting budgets whose host
-// budget is subordinate to the fund's budget, by ID.
-std::vector<XmlElement> Recipients(TAppServer& Server, const std::string& FundID) {
+// The budgets a fund distributes to.
+std::vector<TRecipient> Recipients(TAppServer& Server, const std::string& FundID) {
     int64_t id = 0;
     if (!TAppServer::ParseID(FundID, id))
         return {};
     const XmlElement fund = Server.ReadRecord("ZC_FUND", id);
     if (!fund)
         return {};
-    const std::string owner = fund.GetAttribute("BUDGET_ID");
-    std::vector<XmlElement> budgets;
-    for (const XmlElement& budget : Server.ListRecords("ZC_BUDGET")) {
-        int64_t host = 0;
-        if (!TAppServer::ParseID(budget.GetAttribute("BUDGET_ID"), host))
-            continue;
-        const XmlElement hostBudget = Server.ReadRecord("BUDGET", host);
-        if (hostBudget && hostBudget.GetAttribute("PARENT_ID") == owner)
-            budgets.push_back(budget);
-    }
-    return budgets;
+    return RecipientsUnder(Server, fund.GetAttribute("BUDGET_ID"));
 }
 
 // The lines of the grant of a fund, version and planning year; the lines
@@ -129,25 +119,29 @@ std::string GrantLines(const XmlElement& Request, TAppServer& Server) {
     const std::string fund = OptionalID(Request, "ZC_FUND_ID");
     const std::string ver = OptionalID(Request, "ZC_VER_ID");
     const std::string period = PeriodOf(Request);
-    const XmlElement list = Xmlutils::CreateDocumentWithRoot("LIST");
-    list.SetAttribute("ref_name", LineRef);
     int64_t count = 0;
     if (const XmlElement grant = FindGrant(Server, fund, ver, period, true)) {
+        // The list is made in the grant's own document, so the lines move
+        // into it rather than being copied: a grant may have thousands.
+        const XmlElement list = grant.AppendElement("LIST");
+        list.SetAttribute("ref_name", LineRef);
         const std::string grantID = grant.GetAttribute("ID");
         if (const XmlElement lines = grant.FirstChildElement(LineRef))
             for (const XmlElement& line : Xmlutils::GetChildElements(lines, LineRef)) {
-                const XmlElement row = list.AppendChild(line).AsElement();
-                row.SetAttribute("ZC_FFPGRANT_ID", grantID);
+                list.AppendChild(line);
+                line.SetAttribute("ZC_FFPGRANT_ID", grantID);
                 ++count;
             }
-    } else {
-        for (const XmlElement& budget : Recipients(Server, fund)) {
-            const XmlElement row = list.AppendElement(LineRef);
-            row.SetAttributes({{"ZC_FFPGRANT_ID", ""},
-                               {"ZC_BUDGET_ID", budget.GetAttribute("ID")},
-                               {"BUDGET_ID", budget.GetAttribute("BUDGET_ID")}});
-            ++count;
-        }
+        list.SetAttribute("RECORD_COUNT", IntToStr(count));
+        return list.Xml();
+    }
+    const XmlElement list = Xmlutils::CreateDocumentWithRoot("LIST");
+    list.SetAttribute("ref_name", LineRef);
+    for (const TRecipient& budget : Recipients(Server, fund)) {
+        const XmlElement row = list.AppendElement(LineRef);
+        row.SetAttributes(
+            {{"ZC_FFPGRANT_ID", ""}, {"ZC_BUDGET_ID", budget.ID}, {"BUDGET_ID", budget.BudgetID}});
+        ++count;
     }
     list.SetAttribute("RECORD_COUNT", IntToStr(count));
     return list.Xml();
@@ -308,6 +302,28 @@ std::string DeleteCalcForm(const XmlElement& Request, TAppServer& Server) {
 }
 
 } // namespace
+
+std::vector<TRecipient> RecipientsUnder(TAppServer& Server, const std::string& Owner) {
+    // From the records' attributes, without reading a record: a fund may
+    // distribute to thousands of budgets. A stored record always has its ID;
+    // other attributes are kept only when not empty.
+    std::unordered_map<int64_t, std::string> parents;
+    for (auto& [id, parent] : Server.ListValues("BUDGET", "PARENT_ID"))
+        parents.emplace(id, std::move(parent));
+    if (Owner.empty())
+        for (auto& [id, text] : Server.ListValues("BUDGET", "ID"))
+            parents.emplace(id, std::string());
+    std::vector<TRecipient> budgets;
+    for (auto& [id, host] : Server.ListValues("ZC_BUDGET", "BUDGET_ID")) {
+        int64_t hostID = 0;
+        if (!TAppServer::ParseID(host, hostID))
+            continue;
+        const auto parent = parents.find(hostID);
+        if (parent != parents.end() && parent->second == Owner)
+            budgets.push_back({IntToStr(id), std::move(host)});
+    }
+    return budgets;
+}
 
 void Register(TAppServer& Server) {
     Server.RegisterReference(GrantRef);

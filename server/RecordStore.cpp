@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 namespace RecordStore {
@@ -57,6 +58,7 @@ enum Slot : size_t {
     sDeleteAttrs,
     sPutAttr,
     sDeleteRecord,
+    sListValues,
     sNextId,
     sSetNextId,
     sReserveId,
@@ -325,6 +327,21 @@ std::vector<TStoredRecord> TRecordStore::List(std::string_view RefName,
     while (s.Step())
         records.push_back({s.Int(0), s.Int(1), s.Text(2), WithBody ? s.Text(3) : std::string()});
     return records;
+}
+
+TValuesByID TRecordStore::ListValues(std::string_view RefName, std::string_view Name) {
+    // Read from the value index, which holds the matching rows alone; put in
+    // ID order here rather than by the query, which would walk every
+    // attribute of the reference for it.
+    TStatement& s =
+        Prepared(sListValues, "SELECT id, value FROM zc_attr WHERE ref_name = ?1 AND name = ?2");
+    s.Bind(1, RefName).Bind(2, Name);
+    TValuesByID values;
+    while (s.Step())
+        values.emplace_back(s.Int(0), s.Text(1));
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return values;
 }
 
 void TRecordStore::Put(std::string_view RefName, int64_t ID, int64_t Version,

@@ -41,6 +41,8 @@ struct TReplay {
 };
 
 using TAttributeList = std::vector<std::pair<std::string, std::string>>;
+// Record IDs and one attribute's values.
+using TValuesByID = std::vector<std::pair<int64_t, std::string>>;
 // Attribute names and values as views into the record they come from.
 using TAttributeViews = std::vector<std::pair<std::string_view, std::string_view>>;
 
@@ -85,6 +87,9 @@ public:
     // WithBody false leaves Body empty.
     std::vector<TStoredRecord> List(std::string_view RefName, const TAttributeList& Filters,
                                     bool WithBody);
+    // The attribute Name of the records of RefName that have it (not empty),
+    // by ID, as their heads hold it, read without the records' texts.
+    TValuesByID ListValues(std::string_view RefName, std::string_view Name);
     // Inserts or replaces the record (its head and body texts) and its
     // attribute rows. Empty attribute values are not kept (a missing
     // attribute reads as empty anyway). The texts are read in place, not

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/GrantHandlers.h"
 
 #include <string>
 #include <vector>
@@ -33,21 +34,6 @@ XmlElement Required(TAppServer& Server, const std::string& RefName, int64_t ID) 
         TAppServer::Fail(404, "Нет записи " + RefName + " ID=\"" + IntToStr(ID) +
                                   "\" начальных данных для бюджетов");
     return record;
-}
-
-// The fund's recipients as the grant's server reads them: interacting budgets
-// whose host budget belongs to the fund's budget.
-int32_t RecipientCount(TAppServer& Server, const std::string& Owner) {
-    int32_t count = 0;
-    for (const XmlElement& budget : Server.ListRecords("ZC_BUDGET")) {
-        int64_t host = 0;
-        if (!TAppServer::ParseID(budget.GetAttribute("BUDGET_ID"), host))
-            continue;
-        if (const XmlElement hostBudget = Server.ReadRecord("BUDGET", host);
-            hostBudget && hostBudget.GetAttribute("PARENT_ID") == Owner)
-            ++count;
-    }
-    return count;
 }
 
 // One budget: its territory, its host budget and the interacting budget;
@@ -92,7 +78,7 @@ int32_t AddBudgets(TAppServer& Server, int32_t Count) {
         const XmlElement fund = Required(Server, "ZC_FUND", FundID);
         const XmlElement grant = Required(Server, "ZC_FFPGRANT", GrantID);
         const std::string owner = fund.GetAttribute("BUDGET_ID");
-        const int32_t present = RecipientCount(Server, owner);
+        const int32_t present = static_cast<int32_t>(GrantHandlers::RecipientsUnder(Server, owner).size());
         if (Count <= present)
             return;
         const XmlElement region = Server.ReadRecord("BUDGET", 1);

@@ -829,7 +829,8 @@ protected:
     // ... or mends the view in place when one record changed: its values
     // (it may have to leave the view or move), or it was added after all
     // others, or it went (later handles move down by one).
-    void SourceRecordChanged(int32_t Handle);
+    // OrderKept: the change touched nothing the order reads.
+    void SourceRecordChanged(int32_t Handle, bool OrderKept = false);
     void SourceRecordAppended(int32_t Handle);
     void SourceRecordDeleted(int32_t Handle);
     // The source's changes are over: tell the data sources (unless they came

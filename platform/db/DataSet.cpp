@@ -443,7 +443,7 @@ void TDataSet::SourceChanged() {
     InvalidateView();
 }
 
-void TDataSet::SourceRecordChanged(int32_t Handle) {
+void TDataSet::SourceRecordChanged(int32_t Handle, bool OrderKept) {
     if (!FViewValid || FRebuilding) {
         InvalidateView();
         return;
@@ -460,11 +460,13 @@ void TDataSet::SourceRecordChanged(int32_t Handle) {
     // Still between its neighbours (a placeholder next to it is no measure).
     const int Last = static_cast<int>(FView.size()) - 1;
     const bool AfterPrevious =
-        Position == 0 || (FView[static_cast<size_t>(Position - 1)] != kNoHandle &&
-                          InternalCompare(FView[static_cast<size_t>(Position - 1)], Handle) < 0);
+        Position == 0 ||
+        (FView[static_cast<size_t>(Position - 1)] != kNoHandle &&
+         (OrderKept || InternalCompare(FView[static_cast<size_t>(Position - 1)], Handle) < 0));
     const bool BeforeNext =
-        Position == Last || (FView[static_cast<size_t>(Position + 1)] != kNoHandle &&
-                             InternalCompare(Handle, FView[static_cast<size_t>(Position + 1)]) < 0);
+        Position == Last ||
+        (FView[static_cast<size_t>(Position + 1)] != kNoHandle &&
+         (OrderKept || InternalCompare(Handle, FView[static_cast<size_t>(Position + 1)]) < 0));
     if (!AfterPrevious || !BeforeNext) {
         InvalidateView();
         return;

@@ -170,6 +170,13 @@ void TNDataSet::ResolveSortColumns(const std::string& FieldNames) {
     }
 }
 
+bool TNDataSet::SortsOn(int Column) const {
+    if (!FOrderValid)
+        return true;
+    return std::any_of(FSortColumns.begin(), FSortColumns.end(),
+                       [Column](const std::pair<int, int>& Sort) { return Sort.first == Column; });
+}
+
 void TNDataSet::SortRows(std::vector<int32_t>& Rows) const {
     // Each value is read once; the comparisons only look them up.
     const size_t Count = static_cast<size_t>(FDataStore->GetRecordCount());
@@ -279,7 +286,7 @@ void TNDataSet::InternalRefresh() {
 
 // ---- The store's news ----
 
-void TNDataSet::DataStoreChanged(TNDataStore* Store, TNChange Change, int Row) {
+void TNDataSet::DataStoreChanged(TNDataStore* Store, TNChange Change, int Row, int Column) {
     if (!Active())
         return;
     if (!Store->Active()) {
@@ -291,7 +298,8 @@ void TNDataSet::DataStoreChanged(TNDataStore* Store, TNChange Change, int Row) {
         SourceChanged();
         break;
     case TNChange::ncRowValues:
-        SourceRecordChanged(Row);
+        // A value the order does not read leaves the row between its neighbours.
+        SourceRecordChanged(Row, Column >= 0 && !SortsOn(Column));
         break;
     case TNChange::ncRowAppended:
         SourceRecordAppended(Row);

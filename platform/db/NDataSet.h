@@ -74,7 +74,7 @@ protected:
     bool InternalAcceptRecord(int32_t Handle) const override;
 
 private:
-    void DataStoreChanged(TNDataStore* Store, TNChange Change, int Row) override;
+    void DataStoreChanged(TNDataStore* Store, TNChange Change, int Row, int Column) override;
     void DataStoreUpdated(TNDataStore* Store) override;
     void DataStoreStructureChanged(TNDataStore* Store) override;
     void DataStoreDestroying(TNDataStore* Store) override;
@@ -82,6 +82,8 @@ private:
     void BindFields(bool Strict);
     void ResolveSortColumns(const std::string& Fields);
     void SortRows(std::vector<int32_t>& Rows) const;
+    // Whether the order reads the store column (true while no order is made).
+    bool SortsOn(int Column) const;
 
     TNDataStore* FDataStore = nullptr;
     std::string FIndexFields;

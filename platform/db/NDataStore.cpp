@@ -481,16 +481,21 @@ void TNDataStore::SetActive(bool Value) {
         return;
     FActive = Value;
     for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, TNChange::ncRows, -1);
+        Listener->DataStoreChanged(this, TNChange::ncRows, -1, -1);
     FPendingChange = true;
     if (FUpdateCount == 0)
         Announce();
 }
 
-void TNDataStore::Changed(TNChange Change, int Row) {
+void TNDataStore::Changed(TNChange Change, int Row, int Column) {
     ++FGeneration;
-    for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, Change, Row);
+    // Those listening when the change comes hear of it, whoever comes or goes
+    // meanwhile; a lone listener (the usual case) needs no copy of the list.
+    if (FListeners.size() == 1)
+        FListeners.front()->DataStoreChanged(this, Change, Row, Column);
+    else
+        for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
+            Listener->DataStoreChanged(this, Change, Row, Column);
     FPendingChange = true;
     if (FUpdateCount == 0 && FActive)
         Announce();
@@ -664,18 +669,18 @@ void TNDataStore::SetValue(int Row, int FieldIndex, TFieldData Value) {
         SetRowData(Row, Values);
         return;
     }
-    // No unique key can break: the row is packed anew with the other values as they are.
+    // No unique key can break: the other values stay as they are.
     if (!Current.Equals(FieldIndex, Value)) {
         InvalidateIndexesOn(FieldIndex);
         if (FieldIndex < Current.ColumnCount()) {
-            Current = Current.With(FieldIndex, Value, FPackKinds[static_cast<size_t>(FieldIndex)]);
+            Current.Set(FieldIndex, Value, FPackKinds[static_cast<size_t>(FieldIndex)]);
         } else {
             std::vector<TFieldData> Values = GetRowData(Row);
             Values[static_cast<size_t>(FieldIndex)] = std::move(Value);
             Current = Pack(Values);
         }
     }
-    Changed(TNChange::ncRowValues, Row);
+    Changed(TNChange::ncRowValues, Row, FieldIndex);
 }
 
 TNBinaryRow TNDataStore::GetBinaryRow(int Row) {
@@ -779,19 +784,32 @@ void TNDataStore::AssignRows(std::vector<std::vector<TFieldData>> Rows) {
 void TNDataStore::AssignRowsFrom(const TNDataStore& Source, const std::vector<int>& FromSource,
                                  const std::function<void(TRowValues& Values)>& Prepare) {
     const size_t Count = FPackKinds.size();
+    // Where each of Source's columns goes: the first field, and the next
+    // field of the same column after each.
+    std::vector<int> FirstTarget;
+    std::vector<int> NextTarget(Count, -1);
+    for (size_t I = std::min(Count, FromSource.size()); I-- > 0;) {
+        const int Field = FromSource[I];
+        if (Field < 0)
+            continue;
+        if (static_cast<size_t>(Field) >= FirstTarget.size())
+            FirstTarget.resize(static_cast<size_t>(Field) + 1, -1);
+        NextTarget[I] = FirstTarget[static_cast<size_t>(Field)];
+        FirstTarget[static_cast<size_t>(Field)] = static_cast<int>(I);
+    }
     std::vector<TNRow> Rows;
     Rows.reserve(Source.FRows.size());
-    TRowValues From;
     TRowValues Values;
     for (const TNRow& Row : Source.FRows) {
-        From.clear();
-        Row.Values.AppendValues(From);
         Values.assign(Count, NPackedRow::TValueIn{});
-        for (size_t I = 0; I < std::min(Count, FromSource.size()); ++I) {
-            const int Field = FromSource[I];
-            if (Field >= 0 && static_cast<size_t>(Field) < From.size())
-                Values[I] = From[static_cast<size_t>(Field)];
-        }
+        // Only the values a row has are visited: most of a wide row is null.
+        Row.Values.ForEachPacked([&](int Column, const NPackedRow::TValueIn& Value) {
+            if (static_cast<size_t>(Column) >= FirstTarget.size())
+                return;
+            for (int T = FirstTarget[static_cast<size_t>(Column)]; T >= 0;
+                 T = NextTarget[static_cast<size_t>(T)])
+                Values[static_cast<size_t>(T)] = Value;
+        });
         if (Prepare)
             Prepare(Values);
         Rows.push_back(TNRow{FNextRowID++, TNPackedRow::Pack(Values, FPackKinds)});
@@ -982,7 +1000,7 @@ void TNDataStore::SoftRefresh() {
         OnSoftRefresh(this);
     // Nothing changed in the rows; the data sets read them again (and filter anew).
     for (INDataStoreListener* Listener : std::vector<INDataStoreListener*>(FListeners))
-        Listener->DataStoreChanged(this, TNChange::ncRows, -1);
+        Listener->DataStoreChanged(this, TNChange::ncRows, -1, -1);
     FPendingChange = true;
     if (FUpdateCount == 0 && FActive)
         Announce();

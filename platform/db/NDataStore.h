@@ -188,8 +188,9 @@ public:
     virtual ~INDataStoreListener() = default;
     // Every change, as it happens (also inside update brackets and while
     // inactive): what was read from the store before may be stale. Row is
-    // the row concerned, -1 for ncRows.
-    virtual void DataStoreChanged(TNDataStore* Store, TNChange Change, int Row) = 0;
+    // the row concerned, -1 for ncRows; Column the only field whose value
+    // changed (ncRowValues of SetAsString and SetNull), else -1.
+    virtual void DataStoreChanged(TNDataStore* Store, TNChange Change, int Row, int Column) = 0;
     // The changes so far are over: once per update bracket, and when the
     // store becomes active. The time to tell the controls.
     virtual void DataStoreUpdated(TNDataStore* Store) = 0;
@@ -379,7 +380,7 @@ private:
 
     void CheckRow(int Row) const;
     void CheckField(int FieldIndex) const;
-    void Changed(TNChange Change, int Row = -1);
+    void Changed(TNChange Change, int Row = -1, int Column = -1);
     void Announce();
     void StructureChanged(bool Head, int Added, int Deleted);
     void InvalidateIndexes();

@@ -254,16 +254,14 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
     if (Columns == 0)
         return Row;
     const size_t Words = (Columns + 63) / 64;
-    // One pass into scratch room: the bitmaps, where each slot starts, the slots.
-    size_t Bound = 0;
-    for (const TValueIn& In : Values)
-        Bound += SlotBound(In);
+    // One pass into scratch room: the bitmaps, where each slot starts, the
+    // slots. The slots' room grows as the values come: most columns are null.
     thread_local std::vector<uint64_t> BitsRoom;
     thread_local std::vector<uint32_t> StartsRoom;
     thread_local std::vector<uint8_t> SlotsRoom;
     uint64_t* const Bits = Room(BitsRoom, 2 * Words);
     uint32_t* const Starts = Room(StartsRoom, Columns);
-    uint8_t* const Slots = Room(SlotsRoom, Bound);
+    uint8_t* Slots = SlotsRoom.data();
     std::memset(Bits, 0, 2 * Words * 8);
     size_t Present = 0;
     uint8_t* Out = Slots;
@@ -276,7 +274,13 @@ TNPackedRow TNPackedRow::Pack(const std::vector<TValueIn>& Values, const std::ve
         if (In.State == TValueIn::Empty)
             continue;
         Bits[Words + C / 64] |= Bit;
-        Starts[Present++] = static_cast<uint32_t>(Out - Slots);
+        const size_t Used = static_cast<size_t>(Out - Slots);
+        if (const size_t Need = Used + SlotBound(In); Need > SlotsRoom.size()) {
+            SlotsRoom.resize(std::max(Need, 2 * SlotsRoom.size()));
+            Slots = SlotsRoom.data();
+            Out = Slots + Used;
+        }
+        Starts[Present++] = static_cast<uint32_t>(Used);
         Out = PutSlot(Out, In, C < Kinds.size() ? Kinds[C] : TPackKind::Text);
     }
     const size_t SlotBytes = static_cast<size_t>(Out - Slots);
@@ -390,6 +394,37 @@ TNPackedRow TNPackedRow::With(int Column, const TFieldData& Value, TPackKind Kin
     if (SuffixLen != 0)
         std::memcpy(Out + PrefixLen + NewLen, At + OldLen, SuffixLen);
     return Row;
+}
+
+void TNPackedRow::Set(int Column, const TFieldData& Value, TPackKind Kind) {
+    if (Column < 0 || Column >= ColumnCount())
+        throw std::out_of_range("TNPackedRow::Set");
+    if (!SetInPlace(Column, TValueIn::Of(Value), Kind))
+        *this = With(Column, Value, Kind);
+}
+
+bool TNPackedRow::SetInPlace(int Column, const TValueIn& In, TPackKind Kind) {
+    const bool OldPresent = Bit(PresentBits(), Column);
+    const size_t W = static_cast<size_t>(Column / 64);
+    const uint64_t Mask = uint64_t(1) << (Column % 64);
+    if (In.State != TValueIn::Text) {
+        // Null and empty differ in the non-null bit alone.
+        if (OldPresent)
+            return false;
+        uint64_t* const NotNull = FBlock.get() + sizeof(THeader) / 8;
+        NotNull[W] = In.State == TValueIn::Null ? NotNull[W] & ~Mask : NotNull[W] | Mask;
+        return true;
+    }
+    if (!OldPresent)
+        return false;
+    thread_local std::vector<uint8_t> SlotRoom;
+    uint8_t* const NewSlot = Room(SlotRoom, SlotBound(In));
+    const size_t NewLen = static_cast<size_t>(PutSlot(NewSlot, In, Kind) - NewSlot);
+    uint8_t* const At = const_cast<uint8_t*>(Slot(Rank(Column)));
+    if (SlotSize(At) != NewLen)
+        return false;
+    std::memcpy(At, NewSlot, NewLen);
+    return true;
 }
 
 TNPackedRow TNPackedRow::Pack(const std::vector<TFieldData>& Values, const std::vector<TPackKind>& Kinds) {

@@ -79,6 +79,10 @@ public:
 
     // This row with one column's value replaced (Column below ColumnCount()).
     TNPackedRow With(int Column, const TFieldData& Value, NPackedRow::TPackKind Kind) const;
+    // Replaces one column's value (Column below ColumnCount()): in place when
+    // the value takes the room the old one took (null and empty take none),
+    // else as With does.
+    void Set(int Column, const TFieldData& Value, NPackedRow::TPackKind Kind);
 
     int ColumnCount() const { return FBlock ? static_cast<int>(Header().Columns) : 0; }
     TFieldData Get(int Column) const;
@@ -99,10 +103,18 @@ public:
     // Calls Visit(Column, Text) for each non-null value in column order; the
     // text is valid during the call.
     template <class F> void ForEachValue(F&& Visit) const;
+    // Calls Visit(Column, Value) for each non-null value in column order, the
+    // value as AppendValues gives it (a view into this row).
+    template <class F> void ForEachPacked(F&& Visit) const;
     // The bytes the row's block takes.
     size_t Bytes() const;
 
 private:
+    // Calls OnSlot(Column, Slot), which returns where the next slot starts,
+    // for each present value and OnEmpty(Column) for each empty one, in column order.
+    template <class FSlot, class FEmpty> void ForEachSlot(FSlot&& OnSlot, FEmpty&& OnEmpty) const;
+    bool SetInPlace(int Column, const NPackedRow::TValueIn& In, NPackedRow::TPackKind Kind);
+
     // The block: the header; a bitmap of the non-null columns and one of the
     // present ones (non-null, non-empty), a word per 64 columns; per word the
     // count of present values before it; the offset of each present value's
@@ -158,7 +170,8 @@ const uint8_t* ReadSlot(const uint8_t* Slot, char* Buffer, std::string_view& Tex
 size_t SlotSize(const uint8_t* Slot);
 } // namespace NPackedRow
 
-template <class F> void TNPackedRow::ForEachValue(F&& Visit) const {
+template <class FSlot, class FEmpty>
+void TNPackedRow::ForEachSlot(FSlot&& OnSlot, FEmpty&& OnEmpty) const {
     if (!FBlock)
         return;
     const int Count = static_cast<int>(Header().Columns);
@@ -166,19 +179,39 @@ template <class F> void TNPackedRow::ForEachValue(F&& Visit) const {
     const uint64_t* Present = PresentBits();
     // Slots lie one after the other in column order.
     const uint8_t* Next = Header().Present != 0 ? Slot(0) : nullptr;
-    char Buffer[NPackedRow::kDecimalTextSize];
-    std::string_view Text;
     for (int W = 0; W * 64 < Count; ++W) {
         uint64_t Bits = NotNull[W];
         while (Bits != 0) {
             const int B = __builtin_ctzll(Bits);
             Bits &= Bits - 1;
             const int Column = W * 64 + B;
-            if ((Present[W] >> B) & 1) {
-                Next = NPackedRow::ReadSlot(Next, Buffer, Text);
-                Visit(Column, Text);
-            } else
-                Visit(Column, std::string_view());
+            if ((Present[W] >> B) & 1)
+                Next = OnSlot(Column, Next);
+            else
+                OnEmpty(Column);
         }
     }
+}
+
+template <class F> void TNPackedRow::ForEachValue(F&& Visit) const {
+    char Buffer[NPackedRow::kDecimalTextSize];
+    ForEachSlot(
+        [&](int Column, const uint8_t* Slot) {
+            std::string_view Text;
+            const uint8_t* Next = NPackedRow::ReadSlot(Slot, Buffer, Text);
+            Visit(Column, Text);
+            return Next;
+        },
+        [&](int Column) { Visit(Column, std::string_view()); });
+}
+
+template <class F> void TNPackedRow::ForEachPacked(F&& Visit) const {
+    ForEachSlot(
+        [&](int Column, const uint8_t* Slot) {
+            const size_t Size = NPackedRow::SlotSize(Slot);
+            Visit(Column, NPackedRow::TValueIn{NPackedRow::TValueIn::Packed,
+                                               {reinterpret_cast<const char*>(Slot), Size}});
+            return Slot + Size;
+        },
+        [&](int Column) { Visit(Column, NPackedRow::TValueIn{NPackedRow::TValueIn::Empty, {}}); });
 }

@@ -6,8 +6,11 @@
 
 #include "platform/xml/Xmlutils.h"
 #include "server/AppServer.h"
+#include "server/SeedBudgets.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -165,6 +168,99 @@ TEST_F(GrantHandlers, SavedGrantIsFoundByItsFilterWithItsLines) {
                   "</LIST>");
     // The other years keep their own grants.
     EXPECT_EQ(Reply(LinesRequest("163", "151", "0")).GetAttribute("RECORD_COUNT"), "12");
+}
+
+// The lines list as it is made from the stored records one by one: the
+// grant's stored lines each with its ID, or a new line per budget whose host
+// budget is subordinate to the fund's.
+std::string LinesOneByOne(TAppServer& server, const std::string& fund, const std::string& period) {
+    const XmlElement list = Xmlutils::CreateDocumentWithRoot("LIST");
+    list.SetAttribute("ref_name", "ZC_FFPGRANT_LINE");
+    int count = 0;
+    const std::vector<XmlElement> grants = server.ListRecords(
+        "ZC_FFPGRANT", {{"ZC_FUND_ID", fund}, {"ZC_VER_ID", "151"}, {"PERIOD", period}});
+    if (!grants.empty()) {
+        const std::string id = grants.front().GetAttribute("ID");
+        const XmlElement grant = server.ReadRecord("ZC_FFPGRANT", std::stoll(id));
+        for (const XmlElement& line :
+             Xmlutils::GetChildElements(grant.FirstChildElement("ZC_FFPGRANT_LINE"))) {
+            list.AppendChild(line).AsElement().SetAttribute("ZC_FFPGRANT_ID", id);
+            ++count;
+        }
+    } else {
+        const std::string owner =
+            server.ReadRecord("ZC_FUND", std::stoll(fund)).GetAttribute("BUDGET_ID");
+        for (const XmlElement& budget : server.ListRecords("ZC_BUDGET")) {
+            int64_t host = 0;
+            if (!TAppServer::ParseID(budget.GetAttribute("BUDGET_ID"), host))
+                continue;
+            const XmlElement hostBudget = server.ReadRecord("BUDGET", host);
+            if (!hostBudget || hostBudget.GetAttribute("PARENT_ID") != owner)
+                continue;
+            list.AppendElement("ZC_FFPGRANT_LINE")
+                .SetAttributes({{"ZC_FFPGRANT_ID", ""},
+                                {"ZC_BUDGET_ID", budget.GetAttribute("ID")},
+                                {"BUDGET_ID", budget.GetAttribute("BUDGET_ID")}});
+            ++count;
+        }
+    }
+    list.SetAttribute("RECORD_COUNT", std::to_string(count));
+    return list.Xml();
+}
+
+TEST_F(GrantHandlers, LinesListIsTheStoredRecordsAsTheyAreOneByOne) {
+    SeedBudgets::AddBudgets(server, 40);
+    // Budgets that take no part: a host budget of another, a missing one, none, a malformed one.
+    for (const char* record :
+         {R"(<BUDGET ID="90001" VERSION="1" PARENT_ID="2"/>)", R"(<BUDGET ID="90002" VERSION="1"/>)",
+          R"(<ZC_BUDGET ID="90011" VERSION="1" BUDGET_ID="90001"/>)",
+          R"(<ZC_BUDGET ID="90012" VERSION="1" BUDGET_ID="90002"/>)",
+          R"(<ZC_BUDGET ID="90013" VERSION="1" BUDGET_ID="90009"/>)",
+          R"(<ZC_BUDGET ID="90014" VERSION="1"/>)",
+          R"(<ZC_BUDGET ID="90015" VERSION="1" BUDGET_ID="2 "/>)",
+          R"(<ZC_BUDGET ID="90016" VERSION="1" BUDGET_ID="2" CAPTION="Бюджет &quot;с кавычками&quot;"/>)"})
+        ASSERT_TRUE(server.PutRecord(Xmlutils::LoadFromXML(record).TagName(),
+                                     Xmlutils::LoadFromXML(record)));
+    // Another year's grant of the fund with lines of its own.
+    server.Execute(
+        R"(<TASK><REFERENCE ref_name="ZC_FFPGRANT" action="perform" ZC_FUND_ID="163" ZC_VER_ID="151" PERIOD="1">)"
+        R"(<ZC_FFPGRANT FUNDAMOUNT="10"><ZC_FFPGRANT_LINE>)"
+        R"(<ZC_FFPGRANT_LINE ZC_FFPGRANT_ID="" ZC_BUDGET_ID="102" PART1="6,5" NOTE="&lt;&amp;&gt;"/>)"
+        R"(<ZC_FFPGRANT_LINE ZC_BUDGET_ID="101" PART1="4"/>)"
+        R"(</ZC_FFPGRANT_LINE><CALCTABLES/></ZC_FFPGRANT></REFERENCE></TASK>)");
+    // A fund of no budget distributes to the budgets of host budgets of none.
+    ASSERT_TRUE(server.PutRecord("ZC_FUND", Xmlutils::LoadFromXML(R"(<ZC_FUND ID="90100"/>)")));
+    struct Case {
+        const char* name;
+        const char* fund;
+        const char* period;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"the seeded grant", "163", "0", "40"},
+        {"the other year's grant alone", "163", "1", "2"},
+        {"a grant not saved yet", "163", "2", "41"},
+        {"a fund of no budget", "90100", "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply = server.Execute(LinesRequest(c.fund, "151", c.period));
+        EXPECT_EQ(reply, LinesOneByOne(server, c.fund, c.period));
+        if (c.count)
+            EXPECT_EQ(Xmlutils::LoadFromXML(reply).GetAttribute("RECORD_COUNT"), c.count);
+        else
+            EXPECT_NE(reply.find(R"(ZC_BUDGET_ID="90012")"), std::string::npos);
+    }
+    const XmlElement other = Reply(LinesRequest("163", "151", "1"));
+    EXPECT_EQ(Column(other, "ZC_BUDGET_ID"), (std::vector<std::string>{"102", "101"}));
+    EXPECT_EQ(Column(other, "NOTE"), (std::vector<std::string>{"<&>", ""}));
+    const std::vector<std::string> recipients =
+        Column(Reply(LinesRequest("163", "151", "2")), "ZC_BUDGET_ID");
+    for (const char* budget : {"90011", "90012", "90013", "90014", "90015", "90016"}) {
+        SCOPED_TRACE(budget);
+        EXPECT_EQ(std::count(recipients.begin(), recipients.end(), budget),
+                  std::string(budget) == "90016" ? 1 : 0);
+    }
 }
 
 // The perform request as the workstation sends it for fund 163, version 151

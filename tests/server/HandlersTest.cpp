@@ -47,6 +47,23 @@ TEST_F(Handlers, RegisteredHandlerGetsTheRequestAndReadsThroughTheServer) {
     EXPECT_EQ(server.Execute(R"(<TESTPROC action="echo"/>)"), "<OTHER/>");
 }
 
+TEST_F(Handlers, OneAttributeOfEveryRecordThatHasItByID) {
+    TAppServer empty{":memory:"};
+    for (const char* record :
+         {R"(<X_TEST ID="30" VERSION="1" CODE="c30" NAME="Тридцать"/>)",
+          R"(<X_TEST ID="4" VERSION="1" CODE="c4"><LINE CODE="line"/></X_TEST>)",
+          R"(<X_TEST ID="200" VERSION="1" CODE=""/>)", R"(<X_TEST ID="7" VERSION="1"/>)",
+          R"(<X_OTHER ID="5" VERSION="1" CODE="other"/>)"})
+        ASSERT_TRUE(empty.PutRecord(Xmlutils::LoadFromXML(record).TagName(),
+                                    Xmlutils::LoadFromXML(record)));
+    using Values = RecordStore::TValuesByID;
+    EXPECT_EQ(empty.ListValues("X_TEST", "CODE"), (Values{{4, "c4"}, {30, "c30"}}))
+        << "in ID order; an empty value or none is no entry; the lines are not the record's";
+    EXPECT_EQ(empty.ListValues("X_TEST", "ID"), (Values{{4, "4"}, {7, "7"}, {30, "30"}, {200, "200"}}));
+    EXPECT_EQ(empty.ListValues("X_TEST", "code"), Values{}) << "names are exact";
+    EXPECT_EQ(empty.ListValues("X_NONE", "CODE"), Values{});
+}
+
 TEST_F(Handlers, HandlerRepliesJoinATask) {
     server.RegisterHandler("TESTPROC", "one", [](const XmlElement&, TAppServer&) {
         return std::string(R"(<?xml version="1.0"?><ONE/>)");

@@ -756,6 +756,44 @@ TEST_F(NDataSetTest, ChangesMendTheViewInPlace) {
     EXPECT_GT(calcCalls, 0);
 }
 
+TEST_F(NDataSetTest, OneValueSetInTheStoreKeepsOrMovesItsRecord) {
+    DS->SetIndexFields("CAPTION;ID");
+    const int Amount = Store->GetFieldIndex("AMOUNT");
+    const int Caption = Store->GetFieldIndex("CAPTION");
+    DS->SetRowFilter([Amount](const TNDataStore& S, int Row) {
+        return S.GetAsString(Row, Amount) != "-1";
+    });
+    DS->Open();
+    ASSERT_EQ(Ids(), (Strings{"3", "2", "4", "1"}));
+    struct Step {
+        const char* name;
+        int row;
+        int column;
+        const char* value; // nullptr: null
+        Strings ids;
+    };
+    const Step steps[] = {
+        {"a value the order does not read", 1, Amount, "77.5", {"3", "2", "4", "1"}},
+        {"a null the order does not read", 0, Amount, nullptr, {"3", "2", "4", "1"}},
+        {"a value the row filter refuses", 2, Amount, "-1", {"2", "4", "1"}},
+        {"a value the row filter takes again", 2, Amount, "0", {"3", "2", "4", "1"}},
+        {"a value of the order moves the record", 2, Caption, "Ящик", {"2", "4", "1", "3"}},
+        {"another value of the order moves it first", 0, Caption, "Альфа", {"1", "2", "4", "3"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(DS->Locate("ID", 4));
+        if (step.value)
+            Store->SetAsString(step.row, step.column, step.value);
+        else
+            Store->SetNull(step.row, step.column);
+        EXPECT_EQ(DS->FieldByName("ID")->AsString(), "4") << "the current record stays";
+        EXPECT_EQ(Ids(), step.ids);
+    }
+    EXPECT_EQ(Store->GetAsString(1, Amount), "77.5");
+    EXPECT_TRUE(Store->IsNull(0, Amount));
+}
+
 TEST_F(NDataSetTest, InsertWithoutOrderPostsAtTheEnd) {
     DS->Open();
     DS->SetRecNo(2);

@@ -353,10 +353,11 @@ TEST_F(NDataStoreTest, LookupValuesByKey) {
 
 struct Recorder : INDataStoreListener {
     std::vector<std::string> Heard;
-    void DataStoreChanged(TNDataStore*, TNChange Change, int Row) override {
+    void DataStoreChanged(TNDataStore*, TNChange Change, int Row, int Column) override {
         const char* const names[] = {"rows", "values", "appended", "deleted"};
         Heard.push_back(std::string(names[static_cast<int>(Change)]) +
-                        (Change == TNChange::ncRows ? "" : " " + std::to_string(Row)));
+                        (Change == TNChange::ncRows ? "" : " " + std::to_string(Row)) +
+                        (Column >= 0 ? " column " + std::to_string(Column) : ""));
     }
     void DataStoreUpdated(TNDataStore*) override { Heard.push_back("updated"); }
     void DataStoreStructureChanged(TNDataStore*) override { Heard.push_back("structure"); }
@@ -382,6 +383,9 @@ TEST_F(NDataStoreTest, ListenersHearEveryChangeAndTheEndOfEachBracket) {
         {"inactive: no end of changes", [&] { Store->AddRow({"1"}); }, {"appended 0"}},
         {"activation", [&] { Store->SetActive(true); }, {"rows", "updated"}},
         {"one row", [&] { Store->AddRow({"2"}); }, {"appended 1", "updated"}},
+        {"a null", [&] { Store->SetNull(0, 0); }, {"values 0 column 0", "updated"}},
+        {"a whole row", [&] { Store->SetRowData(0, {TFieldData{"7", false}}); },
+         {"values 0", "updated"}},
         {"a bracket",
          [&] {
              Store->BeginUpdate();
@@ -392,7 +396,7 @@ TEST_F(NDataStoreTest, ListenersHearEveryChangeAndTheEndOfEachBracket) {
              Store->Clear();
              Store->EndUpdate();
          },
-         {"values 0", "deleted 1", "rows", "updated"}},
+         {"values 0 column 0", "deleted 1", "rows", "updated"}},
         {"XML rows",
          [&] { Store->PutXMLData(Xmlutils::LoadFromXML("<R><X ID=\"1\"/></R>")); },
          {"rows", "updated"}},

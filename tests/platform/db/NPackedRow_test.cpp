@@ -185,6 +185,72 @@ TEST(NPackedRowTest, OneValueReplacedKeepsTheOthers) {
     EXPECT_THROW(row.With(150, Text("x"), TPackKind::Text), std::out_of_range);
 }
 
+TEST(NPackedRowTest, OneValueSetInPlaceOrRepacked) {
+    std::vector<TFieldData> values(140);
+    std::vector<TPackKind> kinds(140, TPackKind::Number);
+    kinds[20] = kinds[21] = kinds[130] = TPackKind::Text;
+    values[0] = Text("12");
+    values[1] = Text("1.5");
+    values[2] = Text("");
+    values[20] = Text("abc");
+    values[21] = Text("слово");
+    values[64] = Text("-7");
+    values[100] = Text("1234567890123");
+    values[130] = Text(std::string(70000, 'q'));
+    TNPackedRow row = TNPackedRow::Pack(values, kinds);
+    const TNPackedRow before = row;
+    struct Case {
+        const char* name;
+        int column;
+        TFieldData value;
+        bool inPlace; // the block keeps its size
+    };
+    const Case cases[] = {
+        {"a number of the same width", 0, Text("34"), true},
+        {"a number widened", 0, Text("3400"), false},
+        {"a number narrowed", 0, Text("5"), false},
+        {"a negative number of the same width", 64, Text("-100"), true},
+        {"a scale changed in the same width", 1, Text("-0.25"), true},
+        {"a number of eight bytes", 100, Text("-999999999999.9"), true},
+        {"a number as text where it is not plain", 1, Text("1E3"), false},
+        {"a text of the same length", 20, Text("xyz"), true},
+        {"a text of the same bytes in other letters", 21, Text("слава"), true},
+        {"a text longer", 20, Text("xyzw"), false},
+        {"a text shorter", 21, Text("с"), false},
+        {"a long text past 64 KB of the same length", 130, Text(std::string(70000, 'r')), true},
+        {"a long text grown", 130, Text(std::string(70001, 's')), false},
+        {"empty to null", 2, TFieldData{}, true},
+        {"null to empty", 3, Text(""), true},
+        {"empty to a number", 3, Text("9"), false},
+        {"a number to empty", 3, Text(""), false},
+        {"a number to null", 64, TFieldData{}, false},
+        {"null to a text", 139, Text("last"), false},
+        {"null stays null", 138, TFieldData{}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TNPackedRow repacked = row.With(c.column, c.value, kinds[static_cast<size_t>(c.column)]);
+        const size_t bytes = row.Bytes();
+        row.Set(c.column, c.value, kinds[static_cast<size_t>(c.column)]);
+        values[static_cast<size_t>(c.column)] = c.value;
+        EXPECT_EQ(row.Bytes() == bytes, c.inPlace);
+        EXPECT_EQ(row.Bytes(), repacked.Bytes());
+        ASSERT_EQ(row.Unpack(), values);
+        for (size_t col = 0; col < values.size(); ++col) {
+            ASSERT_EQ(row.Get(static_cast<int>(col)), values[col]) << col;
+            ASSERT_EQ(row.IsNull(static_cast<int>(col)), values[col].Null) << col;
+        }
+    }
+    TDecimal d;
+    ASSERT_TRUE(row.GetDecimal(100, d));
+    EXPECT_EQ(d.Mantissa, -9999999999999);
+    EXPECT_EQ(d.Scale, 1);
+    EXPECT_FALSE(row.GetDecimal(20, d)) << "a text column keeps its text";
+    EXPECT_EQ(before.Get(0).Text, "12") << "a copy is a row of its own";
+    EXPECT_EQ(before.Get(130).Text, std::string(70000, 'q'));
+    EXPECT_THROW(row.Set(140, Text("x"), TPackKind::Text), std::out_of_range);
+}
+
 // A store of each field kind.
 class PackedStoreTest : public ::testing::Test {
 protected:
