@@ -563,6 +563,11 @@ RecordStore::TValuesByID TAppServer::ListValues(const std::string& RefName,
     return FStore->ListValues(RefName, Name);
 }
 
+std::vector<int64_t> TAppServer::WithLines(const std::string& RefName) {
+    std::lock_guard lock(FMutex);
+    return FStore->WithLines(RefName);
+}
+
 XmlElement TAppServer::SaveRecord(const std::string& RefName, const XmlElement& Record) {
     std::lock_guard lock(FMutex);
     TUnit unit(*FStore);

@@ -99,6 +99,9 @@ public:
     // The attribute Name of the records of RefName that have it, by ID, as
     // their list gives it (not empty), without reading the records.
     RecordStore::TValuesByID ListValues(const std::string& RefName, const std::string& Name);
+    // The IDs of the records of RefName with lines, whose text columns
+    // ListValues gives as attributes.
+    std::vector<int64_t> WithLines(const std::string& RefName);
     // Saves as a perform request does (new ID for an empty one, version check
     // otherwise, save rules) and returns the stored record.
     XmlElement SaveRecord(const std::string& RefName, const XmlElement& Record);

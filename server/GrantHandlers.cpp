@@ -310,6 +310,13 @@ std::vector<TRecipient> RecipientsUnder(TAppServer& Server, const std::string& O
     std::unordered_map<int64_t, std::string> parents;
     for (auto& [id, parent] : Server.ListValues("BUDGET", "PARENT_ID"))
         parents.emplace(id, std::move(parent));
+    // A host budget with lines is subordinate by its own attribute, not by a column among them.
+    for (const int64_t id : Server.WithLines("BUDGET")) {
+        parents.erase(id);
+        if (std::string parent = Server.ReadRecord("BUDGET", id).GetAttribute("PARENT_ID");
+            !parent.empty())
+            parents.emplace(id, std::move(parent));
+    }
     if (Owner.empty())
         for (auto& [id, text] : Server.ListValues("BUDGET", "ID"))
             parents.emplace(id, std::string());

@@ -59,6 +59,7 @@ enum Slot : size_t {
     sPutAttr,
     sDeleteRecord,
     sListValues,
+    sWithLines,
     sNextId,
     sSetNextId,
     sReserveId,
@@ -342,6 +343,17 @@ TValuesByID TRecordStore::ListValues(std::string_view RefName, std::string_view 
     std::sort(values.begin(), values.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     return values;
+}
+
+std::vector<int64_t> TRecordStore::WithLines(std::string_view RefName) {
+    // A record without lines is stored with itself as its head.
+    TStatement& s = Prepared(
+        sWithLines, "SELECT id FROM zc_record WHERE ref_name = ?1 AND head <> body ORDER BY id");
+    s.Bind(1, RefName);
+    std::vector<int64_t> ids;
+    while (s.Step())
+        ids.push_back(s.Int(0));
+    return ids;
 }
 
 void TRecordStore::Put(std::string_view RefName, int64_t ID, int64_t Version,

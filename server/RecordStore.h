@@ -90,6 +90,9 @@ public:
     // The attribute Name of the records of RefName that have it (not empty),
     // by ID, as their heads hold it, read without the records' texts.
     TValuesByID ListValues(std::string_view RefName, std::string_view Name);
+    // The IDs of the records of RefName whose heads are not the records
+    // themselves (they have lines; their text columns are attributes there).
+    std::vector<int64_t> WithLines(std::string_view RefName);
     // Inserts or replaces the record (its head and body texts) and its
     // attribute rows. Empty attribute values are not kept (a missing
     // attribute reads as empty anyway). The texts are read in place, not

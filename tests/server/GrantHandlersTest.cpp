@@ -263,6 +263,23 @@ TEST_F(GrantHandlers, LinesListIsTheStoredRecordsAsTheyAreOneByOne) {
     }
 }
 
+TEST_F(GrantHandlers, HostBudgetIsSubordinateByItsOwnParentAttributeAlone) {
+    // A host budget with lines: a column among them is no attribute of its.
+    for (const char* record :
+         {R"(<BUDGET ID="90003" VERSION="1"><PARENT_ID>1</PARENT_ID><LINE CODE="x"/></BUDGET>)",
+          R"(<BUDGET ID="90004" VERSION="1" PARENT_ID="1"><LINE CODE="x"/></BUDGET>)",
+          R"(<ZC_BUDGET ID="90017" VERSION="1" BUDGET_ID="90003"/>)",
+          R"(<ZC_BUDGET ID="90018" VERSION="1" BUDGET_ID="90004"/>)"})
+        ASSERT_TRUE(server.PutRecord(Xmlutils::LoadFromXML(record).TagName(),
+                                     Xmlutils::LoadFromXML(record)));
+    const std::string reply = server.Execute(LinesRequest("163", "151", "2"));
+    EXPECT_EQ(reply, LinesOneByOne(server, "163", "2"));
+    const std::vector<std::string> recipients =
+        Column(Xmlutils::LoadFromXML(reply), "ZC_BUDGET_ID");
+    EXPECT_EQ(std::count(recipients.begin(), recipients.end(), "90017"), 0);
+    EXPECT_EQ(std::count(recipients.begin(), recipients.end(), "90018"), 1);
+}
+
 // The perform request as the workstation sends it for fund 163, version 151
 // and the first planning year (the seeded grant 170), with these lines.
 std::string SaveRequest(const std::string& lines, const std::string& calcTables = "<CALCTABLES/>") {

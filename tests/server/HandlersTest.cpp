@@ -62,6 +62,7 @@ TEST_F(Handlers, OneAttributeOfEveryRecordThatHasItByID) {
     EXPECT_EQ(empty.ListValues("X_TEST", "ID"), (Values{{4, "4"}, {7, "7"}, {30, "30"}, {200, "200"}}));
     EXPECT_EQ(empty.ListValues("X_TEST", "code"), Values{}) << "names are exact";
     EXPECT_EQ(empty.ListValues("X_NONE", "CODE"), Values{});
+    EXPECT_EQ(empty.WithLines("X_TEST"), std::vector<int64_t>{4});
 }
 
 TEST_F(Handlers, HandlerRepliesJoinATask) {
