@@ -146,9 +146,8 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         int Row;
         std::string Key;
         bool Total;
-        // The values as the lists keep them.
-        std::string Level;
-        std::string Provision;
+        Currency Level;
+        Currency Provision;
     };
     std::vector<TLine> Shown;
     for (int Row : frEditor->LiveRows()) {
@@ -162,10 +161,10 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
                 if (const int At = List->IndexOfName(Line.Key); At >= 0)
                     List->Delete(At);
         } else {
-            Line.Level = CurrToStr(Amount(Row, LevelColumn));
-            Line.Provision = CurrToStr(Amount(Row, ProvisionColumn));
-            FRelBudgProvisionList.SetValues(Line.Key, Line.Level);
-            FBudgProvisionList.SetValues(Line.Key, Line.Provision);
+            Line.Level = Amount(Row, LevelColumn);
+            Line.Provision = Amount(Row, ProvisionColumn);
+            FRelBudgProvisionList.SetValues(Line.Key, CurrToStr(Line.Level));
+            FBudgProvisionList.SetValues(Line.Key, CurrToStr(Line.Provision));
         }
         Shown.push_back(std::move(Line));
     }
@@ -186,8 +185,8 @@ void TfrmZCFFPGrantList::actRecalcRankExecute(TObject*) {
         std::string RankAfter;
         std::string RankBefore;
         if (!Line.Total) {
-            RankAfter = IntToStr(After.RankOf(StrToCurrDef(Line.Level, Currency())));
-            RankBefore = IntToStr(Before.RankOf(StrToCurrDef(Line.Provision, Currency())));
+            RankAfter = IntToStr(After.RankOf(Line.Level));
+            RankBefore = IntToStr(Before.RankOf(Line.Provision));
         }
         Put(Line.Row, AfterColumn, RankAfter);
         Put(Line.Row, BeforeColumn, RankBefore);
